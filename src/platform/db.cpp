@@ -1,0 +1,572 @@
+#include "db.h"
+
+#include "errors.h"
+#include "text_rules.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <SQLiteCpp/Backup.h>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+
+#include <atomic>
+
+namespace db {
+
+namespace {
+
+const QString kSource = QStringLiteral("Database");
+
+AccessLoader& accessLoader()
+{
+    static AccessLoader loader;
+    return loader;
+}
+
+[[noreturn]] void fail(long number, const QString& description) { throw platform::AppError(number, kSource, description); }
+
+[[noreturn]] void rethrow(const SQLite::Exception& e, const QString& context)
+{
+    QString text = QString::fromUtf8(e.what());
+    if (!context.isEmpty())
+        text += QStringLiteral(" (") + context + u')';
+    fail(e.getErrorCode(), text);
+}
+
+std::string utf8(const QString& s) { return s.toStdString(); }
+
+void bindAll(SQLite::Statement& st, const Params& params)
+{
+    for (size_t i = 0; i < params.size(); ++i) {
+        const int idx = static_cast<int>(i) + 1;
+        const Value& v = params[i];
+        switch (v.kind()) {
+        case Value::Kind::Null:
+            st.bind(idx);
+            break;
+        case Value::Kind::Integer:
+            st.bind(idx, static_cast<int64_t>(v.toInt64()));
+            break;
+        case Value::Kind::Real:
+            st.bind(idx, v.toDouble());
+            break;
+        case Value::Kind::Text:
+            st.bind(idx, utf8(v.toText()));
+            break;
+        case Value::Kind::Blob: {
+            const QByteArray b = v.toBlob();
+            st.bind(idx, b.constData(), static_cast<int>(b.size()));
+            break;
+        }
+        }
+    }
+}
+
+Value columnValue(const SQLite::Statement& st, int i)
+{
+    const SQLite::Column c = st.getColumn(i);
+    switch (c.getType()) {
+    case SQLITE_INTEGER:
+        return Value(static_cast<int64_t>(c.getInt64()));
+    case SQLITE_FLOAT:
+        return Value(c.getDouble());
+    case SQLITE_TEXT:
+        return Value(QString::fromUtf8(c.getText(), c.getBytes()));
+    case SQLITE_BLOB:
+        return Value(QByteArray(static_cast<const char*>(c.getBlob()), c.getBytes()));
+    default:
+        return Value();
+    }
+}
+
+TypeCode typeOfValue(const Value& v)
+{
+    switch (v.kind()) {
+    case Value::Kind::Integer:
+        return adInteger;
+    case Value::Kind::Real:
+        return adDouble;
+    case Value::Kind::Blob:
+        return adLongVarBinary;
+    default:
+        return adVarWChar;
+    }
+}
+
+enum class FileKind { Missing, Unreadable, SQLite, Access, Other };
+
+FileKind fileKind(const QString& path)
+{
+    QFileInfo fi(path);
+    if (!fi.exists())
+        return FileKind::Missing;
+    if (!fi.isFile())
+        return FileKind::Other;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return FileKind::Unreadable;
+    const QByteArray head = f.read(32);
+    if (head.startsWith(QByteArray("SQLite format 3\0", 16)))
+        return FileKind::SQLite;
+    const QByteArray sig = head.mid(4, 15);
+    if (sig == "Standard Jet DB" || sig == "Standard ACE DB")
+        return FileKind::Access;
+    return FileKind::Other;
+}
+
+} // namespace
+
+TypeCode TypeCodeOfDeclared(const QString& declaredType)
+{
+    QString t = declaredType.trimmed().toUpper();
+    const int paren = t.indexOf(u'(');
+    if (paren >= 0)
+        t = t.left(paren);
+    t = t.section(u' ', 0, 0);
+    static const std::map<QString, TypeCode> map = {
+        {QStringLiteral("TEXT"), adVarWChar},      {QStringLiteral("VARCHAR"), adVarWChar},
+        {QStringLiteral("CHAR"), adVarWChar},      {QStringLiteral("NVARCHAR"), adVarWChar},
+        {QStringLiteral("MEMO"), adLongVarWChar},  {QStringLiteral("LONGTEXT"), adLongVarWChar},
+        {QStringLiteral("DOUBLE"), adDouble},      {QStringLiteral("FLOAT"), adDouble},
+        {QStringLiteral("REAL"), adDouble},        {QStringLiteral("SINGLE"), adSingle},
+        {QStringLiteral("LONG"), adInteger},       {QStringLiteral("INTEGER"), adInteger},
+        {QStringLiteral("INT"), adInteger},        {QStringLiteral("COUNTER"), adInteger},
+        {QStringLiteral("SHORT"), adSmallInt},     {QStringLiteral("SMALLINT"), adSmallInt},
+        {QStringLiteral("BYTE"), adUnsignedTinyInt}, {QStringLiteral("TINYINT"), adUnsignedTinyInt},
+        {QStringLiteral("BIT"), adBoolean},        {QStringLiteral("BOOLEAN"), adBoolean},
+        {QStringLiteral("YESNO"), adBoolean},      {QStringLiteral("DATETIME"), adDate},
+        {QStringLiteral("DATE"), adDate},          {QStringLiteral("CURRENCY"), adCurrency},
+        {QStringLiteral("MONEY"), adCurrency},     {QStringLiteral("DECIMAL"), adNumeric},
+        {QStringLiteral("NUMERIC"), adNumeric},    {QStringLiteral("BLOB"), adLongVarBinary},
+        {QStringLiteral("LONGBINARY"), adLongVarBinary},
+    };
+    const auto it = map.find(t);
+    return it == map.end() ? adVarWChar : it->second;
+}
+
+bool IsNumericType(TypeCode t)
+{
+    switch (t) {
+    case adSmallInt:
+    case adInteger:
+    case adSingle:
+    case adDouble:
+    case adCurrency:
+    case adDecimal:
+    case adUnsignedTinyInt:
+    case adBigInt:
+    case adNumeric:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- Recordset
+
+Recordset::Recordset(std::vector<Column> columns, std::vector<std::vector<Value>> rows)
+    : columns_(std::move(columns)), rows_(std::move(rows))
+{
+}
+
+int Recordset::columnIndex(const QString& name) const
+{
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+const Value& Recordset::field(const QString& name) const
+{
+    const int i = columnIndex(name);
+    if (i < 0)
+        fail(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: ") + name);
+    return field(i);
+}
+
+const Value& Recordset::field(int index) const
+{
+    if (eof())
+        fail(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    return rows_[pos_].at(static_cast<size_t>(index));
+}
+
+TypeCode Recordset::fieldType(const QString& name) const
+{
+    const int i = columnIndex(name);
+    if (i < 0)
+        fail(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: ") + name);
+    return columns_[static_cast<size_t>(i)].type;
+}
+
+// ---- Statement
+
+Statement::Statement(std::unique_ptr<SQLite::Statement> st, QString path) : st_(std::move(st)), path_(std::move(path)) {}
+Statement::Statement(Statement&&) noexcept = default;
+Statement& Statement::operator=(Statement&&) noexcept = default;
+Statement::~Statement() = default;
+
+void Statement::bind(const Params& params)
+{
+    try {
+        st_->reset();
+        st_->clearBindings();
+        bindAll(*st_, params);
+    } catch (const SQLite::Exception& e) {
+        rethrow(e, path_);
+    }
+}
+
+int Statement::run(const Params& params)
+{
+    try {
+        st_->reset();
+        st_->clearBindings();
+        bindAll(*st_, params);
+        const int n = st_->exec();
+        st_->reset();
+        return n;
+    } catch (const SQLite::Exception& e) {
+        st_->tryReset();
+        rethrow(e, path_);
+    }
+}
+
+bool Statement::next()
+{
+    try {
+        return st_->executeStep();
+    } catch (const SQLite::Exception& e) {
+        rethrow(e, path_);
+    }
+}
+
+int Statement::columnCount() const { return st_->getColumnCount(); }
+QString Statement::columnName(int i) const { return QString::fromUtf8(st_->getColumnName(i)); }
+Value Statement::value(int i) const { return columnValue(*st_, i); }
+void Statement::reset() { st_->tryReset(); }
+
+// ---- Connection
+
+Connection::Connection(std::unique_ptr<SQLite::Database> db, QString path, bool readOnly)
+    : db_(std::move(db)), path_(std::move(path)), readOnly_(readOnly)
+{
+}
+
+Connection::~Connection() = default;
+
+std::shared_ptr<Connection> Connection::Open(const QString& path, Mode mode)
+{
+    switch (fileKind(path)) {
+    case FileKind::Missing:
+        fail(SQLITE_CANTOPEN, QStringLiteral("The file does not exist: ") + path);
+    case FileKind::Unreadable:
+        fail(SQLITE_CANTOPEN, QStringLiteral("The file cannot be read: ") + path);
+    case FileKind::Other:
+        fail(SQLITE_NOTADB, QStringLiteral("The file is not a database: ") + path);
+    case FileKind::Access:
+        if (mode == Mode::ReadOnly && accessLoader())
+            return accessLoader()(path);
+        fail(SQLITE_NOTADB, mode == Mode::ReadOnly
+                                ? QStringLiteral("Access database files cannot be read yet: ") + path
+                                : QStringLiteral("Access database files can only be read, not written: ") + path);
+    case FileKind::SQLite:
+        break;
+    }
+    try {
+        const int flags = mode == Mode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE;
+        auto db = std::make_unique<SQLite::Database>(utf8(path), flags, 5000);
+        // Reading the schema now makes a damaged file fail at open, not at a later query.
+        db->execAndGet("SELECT count(*) FROM sqlite_master");
+        return std::shared_ptr<Connection>(new Connection(std::move(db), path, mode == Mode::ReadOnly));
+    } catch (const SQLite::Exception& e) {
+        rethrow(e, path);
+    }
+}
+
+std::shared_ptr<Connection> Connection::Create(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        fail(SQLITE_CANTOPEN, QStringLiteral("The file exists already: ") + path);
+    try {
+        auto db = std::make_unique<SQLite::Database>(utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        return std::shared_ptr<Connection>(new Connection(std::move(db), path, false));
+    } catch (const SQLite::Exception& e) {
+        rethrow(e, path);
+    }
+}
+
+std::shared_ptr<Connection> Connection::OpenMemory(const QString& reportedPath)
+{
+    auto db = std::make_unique<SQLite::Database>(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    return std::shared_ptr<Connection>(new Connection(std::move(db), reportedPath, false));
+}
+
+QStringList Connection::tableNames() const
+{
+    QStringList names;
+    try {
+        SQLite::Statement st(*db_, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
+        while (st.executeStep())
+            names << QString::fromUtf8(st.getColumn(0).getText());
+    } catch (const SQLite::Exception& e) {
+        rethrow(e, path_);
+    }
+    return names;
+}
+
+bool Connection::hasTable(const QString& name) const { return tableNames().contains(name, Qt::CaseSensitive); }
+
+const std::vector<Column>& Connection::tableColumns(const QString& table) const
+{
+    auto it = columnCache_.find(table);
+    if (it != columnCache_.end())
+        return it->second;
+    std::vector<Column> cols;
+    try {
+        SQLite::Statement st(*db_, "SELECT name, type FROM pragma_table_info(?) ORDER BY cid");
+        st.bind(1, utf8(table));
+        while (st.executeStep()) {
+            Column c;
+            c.name = QString::fromUtf8(st.getColumn(0).getText());
+            c.declaredType = QString::fromUtf8(st.getColumn(1).getText());
+            c.type = TypeCodeOfDeclared(c.declaredType);
+            cols.push_back(c);
+        }
+    } catch (const SQLite::Exception& e) {
+        rethrow(e, path_);
+    }
+    if (cols.empty())
+        fail(SQLITE_ERROR, QStringLiteral("no such table: ") + table);
+    return columnCache_.emplace(table, std::move(cols)).first->second;
+}
+
+Recordset Connection::query(const QString& sql, const Params& params) const
+{
+    try {
+        SQLite::Statement st(*db_, utf8(sql));
+        bindAll(st, params);
+        const int n = st.getColumnCount();
+        std::vector<Column> cols(static_cast<size_t>(n));
+        std::vector<std::vector<Value>> rows;
+        for (int i = 0; i < n; ++i) {
+            cols[i].name = QString::fromUtf8(st.getColumnName(i));
+            // Computed columns have no declared type (the library throws for them).
+            const char* decl = nullptr;
+            try {
+                decl = st.getColumnDeclaredType(i);
+            } catch (const SQLite::Exception&) {
+            }
+            cols[i].declaredType = decl ? QString::fromUtf8(decl) : QString();
+            cols[i].type = decl ? TypeCodeOfDeclared(cols[i].declaredType) : adEmpty;
+        }
+        while (st.executeStep()) {
+            std::vector<Value> row;
+            row.reserve(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i)
+                row.push_back(columnValue(st, i));
+            rows.push_back(std::move(row));
+        }
+        // Computed columns take the type of their first value.
+        for (int i = 0; i < n; ++i) {
+            if (cols[i].type != adEmpty)
+                continue;
+            cols[i].type = adVarWChar;
+            for (const auto& r : rows)
+                if (!r[i].isNull()) {
+                    cols[i].type = typeOfValue(r[i]);
+                    break;
+                }
+        }
+        return Recordset(std::move(cols), std::move(rows));
+    } catch (const SQLite::Exception& e) {
+        rethrow(e, path_);
+    }
+}
+
+int Connection::execute(const QString& sql, const Params& params)
+{
+    try {
+        SQLite::Statement st(*db_, utf8(sql));
+        bindAll(st, params);
+        const int n = st.exec();
+        const QString head = sql.trimmed().left(6).toUpper();
+        if (head == QLatin1String("CREATE") || head == QLatin1String("ALTER ") || head == QLatin1String("DROP T"))
+            columnCache_.clear();
+        return n;
+    } catch (const SQLite::Exception& e) {
+        rethrow(e, path_);
+    }
+}
+
+void Connection::executeScript(const QString& sql)
+{
+    try {
+        db_->exec(utf8(sql));
+        columnCache_.clear();
+    } catch (const SQLite::Exception& e) {
+        rethrow(e, path_);
+    }
+}
+
+Statement Connection::prepare(const QString& sql) const
+{
+    try {
+        return Statement(std::make_unique<SQLite::Statement>(*db_, utf8(sql)), path_);
+    } catch (const SQLite::Exception& e) {
+        rethrow(e, path_);
+    }
+}
+
+Value Connection::convertForColumn(const QString& table, const QString& column, const Value& v) const
+{
+    const auto& cols = tableColumns(table);
+    const Column* col = nullptr;
+    for (const auto& c : cols)
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+            col = &c;
+    if (!col)
+        fail(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: ") + column);
+    if (v.isNull())
+        return v;
+    const auto mismatch = [&]() -> Value {
+        fail(13, QStringLiteral("Type mismatch: \"") + v.toText() + QStringLiteral("\" cannot be stored in ") + table +
+                     u'.' + column);
+    };
+    if (col->type == adBoolean)
+        return Value(static_cast<int64_t>(v.isNumber() || textrules::StrictNumber(v.toText()) ? (v.toDouble() != 0) : [&] {
+            const QString t = v.toText().trimmed();
+            if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+                return true;
+            if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+                return false;
+            mismatch();
+            return false;
+        }()));
+    if (IsNumericType(col->type)) {
+        double d = 0;
+        if (v.isNumber())
+            d = v.toDouble();
+        else if (auto n = textrules::StrictNumber(v.toText()))
+            d = *n;
+        else
+            mismatch();
+        switch (col->type) {
+        case adSmallInt:
+            return Value(static_cast<int64_t>(textrules::ToShort(d)));
+        case adInteger:
+            return Value(static_cast<int64_t>(textrules::ToLong(d)));
+        case adUnsignedTinyInt: {
+            const int64_t b = textrules::ToShort(d);
+            if (b < 0 || b > 255)
+                fail(6, QStringLiteral("Overflow"));
+            return Value(b);
+        }
+        case adSingle:
+            return Value(static_cast<double>(static_cast<float>(d)));
+        default:
+            return Value(d);
+        }
+    }
+    if (col->type == adDate) {
+        const auto dt = textrules::ParseDateTime(v.toText());
+        if (!dt)
+            mismatch();
+        return Value(dt->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    }
+    if (col->type == adLongVarBinary)
+        return v;
+    return Value(v.toText());
+}
+
+void Connection::insertRow(const QString& table, const std::vector<std::pair<QString, Value>>& values)
+{
+    QStringList names, marks;
+    Params params;
+    for (const auto& [name, value] : values) {
+        names << QuoteIdentifier(name);
+        marks << QStringLiteral("?");
+        params.push_back(convertForColumn(table, name, value));
+    }
+    execute(QStringLiteral("INSERT INTO ") + QuoteIdentifier(table) + QStringLiteral(" (") + names.join(u',') +
+                QStringLiteral(") VALUES (") + marks.join(u',') + u')',
+            params);
+}
+
+int Connection::updateRows(const QString& table, const std::vector<std::pair<QString, Value>>& values,
+                           const QString& whereSql, const Params& whereParams)
+{
+    if (values.empty())
+        return 0;
+    QStringList sets;
+    Params params;
+    for (const auto& [name, value] : values) {
+        sets << QuoteIdentifier(name) + QStringLiteral("=?");
+        params.push_back(convertForColumn(table, name, value));
+    }
+    params.insert(params.end(), whereParams.begin(), whereParams.end());
+    QString sql = QStringLiteral("UPDATE ") + QuoteIdentifier(table) + QStringLiteral(" SET ") + sets.join(u',');
+    if (!whereSql.isEmpty())
+        sql += QStringLiteral(" WHERE ") + whereSql;
+    return execute(sql, params);
+}
+
+void Connection::attach(const QString& path, const QString& alias)
+{
+    if (fileKind(path) != FileKind::SQLite)
+        fail(SQLITE_CANTOPEN, QStringLiteral("The file is missing or not a database: ") + path);
+    execute(QStringLiteral("ATTACH DATABASE ? AS ") + QuoteIdentifier(alias), {Value(path)});
+}
+
+void Connection::detach(const QString& alias) { execute(QStringLiteral("DETACH DATABASE ") + QuoteIdentifier(alias)); }
+
+void Connection::backupTo(const QString& path) const
+{
+    try {
+        SQLite::Database dest(utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        SQLite::Backup backup(dest, *db_);
+        backup.executeStep(-1);
+    } catch (const SQLite::Exception& e) {
+        rethrow(e, path);
+    }
+}
+
+// ---- Transaction
+
+Transaction::Transaction(Connection& conn) : conn_(conn)
+{
+    static std::atomic<int> counter{0};
+    name_ = QStringLiteral("tx") + QString::number(++counter);
+    conn_.execute(QStringLiteral("SAVEPOINT ") + name_);
+}
+
+Transaction::~Transaction()
+{
+    if (done_)
+        return;
+    try {
+        conn_.execute(QStringLiteral("ROLLBACK TO ") + name_);
+        conn_.execute(QStringLiteral("RELEASE ") + name_);
+    } catch (...) {
+        // A failed rollback leaves nothing more to undo here.
+    }
+}
+
+void Transaction::commit()
+{
+    conn_.execute(QStringLiteral("RELEASE ") + name_);
+    done_ = true;
+}
+
+void SetAccessLoader(AccessLoader loader) { accessLoader() = std::move(loader); }
+
+QString QuoteIdentifier(const QString& name)
+{
+    QString q = name;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+} // namespace db

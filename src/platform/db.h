@@ -1,0 +1,187 @@
+#pragma once
+// The database layer: registration, template, exchange and scratch files are SQLite files.
+// Values are bound, never pasted into SQL; opening never creates a file.
+#include "db_value.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace SQLite {
+class Database;
+class Statement;
+} // namespace SQLite
+
+namespace db {
+
+// Type codes of columns, as the field helpers classify them.
+enum TypeCode : int {
+    adEmpty = 0,
+    adSmallInt = 2,
+    adInteger = 3,
+    adSingle = 4,
+    adDouble = 5,
+    adCurrency = 6,
+    adDate = 7,
+    adBoolean = 11,
+    adDecimal = 14,
+    adUnsignedTinyInt = 17,
+    adBigInt = 20,
+    adNumeric = 131,
+    adDBDate = 133,
+    adDBTime = 134,
+    adDBTimeStamp = 135,
+    adLongVarChar = 201,
+    adVarWChar = 202,
+    adLongVarWChar = 203,
+    adLongVarBinary = 205,
+};
+
+// "TEXT(13)" -> 202, "MEMO" -> 203, "DOUBLE" -> 5 ...; an unknown or empty type reads as text.
+TypeCode TypeCodeOfDeclared(const QString& declaredType);
+bool IsNumericType(TypeCode t);
+
+struct Column {
+    QString name;
+    QString declaredType;
+    TypeCode type = adVarWChar;
+};
+
+using Params = std::vector<Value>;
+
+// Rows of a query, read whole, with a current row as a recordset has.
+class Recordset {
+public:
+    Recordset() = default;
+    Recordset(std::vector<Column> columns, std::vector<std::vector<Value>> rows);
+
+    const std::vector<Column>& columns() const { return columns_; }
+    int columnIndex(const QString& name) const; // case-insensitive; -1 when absent
+    bool hasField(const QString& name) const { return columnIndex(name) >= 0; }
+
+    size_t rowCount() const { return rows_.size(); }
+    bool empty() const { return rows_.empty(); }
+    bool eof() const { return pos_ >= rows_.size(); }
+    size_t position() const { return pos_; }
+    void moveFirst() { pos_ = 0; }
+    void moveNext() { ++pos_; }
+    void moveTo(size_t row) { pos_ = row; }
+
+    // Fields of the current row; an unknown name throws AppError 3265.
+    const Value& field(const QString& name) const;
+    const Value& field(int index) const;
+    TypeCode fieldType(const QString& name) const;
+    const std::vector<Value>& row(size_t i) const { return rows_.at(i); }
+
+private:
+    std::vector<Column> columns_;
+    std::vector<std::vector<Value>> rows_;
+    size_t pos_ = 0;
+};
+
+// A prepared statement, reused for many rows; also a forward-only cursor over its result.
+class Statement {
+public:
+    Statement(Statement&&) noexcept;
+    Statement& operator=(Statement&&) noexcept;
+    ~Statement();
+
+    void bind(const Params& params);
+    // Runs a statement that returns no rows; answers the rows it changed. Resets for the next run.
+    int run(const Params& params = {});
+    // Steps a query: true while there is a row.
+    bool next();
+    int columnCount() const;
+    QString columnName(int i) const;
+    Value value(int i) const;
+    void reset();
+
+private:
+    friend class Connection;
+    explicit Statement(std::unique_ptr<SQLite::Statement> st, QString path);
+    std::unique_ptr<SQLite::Statement> st_;
+    QString path_;
+};
+
+class Connection {
+public:
+    enum class Mode { ReadWrite, ReadOnly };
+
+    // Opens an existing database file; throws platform::AppError when the file is missing,
+    // unreadable or not a database. Access files open read-only through the loader, when one is set.
+    static std::shared_ptr<Connection> Open(const QString& path, Mode mode = Mode::ReadWrite);
+    // A new database file; fails when the file exists. Only the build's template maker needs this:
+    // the program makes its files by copying the template.
+    static std::shared_ptr<Connection> Create(const QString& path);
+    // A new, empty database in memory, for files loaded from other formats and for tests.
+    static std::shared_ptr<Connection> OpenMemory(const QString& reportedPath = QStringLiteral(":memory:"));
+
+    ~Connection();
+    const QString& path() const { return path_; }
+    bool readOnly() const { return readOnly_; }
+
+    // The user tables, in creation order.
+    QStringList tableNames() const;
+    bool hasTable(const QString& name) const; // exact comparison, as the table list gives names
+    const std::vector<Column>& tableColumns(const QString& table) const;
+
+    Recordset query(const QString& sql, const Params& params = {}) const;
+    // Runs a statement; answers the rows it changed.
+    int execute(const QString& sql, const Params& params = {});
+    // Runs several statements without parameters (schema scripts).
+    void executeScript(const QString& sql);
+    Statement prepare(const QString& sql) const;
+
+    // Adds a row; each value is converted to its column's declared type first
+    // (a text that is not a number is refused for a number column).
+    void insertRow(const QString& table, const std::vector<std::pair<QString, Value>>& values);
+    // Updates the rows matching the condition (bound parameters) with converted values.
+    int updateRows(const QString& table, const std::vector<std::pair<QString, Value>>& values,
+                   const QString& whereSql, const Params& whereParams);
+    Value convertForColumn(const QString& table, const QString& column, const Value& v) const;
+
+    // Another database file under an alias, for copies between files. The file must exist.
+    void attach(const QString& path, const QString& alias);
+    void detach(const QString& alias);
+
+    // A consistent copy of this database into a file (created or overwritten), even while it is open.
+    void backupTo(const QString& path) const;
+
+    SQLite::Database& raw() { return *db_; }
+
+private:
+    Connection(std::unique_ptr<SQLite::Database> db, QString path, bool readOnly);
+    std::unique_ptr<SQLite::Database> db_;
+    QString path_;
+    bool readOnly_;
+    mutable std::map<QString, std::vector<Column>> columnCache_;
+};
+
+using ConnectionPtr = std::shared_ptr<Connection>;
+
+// Several statements as one: committed by commit(), rolled back when left without it. Nests.
+class Transaction {
+public:
+    explicit Transaction(Connection& conn);
+    ~Transaction();
+    void commit();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+private:
+    Connection& conn_;
+    QString name_;
+    bool done_ = false;
+};
+
+// Loads a genuine Access file into a read-only connection; installed by the layer that reads them.
+using AccessLoader = std::function<ConnectionPtr(const QString& path)>;
+void SetAccessLoader(AccessLoader loader);
+
+// Quotes a name from a fixed list for use in SQL text.
+QString QuoteIdentifier(const QString& name);
+
+} // namespace db

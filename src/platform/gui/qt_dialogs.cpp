@@ -1,0 +1,136 @@
+#include "qt_dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFont>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+namespace ui {
+
+namespace {
+ModalOpener g_opener;
+QPointer<QWidget> g_main;
+} // namespace
+
+int QtDialogs::msgBox(const QString& prompt, int style, const QString& title)
+{
+    QMessageBox box(MainWidget());
+    box.setWindowTitle(title);
+    box.setText(prompt);
+    switch (IconOf(style)) {
+    case vbCritical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case vbQuestion:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case vbExclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case vbInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    struct Spec {
+        const char* text;
+        QMessageBox::ButtonRole role;
+        int answer;
+    };
+    std::vector<Spec> specs;
+    switch (ButtonsOf(style)) {
+    case vbOKCancel:
+        specs = {{"确定", QMessageBox::AcceptRole, vbOK}, {"取消", QMessageBox::RejectRole, vbCancel}};
+        break;
+    case vbAbortRetryIgnore:
+        specs = {{"终止", QMessageBox::RejectRole, vbAbort}, {"重试", QMessageBox::AcceptRole, vbRetry}, {"忽略", QMessageBox::AcceptRole, vbIgnore}};
+        break;
+    case vbYesNoCancel:
+        specs = {{"是", QMessageBox::YesRole, vbYes}, {"否", QMessageBox::NoRole, vbNo}, {"取消", QMessageBox::RejectRole, vbCancel}};
+        break;
+    case vbYesNo:
+        specs = {{"是", QMessageBox::YesRole, vbYes}, {"否", QMessageBox::NoRole, vbNo}};
+        break;
+    case vbRetryCancel:
+        specs = {{"重试", QMessageBox::AcceptRole, vbRetry}, {"取消", QMessageBox::RejectRole, vbCancel}};
+        break;
+    default:
+        specs = {{"确定", QMessageBox::AcceptRole, vbOK}};
+        break;
+    }
+    std::vector<QPushButton*> buttons;
+    for (const auto& s : specs)
+        buttons.push_back(box.addButton(QString::fromUtf8(s.text), s.role));
+    const int def = (style & vbDefaultButton3) ? 2 : (style & vbDefaultButton2) ? 1 : 0;
+    if (def < static_cast<int>(buttons.size()))
+        box.setDefaultButton(buttons[static_cast<size_t>(def)]);
+    box.exec();
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (box.clickedButton() == buttons[i])
+            return specs[i].answer;
+    // Closed with Esc or the close box: the cancel answer where there is one.
+    for (const auto& s : specs)
+        if (s.answer == vbCancel)
+            return vbCancel;
+    return specs.back().answer == vbNo ? vbNo : specs.front().answer;
+}
+
+QString QtDialogs::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(MainWidget(), title, prompt, QLineEdit::Normal, defaultText, &ok);
+    return ok ? text : QString();
+}
+
+QString QtDialogs::openFile(const QString& title, const QString& folder, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(MainWidget(), title, folder, filter);
+}
+
+QString QtDialogs::saveFile(const QString& title, const QString& proposedPath, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(MainWidget(), title, proposedPath, filter);
+}
+
+QString QtDialogs::chooseFolder(const QString& title, const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(MainWidget(), title, folder);
+}
+
+void QtDialogs::restorePointer()
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+int showModal(QDialog& dialog)
+{
+    if (g_opener)
+        return g_opener(dialog);
+    return dialog.exec();
+}
+
+ModalOpener SetModalOpener(ModalOpener opener)
+{
+    ModalOpener previous = std::move(g_opener);
+    g_opener = std::move(opener);
+    return previous;
+}
+
+void SetMainWidget(QWidget* widget) { g_main = widget; }
+QWidget* MainWidget() { return g_main.data(); }
+
+void InstallFontSubstitutes()
+{
+    const QStringList cjk = {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")};
+    QFont::insertSubstitutions(QStringLiteral("宋体"), cjk);
+    QFont::insertSubstitutions(QStringLiteral("楷体_GB2312"), cjk);
+    QFont::insertSubstitutions(QStringLiteral("SimSun"), cjk);
+}
+
+} // namespace ui

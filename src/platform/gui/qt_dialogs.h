@@ -1,0 +1,34 @@
+#pragma once
+// The dialogs service on real windows, and the one way modal windows are opened.
+#include "ui_service.h"
+
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+namespace ui {
+
+class QtDialogs final : public Dialogs {
+public:
+    int msgBox(const QString& prompt, int style, const QString& title) override;
+    QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    QString openFile(const QString& title, const QString& folder, const QString& filter) override;
+    QString saveFile(const QString& title, const QString& proposedPath, const QString& filter) override;
+    QString chooseFolder(const QString& title, const QString& folder) override;
+    void restorePointer() override;
+};
+
+// Opens a dialog modally and answers its result. A test replaces the opener to act on the open dialog.
+int showModal(QDialog& dialog);
+using ModalOpener = std::function<int(QDialog&)>;
+ModalOpener SetModalOpener(ModalOpener opener); // empty: real modal loop; answers the previous one
+
+// The window that message boxes and dialogs belong to.
+void SetMainWidget(QWidget* widget);
+QWidget* MainWidget();
+
+// The form's fonts (宋体, 楷体_GB2312) are drawn with the installed CJK font.
+void InstallFontSubstitutes();
+
+} // namespace ui

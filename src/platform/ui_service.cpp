@@ -1,0 +1,83 @@
+#include "ui_service.h"
+
+#include "errors.h"
+
+#include <cstdio>
+
+namespace ui {
+
+namespace {
+// Without a window system nothing can be asked: every box takes its default answer and is printed,
+// so a message is never lost silently.
+class ConsoleDialogs final : public Dialogs {
+public:
+    int msgBox(const QString& prompt, int style, const QString& title) override
+    {
+        std::fprintf(stderr, "[%s] %s\n", qPrintable(title), qPrintable(prompt));
+        switch (ButtonsOf(style)) {
+        case vbYesNo:
+        case vbYesNoCancel:
+            return vbYes;
+        case vbRetryCancel:
+            return vbCancel;
+        case vbAbortRetryIgnore:
+            return vbAbort;
+        default:
+            return vbOK;
+        }
+    }
+    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
+    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+};
+
+ConsoleDialogs g_console;
+Dialogs* g_current = &g_console;
+} // namespace
+
+Dialogs* SetDialogs(Dialogs* dialogs)
+{
+    Dialogs* previous = g_current;
+    g_current = dialogs ? dialogs : &g_console;
+    return previous;
+}
+
+Dialogs& Current() { return *g_current; }
+
+int MsgBox(const QString& prompt, int style, const QString& title)
+{
+    return g_current->msgBox(prompt, style, title.isEmpty() ? QString::fromUtf8(kProgramTitle) : title);
+}
+
+QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
+{
+    return g_current->inputBox(prompt, title.isEmpty() ? QString::fromUtf8(kProgramTitle) : title, defaultText);
+}
+
+QString GetOpenFile(const QString& title, const QString& folder, const QString& filter)
+{
+    return g_current->openFile(title, folder, filter);
+}
+
+QString GetSaveFile(const QString& title, const QString& proposedPath, const QString& filter)
+{
+    return g_current->saveFile(title, proposedPath, filter);
+}
+
+QString ChooseFolder(const QString& title, const QString& folder) { return g_current->chooseFolder(title, folder); }
+
+void ShowError(long number, const QString& source, const QString& description)
+{
+    g_current->msgBox(platform::StandardErrorText(number, source, description), vbOKOnly, QStringLiteral("Error"));
+}
+
+void ShowError(const std::exception& e)
+{
+    if (const auto* app = dynamic_cast<const platform::AppError*>(&e))
+        ShowError(app->number(), app->source(), app->description());
+    else
+        ShowError(-1, QString::fromUtf8(platform::kAppSource), QString::fromUtf8(e.what()));
+}
+
+} // namespace ui

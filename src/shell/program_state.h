@@ -1,0 +1,70 @@
+#pragma once
+// Program-wide variables, one struct per module, each with reset() for tests.
+#include "db.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace myvbs {
+
+struct SysConfigT {
+    QString DbFolder;   // folder of the registration database, without a trailing separator
+    QString DbFileName; // its file name
+    int32_t ProvinceCode = 0;
+};
+
+struct TjkConfigT {
+    QString TjkFolder; // both empty: no statistics database
+    QString TjkFileName;
+};
+
+struct ViewConfigT {
+    QString NavViewMode; // "1" names, "0" numbers, empty as "1"
+};
+
+struct MapOptionsT {
+    bool Fill = false;
+    bool ShowAll = false;
+    bool ShowCorners = false;
+    bool ShowLabels = false;
+    bool OnlyMineralRight = false;
+    bool OnlyReserves = false;
+};
+
+struct Vars {
+    QString HelpFilePath;
+    uint8_t ActiveEditorSlot = 0;
+    float PrintScaleX = 0;
+    float PrintScaleY = 0;
+    std::array<bool, 6> EditorOpen{}; // used from index 1 to 5
+    int16_t PrinterCount = 0;
+    bool PrintRegNumber = false;
+    SysConfigT SysConfig;
+    TjkConfigT TjkConfig;
+    ViewConfigT ViewConfig;
+    MapOptionsT MapOptions;
+    QString CurrentRegNumber;
+    bool KeyFieldsChanged = false;
+
+    void reset() { *this = Vars(); }
+};
+
+extern Vars vars;
+
+// The registration database's path: DbFolder, the separator and DbFileName.
+QString RegistrationDbPath();
+
+} // namespace myvbs
+
+namespace MAINBAS {
+
+struct Vars {
+    db::ConnectionPtr AdoConn; // the shared connection to the registration database
+
+    void reset() { *this = Vars(); }
+};
+
+extern Vars vars;
+
+} // namespace MAINBAS

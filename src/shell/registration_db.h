@@ -1,0 +1,37 @@
+#pragma once
+// Opening the registration database, its province parameter and the version rule.
+#include "db.h"
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+
+namespace MAINBAS {
+
+// Opens DbFolder/DbFileName as the shared connection; true when it has the table 查明.
+// A file that cannot be opened shows the standard error box and answers false.
+bool OpenRegistrationDb();
+// Reads 参数表.省代码 into ProvinceCode (nearest integer, halves to even).
+void LoadSystemParameters();
+// Ends the program, after its message, when the configured database is older than the template.
+void CheckDbVersionOnStart();
+// 1 usable, -2 no table 查明, -3 older than the template, -1 an error (already shown).
+int16_t CheckSourceDbVersion(const QString& path);
+// Closes a recordset that is open and empties the variable.
+void CloseRecordset(std::optional<db::Recordset>& rs);
+
+// 数据库参数.版本号 of a database; empty without the table, without a row or for Null.
+QString ReadDbVersion(const db::Connection& conn);
+// Too old: the template has a version and the database's is empty or has a smaller leading number.
+bool IsOlderThanTemplate(const QString& templateVersion, const QString& dbVersion);
+// The template djk.sys of the program folder.
+QString TemplatePath();
+
+} // namespace MAINBAS
+
+namespace KCUTIL {
+
+// Writes ProvinceCode into the first row of the file's 参数表, adding the row when there is none.
+void WriteProvinceCodeParam(db::Connection& conn);
+
+} // namespace KCUTIL

@@ -1,0 +1,214 @@
+#include "db.h"
+#include "errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        conn_ = db::Connection::Create(file("t.db"));
+        conn_->executeScript(QStringLiteral(
+            "CREATE TABLE t (name TEXT(10), memo LONGTEXT, qty DOUBLE, n LONG, s SHORT, b BYTE, flag BIT, d DATETIME)"));
+    }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+    void writeBytes(const QString& name, const QByteArray& bytes) const
+    {
+        QFile f(file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    long openError(const QString& path, db::Connection::Mode mode = db::Connection::Mode::ReadWrite) const
+    {
+        try {
+            db::Connection::Open(path, mode);
+        } catch (const platform::AppError& e) {
+            return e.number();
+        }
+        return 0;
+    }
+
+    QTemporaryDir dir_;
+    db::ConnectionPtr conn_;
+};
+
+TEST_F(DbTest, OpeningNeverCreatesAndRefusesWhatIsNoDatabase)
+{
+    EXPECT_NE(openError(file("missing.mdb")), 0);
+    EXPECT_FALSE(QFileInfo::exists(file("missing.mdb")));
+
+    writeBytes("text.mdb", "this is not a database at all, only some text");
+    writeBytes("empty.mdb", "");
+    QByteArray jet(64, '\0');
+    jet.replace(4, 15, "Standard Jet DB");
+    writeBytes("jet.mdb", jet);
+    for (const char* name : {"text.mdb", "empty.mdb", "jet.mdb"}) {
+        EXPECT_NE(openError(file(name)), 0) << name;
+        EXPECT_NE(openError(file(name), db::Connection::Mode::ReadOnly), 0) << name;
+    }
+    EXPECT_NE(openError(dir_.path()), 0) << "a folder";
+    EXPECT_EQ(openError(file("t.db")), 0);
+}
+
+TEST_F(DbTest, AccessFilesGoToTheLoaderOnlyForReading)
+{
+    QByteArray jet(64, '\0');
+    jet.replace(4, 15, "Standard Jet DB");
+    writeBytes("jet.mdb", jet);
+    int calls = 0;
+    db::SetAccessLoader([&](const QString& path) {
+        ++calls;
+        return db::Connection::OpenMemory(path);
+    });
+    EXPECT_EQ(db::Connection::Open(file("jet.mdb"), db::Connection::Mode::ReadOnly)->path(), file("jet.mdb"));
+    EXPECT_NE(openError(file("jet.mdb")), 0);
+    EXPECT_EQ(calls, 1);
+    db::SetAccessLoader({});
+}
+
+TEST_F(DbTest, DeclaredTypesGiveTypeCodes)
+{
+    const struct {
+        const char* declared;
+        db::TypeCode code;
+    } cases[] = {
+        {"TEXT(13)", db::adVarWChar}, {"VARCHAR(50)", db::adVarWChar}, {"MEMO", db::adLongVarWChar},
+        {"LONGTEXT", db::adLongVarWChar}, {"DOUBLE", db::adDouble}, {"SINGLE", db::adSingle},
+        {"LONG", db::adInteger}, {"SHORT", db::adSmallInt}, {"BYTE", db::adUnsignedTinyInt},
+        {"BIT", db::adBoolean}, {"DATETIME", db::adDate}, {"CURRENCY", db::adCurrency},
+        {"DECIMAL(18,4)", db::adNumeric}, {"", db::adVarWChar}, {"long", db::adInteger},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(db::TypeCodeOfDeclared(QString::fromUtf8(c.declared)), c.code) << c.declared;
+
+    const db::Recordset rs = conn_->query(QStringLiteral("SELECT name, memo, qty, n, flag, d, count(*) AS c, 1.5 AS r FROM t"));
+    const std::vector<db::TypeCode> expected = {db::adVarWChar, db::adLongVarWChar, db::adDouble, db::adInteger,
+                                                db::adBoolean,  db::adDate,         db::adInteger, db::adDouble};
+    ASSERT_EQ(rs.columns().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(rs.columns()[i].type, expected[i]) << rs.columns()[i].name.toStdString();
+}
+
+TEST_F(DbTest, NullStaysApartFromTheEmptyTextAndMemoKeepsItsDigits)
+{
+    conn_->insertRow(QStringLiteral("t"), {{QStringLiteral("name"), db::Value(QString())}, {QStringLiteral("memo"), db::Value("007")}});
+    conn_->insertRow(QStringLiteral("t"), {{QStringLiteral("name"), db::Value()}});
+    db::Recordset rs = conn_->query(QStringLiteral("SELECT name, memo FROM t ORDER BY rowid"));
+    ASSERT_EQ(rs.rowCount(), 2u);
+    EXPECT_FALSE(rs.field(QStringLiteral("NAME")).isNull());
+    EXPECT_EQ(rs.field(QStringLiteral("name")).toText(), QString());
+    EXPECT_EQ(rs.field(QStringLiteral("memo")).toText(), QStringLiteral("007"));
+    rs.moveNext();
+    EXPECT_TRUE(rs.field(QStringLiteral("name")).isNull());
+    EXPECT_TRUE(rs.field(QStringLiteral("memo")).isNull());
+}
+
+TEST_F(DbTest, ValuesAreConvertedToTheColumnTypeOnWrite)
+{
+    const struct {
+        const char* column;
+        db::Value in;
+        db::Value stored;
+    } cases[] = {
+        {"qty", db::Value("12.5"), db::Value(12.5)},
+        {"qty", db::Value(" 3 "), db::Value(3.0)},
+        {"n", db::Value("2.5"), db::Value(int64_t{2})},
+        {"n", db::Value(3.5), db::Value(int64_t{4})},
+        {"s", db::Value("-7"), db::Value(int64_t{-7})},
+        {"flag", db::Value("True"), db::Value(int64_t{1})},
+        {"flag", db::Value(-1), db::Value(int64_t{1})},
+        {"flag", db::Value(false), db::Value(int64_t{0})},
+        {"d", db::Value("2024/1/2"), db::Value("2024-01-02 00:00:00")},
+        {"name", db::Value(1.25), db::Value("1.25")},
+    };
+    for (const auto& c : cases) {
+        const QString col = QString::fromUtf8(c.column);
+        EXPECT_EQ(conn_->convertForColumn(QStringLiteral("t"), col, c.in), c.stored) << c.column << " " << c.in.toText().toStdString();
+    }
+    const struct {
+        const char* column;
+        db::Value in;
+    } refused[] = {
+        {"qty", db::Value("12a")}, {"qty", db::Value("")}, {"n", db::Value("abc")}, {"b", db::Value(300)},
+        {"s", db::Value(40000)}, {"flag", db::Value("maybe")}, {"d", db::Value("2023/2/30")}, {"nosuch", db::Value(1)},
+    };
+    for (const auto& c : refused)
+        EXPECT_THROW(conn_->convertForColumn(QStringLiteral("t"), QString::fromUtf8(c.column), c.in), platform::AppError)
+            << c.column << " " << c.in.toText().toStdString();
+}
+
+TEST_F(DbTest, BoundValuesAreNeverReadAsSql)
+{
+    const QString evil = QStringLiteral("x'); DROP TABLE t; --");
+    conn_->execute(QStringLiteral("INSERT INTO t (name) VALUES (?)"), {db::Value(evil)});
+    EXPECT_TRUE(conn_->hasTable(QStringLiteral("t")));
+    EXPECT_EQ(conn_->query(QStringLiteral("SELECT name FROM t WHERE name=?"), {db::Value(evil)}).rowCount(), 1u);
+}
+
+TEST_F(DbTest, TransactionsRollBackUnlessCommittedAndNest)
+{
+    {
+        db::Transaction outer(*conn_);
+        conn_->execute(QStringLiteral("INSERT INTO t (name) VALUES ('a')"));
+        {
+            db::Transaction inner(*conn_);
+            conn_->execute(QStringLiteral("INSERT INTO t (name) VALUES ('b')"));
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(conn_->query(QStringLiteral("SELECT name FROM t")).rowCount(), 1u);
+    try {
+        db::Transaction tx(*conn_);
+        conn_->execute(QStringLiteral("INSERT INTO t (name) VALUES ('c')"));
+        conn_->execute(QStringLiteral("INSERT INTO nosuch VALUES (1)"));
+        tx.commit();
+    } catch (const platform::AppError&) {
+    }
+    EXPECT_EQ(conn_->query(QStringLiteral("SELECT name FROM t")).rowCount(), 1u);
+}
+
+TEST_F(DbTest, AttachRefusesMissingFilesAndBackupCopiesAnOpenDatabase)
+{
+    EXPECT_THROW(conn_->attach(file("none.db"), QStringLiteral("src")), platform::AppError);
+    EXPECT_FALSE(QFileInfo::exists(file("none.db")));
+
+    conn_->execute(QStringLiteral("INSERT INTO t (name) VALUES ('kept')"));
+    conn_->backupTo(file("copy.db"));
+    auto copy = db::Connection::Open(file("copy.db"), db::Connection::Mode::ReadOnly);
+    EXPECT_EQ(copy->query(QStringLiteral("SELECT name FROM t")).field(0).toText(), QStringLiteral("kept"));
+    EXPECT_THROW(copy->execute(QStringLiteral("DELETE FROM t")), platform::AppError) << "read-only";
+
+    conn_->attach(file("copy.db"), QStringLiteral("src"));
+    EXPECT_EQ(conn_->query(QStringLiteral("SELECT count(*) FROM src.t")).field(0).toInt64(), 1);
+    conn_->detach(QStringLiteral("src"));
+}
+
+TEST_F(DbTest, RecordsetFieldsAndPreparedStatements)
+{
+    db::Statement insert = conn_->prepare(QStringLiteral("INSERT INTO t (name, qty) VALUES (?, ?)"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(insert.run({db::Value(QStringLiteral("r%1").arg(i)), db::Value(i * 1.5)}), 1);
+    db::Recordset rs = conn_->query(QStringLiteral("SELECT name, qty FROM t ORDER BY qty DESC"));
+    EXPECT_EQ(rs.rowCount(), 3u);
+    EXPECT_EQ(rs.field(QStringLiteral("name")).toText(), QStringLiteral("r2"));
+    EXPECT_THROW(rs.field(QStringLiteral("nosuch")), platform::AppError);
+    rs.moveNext();
+    rs.moveNext();
+    rs.moveNext();
+    EXPECT_TRUE(rs.eof());
+    EXPECT_THROW(rs.field(0), platform::AppError);
+
+    db::Statement cursor = conn_->prepare(QStringLiteral("SELECT name FROM t ORDER BY name"));
+    QStringList names;
+    while (cursor.next())
+        names << cursor.value(0).toText();
+    EXPECT_EQ(names, (QStringList{"r0", "r1", "r2"}));
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+#include "db.h"
+#include "program_state.h"
+#include "registration_db.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::ScriptedDialogs;
+
+TEST(VersionRule, OlderThanTheTemplate)
+{
+    const struct {
+        const char* tmpl;
+        const char* db;
+        bool older;
+    } cases[] = {
+        {"1.9", "1.10", true},  // 1.10 reads as the number 1.1
+        {"2.0", "", true},      {"2.0", "abc", true}, {"2.0", "1.99", true},
+        {"2.0", "2.0", false},  {"2.0", "2", false},  {"2.0", "10", false}, {"2.0", "2.0beta", false},
+        {"", "", false},        {"", "1.0", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MAINBAS::IsOlderThanTemplate(QString::fromUtf8(c.tmpl), QString::fromUtf8(c.db)), c.older)
+            << "template " << c.tmpl << " database " << c.db;
+}
+
+class RegistrationDbTest : public testing_support::ProgramFolderTest {
+protected:
+    QString dbWith(const QString& name, const QString& sql)
+    {
+        const QString p = copyTemplate(path(name));
+        if (!sql.isEmpty())
+            db::Connection::Open(p)->executeScript(sql);
+        return p;
+    }
+};
+
+TEST_F(RegistrationDbTest, VersionReadsEmptyWithoutTableRowOrValue)
+{
+    const struct {
+        const char* sql;
+        const char* version;
+    } cases[] = {
+        {"", "2.0"},
+        {"DROP TABLE \"数据库参数\"", ""},
+        {"DELETE FROM \"数据库参数\"", ""},
+        {"UPDATE \"数据库参数\" SET \"版本号\"=NULL", ""},
+    };
+    for (const auto& c : cases) {
+        const QString p = dbWith(QStringLiteral("v.mdb"), QString::fromUtf8(c.sql));
+        EXPECT_EQ(MAINBAS::ReadDbVersion(*db::Connection::Open(p)).toStdString(), c.version) << c.sql;
+    }
+}
+
+TEST_F(RegistrationDbTest, SourceDatabaseCheckAnswers)
+{
+    ScriptedDialogs dialogs;
+    EXPECT_EQ(MAINBAS::CheckSourceDbVersion(dbWith(QStringLiteral("ok.mdb"), {})), 1);
+    EXPECT_EQ(MAINBAS::CheckSourceDbVersion(dbWith(QStringLiteral("old.mdb"), QStringLiteral("UPDATE \"数据库参数\" SET \"版本号\"='1.44'"))), -3);
+    EXPECT_EQ(MAINBAS::CheckSourceDbVersion(dbWith(QStringLiteral("nokind.mdb"), QStringLiteral("DROP TABLE \"查明\""))), -2)
+        << "no 查明 even though its version is current";
+
+    dialogs.expectErrorBox();
+    EXPECT_EQ(MAINBAS::CheckSourceDbVersion(path("nosuch.mdb")), -1);
+
+    // A template without a version makes every database current.
+    db::Connection::Open(path("djk.sys"))->execute(QStringLiteral("DROP TABLE \"数据库参数\""));
+    EXPECT_EQ(MAINBAS::CheckSourceDbVersion(path("old.mdb")), 1);
+}
+
+TEST_F(RegistrationDbTest, ProvinceCodeGoesToTheNearestIntegerHalvesToEven)
+{
+    const struct {
+        const char* value;
+        int32_t code;
+    } cases[] = {{"410000", 410000}, {"NULL", 0}, {"42.5", 42}, {"43.5", 44}, {"''", 0}};
+    for (const auto& c : cases) {
+        dbWith(QStringLiteral("djk.mdb"), QStringLiteral("UPDATE \"参数表\" SET \"省代码\"=%1").arg(QString::fromUtf8(c.value)));
+        myvbs::vars.SysConfig.ProvinceCode = 99;
+        ScriptedDialogs dialogs;
+        myvbs::vars.SysConfig.DbFolder = dir_.path();
+        myvbs::vars.SysConfig.DbFileName = QStringLiteral("djk.mdb");
+        ASSERT_TRUE(MAINBAS::OpenRegistrationDb());
+        MAINBAS::LoadSystemParameters();
+        EXPECT_EQ(myvbs::vars.SysConfig.ProvinceCode, c.code) << c.value;
+    }
+}
+
+TEST_F(RegistrationDbTest, ProvinceCodeUnchangedByAnEmptyOrUnreadableTable)
+{
+    myvbs::vars.SysConfig.DbFolder = dir_.path();
+    myvbs::vars.SysConfig.DbFileName = QStringLiteral("djk.mdb");
+    dbWith(QStringLiteral("djk.mdb"), QStringLiteral("DELETE FROM \"参数表\""));
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(MAINBAS::OpenRegistrationDb());
+    myvbs::vars.SysConfig.ProvinceCode = 7;
+    MAINBAS::LoadSystemParameters();
+    EXPECT_EQ(myvbs::vars.SysConfig.ProvinceCode, 7);
+
+    MAINBAS::vars.AdoConn->execute(QStringLiteral("DROP TABLE \"参数表\""));
+    dialogs.expectBox(QStringLiteral("取系统参数出错！"), QStringLiteral("错误"), ui::vbOKOnly | ui::vbCritical);
+    MAINBAS::LoadSystemParameters();
+    EXPECT_EQ(myvbs::vars.SysConfig.ProvinceCode, 7);
+}
+
+TEST_F(RegistrationDbTest, ProvinceCodeWrittenIntoTheFirstRowOnly)
+{
+    myvbs::vars.SysConfig.ProvinceCode = 410000;
+    auto two = db::Connection::Open(dbWith(QStringLiteral("two.mdb"), QStringLiteral("INSERT INTO \"参数表\" (\"省代码\") VALUES (1)")));
+    KCUTIL::WriteProvinceCodeParam(*two);
+    const db::Recordset rs = two->query(QStringLiteral("SELECT \"省代码\" FROM \"参数表\" ORDER BY rowid"));
+    ASSERT_EQ(rs.rowCount(), 2u);
+    EXPECT_EQ(rs.row(0)[0].toInt64(), 410000);
+    EXPECT_EQ(rs.row(1)[0].toInt64(), 1);
+
+    auto none = db::Connection::Open(dbWith(QStringLiteral("none.mdb"), QStringLiteral("DELETE FROM \"参数表\"")));
+    KCUTIL::WriteProvinceCodeParam(*none);
+    EXPECT_EQ(none->query(QStringLiteral("SELECT \"省代码\" FROM \"参数表\"")).field(0).toInt64(), 410000);
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+#include "test_support.h"
+
+#include "program.h"
+#include "program_state.h"
+
+#include <QFile>
+
+namespace testing_support {
+
+ScriptedDialogs::ScriptedDialogs() : previous_(ui::SetDialogs(this)) {}
+
+ScriptedDialogs::~ScriptedDialogs()
+{
+    ui::SetDialogs(previous_);
+    for (const Step& s : script_)
+        ADD_FAILURE() << "expected dialog never came: " << s.prompt.toStdString() << s.text.toStdString();
+}
+
+ScriptedDialogs& ScriptedDialogs::expectBox(const QString& prompt, const QString& title, int style, int answer)
+{
+    script_.push_back({Step::Box, prompt, title, style, answer, {}});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectBoxStarting(const QString& prefix, const QString& title, int style, int answer)
+{
+    script_.push_back({Step::BoxPrefix, prefix, title, style, answer, {}});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectErrorBox()
+{
+    script_.push_back({Step::ErrorBox, QStringLiteral("Error # "), QStringLiteral("Error"), ui::vbOKOnly, ui::vbOK, {}});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectFile(const QString& answer)
+{
+    script_.push_back({Step::File, {}, {}, 0, 0, answer});
+    return *this;
+}
+
+ScriptedDialogs& ScriptedDialogs::expectInput(const QString& answer)
+{
+    script_.push_back({Step::Input, {}, {}, 0, 0, answer});
+    return *this;
+}
+
+ScriptedDialogs::Step ScriptedDialogs::take(const char* what, const QString& shown)
+{
+    if (script_.empty()) {
+        ADD_FAILURE() << "unexpected " << what << ": " << shown.toStdString();
+        return {Step::None, {}, {}, 0, ui::vbCancel, {}};
+    }
+    Step s = script_.front();
+    script_.pop_front();
+    return s;
+}
+
+int ScriptedDialogs::msgBox(const QString& prompt, int style, const QString& title)
+{
+    calls_.push_back({prompt, title, style});
+    const Step s = take("message box", QStringLiteral("[") + title + QStringLiteral("] ") + prompt);
+    switch (s.kind) {
+    case Step::None:
+        return ui::vbCancel;
+    case Step::Box:
+        EXPECT_EQ(prompt.toStdString(), s.prompt.toStdString());
+        break;
+    case Step::BoxPrefix:
+    case Step::ErrorBox:
+        EXPECT_TRUE(prompt.startsWith(s.prompt)) << "message: " << prompt.toStdString();
+        break;
+    default:
+        ADD_FAILURE() << "a message box came where a picker was expected: " << prompt.toStdString();
+        return ui::vbCancel;
+    }
+    EXPECT_EQ(title.toStdString(), s.title.toStdString()) << "message: " << prompt.toStdString();
+    EXPECT_EQ(style, s.style) << "message: " << prompt.toStdString();
+    return s.answer;
+}
+
+QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title, const QString&)
+{
+    calls_.push_back({prompt, title, 0});
+    const Step s = take("input box", prompt);
+    EXPECT_EQ(s.kind, Step::Input) << prompt.toStdString();
+    return s.text;
+}
+
+QString ScriptedDialogs::openFile(const QString& title, const QString&, const QString&)
+{
+    calls_.push_back({{}, title, 0});
+    const Step s = take("file picker", title);
+    EXPECT_EQ(s.kind, Step::File) << title.toStdString();
+    return s.text;
+}
+
+QString ScriptedDialogs::saveFile(const QString& title, const QString& proposed, const QString& filter)
+{
+    return openFile(title, proposed, filter);
+}
+
+QString ScriptedDialogs::chooseFolder(const QString& title, const QString& folder) { return openFile(title, folder, {}); }
+
+QString BuiltTemplatePath() { return QStringLiteral(QL_TEMPLATE_PATH); }
+
+void ProgramFolderTest::SetUp()
+{
+    ASSERT_TRUE(dir_.isValid());
+    program::SetFolder(dir_.path());
+    program::SetEndHandler([](int code) { throw ProgramEnded{code}; });
+    myvbs::vars.reset();
+    MAINBAS::vars.reset();
+    copyTemplate(path(QStringLiteral("djk.sys")));
+}
+
+void ProgramFolderTest::TearDown()
+{
+    MAINBAS::vars.reset();
+    myvbs::vars.reset();
+    program::SetEndHandler({});
+    program::SetFolder({});
+    program::SetNow({});
+}
+
+QString ProgramFolderTest::path(const QString& file) const { return dir_.filePath(file); }
+
+QString ProgramFolderTest::copyTemplate(const QString& target) const
+{
+    QFile::remove(target);
+    EXPECT_TRUE(QFile::copy(BuiltTemplatePath(), target)) << target.toStdString();
+    QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+    return target;
+}
+
+void ProgramFolderTest::writeFile(const QString& file, const QByteArray& bytes) const
+{
+    QFile f(path(file));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray ProgramFolderTest::readFile(const QString& file) const
+{
+    QFile f(path(file));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+} // namespace testing_support
