@@ -46,6 +46,7 @@ struct Vars {
     MapOptionsT MapOptions;
     QString CurrentRegNumber;
     bool KeyFieldsChanged = false;
+    bool ReserveEditorOpen = false; // set by the reserve editors while they are open
 
     void reset() { *this = Vars(); }
 };

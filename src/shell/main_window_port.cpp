@@ -1,0 +1,51 @@
+#include "main_window_port.h"
+
+namespace shell {
+
+namespace {
+MainWindowPort* g_main = nullptr;
+} // namespace
+
+MainWindowPort* MainWindow() { return g_main; }
+void SetMainWindow(MainWindowPort* port) { g_main = port; }
+
+DialogStatusScope::DialogStatusScope(const QString& buttonKey, const QString& panelText, OnClose onClose)
+    : button_(buttonKey), onClose_(onClose)
+{
+    if (!g_main)
+        return;
+    if (!button_.isEmpty())
+        g_main->setButtonPressed(button_, true);
+    g_main->setStatusText(1, panelText);
+}
+
+DialogStatusScope::~DialogStatusScope()
+{
+    if (!g_main)
+        return;
+    if (!button_.isEmpty())
+        g_main->setButtonPressed(button_, false);
+    if (onClose_ == OnClose::WriteIdle)
+        g_main->setStatusText(1, QString::fromUtf8(kIdleText));
+}
+
+void WindowRegistry::add(const QString& name, Opener opener) { openers_[name] = std::move(opener); }
+
+bool WindowRegistry::has(const QString& name) const { return openers_.count(name) != 0; }
+
+bool WindowRegistry::open(const QString& name) const
+{
+    const auto it = openers_.find(name);
+    if (it == openers_.end())
+        return false;
+    it->second();
+    return true;
+}
+
+WindowRegistry& Windows()
+{
+    static WindowRegistry registry;
+    return registry;
+}
+
+} // namespace shell

@@ -1,0 +1,71 @@
+#pragma once
+// What other windows may touch of the main window: its status bar, toolbar buttons and menu items,
+// and the registry of windows and procedures that its commands open. Declared here so that every
+// subsystem can reach the main window without including it.
+#include <QString>
+#include <functional>
+#include <map>
+
+class QWidget;
+
+namespace shell {
+
+class MainWindowPort {
+public:
+    virtual ~MainWindowPort() = default;
+    // Status panels are numbered from 1.
+    virtual void setStatusText(int panel, const QString& text) = 0;
+    virtual QString statusText(int panel) const = 0;
+    // Toolbar buttons by key ("NEW", "SAVE", ...).
+    virtual void setButtonPressed(const QString& key, bool pressed) = 0;
+    virtual bool buttonPressed(const QString& key) const = 0;
+    virtual void setButtonEnabled(const QString& key, bool enabled) = 0;
+    virtual bool buttonEnabled(const QString& key) const = 0;
+    // Menu items by menu name ("MENU_DJ", ...) and index.
+    virtual void setMenuEnabled(const QString& menu, int index, bool enabled) = 0;
+    virtual bool menuEnabled(const QString& menu, int index) const = 0;
+    // Runs the toolbar command of a button, as a click on it does.
+    virtual void fireToolbar(const QString& key) = 0;
+    virtual QWidget* widget() = 0;
+};
+
+// The main window, or null before it exists (then the calls below do nothing).
+MainWindowPort* MainWindow();
+void SetMainWindow(MainWindowPort* port);
+
+inline const char* kIdleText = "待命...";
+
+// The protocol of a dialog while it is open: press a toolbar button (when one is named) and write
+// status panel 1; on closing release the button and, unless told to leave it, write "待命..." back.
+class DialogStatusScope {
+public:
+    enum class OnClose { WriteIdle, LeaveText };
+    DialogStatusScope(const QString& buttonKey, const QString& panelText, OnClose onClose = OnClose::WriteIdle);
+    ~DialogStatusScope();
+    DialogStatusScope(const DialogStatusScope&) = delete;
+    DialogStatusScope& operator=(const DialogStatusScope&) = delete;
+
+private:
+    QString button_;
+    OnClose onClose_;
+};
+
+// Windows and procedures that the main window's commands reach, registered by the subsystem that
+// owns them ("FrmCode", "FrmPara", "DataExport", "RunDataCheck1", ...). A command whose target is
+// not registered is disabled.
+class WindowRegistry {
+public:
+    using Opener = std::function<void()>;
+    void add(const QString& name, Opener opener);
+    bool has(const QString& name) const;
+    // Opens the named window; false when nothing is registered under the name.
+    bool open(const QString& name) const;
+    void clear() { openers_.clear(); }
+
+private:
+    std::map<QString, Opener> openers_;
+};
+
+WindowRegistry& Windows();
+
+} // namespace shell
