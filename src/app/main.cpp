@@ -2,6 +2,7 @@
 #include "qt_dialogs.h"
 #include "startup.h"
 #include "tab_main.h"
+#include "window_registration.h"
 
 #include <QApplication>
 #include <memory>
@@ -13,16 +14,18 @@ int main(int argc, char* argv[])
     ui::InstallFontSubstitutes();
     ui::QtDialogs dialogs;
     ui::SetDialogs(&dialogs);
+    RegisterAllWindows();
 
     std::unique_ptr<TabMain> mainWindow;
     const bool running = myvbs::Main([&] {
         mainWindow = std::make_unique<TabMain>();
-        ui::SetMainWidget(mainWindow.get());
+        mainWindow->MDIForm_Load();
         mainWindow->showMaximized();
     });
     if (!running)
         return 0;
     const int code = QApplication::exec();
+    mainWindow.reset();
     ui::SetDialogs(nullptr);
     return code;
 }

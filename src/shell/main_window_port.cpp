@@ -1,10 +1,16 @@
 #include "main_window_port.h"
 
+#include "editor_port.h"
+
 namespace shell {
 
 namespace {
 MainWindowPort* g_main = nullptr;
+EditorPort* g_editor = nullptr;
 } // namespace
+
+EditorPort* Editor() { return g_editor; }
+void SetEditor(EditorPort* editor) { g_editor = editor; }
 
 MainWindowPort* MainWindow() { return g_main; }
 void SetMainWindow(MainWindowPort* port) { g_main = port; }
@@ -41,6 +47,13 @@ bool WindowRegistry::open(const QString& name) const
     it->second();
     return true;
 }
+
+namespace {
+std::function<void()> g_checkInfo;
+} // namespace
+
+const std::function<void()>& CheckInfoHandler() { return g_checkInfo; }
+void SetCheckInfoHandler(std::function<void()> handler) { g_checkInfo = std::move(handler); }
 
 WindowRegistry& Windows()
 {

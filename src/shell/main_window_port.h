@@ -68,4 +68,10 @@ private:
 
 WindowRegistry& Windows();
 
+// The data-check component's message to the main window arrives as this event; the subsystem that
+// handles it installs the handler.
+inline constexpr int kCheckInfoEventType = 1000 + 602;
+const std::function<void()>& CheckInfoHandler();
+void SetCheckInfoHandler(std::function<void()> handler);
+
 } // namespace shell

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+class QWidget;
+
 namespace myvbs {
 
 struct SysConfigT {
@@ -47,6 +49,10 @@ struct Vars {
     QString CurrentRegNumber;
     bool KeyFieldsChanged = false;
     bool ReserveEditorOpen = false; // set by the reserve editors while they are open
+    QWidget* MainHwnd = nullptr;      // the main window, once loaded
+    QWidget* XmlParentHwnd = nullptr; // parent window of the XML library's calls
+    int GridEditCommand = 0;          // pending block command of a coordinate grid (1 to 6)
+    int GridPopupIndex = 0;           // the coordinate grid the pop-up menu was shown over
 
     void reset() { *this = Vars(); }
 };

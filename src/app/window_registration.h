@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers every subsystem's windows and procedures with the main window's registry.
+void RegisterAllWindows();
