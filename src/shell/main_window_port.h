@@ -27,6 +27,8 @@ public:
     // Runs the toolbar command of a button, as a click on it does.
     virtual void fireToolbar(const QString& key) = 0;
     virtual QWidget* widget() = 0;
+    // Shows a window as a child of the main window's workspace; answers the child's frame.
+    virtual QWidget* addChildWindow(QWidget* window) = 0;
 };
 
 // The main window, or null before it exists (then the calls below do nothing).

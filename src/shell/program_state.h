@@ -48,6 +48,7 @@ struct Vars {
     MapOptionsT MapOptions;
     QString CurrentRegNumber;
     bool KeyFieldsChanged = false;
+    bool SaveCheckFailed = false; // the last save stopped at the form's validation
     bool ReserveEditorOpen = false; // set by the reserve editors while they are open
     QWidget* MainHwnd = nullptr;      // the main window, once loaded
     QWidget* XmlParentHwnd = nullptr; // parent window of the XML library's calls

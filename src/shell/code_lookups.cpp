@@ -1,0 +1,194 @@
+#include "code_lookups.h"
+
+#include "db.h"
+#include "errors.h"
+#include "field_helpers.h"
+#include "program_state.h"
+#include "text_rules.h"
+
+namespace KCUTIL {
+
+namespace {
+
+const QString kLineFeed = QStringLiteral("\n");
+
+db::Connection& sharedConnection()
+{
+    if (!MAINBAS::vars.AdoConn)
+        throw platform::AppError(3709, QStringLiteral("Database"),
+                                 QStringLiteral("The connection cannot be used to perform this operation. It is either "
+                                                "closed or invalid in this context."));
+    return *MAINBAS::vars.AdoConn;
+}
+
+db::Recordset ask(const QString& sql, const db::Params& params = {}) { return sharedConnection().query(sql, params); }
+
+db::Value number(int64_t n) { return db::Value(n); }
+
+// Blanks only: the line feeds of a caption stay.
+QString trimBlanks(const QString& text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && text[from] == u' ')
+        ++from;
+    while (to > from && text[to - 1] == u' ')
+        --to;
+    return text.mid(from, to - from);
+}
+
+// The statistic-object row of a mineral; the table's own order decides between duplicates.
+db::Recordset calcObjectRow(int32_t mineralCode, int16_t statObject)
+{
+    return ask(QStringLiteral("SELECT \"计算对象名称\",\"金属量单位\",\"矿石量单位\",\"计算单位标识\" FROM \"cb06\" "
+                              "WHERE \"矿产代码\"=? AND \"统计对象\"=? ORDER BY rowid"),
+               {number(mineralCode), number(statObject)});
+}
+
+db::Recordset mineralRows(int32_t mineralCode)
+{
+    return ask(QStringLiteral("SELECT \"矿产代码\",\"统计对象\",\"金属量单位\",\"矿石量单位\",\"计算对象名称\" FROM \"cb06\" "
+                              "WHERE \"矿产代码\"=? ORDER BY rowid"),
+               {number(mineralCode)});
+}
+
+QString firstText(const db::Recordset& rs, const QString& column) { return rs.empty() ? QString() : FieldText(rs, column); }
+
+db::Recordset vocabularyRows(int16_t tableNo, const QString& table)
+{
+    return ask(QStringLiteral("SELECT * FROM ") + db::QuoteIdentifier(table) +
+                   QStringLiteral(" WHERE \"表号\"=? AND \"表内码\"<>0 ORDER BY \"表内码\", rowid"),
+               {number(tableNo)});
+}
+
+} // namespace
+
+QString GetMineralName(int32_t mineralCode)
+{
+    return firstText(ask(QStringLiteral("SELECT \"矿产名称\" FROM \"cb06\" WHERE \"矿产代码\"=? ORDER BY rowid"),
+                         {number(mineralCode)}),
+                     QStringLiteral("矿产名称"));
+}
+
+QString GetOreTypeName(int32_t mineralCode, int32_t oreType)
+{
+    return firstText(ask(QStringLiteral("SELECT \"矿石类型\",\"矿石类型名称\" FROM \"cb02\" "
+                                        "WHERE \"矿产代码\"=? AND \"矿石类型\"=? ORDER BY rowid"),
+                         {number(mineralCode), number(oreType)}),
+                     QStringLiteral("矿石类型名称"));
+}
+
+QString GetOreGradeName(int32_t mineralCode, int32_t oreGrade)
+{
+    const db::Recordset rs = ask(QStringLiteral("SELECT \"矿石品级\",\"矿石品级名称\" FROM \"cb03\" "
+                                                "WHERE \"矿产代码\"=? AND \"矿石品级\"=? ORDER BY rowid"),
+                                 {number(mineralCode), number(oreGrade)});
+    if (rs.empty())
+        return {};
+    QString name = FieldText(rs, QStringLiteral("矿石品级名称"));
+    // Coal keeps two brand lists side by side: grades 1 to 13 the older, 14 on the newer.
+    if (myvbs::vars.ReserveEditorOpen && mineralCode == 11001)
+        name += oreGrade <= 13 ? QStringLiteral("(58牌号)") : QStringLiteral("(86牌号)");
+    return name;
+}
+
+QString GetCodeName(int32_t code)
+{
+    return firstText(ask(QStringLiteral("SELECT \"名称\" FROM \"cb01\" WHERE \"代码\"=? ORDER BY rowid"), {number(code)}),
+                     QStringLiteral("名称"));
+}
+
+QString GetCalcObjectCaption(int32_t mineralCode, int16_t statObject)
+{
+    const db::Recordset rs = calcObjectRow(mineralCode, statObject);
+    if (rs.empty())
+        return {};
+    const QString name = FieldText(rs, QStringLiteral("计算对象名称"));
+    const QString metal = FieldText(rs, QStringLiteral("金属量单位"));
+    const QString ore = FieldText(rs, QStringLiteral("矿石量单位"));
+    QString caption;
+    if (textrules::Val(FieldText(rs, QStringLiteral("计算单位标识"))) == 0) {
+        caption = name + QStringLiteral("  ") + ore;
+    } else if (!metal.isEmpty() && !ore.isEmpty()) {
+        const QString units = metal + kLineFeed + QStringLiteral("──") + kLineFeed + ore;
+        caption = name.isEmpty() ? units : name + kLineFeed + units;
+    } else {
+        caption = name + QStringLiteral("  ") + (metal.isEmpty() ? ore : metal);
+    }
+    return trimBlanks(caption);
+}
+
+QString GetCalcObjectLabel(int32_t mineralCode, int16_t statObject)
+{
+    const db::Recordset rs = calcObjectRow(mineralCode, statObject);
+    if (rs.empty())
+        return {};
+    const QString name = FieldText(rs, QStringLiteral("计算对象名称"));
+    const QString metal = FieldText(rs, QStringLiteral("金属量单位"));
+    const QString ore = FieldText(rs, QStringLiteral("矿石量单位"));
+    if (!metal.isEmpty() && !ore.isEmpty())
+        return trimBlanks(name + kLineFeed + metal + u'/' + ore);
+    return trimBlanks(name + QStringLiteral("  ") + (metal.isEmpty() ? ore : metal));
+}
+
+QString GetMineralUnitText(int32_t mineralCode)
+{
+    const db::Recordset rs = mineralRows(mineralCode);
+    if (rs.empty())
+        return {};
+    const QString metal = FieldText(rs, QStringLiteral("金属量单位"));
+    const QString ore = FieldText(rs, QStringLiteral("矿石量单位"));
+    if (!metal.isEmpty() && !ore.isEmpty())
+        return metal + u'/' + ore;
+    return metal.isEmpty() ? ore : metal;
+}
+
+bool HasSeveralCalcObjects(int32_t mineralCode) { return GetRecordCount(mineralRows(mineralCode)) > 1; }
+
+bool UsesMetalUnit(int32_t mineralCode, int16_t statObject)
+{
+    const db::Recordset rs = calcObjectRow(mineralCode, statObject);
+    if (rs.empty())
+        return true;
+    return textrules::Val(FieldText(rs, QStringLiteral("计算单位标识"))) != 0;
+}
+
+QStringList CodeListItems(int16_t tableNo, const QString& table)
+{
+    db::Recordset rs = vocabularyRows(tableNo, table);
+    QStringList items{QString()};
+    for (; !rs.eof(); rs.moveNext())
+        items << FieldText(rs, QStringLiteral("表内码")) + QStringLiteral(". ") + FieldText(rs, QStringLiteral("名称"));
+    return items;
+}
+
+QStringList CodeNameItems(int16_t tableNo, const QString& table)
+{
+    db::Recordset rs = vocabularyRows(tableNo, table);
+    QStringList items{QString()};
+    for (; !rs.eof(); rs.moveNext())
+        items << FieldText(rs, QStringLiteral("名称"));
+    return items;
+}
+
+QStringList CodeAndNameItems(const QString& codeColumn, const QString& nameColumn, const QString& table)
+{
+    db::Recordset rs = ask(QStringLiteral("SELECT * FROM ") + db::QuoteIdentifier(table) + QStringLiteral(" ORDER BY ") +
+                           db::QuoteIdentifier(codeColumn) + QStringLiteral(", rowid"));
+    QStringList items{QString()};
+    for (; !rs.eof(); rs.moveNext())
+        items << FieldText(rs, codeColumn) + QStringLiteral(". ") + FieldText(rs, nameColumn);
+    return items;
+}
+
+QStringList ColumnItems(const QString& column, const QString& table)
+{
+    db::Recordset rs = ask(QStringLiteral("SELECT * FROM ") + db::QuoteIdentifier(table) + QStringLiteral(" ORDER BY ") +
+                           db::QuoteIdentifier(column) + QStringLiteral(", rowid"));
+    QStringList items{QString()};
+    for (; !rs.eof(); rs.moveNext())
+        items << FieldText(rs, column);
+    return items;
+}
+
+} // namespace KCUTIL

@@ -1,0 +1,384 @@
+#include "frm_code.h"
+
+#include "twips.h"
+
+#include "errors.h"
+#include "field_helpers.h"
+#include "program_state.h"
+#include "qt_dialogs.h"
+#include "ui_service.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QEvent>
+#include <QFont>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTableView>
+
+namespace code_browser {
+
+const QStringList& CodeTableNames()
+{
+    static const QStringList names = {QStringLiteral("cb01"), QStringLiteral("cb02"), QStringLiteral("cb03"),
+                                      QStringLiteral("cb04"), QStringLiteral("cb05"), QStringLiteral("cb06"),
+                                      QStringLiteral("cb08"), QStringLiteral("cb09"), QStringLiteral("cb13")};
+    return names;
+}
+
+CodeGrid ReadCodeTable(const db::Connection* conn, const QString& table)
+{
+    const QString source = QString::fromUtf8(platform::kAppSource);
+    // The name goes into the SQL text, so only the offered tables are accepted.
+    if (!CodeTableNames().contains(table))
+        throw platform::AppError(3078, source,
+                                 QStringLiteral("The input table '%1' is not a code table.").arg(table));
+    if (!conn)
+        throw platform::AppError(3704, source, QStringLiteral("Operation is not allowed when the object is closed."));
+
+    const db::Recordset rs = conn->query(QStringLiteral("select * from ") + db::QuoteIdentifier(table));
+    CodeGrid grid;
+    for (const db::Column& c : rs.columns())
+        grid.headers << c.name;
+    grid.rows.reserve(rs.rowCount());
+    for (size_t r = 0; r < rs.rowCount(); ++r) {
+        const auto& values = rs.row(r);
+        QStringList cells;
+        cells.reserve(static_cast<qsizetype>(values.size()));
+        for (size_t i = 0; i < values.size(); ++i)
+            cells << KCUTIL::FieldText(KCUTIL::Field{rs.columns()[i].type, values[i]});
+        grid.rows.push_back(std::move(cells));
+    }
+    return grid;
+}
+
+int ColumnWidthTwips(int gridColumn)
+{
+    switch (gridColumn) {
+    case 0:
+        return 300;
+    case 1:
+        return 1050;
+    case 2:
+        return 1450;
+    default:
+        return 1500;
+    }
+}
+
+
+} // namespace code_browser
+
+// The grid's contents: the header row is the view's horizontal header, the narrow fixed column its
+// vertical header, so both stay in place while the rows scroll.
+class CodeGridModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setGrid(code_browser::CodeGrid grid)
+    {
+        beginResetModel();
+        grid_ = std::move(grid);
+        endResetModel();
+    }
+    const code_browser::CodeGrid& grid() const { return grid_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(grid_.rows.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(grid_.headers.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return {};
+        switch (role) {
+        case Qt::DisplayRole:
+            return grid_.rows[static_cast<size_t>(index.row())].value(index.column());
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        default:
+            return {};
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        switch (role) {
+        case Qt::DisplayRole:
+            if (orientation == Qt::Horizontal)
+                return grid_.headers.value(section);
+            return QString();
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+        case Qt::FontRole:
+            if (orientation == Qt::Horizontal) {
+                QFont f;
+                f.setBold(true);
+                f.setItalic(true);
+                return f;
+            }
+            return {};
+        default:
+            return {};
+        }
+    }
+
+    // Browsing only: nothing is editable.
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+private:
+    code_browser::CodeGrid grid_;
+};
+
+namespace {
+
+// The window's outer size in twips, title bar and borders included; the client area is what the
+// window system leaves of it.
+constexpr int kOuterWidth = 8385;
+constexpr int kOuterHeight = 5085;
+constexpr int kClientWidth = 8295;
+constexpr int kClientHeight = 4680;
+
+// The hourglass while a table is read; put back however the reading ends.
+class WaitPointer {
+public:
+    WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitPointer() { restore(); }
+    void restore()
+    {
+        if (active_)
+            QApplication::restoreOverrideCursor();
+        active_ = false;
+    }
+
+private:
+    bool active_ = true;
+};
+
+QFrame* makeLine(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+} // namespace
+
+FrmCode::FrmCode(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("FrmCode"));
+    setWindowTitle(QStringLiteral("数据词表"));
+    buildControls();
+    Form_Load();
+}
+
+FrmCode::~FrmCode() { Form_Unload(); }
+
+int FrmCode::px(int twips) const { return ui::TwipsToPixelsX(twips); }
+int FrmCode::py(int twips) const { return ui::TwipsToPixelsY(twips); }
+
+void FrmCode::buildControls()
+{
+    setFixedSize(px(kClientWidth), py(kClientHeight));
+    auto place = [this](QWidget* w, int left, int top, int width, int height) {
+        w->setGeometry(px(left), py(top), px(width), py(height));
+    };
+
+    auto* band = new QWidget(this);
+    band->setAutoFillBackground(true);
+    QPalette pal = band->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    band->setPalette(pal);
+    place(band, 0, 0, kClientWidth, 780);
+
+    auto* title = new QLabel(QStringLiteral("固体资源储量数据词表"), band);
+    QFont titleFont(QStringLiteral("宋体"), 9);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    place(title, 300, 255, 5000, 270);
+
+    auto* icon = new QLabel(band);
+    icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(px(480), py(480)));
+    place(icon, 7515, 150, 480, 480);
+
+    place(makeLine(this), 0, 780, kClientWidth, 30);
+
+    auto* hint = new QLabel(QStringLiteral("请在代码分类中选择相应类别，浏览该类别数据词表。"), this);
+    place(hint, 300, 930, 7700, 255);
+
+    auto* listLabel = new QLabel(QStringLiteral("代码分类"), this);
+    place(listLabel, 300, 1320, 1500, 255);
+
+    List2 = new QListWidget(this);
+    List2->setObjectName(QStringLiteral("List2"));
+    place(List2, 300, 1590, 1500, 2370);
+
+    Frame1 = new QGroupBox(QStringLiteral("浏览"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    place(Frame1, 1950, 1260, 6045, 2700);
+
+    model_ = new CodeGridModel(this);
+    MSFlex1 = new QTableView(Frame1);
+    MSFlex1->setObjectName(QStringLiteral("MSFlex1"));
+    MSFlex1->setModel(model_);
+    MSFlex1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    MSFlex1->setSelectionMode(QAbstractItemView::SingleSelection);
+    MSFlex1->setSelectionBehavior(QAbstractItemView::SelectItems);
+    MSFlex1->setWordWrap(false);
+    QHeaderView* top = MSFlex1->horizontalHeader();
+    QHeaderView* side = MSFlex1->verticalHeader();
+    top->setSectionResizeMode(QHeaderView::Fixed);
+    top->setMinimumSectionSize(1);
+    top->setHighlightSections(false);
+    top->setSectionsClickable(false);
+    top->setFixedHeight(py(code_browser::kRowHeightTwips));
+    side->setSectionResizeMode(QHeaderView::Fixed);
+    side->setMinimumSectionSize(1);
+    side->setDefaultSectionSize(py(code_browser::kRowHeightTwips));
+    side->setHighlightSections(false);
+    side->setSectionsClickable(false);
+    side->setFixedWidth(px(code_browser::ColumnWidthTwips(0)));
+    place(MSFlex1, 120, 270, 5805, 2310);
+
+    txtEdit = new QLineEdit(Frame1);
+    txtEdit->setObjectName(QStringLiteral("txtEdit"));
+    place(txtEdit, 120, 270, 1000, 285);
+    txtEdit->hide();
+
+    place(makeLine(this), 0, 4080, kClientWidth, 30);
+
+    Command2 = new QPushButton(QStringLiteral("退  出"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    place(Command2, 6780, 4170, 1215, 375);
+
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    // A changed selection (by mouse, keyboard or code) shows its table; a click on the entry that
+    // is already selected shows it again.
+    connect(List2, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row < 0)
+            return;
+        shownByPress_ = true;
+        List2_Click();
+    });
+    connect(List2, &QListWidget::itemClicked, this, [this](QListWidgetItem*) {
+        if (!shownByPress_)
+            List2_Click();
+        shownByPress_ = false;
+    });
+    List2->viewport()->installEventFilter(this);
+}
+
+bool FrmCode::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == List2->viewport() && event->type() == QEvent::MouseButtonPress)
+        shownByPress_ = false;
+    return QDialog::eventFilter(watched, event);
+}
+
+void FrmCode::Form_Load()
+{
+    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        move(area.left() + (area.width() - px(kOuterWidth)) / 2, area.top() + (area.height() - py(kOuterHeight)) / 2);
+    }
+    status_.emplace(QStringLiteral("CODE"), QStringLiteral("数据词表浏览..."));
+
+    FillCodeTableList();
+    List2->setCurrentRow(0);
+}
+
+void FrmCode::Form_Unload() { status_.reset(); }
+
+void FrmCode::done(int result)
+{
+    Form_Unload();
+    QDialog::done(result);
+}
+
+void FrmCode::Command2_Click() { close(); }
+
+void FrmCode::FillCodeTableList()
+{
+    for (const QString& name : code_browser::CodeTableNames())
+        List2->addItem(name);
+}
+
+void FrmCode::List2_Click()
+{
+    txtEdit->hide();
+    if (const QListWidgetItem* item = List2->currentItem())
+        ShowCodeTable(item->text());
+}
+
+void FrmCode::ShowCodeTable(const QString& table)
+{
+    WaitPointer wait;
+    try {
+        model_->setGrid(code_browser::ReadCodeTable(MAINBAS::vars.AdoConn.get(), table));
+        applyGridGeometry();
+        // Row 1 becomes current, in the column the header pass ended on.
+        if (model_->rowCount() > 0)
+            MSFlex1->setCurrentIndex(model_->index(0, model_->columnCount() - 1));
+    } catch (const std::exception& e) {
+        // No rows of the previously shown table may stay under the new selection.
+        model_->setGrid({});
+        wait.restore();
+        ui::ShowError(e);
+    }
+}
+
+void FrmCode::applyGridGeometry()
+{
+    for (int c = 0; c < model_->columnCount(); ++c)
+        MSFlex1->setColumnWidth(c, px(code_browser::ColumnWidthTwips(c + 1)));
+}
+
+int FrmCode::Rows() const { return model_->rowCount() + 1; }
+int FrmCode::Cols() const { return model_->columnCount() + 1; }
+
+QString FrmCode::TextMatrix(int row, int col) const
+{
+    if (col <= 0)
+        return {};
+    if (row == 0)
+        return model_->grid().headers.value(col - 1);
+    if (row < 0 || row >= Rows())
+        return {};
+    return model_->grid().rows[static_cast<size_t>(row - 1)].value(col - 1);
+}
+
+int FrmCode::Row() const
+{
+    const QModelIndex current = MSFlex1->currentIndex();
+    return current.isValid() ? current.row() + 1 : 0;
+}
+
+namespace shell {
+
+void RegisterCodeBrowser()
+{
+    Windows().add(QStringLiteral("FrmCode"), [] {
+        FrmCode dlg(ui::MainWidget());
+        ui::showModal(dlg);
+    });
+}
+
+} // namespace shell
