@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -529,6 +530,8 @@ void TabMain::setMenuEnabled(const QString& menu, int index, bool enabled)
     if (QAction* a = menuItem(menu, index))
         a->setEnabled(enabled);
 }
+
+QWidget* TabMain::addChildWindow(QWidget* window) { return mdi_->addSubWindow(window); }
 
 bool TabMain::menuEnabled(const QString& menu, int index) const
 {

@@ -59,6 +59,7 @@ public:
     bool menuEnabled(const QString& menu, int index) const override;
     void fireToolbar(const QString& key) override { Toolbar_ButtonClick(key); }
     QWidget* widget() override { return this; }
+    QWidget* addChildWindow(QWidget* window) override;
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

@@ -1,0 +1,753 @@
+#include "new_tab.h"
+
+#include "code_fillers.h"
+#include "control_helpers.h"
+#include "field_helpers.h"
+#include "form_table.h"
+#include "form_widgets.h"
+#include "main_window_port.h"
+#include "nav_nodes.h"
+#include "page_services.h"
+#include "program_state.h"
+#include "qt_dialogs.h"
+#include "twips.h"
+#include "ui_service.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QWheelEvent>
+
+namespace {
+
+QPointer<NewTab> g_instance;
+
+const QString kCaption = QStringLiteral("查明矿产资源储量登记书");
+const char* kPageKeys[] = {"Cover", "First", "Scond", "Area_Range"};
+const char* kTabCaptions[] = {"封 页", "第一页", "第二页", "坐 标"};
+const char* kModes[] = {"登记号", "矿区-->登记号", "行政区-->登记号", "行政区-->矿区-->登记号"};
+
+shell::MainWindowPort* mainWindow() { return shell::MainWindow(); }
+
+// A page that fits gives a negative maximum; the bar then stays at 0, where the page stands.
+void setScrollMax(QScrollBar* bar, int max) { bar->setRange(0, std::max(0, max)); }
+
+bool buttonEnabled(const char* key)
+{
+    return mainWindow() && mainWindow()->buttonEnabled(QString::fromUtf8(key));
+}
+
+void setButtonEnabled(const char* key, bool enabled)
+{
+    if (mainWindow())
+        mainWindow()->setButtonEnabled(QString::fromUtf8(key), enabled);
+}
+
+void setMenuEnabled(int index, bool enabled)
+{
+    if (mainWindow())
+        mainWindow()->setMenuEnabled(QStringLiteral("MENU_DJ"), index, enabled);
+}
+
+QTreeWidgetItem* lastNode(QTreeWidget* tree)
+{
+    if (tree->topLevelItemCount() == 0)
+        return nullptr;
+    QTreeWidgetItem* item = tree->topLevelItem(tree->topLevelItemCount() - 1);
+    while (item->childCount() > 0)
+        item = item->child(item->childCount() - 1);
+    return item;
+}
+
+} // namespace
+
+namespace editor {
+PageServices& Services()
+{
+    static PageServices services;
+    return services;
+}
+} // namespace editor
+
+NewTab::NewTab(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("NewTab"));
+    setWindowTitle(kCaption);
+    setProperty("tag", QStringLiteral("(362,3160)-(7843,5508)"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    buildFrame();
+    buildPages();
+    g_instance = this;
+}
+
+NewTab::~NewTab()
+{
+    if (shell::Editor() == this)
+        shell::SetEditor(nullptr);
+}
+
+NewTab* NewTab::instance() { return g_instance.data(); }
+
+QWidget* NewTab::control(const QString& objectName) const
+{
+    const auto it = controls_.find(objectName);
+    return it == controls_.end() ? nullptr : it->second;
+}
+
+void NewTab::setTwipsGeometry(QWidget* w, const QRect& t)
+{
+    w->setGeometry(ui::TwipsToPixelsX(t.left()), ui::TwipsToPixelsY(t.top()), ui::TwipsToPixelsX(t.width()),
+                   ui::TwipsToPixelsY(t.height()));
+}
+
+// ---- Building the window
+
+void NewTab::buildFrame()
+{
+    Pic3 = new QWidget(this);
+    Pic3->setObjectName(QStringLiteral("Pic3"));
+    cobNavigate = new QComboBox(Pic3);
+    cobNavigate->setObjectName(QStringLiteral("cobNavigate"));
+    cobNavigate->setEditable(true);
+    for (const char* m : kModes)
+        cobNavigate->addItem(QString::fromUtf8(m));
+    cobNavigate->setEditText(QStringLiteral("选择导航方式"));
+    TvDataList = new QTreeWidget(Pic3);
+    TvDataList->setObjectName(QStringLiteral("TvDataList"));
+    TvmDataList = new QTreeWidget(Pic3);
+    TvmDataList->setObjectName(QStringLiteral("TvmDataList"));
+    for (QTreeWidget* t : {TvDataList, TvmDataList}) {
+        t->setHeaderHidden(true);
+        t->setUniformRowHeights(true);
+    }
+    TvDataList->hide();
+    Command6 = new QPushButton(QStringLiteral("条 件 查 询"), Pic3);
+    Command6->setObjectName(QStringLiteral("Command6"));
+
+    TEMPPIC = new QWidget(this);
+    TEMPPIC->setObjectName(QStringLiteral("TEMPPIC"));
+    TEMPPIC->setCursor(Qt::SplitHCursor);
+    TEMPPIC->installEventFilter(this);
+
+    Tab1 = new QTabBar(this);
+    Tab1->setObjectName(QStringLiteral("Tab1"));
+    for (int i = 0; i < 4; ++i) {
+        Tab1->addTab(QString::fromUtf8(kTabCaptions[i]));
+        Tab1->setTabData(i, QString::fromUtf8(kPageKeys[i]));
+    }
+    Tab1->installEventFilter(this);
+    connect(Tab1, &QTabBar::currentChanged, this, [this] { Tab1_Click(); });
+
+    Pic1 = new QWidget(this);
+    Pic1->setObjectName(QStringLiteral("Pic1"));
+    Pic1->setAutoFillBackground(true);
+    for (int i = 0; i < 4; ++i) {
+        KNPIC[static_cast<size_t>(i)] = new QWidget(Pic1);
+        QWidget* page = KNPIC[static_cast<size_t>(i)];
+        page->setObjectName(QStringLiteral("KNPIC_%1").arg(i));
+        page->setAutoFillBackground(true);
+        page->setStyleSheet(QStringLiteral("QLineEdit, QPlainTextEdit { background: rgb(224,224,224); border: none; }"));
+        page->resize(ui::TwipsToPixelsX(8250), ui::TwipsToPixelsY(9000));
+        pageOrigins_[static_cast<size_t>(i)] = QPoint(100, 100);
+    }
+    KNPIC[3]->setToolTip(QStringLiteral("鼠标右键设置示意图"));
+
+    HScroll1 = new QScrollBar(Qt::Horizontal, this);
+    HScroll1->setObjectName(QStringLiteral("HScroll1"));
+    VScroll1 = new QScrollBar(Qt::Vertical, this);
+    VScroll1->setObjectName(QStringLiteral("VScroll1"));
+    for (QScrollBar* bar : {HScroll1, VScroll1}) {
+        bar->setRange(0, 0);
+        bar->setSingleStep(100);
+        bar->setPageStep(1000);
+        bar->installEventFilter(this);
+    }
+    connect(VScroll1, &QScrollBar::valueChanged, this, [this] { VScroll1_Change(); });
+    connect(HScroll1, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
+    pic3_ = QRect(150, 50, 1965, 6000);
+}
+
+void NewTab::buildPages()
+{
+    const auto& specs = editor::FormControls();
+    // Frames first: group members stand inside them.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const editor::ControlSpec& s : specs) {
+            const bool isFrame = s.kind == editor::ControlKind::Frame;
+            if ((pass == 0) != isFrame)
+                continue;
+            QWidget* parent = KNPIC[static_cast<size_t>(std::clamp(s.page, 0, 3))];
+            if (!s.parent.isEmpty())
+                if (QWidget* p = control(s.parent))
+                    parent = p;
+            QWidget* w = nullptr;
+            switch (s.kind) {
+            case editor::ControlKind::Frame: {
+                auto* g = new QGroupBox(s.caption, parent);
+                w = g;
+                break;
+            }
+            case editor::ControlKind::Label: {
+                auto* l = new QLabel(s.caption, parent);
+                l->setWordWrap(s.place.height() > 300);
+                w = l;
+                break;
+            }
+            case editor::ControlKind::Button:
+                w = new QPushButton(s.caption, parent);
+                break;
+            case editor::ControlKind::List:
+                w = new QListWidget(parent);
+                break;
+            case editor::ControlKind::Grid:
+                w = new QTableWidget(parent);
+                break;
+            case editor::ControlKind::CheckBox:
+            case editor::ControlKind::GroupMember:
+                w = new QCheckBox(s.caption, parent);
+                break;
+            case editor::ControlKind::CodeCombo: {
+                auto* c = new QComboBox(parent);
+                c->setEditable(false);
+                w = c;
+                break;
+            }
+            case editor::ControlKind::Shape:
+            case editor::ControlKind::Line: {
+                auto* f = new QFrame(parent);
+                f->setFrameShape(QFrame::Box);
+                // Ruled frames lie under the controls and never take their clicks.
+                f->setAttribute(Qt::WA_TransparentForMouseEvents);
+                w = f;
+                break;
+            }
+            default:
+                if (s.multiline) {
+                    auto* m = new QPlainTextEdit(parent);
+                    m->setTabChangesFocus(true);
+                    w = m;
+                } else {
+                    auto* e = new QLineEdit(parent);
+                    if (s.maxLength > 0)
+                        e->setMaxLength(s.maxLength);
+                    if (s.right)
+                        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                    w = e;
+                }
+                break;
+            }
+            w->setObjectName(s.objectName());
+            w->setProperty("tag", s.tag);
+            if (!s.column.isEmpty())
+                w->setToolTip(s.column);
+            else if (!s.tooltip.isEmpty())
+                w->setToolTip(s.tooltip);
+            setTwipsGeometry(w, s.place);
+            if (s.hidden || s.kind == editor::ControlKind::List)
+                w->hide();
+            if (s.disabled)
+                w->setEnabled(false);
+            if (s.kind == editor::ControlKind::Shape || s.kind == editor::ControlKind::Line)
+                w->lower();
+            controls_[s.objectName()] = w;
+        }
+    }
+    const auto members = [this](const char* array, auto& out) {
+        using T = std::remove_pointer_t<typename std::decay_t<decltype(out)>::value_type>;
+        for (const editor::ControlSpec* s : editor::ArrayMembers(QString::fromUtf8(array)))
+            out.push_back(qobject_cast<T*>(control(s->objectName())));
+    };
+    members("Kn1Data", Kn1Data);
+    members("Kn2Data", Kn2Data);
+    members("Kn3Data", Kn3Data);
+    members("Kn6Data", Kn6Data);
+    members("Combo1", Combo1);
+    members("Combo5", Combo5);
+    for (int g = 11; g <= 21; ++g) {
+        const QString name = QStringLiteral("Check%1").arg(g);
+        members(name.toUtf8().constData(), CheckGroups[name]);
+    }
+    Kn7Data = control(QStringLiteral("Kn7Data"));
+    Check1 = {qobject_cast<QCheckBox*>(control(QStringLiteral("Check1_0"))),
+              qobject_cast<QCheckBox*>(control(QStringLiteral("Check1_1")))};
+    Command2 = qobject_cast<QPushButton*>(control(QStringLiteral("Command2")));
+    Command3 = qobject_cast<QPushButton*>(control(QStringLiteral("Command3")));
+    Command4 = qobject_cast<QPushButton*>(control(QStringLiteral("Command4")));
+    Command5 = qobject_cast<QPushButton*>(control(QStringLiteral("Command5")));
+    Command7 = qobject_cast<QPushButton*>(control(QStringLiteral("Command7")));
+    List1 = qobject_cast<QListWidget*>(control(QStringLiteral("List1")));
+    List2 = qobject_cast<QListWidget*>(control(QStringLiteral("List2")));
+    Area_Flex = {qobject_cast<QTableWidget*>(control(QStringLiteral("Area_Flex_0"))),
+                 qobject_cast<QTableWidget*>(control(QStringLiteral("Area_Flex_1")))};
+    THFLEX0 = qobject_cast<QTableWidget*>(control(QStringLiteral("THFLEX_0")));
+    TBFLEX0 = qobject_cast<QTableWidget*>(control(QStringLiteral("TBFLEX_0")));
+}
+
+// ---- Opening, activating, closing
+
+void NewTab::Open()
+{
+    if (NewTab* open = instance()) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(open->parentWidget())) {
+            sub->showNormal();
+            sub->setFocus();
+        }
+        return;
+    }
+    shell::MainWindowPort* main = mainWindow();
+    if (!main)
+        return;
+    auto* tab = new NewTab;
+    QWidget* frame = main->addChildWindow(tab);
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setMinimumSize(ui::TwipsToPixelsX(editor::kMinWidth), ui::TwipsToPixelsY(editor::kMinHeight));
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(frame))
+        QObject::connect(sub, &QMdiSubWindow::windowStateChanged, tab,
+                         [tab](Qt::WindowStates before, Qt::WindowStates now) {
+                             if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
+                                 tab->Form_Activate();
+                         });
+    tab->Form_Load();
+    frame->show();
+}
+
+void NewTab::Form_Load()
+{
+    auto& v = myvbs::vars;
+    v.EditorOpen[1] = true;
+    v.ActiveEditorSlot = 1;
+    shell::SetEditor(this);
+    ScrollSyncing = SplitterDragging = FieldsLoading = false;
+
+    if (QWidget* frame = parentWidget(); frame && mainWindow()) {
+        auto* main = qobject_cast<QMainWindow*>(mainWindow()->widget());
+        int height = frame->height();
+        if (main) {
+            const auto* bar = main->findChild<QToolBar*>(QStringLiteral("Toolbar"));
+            height = static_cast<int>(main->height() - 3.5 * main->statusBar()->height() - (bar ? bar->height() : 0));
+        }
+        frame->setGeometry(0, 0, ui::TwipsToPixelsX(11170), height);
+    }
+
+    CurrentPage = 0;
+    for (int i = 0; i < 4; ++i) {
+        pageOrigins_[static_cast<size_t>(i)] = QPoint(100, 100);
+        placePage(i);
+        KNPIC[static_cast<size_t>(i)]->setVisible(i == 0);
+    }
+    KNPIC[0]->raise();
+    Tab1->blockSignals(true);
+    Tab1->setCurrentIndex(0);
+    Tab1->blockSignals(false);
+
+    auto& services = editor::Services();
+    if (services.InitAreaGrid) {
+        services.InitAreaGrid(*this, 0);
+        services.InitAreaGrid(*this, 1);
+    }
+    ShowCurrentPage();
+    if (services.InitReserveGrids)
+        services.InitReserveGrids(*this);
+
+    fillPickLists();
+
+    cobNavigate->blockSignals(true);
+    cobNavigate->setEditText(cobNavigate->itemText(0));
+    cobNavigate->blockSignals(false);
+    Get_Data_All();
+
+    setButtonEnabled("PRINT", true);
+    setMenuEnabled(6, buttonEnabled("PRINT"));
+    Form_Resize();
+}
+
+void NewTab::fillPickLists()
+{
+    const auto& conn = MAINBAS::vars.AdoConn;
+    if (!conn)
+        return;
+    try {
+        const QString cb01 = QStringLiteral("cb01");
+        KCUTIL::FillComboWithCodes(12, Combo1[1], cb01);
+        KCUTIL::FillComboWithCodes(51, Combo1[3], cb01);
+        KCUTIL::FillComboWithCodes(15, Combo1[0], cb01);
+        KCUTIL::FillComboWithCodes(13, Combo5[5], cb01);
+        KCUTIL::FillListWithCodes(11, List1, cb01);
+        LoadGradeUnitList();
+        KCUTIL::FillComboCodeAndName(QStringLiteral("代码"), QStringLiteral("名称"), Combo5[0], QStringLiteral("cb05"));
+        KCUTIL::FillComboWithCodeNames(30, Combo1[2], cb01);
+        KCUTIL::FillComboWithCodeNames(21, Combo5[1], cb01);
+        KCUTIL::FillComboWithCodeNames(25, Combo5[3], cb01);
+        KCUTIL::FillComboWithCodeNames(48, Combo5[4], cb01);
+        KCUTIL::FillComboFromColumn(QStringLiteral("DM"), Combo5[2], QStringLiteral("cb09"));
+    } catch (const std::exception& e) {
+        ui::ShowError(e);
+    }
+}
+
+void NewTab::LoadGradeUnitList()
+{
+    List2->clear();
+    db::Recordset rs = MAINBAS::vars.AdoConn->query(QStringLiteral("SELECT DISTINCT \"品质单位名\" FROM cb04"));
+    QStringList units;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        units << KCUTIL::FieldText(rs, QStringLiteral("品质单位名"));
+    List2->addItems(units);
+}
+
+void NewTab::Form_Activate()
+{
+    if (!mainWindow())
+        return;
+    mainWindow()->setButtonPressed(QStringLiteral("NEW"), true);
+    setMenuEnabled(0, false);
+    KCUTIL::UpdateRecordButtons();
+}
+
+bool NewTab::Form_Unload()
+{
+    auto& v = myvbs::vars;
+    if (buttonEnabled("SAVE")) {
+        const int answer = ui::MsgBox(QStringLiteral("[") + windowTitle() + QStringLiteral("]已经发生改变,保存吗?"),
+                                      ui::vbYesNo | ui::vbQuestion, QStringLiteral("提示"));
+        if (answer == ui::vbYes) {
+            v.SaveCheckFailed = false;
+            mainWindow()->fireToolbar(QStringLiteral("SAVE"));
+            if (v.SaveCheckFailed)
+                return true;
+        }
+    }
+    v.KeyFieldsChanged = false;
+    if (shell::MainWindowPort* main = mainWindow()) {
+        main->setButtonPressed(QStringLiteral("NEW"), false);
+        setMenuEnabled(0, true);
+        main->setStatusText(1, QString::fromUtf8(shell::kIdleText));
+        main->setStatusText(3, QString());
+        for (const char* key : {"SAVE", "PRINT", "DEL"})
+            setButtonEnabled(key, false);
+        setMenuEnabled(6, buttonEnabled("PRINT"));
+        KCUTIL::SyncRegMenuWithToolbar();
+    }
+    v.EditorOpen[1] = false;
+    if (!myvbs::HasManyMdiChildren())
+        v.ActiveEditorSlot = 0;
+    if (shell::Editor() == this)
+        shell::SetEditor(nullptr);
+    return false;
+}
+
+void NewTab::closeEvent(QCloseEvent* e)
+{
+    if (Form_Unload()) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    // The window is gone for everyone at once, though its frame is deleted a moment later.
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+// ---- Layout, pages and scrolling
+
+void NewTab::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    Form_Resize();
+}
+
+void NewTab::Form_Resize()
+{
+    QWidget* frame = parentWidget();
+    if (frame && frame->isMinimized())
+        return;
+    if (frame) {
+        const int minW = ui::TwipsToPixelsX(editor::kMinWidth), minH = ui::TwipsToPixelsY(editor::kMinHeight);
+        if (frame->height() < minH || frame->width() < minW) {
+            frame->resize(std::max(frame->width(), minW), std::max(frame->height(), minH));
+            return; // the resize comes back here
+        }
+    }
+    editor::FrameInputs in;
+    in.innerWidth = ui::PixelsToTwipsX(width());
+    in.innerHeight = ui::PixelsToTwipsY(height());
+    in.pic3Width = pic3_.width();
+    in.comboHeight = ui::PixelsToTwipsY(cobNavigate->sizeHint().height());
+    in.command6Height = ui::PixelsToTwipsY(Command6->sizeHint().height());
+    in.tabHeight = ui::PixelsToTwipsY(Tab1->sizeHint().height());
+    in.hScrollHeight = ui::PixelsToTwipsY(HScroll1->sizeHint().height());
+    in.vScrollWidth = ui::PixelsToTwipsX(VScroll1->sizeHint().width());
+    in.mode = cobNavigate->currentText();
+    const QWidget* page = KNPIC[CurrentPage];
+    in.pageOuterWidth = in.pageInnerWidth = ui::PixelsToTwipsX(page->width());
+    in.pageOuterHeight = in.pageInnerHeight = ui::PixelsToTwipsY(page->height());
+    const auto twipsOf = [](const QWidget* w) {
+        return QRect(ui::PixelsToTwipsX(w->x()), ui::PixelsToTwipsY(w->y()), ui::PixelsToTwipsX(w->width()),
+                     ui::PixelsToTwipsY(w->height()));
+    };
+    in.tvDataList = twipsOf(TvDataList);
+    in.tvDataListVisible = !TvDataList->isHidden();
+    in.tvmDataList = twipsOf(TvmDataList);
+    in.tvmDataListVisible = !TvmDataList->isHidden();
+    const editor::FrameLayout l = editor::LayOutFrame(in);
+
+    pic3_ = l.pic3;
+    tempPic_ = l.tempPic;
+    pic1_ = l.pic1;
+    setTwipsGeometry(Pic3, l.pic3);
+    // Inside the panel the combo stands at the panel's own top offset, as the layout gives it.
+    setTwipsGeometry(cobNavigate, l.cobNavigate);
+    setTwipsGeometry(Command6, l.command6);
+    setTwipsGeometry(TvDataList, l.tvDataList);
+    setTwipsGeometry(TvmDataList, l.tvmDataList);
+    TvDataList->setVisible(l.tvDataListVisible);
+    TvmDataList->setVisible(l.tvmDataListVisible);
+    setTwipsGeometry(TEMPPIC, l.tempPic);
+    setTwipsGeometry(Tab1, l.tab1);
+    setTwipsGeometry(Pic1, l.pic1);
+    setTwipsGeometry(HScroll1, l.hScroll);
+    setTwipsGeometry(VScroll1, l.vScroll);
+    HScroll1->setVisible(l.hScrollVisible);
+    VScroll1->setVisible(l.vScrollVisible);
+    setScrollMax(HScroll1, l.hScrollMax);
+    setScrollMax(VScroll1, l.vScrollMax);
+}
+
+void NewTab::placePage(int page)
+{
+    const QPoint o = pageOrigins_[static_cast<size_t>(page)];
+    KNPIC[static_cast<size_t>(page)]->move(ui::TwipsToPixelsX(o.x()), ui::TwipsToPixelsY(o.y()));
+}
+
+void NewTab::ShowCurrentPage()
+{
+    for (int i = 0; i < 4; ++i)
+        if (i != CurrentPage && KNPIC[static_cast<size_t>(i)]->isVisibleTo(Pic1))
+            KNPIC[static_cast<size_t>(i)]->hide();
+    KNPIC[CurrentPage]->show();
+    if (CurrentPage == 3)
+        for (QTableWidget* grid : Area_Flex)
+            if (grid)
+                grid->setUpdatesEnabled(true);
+}
+
+void NewTab::Tab1_Click()
+{
+    const QString key = Tab1->tabData(Tab1->currentIndex()).toString();
+    for (int i = 0; i < 4; ++i)
+        if (key == QLatin1String(kPageKeys[i]))
+            CurrentPage = static_cast<uint8_t>(i);
+    ShowCurrentPage();
+    ScrollSyncing = true;
+    const QWidget* page = KNPIC[CurrentPage];
+    setScrollMax(HScroll1, editor::ScrollMax(ui::PixelsToTwipsX(page->width()), pic1_.width()));
+    setScrollMax(VScroll1, editor::ScrollMax(ui::PixelsToTwipsY(page->height()), pic1_.height()));
+    HScroll1->setValue(100 - pageOrigins_[CurrentPage].x());
+    VScroll1->setValue(100 - pageOrigins_[CurrentPage].y());
+    ScrollSyncing = false;
+}
+
+void NewTab::VScroll1_Change()
+{
+    if (ScrollSyncing)
+        return;
+    pageOrigins_[CurrentPage].setY(100 - VScroll1->value());
+    placePage(CurrentPage);
+}
+
+void NewTab::HScroll1_Change()
+{
+    if (ScrollSyncing)
+        return;
+    pageOrigins_[CurrentPage].setX(100 - HScroll1->value());
+    placePage(CurrentPage);
+}
+
+// ---- Splitter
+
+void NewTab::TEMPPIC_MouseDown() { SplitterDragging = true; }
+
+void NewTab::TEMPPIC_MouseMove(int x)
+{
+    if (!SplitterDragging)
+        return;
+    tempPic_ = QRect(tempPic_.left() + x, pic3_.top(), tempPic_.width(), pic3_.height());
+    setTwipsGeometry(TEMPPIC, tempPic_);
+}
+
+void NewTab::Form_MouseMove(int button, int shift, int x, int y) { TEMPPIC_MouseMove(x); }
+
+void NewTab::TEMPPIC_MouseUp(int x)
+{
+    if (!SplitterDragging)
+        return;
+    const int outerWidth = ui::PixelsToTwipsX(parentWidget() ? parentWidget()->width() : width());
+    pic3_.setWidth(editor::SplitterDropWidth(tempPic_.left() + x, pic3_.left(), outerWidth));
+    Form_Resize();
+    SplitterDragging = false;
+}
+
+void NewTab::mouseMoveEvent(QMouseEvent* e)
+{
+    Form_MouseMove(static_cast<int>(e->buttons()), static_cast<int>(e->modifiers()),
+                   ui::PixelsToTwipsX(static_cast<int>(e->position().x())),
+                   ui::PixelsToTwipsY(static_cast<int>(e->position().y())));
+}
+
+bool NewTab::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == TEMPPIC) {
+        const auto* me = static_cast<QMouseEvent*>(e);
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+            TEMPPIC_MouseDown();
+            return true;
+        case QEvent::MouseMove:
+            TEMPPIC_MouseMove(ui::PixelsToTwipsX(static_cast<int>(me->position().x())));
+            return true;
+        case QEvent::MouseButtonRelease:
+            TEMPPIC_MouseUp(ui::PixelsToTwipsX(static_cast<int>(me->position().x())));
+            return true;
+        default:
+            break;
+        }
+    }
+    // The tab strip and the scroll bars do not take the wheel: over them it does nothing.
+    if (e->type() == QEvent::Wheel && (watched == Tab1 || watched == HScroll1 || watched == VScroll1))
+        return true;
+    return QWidget::eventFilter(watched, e);
+}
+
+void NewTab::wheelEvent(QWheelEvent* e)
+{
+    // A wheel turn that no control under the pointer took: over the page area it scrolls the page,
+    // elsewhere it is dropped.
+    e->accept();
+    if (editor::OverPageArea(e->position().x(), e->position().y(), pic1_, ui::TwipsPerPixelX(), ui::TwipsPerPixelY()))
+        VScroll1->setValue(editor::WheelScrollValue(VScroll1->value(), VScroll1->minimum(), VScroll1->maximum(),
+                                                    e->angleDelta().y()));
+}
+
+void NewTab::RedrawMap()
+{
+    if (editor::Services().KNPIC_Paint)
+        editor::Services().KNPIC_Paint(*this, 3);
+}
+
+// ---- The flat registration list
+
+void NewTab::Get_Data_All()
+{
+    cobNavigate->blockSignals(true);
+    cobNavigate->setEditText(QString::fromUtf8(kModes[0]));
+    cobNavigate->blockSignals(false);
+    navigate_djh();
+}
+
+void NewTab::navigate_djh()
+{
+    TvDataList->clear();
+    TvmDataList->clear();
+    TvDataList->hide();
+    TvmDataList->show();
+    Form_Resize();
+    if (!MAINBAS::vars.AdoConn)
+        return;
+    QList<QTreeWidgetItem*> items;
+    db::Statement st = MAINBAS::vars.AdoConn->prepare(
+        QStringLiteral("SELECT \"登记号\" FROM \"登记\" WHERE substr(\"登记号\",1,1)='1' ORDER BY \"登记号\""));
+    while (st.next())
+        items << editor::MakeNode(st.value(0).toText(), st.value(0).toText(), st.value(0).toText());
+    items << editor::MakeNode(QString(), QStringLiteral("..."), QStringLiteral("..."));
+    TvmDataList->addTopLevelItems(items);
+}
+
+// ---- Edit lock and command state
+
+namespace NAVIGATE {
+
+void SetEditMode(int mode)
+{
+    NewTab* t = NewTab::instance();
+    if (!t || (mode != 1 && mode != 2))
+        return;
+    const bool on = mode == 2;
+    for (auto* array : {&t->Kn1Data, &t->Kn2Data, &t->Kn3Data, &t->Kn6Data})
+        for (QWidget* w : *array)
+            w->setEnabled(on);
+    if (t->Kn7Data)
+        t->Kn7Data->setEnabled(on);
+    for (QCheckBox* c : t->Check1)
+        c->setEnabled(on);
+    for (auto& [name, group] : t->CheckGroups)
+        for (QCheckBox* c : group)
+            c->setEnabled(on);
+    setButtonEnabled("SAVE", on);
+    setButtonEnabled("DEL", on);
+    if (on) {
+        for (QPushButton* b : {t->Command7, t->Command6, t->Command4, t->Command5})
+            b->setEnabled(true);
+    } else {
+        for (QPushButton* b : {t->Command2, t->Command3, t->Command7, t->Command4, t->Command5})
+            b->setEnabled(false);
+    }
+    for (auto* array : {&t->Combo1, &t->Combo5})
+        for (QComboBox* c : *array)
+            c->setEnabled(on);
+}
+
+} // namespace NAVIGATE
+
+namespace KCUTIL {
+
+void UpdateRecordButtons()
+{
+    NewTab* t = NewTab::instance();
+    if (!t)
+        return;
+    QTreeWidgetItem* node = t->TvmDataList->currentItem();
+    if (!node || !node->isSelected()) {
+        node = lastNode(t->TvmDataList);
+        if (node)
+            t->TvmDataList->setCurrentItem(node);
+    }
+    if (node && node->text(0) != QStringLiteral("...")) {
+        setButtonEnabled("PRINT", true);
+        setButtonEnabled("DEL", true);
+    } else {
+        setButtonEnabled("DEL", false);
+    }
+    SyncRegMenuWithToolbar();
+}
+
+void SyncRegMenuWithToolbar()
+{
+    setMenuEnabled(2, buttonEnabled("SAVE"));
+    setMenuEnabled(3, buttonEnabled("DEL"));
+    setMenuEnabled(5, buttonEnabled("PRINT"));
+}
+
+} // namespace KCUTIL
+
+namespace editor {
+
+void RegisterWindows() { shell::Windows().add(QStringLiteral("NewTab"), [] { NewTab::Open(); }); }
+
+} // namespace editor

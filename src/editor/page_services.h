@@ -1,0 +1,20 @@
+#pragma once
+// What the editor's pages need from the coordinate and reserves subsystems, which are built on top
+// of the editor: they install their functions here and the editor calls them when present.
+#include <QString>
+#include <functional>
+
+class NewTab;
+
+namespace editor {
+
+struct PageServices {
+    std::function<void(NewTab&, int gridIndex)> InitAreaGrid;  // lays out a coordinate grid
+    std::function<void(NewTab&)> InitReserveGrids;              // lays out the reserves table
+    std::function<void(NewTab&, const QString& regNumber)> LoadReserveTable;
+    std::function<void(NewTab&, int page)> KNPIC_Paint;          // draws the sketch map of page 3
+};
+
+PageServices& Services();
+
+} // namespace editor

@@ -1,0 +1,276 @@
+#include "db.h"
+#include "fake_main_window.h"
+#include "form_widgets.h"
+#include "main_window_port.h"
+#include "nav_nodes.h"
+#include "new_tab.h"
+#include "program_state.h"
+#include "test_support.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTreeWidget>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::FakeMainWindow;
+using testing_support::ScriptedDialogs;
+
+class NewTabTest : public testing_support::ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        const QString file = copyTemplate(path("djk.mdb"));
+        MAINBAS::vars.AdoConn = db::Connection::Open(file);
+        for (const char* n : {"1410102242003", "1410102242001", "2410102242001", "1110101242005"})
+            MAINBAS::vars.AdoConn->execute(QStringLiteral("INSERT INTO \"登记\" (\"登记号\") VALUES (?)"), {db::Value(n)});
+        main_ = std::make_unique<FakeMainWindow>();
+        main_->show();
+    }
+    void TearDown() override
+    {
+        main_.reset();
+        ProgramFolderTest::TearDown();
+    }
+    NewTab* open()
+    {
+        NewTab::Open();
+        NewTab* tab = NewTab::instance();
+        EXPECT_NE(tab, nullptr);
+        return tab;
+    }
+    QMdiSubWindow* frameOf(NewTab* tab) { return qobject_cast<QMdiSubWindow*>(tab->parentWidget()); }
+    QStringList listTexts(QTreeWidget* tree)
+    {
+        QStringList texts;
+        for (int i = 0; i < tree->topLevelItemCount(); ++i)
+            texts << tree->topLevelItem(i)->text(0);
+        return texts;
+    }
+
+    std::unique_ptr<FakeMainWindow> main_;
+};
+
+TEST_F(NewTabTest, OpeningShowsTheCoverAndTheFlatList)
+{
+    NewTab* tab = open();
+    EXPECT_EQ(tab->windowTitle(), QStringLiteral("查明矿产资源储量登记书"));
+    EXPECT_TRUE(myvbs::vars.EditorOpen[1]);
+    EXPECT_EQ(myvbs::vars.ActiveEditorSlot, 1);
+    EXPECT_EQ(tab->CurrentPage, 0);
+    EXPECT_EQ(tab->Tab1->currentIndex(), 0);
+    EXPECT_EQ(tab->Tab1->tabText(0), QStringLiteral("封 页"));
+    EXPECT_EQ(tab->Tab1->tabData(2).toString(), QStringLiteral("Scond"));
+    EXPECT_TRUE(tab->KNPIC[0]->isVisibleTo(tab->Pic1));
+    for (int i = 1; i < 4; ++i)
+        EXPECT_FALSE(tab->KNPIC[static_cast<size_t>(i)]->isVisibleTo(tab->Pic1)) << i;
+    EXPECT_EQ(tab->cobNavigate->currentText(), QStringLiteral("登记号"));
+    EXPECT_EQ(listTexts(tab->TvmDataList), (QStringList{"1110101242005", "1410102242001", "1410102242003", "..."}));
+    EXPECT_EQ(editor::NodeTag(tab->TvmDataList->topLevelItem(3)), QStringLiteral("..."));
+    EXPECT_TRUE(editor::NodeKey(tab->TvmDataList->topLevelItem(3)).isEmpty());
+    EXPECT_TRUE(main_->buttonEnabled(QStringLiteral("PRINT")));
+    EXPECT_TRUE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 6));
+
+    // Pick lists: an empty first item, then the code list.
+    ASSERT_GT(tab->Combo1[1]->count(), 1);
+    EXPECT_TRUE(tab->Combo1[1]->itemText(0).isEmpty());
+    EXPECT_GT(tab->List2->count(), 0);
+    EXPECT_GT(tab->Combo5[2]->count(), 1);
+
+    EXPECT_EQ(tab->Kn1Data.size(), 25u);
+    EXPECT_EQ(tab->Kn2Data.size(), 93u);
+    EXPECT_EQ(tab->Kn1Data[0]->toolTip(), QStringLiteral("登记号"));
+    EXPECT_EQ(tab->Kn1Data[0]->property("tag").toString(), QStringLiteral("T13"));
+    EXPECT_EQ(tab->findChild<QWidget*>(QStringLiteral("Kn2Data_5")), tab->Kn2Data[5]);
+}
+
+TEST_F(NewTabTest, ActivationPressesNewAndSelectsTheNewEntry)
+{
+    NewTab* tab = open();
+    tab->Form_Activate();
+    EXPECT_TRUE(main_->buttonPressed(QStringLiteral("NEW")));
+    EXPECT_FALSE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 0));
+    ASSERT_NE(tab->TvmDataList->currentItem(), nullptr);
+    EXPECT_EQ(tab->TvmDataList->currentItem()->text(0), QStringLiteral("..."));
+    EXPECT_FALSE(main_->buttonEnabled(QStringLiteral("DEL")));
+    EXPECT_TRUE(main_->buttonEnabled(QStringLiteral("PRINT"))) << "the new entry leaves PRINT as it was";
+    EXPECT_FALSE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 3));
+}
+
+TEST_F(NewTabTest, ClosingWithoutChangesAsksNothingAndResetsTheCommands)
+{
+    NewTab* tab = open();
+    tab->Form_Activate();
+    main_->setButtonEnabled(QStringLiteral("SAVE"), false);
+    main_->setStatusText(3, QStringLiteral("共有3个项目"));
+    ScriptedDialogs dialogs;
+    EXPECT_TRUE(frameOf(tab)->close());
+    QApplication::processEvents();
+    EXPECT_EQ(NewTab::instance(), nullptr);
+    EXPECT_FALSE(myvbs::vars.EditorOpen[1]);
+    EXPECT_EQ(myvbs::vars.ActiveEditorSlot, 0);
+    EXPECT_FALSE(main_->buttonPressed(QStringLiteral("NEW")));
+    EXPECT_TRUE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 0));
+    EXPECT_EQ(main_->statusText(1), QStringLiteral("待命..."));
+    EXPECT_EQ(main_->statusText(3), QString());
+    for (const char* key : {"SAVE", "DEL", "PRINT"})
+        EXPECT_FALSE(main_->buttonEnabled(QString::fromUtf8(key))) << key;
+    for (int i : {2, 3, 5, 6})
+        EXPECT_FALSE(main_->menuEnabled(QStringLiteral("MENU_DJ"), i)) << i;
+    EXPECT_EQ(shell::Editor(), nullptr);
+}
+
+TEST_F(NewTabTest, ClosingWithChangesAsksAndAFailedSaveKeepsTheWindowOpen)
+{
+    const QString question = QStringLiteral("[查明矿产资源储量登记书]已经发生改变,保存吗?");
+    NewTab* tab = open();
+    main_->setButtonEnabled(QStringLiteral("SAVE"), true);
+    main_->onToolbar = [](const QString&) { myvbs::vars.SaveCheckFailed = true; };
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectBox(question, QStringLiteral("提示"), ui::vbYesNo | ui::vbQuestion, ui::vbYes);
+        EXPECT_FALSE(frameOf(tab)->close());
+    }
+    EXPECT_EQ(main_->fired_, QStringList{QStringLiteral("SAVE")});
+    EXPECT_EQ(NewTab::instance(), tab);
+    EXPECT_TRUE(myvbs::vars.EditorOpen[1]);
+    EXPECT_TRUE(main_->buttonEnabled(QStringLiteral("SAVE")));
+
+    main_->onToolbar = [this](const QString&) {
+        myvbs::vars.SaveCheckFailed = false;
+        main_->setButtonEnabled(QStringLiteral("SAVE"), false);
+    };
+    {
+        ScriptedDialogs dialogs;
+        dialogs.expectBox(question, QStringLiteral("提示"), ui::vbYesNo | ui::vbQuestion, ui::vbYes);
+        EXPECT_TRUE(frameOf(tab)->close()) << "a save that passes closes the window";
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(NewTab::instance(), nullptr);
+}
+
+TEST_F(NewTabTest, ClosingWithChangesAndNoDiscardsThem)
+{
+    NewTab* tab = open();
+    main_->setButtonEnabled(QStringLiteral("SAVE"), true);
+    ScriptedDialogs dialogs;
+    dialogs.expectBox(QStringLiteral("[查明矿产资源储量登记书]已经发生改变,保存吗?"), QStringLiteral("提示"),
+                      ui::vbYesNo | ui::vbQuestion, ui::vbNo);
+    EXPECT_TRUE(frameOf(tab)->close());
+    EXPECT_TRUE(main_->fired_.isEmpty());
+}
+
+TEST_F(NewTabTest, LockAndUnlockAreNotMirrorImages)
+{
+    NewTab* tab = open();
+    tab->Command2->setEnabled(true);
+    NAVIGATE::SetEditMode(1);
+    EXPECT_FALSE(tab->Kn1Data[0]->isEnabled());
+    EXPECT_FALSE(tab->Kn6Data[8]->isEnabled());
+    EXPECT_FALSE(tab->Kn7Data->isEnabled());
+    EXPECT_FALSE(tab->CheckGroups[QStringLiteral("Check20")][5]->isEnabled());
+    EXPECT_FALSE(tab->Combo5[5]->isEnabled());
+    EXPECT_FALSE(tab->Command2->isEnabled());
+    EXPECT_FALSE(tab->Command7->isEnabled());
+    EXPECT_TRUE(tab->Command6->isEnabled()) << "the query button stays usable";
+    EXPECT_FALSE(main_->buttonEnabled(QStringLiteral("SAVE")));
+    EXPECT_FALSE(main_->buttonEnabled(QStringLiteral("DEL")));
+
+    main_->setMenuEnabled(QStringLiteral("MENU_DJ"), 2, false);
+    NAVIGATE::SetEditMode(2);
+    EXPECT_TRUE(tab->Kn1Data[0]->isEnabled());
+    EXPECT_TRUE(tab->Check1[1]->isEnabled());
+    EXPECT_TRUE(tab->Combo1[0]->isEnabled());
+    EXPECT_TRUE(tab->Command7->isEnabled());
+    EXPECT_FALSE(tab->Command2->isEnabled()) << "the reserve buttons wait for a stored registration";
+    EXPECT_FALSE(tab->Command3->isEnabled());
+    EXPECT_TRUE(main_->buttonEnabled(QStringLiteral("SAVE")));
+    EXPECT_FALSE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 2)) << "the menu follows only at the next mirror";
+    KCUTIL::SyncRegMenuWithToolbar();
+    EXPECT_TRUE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 2));
+
+    NAVIGATE::SetEditMode(3);
+    EXPECT_TRUE(tab->Kn1Data[0]->isEnabled()) << "another mode changes nothing";
+}
+
+TEST_F(NewTabTest, EachPageKeepsItsScrollPosition)
+{
+    NewTab* tab = open();
+    frameOf(tab)->resize(ui::TwipsToPixelsX(9000), ui::TwipsToPixelsY(6500));
+    QApplication::processEvents();
+    ASSERT_TRUE(tab->VScroll1->isVisibleTo(tab));
+    tab->Tab1->setCurrentIndex(2);
+    EXPECT_EQ(tab->CurrentPage, 2);
+    tab->VScroll1->setValue(500);
+    EXPECT_EQ(tab->pageOrigin(2).y(), -400);
+    tab->Tab1->setCurrentIndex(0);
+    EXPECT_EQ(tab->VScroll1->value(), 0);
+    EXPECT_EQ(tab->pageOrigin(0).y(), 100);
+    tab->Tab1->setCurrentIndex(2);
+    EXPECT_EQ(tab->VScroll1->value(), 500);
+    EXPECT_EQ(tab->pageOrigin(2).y(), -400);
+
+    tab->VScroll1->setValue(tab->VScroll1->maximum());
+    EXPECT_EQ(tab->pageOrigin(2).y(), tab->pic1Twips().height() - 9000 - 100)
+        << "at the end the page's lower edge stands 100 above the viewport's";
+}
+
+TEST_F(NewTabTest, WheelScrollsOnlyOverThePageArea)
+{
+    NewTab* tab = open();
+    frameOf(tab)->resize(ui::TwipsToPixelsX(9000), ui::TwipsToPixelsY(6500));
+    QApplication::processEvents();
+    tab->VScroll1->setValue(1000);
+    const auto wheel = [&](QWidget* target, QPointF pos, int delta) {
+        QWheelEvent e(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &e);
+    };
+    // A turn that no control took reaches the editor (sent events do not travel up, so send it there):
+    // in the middle of the page area it scrolls, over the navigation panel it does nothing.
+    const QPointF middle = tab->Pic1->geometry().center();
+    const int before = tab->VScroll1->value();
+    wheel(tab, middle, 120);
+    EXPECT_EQ(tab->VScroll1->value(), before - 300);
+    wheel(tab, middle, -360);
+    EXPECT_EQ(tab->VScroll1->value(), before);
+    wheel(tab, tab->Pic3->geometry().center(), 120);
+    EXPECT_EQ(tab->VScroll1->value(), before);
+
+    wheel(tab->Tab1, QPointF(5, 5), 120);
+    wheel(tab->VScroll1, QPointF(5, 5), 120);
+    wheel(tab->Pic3, QPointF(5, 5), 120);
+    EXPECT_EQ(tab->VScroll1->value(), before) << "the tab strip, the bars and the panel do not scroll the page";
+    EXPECT_EQ(tab->Tab1->currentIndex(), 0);
+}
+
+TEST_F(NewTabTest, TheWindowKeepsItsMinimumSize)
+{
+    NewTab* tab = open();
+    QMdiSubWindow* frame = frameOf(tab);
+    frame->resize(100, 100);
+    QApplication::processEvents();
+    EXPECT_GE(frame->width(), ui::TwipsToPixelsX(8600) - 1);
+    EXPECT_GE(frame->height(), ui::TwipsToPixelsY(6000) - 1);
+}
+
+TEST_F(NewTabTest, OpensOnlyOnce)
+{
+    NewTab* tab = open();
+    NewTab::Open();
+    EXPECT_EQ(NewTab::instance(), tab);
+    EXPECT_EQ(main_->mdiArea()->subWindowList().size(), 1);
+}
+
+} // namespace
