@@ -276,7 +276,8 @@ std::shared_ptr<Connection> Connection::Open(const QString& path, Mode mode)
         break;
     }
     try {
-        const int flags = mode == Mode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE;
+        // One thread uses a connection: no per-call locking inside SQLite.
+        const int flags = (mode == Mode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
         auto db = std::make_unique<SQLite::Database>(utf8(path), flags, 5000);
         // Reading the schema now makes a damaged file fail at open, not at a later query.
         db->execAndGet("SELECT count(*) FROM sqlite_master");
