@@ -1,0 +1,113 @@
+#include "registration_store.h"
+
+#include "errors.h"
+#include "field_helpers.h"
+#include "form_table.h"
+#include "registration_numbers.h"
+
+namespace editor {
+
+namespace {
+
+const QString kKey = QStringLiteral("登记号");
+
+// Writes one row found under the loaded number, or adds it; answers whether it was added.
+bool writeRow(db::Connection& conn, const QString& table, const RegistrationWrite& w, const ColumnTexts& texts,
+              const std::vector<std::pair<QString, db::Value>>& extra)
+{
+    std::vector<std::pair<QString, db::Value>> values;
+    const auto& columns = conn.tableColumns(table);
+    const auto typeOf = [&](const QString& name) -> int {
+        for (const auto& c : columns)
+            if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+                return c.type;
+        throw platform::AppError(3265, QStringLiteral("Database"),
+                                 QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: ") +
+                                     table + u'.' + name);
+    };
+    const auto set = [&](const QString& column, const db::Value& v) {
+        for (auto& [c, old] : values)
+            if (c == column) {
+                old = v;
+                return;
+            }
+        values.emplace_back(column, v);
+    };
+    for (const auto& [column, text] : texts)
+        if (const auto v = KCUTIL::TextToFieldValue(typeOf(column), text))
+            set(column, *v);
+    for (const auto& [column, v] : extra)
+        set(column, v);
+    set(kKey, db::Value(w.number));
+
+    // A new registration has no stored row to find.
+    if (!w.storedNumber.isEmpty()) {
+        const db::Recordset found = conn.query(QStringLiteral("SELECT rowid FROM ") + db::QuoteIdentifier(table) +
+                                                   QStringLiteral(" WHERE \"登记号\"=? ORDER BY rowid LIMIT 1"),
+                                               {db::Value(w.storedNumber)});
+        if (!found.empty()) {
+            conn.updateRows(table, values, QStringLiteral("rowid=?"), {found.field(0)});
+            return false;
+        }
+    }
+    conn.insertRow(table, values);
+    return true;
+}
+
+} // namespace
+
+ColumnTexts ColumnTextsOfBoxes(const QStringList& columns, const QStringList& texts)
+{
+    ColumnTexts out;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString text = i < texts.size() ? texts[i] : QString();
+        if (IsDateColumn(columns[i])) {
+            out.emplace_back(columns[i], KCUTIL::JoinDateParts(text, texts.value(i + 1), texts.value(i + 2)));
+            i += 2;
+        } else {
+            out.emplace_back(columns[i], text);
+        }
+    }
+    return out;
+}
+
+bool SaveRegistrationRows(db::Connection& conn, const RegistrationWrite& w)
+{
+    db::Transaction tx(conn);
+    // A number that another registration holds is never written over.
+    if (w.number != w.storedNumber &&
+        !conn.query(QStringLiteral("SELECT 1 FROM \"登记\" WHERE \"登记号\"=? LIMIT 1"), {db::Value(w.number)}).empty())
+        throw NumberTaken();
+
+    const bool added = writeRow(conn, QStringLiteral("登记"), w, w.registration, {});
+    writeRow(conn, QStringLiteral("查明"), w, w.area,
+             {{QStringLiteral("电话号码"), db::Value(w.phoneFirst + u'-' + w.phoneSecond)},
+              {QStringLiteral("东经起"), db::Value(w.rightsExtent.lonFrom)},
+              {QStringLiteral("东经止"), db::Value(w.rightsExtent.lonTo)},
+              {QStringLiteral("北纬起"), db::Value(w.rightsExtent.latFrom)},
+              {QStringLiteral("北纬止"), db::Value(w.rightsExtent.latTo)}});
+    writeRow(conn, QStringLiteral("报告"), w, w.report, {});
+    // The reserve rows follow the number they were entered under.
+    if (!w.storedNumber.isEmpty() && w.storedNumber != w.number)
+        for (const char* table : {"质量", "资源储量"})
+            conn.execute(QStringLiteral("UPDATE ") + db::QuoteIdentifier(QString::fromUtf8(table)) +
+                             QStringLiteral(" SET \"登记号\"=? WHERE \"登记号\"=?"),
+                         {db::Value(w.number), db::Value(w.storedNumber)});
+    writeRow(conn, QStringLiteral("坐标"), w, w.coordinates, {});
+    conn.execute(QStringLiteral("UPDATE \"坐标\" SET \"矿权坐标\"=? WHERE \"登记号\"=?"), {db::Value(w.rightsString), db::Value(w.number)});
+    conn.execute(QStringLiteral("UPDATE \"坐标\" SET \"计算坐标\"=? WHERE \"登记号\"=?"), {db::Value(w.calcString), db::Value(w.number)});
+    tx.commit();
+    return added;
+}
+
+void DeleteRegistrationRows(db::Connection& conn, const QString& number)
+{
+    db::Transaction tx(conn);
+    for (const char* table : {"登记", "查明", "报告", "质量", "资源储量", "坐标"})
+        conn.execute(QStringLiteral("DELETE FROM ") + db::QuoteIdentifier(QString::fromUtf8(table)) +
+                         QStringLiteral(" WHERE \"登记号\"=?"),
+                     {db::Value(number)});
+    tx.commit();
+}
+
+} // namespace editor

@@ -1,0 +1,142 @@
+#include "db.h"
+#include "errors.h"
+#include "registration_store.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using editor::RegistrationWrite;
+
+class RegistrationStoreTest : public testing_support::ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        conn_ = db::Connection::Open(copyTemplate(path("djk.mdb")));
+    }
+    RegistrationWrite registration(const QString& stored, const QString& number)
+    {
+        RegistrationWrite w;
+        w.storedNumber = stored;
+        w.number = number;
+        w.registration = {{QStringLiteral("填表人"), QStringLiteral("张三")},
+                          {QStringLiteral("填表日期"), QStringLiteral("2005年3月")}};
+        w.area = {{QStringLiteral("矿区名称"), QStringLiteral("东山矿区")}, {QStringLiteral("总厚度"), QString()},
+                  {QStringLiteral("矿体总数"), QStringLiteral("12")}};
+        w.report = {{QStringLiteral("报告名称"), QStringLiteral("勘探报告")}};
+        w.coordinates = {{QStringLiteral("钻孔"), QStringLiteral("5")}};
+        w.rightsString = QStringLiteral("1,4,1,1,1,...");
+        w.calcString = QString();
+        w.rightsExtent = {113.1, 113.2, 34.5, 34.6};
+        return w;
+    }
+    int64_t count(const char* table, const QString& number)
+    {
+        return conn_->query(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"登记号\"=?").arg(QString::fromUtf8(table)),
+                            {db::Value(number)})
+            .field(0)
+            .toInt64();
+    }
+    // Every row of the registration tables as text.
+    QString dump()
+    {
+        QString out;
+        for (const char* table : {"登记", "查明", "报告", "坐标", "质量", "资源储量"}) {
+            const db::Recordset rs = conn_->query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(QString::fromUtf8(table)));
+            for (size_t r = 0; r < rs.rowCount(); ++r) {
+                out += QString::fromUtf8(table) + u':';
+                for (const db::Value& v : rs.row(r))
+                    out += (v.isNull() ? QStringLiteral("<null>") : v.toText()) + u'|';
+                out += u'\n';
+            }
+        }
+        return out;
+    }
+    db::ConnectionPtr conn_;
+};
+
+const QString kA = QStringLiteral("1410102262001");
+const QString kB = QStringLiteral("1410102262002");
+
+TEST(ColumnTexts, DateBoxesAreJoinedAndOtherBoxesKeepTheirColumn)
+{
+    const QStringList columns = {QStringLiteral("登记号"), QStringLiteral("填表日期"), QStringLiteral("填表日期"),
+                                 QStringLiteral("填表日期"), QStringLiteral("填报单位")};
+    const QStringList texts = {kA, QStringLiteral("2005"), QString(), QStringLiteral("7"), QStringLiteral("某单位")};
+    const editor::ColumnTexts out = editor::ColumnTextsOfBoxes(columns, texts);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[1], std::make_pair(QStringLiteral("填表日期"), QStringLiteral("2005年7日")));
+    EXPECT_EQ(out[2].second, QStringLiteral("某单位"));
+}
+
+TEST_F(RegistrationStoreTest, NewRegistrationAddsOneRowToEachTable)
+{
+    EXPECT_TRUE(editor::SaveRegistrationRows(*conn_, registration(QString(), kA)));
+    for (const char* table : {"登记", "查明", "报告", "坐标"})
+        EXPECT_EQ(count(table, kA), 1) << table;
+    const db::Recordset area = conn_->query(QStringLiteral("SELECT * FROM \"查明\""));
+    EXPECT_EQ(area.field(QStringLiteral("电话号码")).toText(), QStringLiteral("-")) << "both phone boxes empty";
+    EXPECT_TRUE(area.field(QStringLiteral("总厚度")).isNull()) << "an empty number box stores Null";
+    EXPECT_EQ(area.field(QStringLiteral("矿体总数")).toInt64(), 12);
+    EXPECT_DOUBLE_EQ(area.field(QStringLiteral("北纬止")).toDouble(), 34.6);
+    const db::Recordset coords = conn_->query(QStringLiteral("SELECT * FROM \"坐标\""));
+    EXPECT_EQ(coords.field(QStringLiteral("矿权坐标")).toText(), QStringLiteral("1,4,1,1,1,..."));
+    EXPECT_EQ(conn_->query(QStringLiteral("SELECT \"填表日期\" FROM \"登记\"")).field(0).toText(), QStringLiteral("2005年3月"));
+}
+
+TEST_F(RegistrationStoreTest, RenumberingMovesTheRowsOfAllSixTables)
+{
+    editor::SaveRegistrationRows(*conn_, registration(QString(), kA));
+    for (const char* table : {"质量", "资源储量"})
+        conn_->execute(QStringLiteral("INSERT INTO \"%1\" (\"登记号\",\"显示序号\") VALUES (?,101)").arg(QString::fromUtf8(table)),
+                       {db::Value(kA)});
+    conn_->execute(QStringLiteral("DELETE FROM \"坐标\""));
+    EXPECT_FALSE(editor::SaveRegistrationRows(*conn_, registration(kA, kB))) << "a stored registration is not new";
+    for (const char* table : {"登记", "查明", "报告", "坐标", "质量", "资源储量"}) {
+        EXPECT_EQ(count(table, kA), 0) << table;
+        EXPECT_EQ(count(table, kB), 1) << table;
+    }
+}
+
+TEST_F(RegistrationStoreTest, NeverWritesOverAnotherRegistration)
+{
+    editor::SaveRegistrationRows(*conn_, registration(QString(), kA));
+    auto other = registration(QString(), kB);
+    other.area = {{QStringLiteral("矿区名称"), QStringLiteral("别的矿区")}};
+    editor::SaveRegistrationRows(*conn_, other);
+    EXPECT_THROW(editor::SaveRegistrationRows(*conn_, registration(kA, kB)), editor::NumberTaken);
+    EXPECT_THROW(editor::SaveRegistrationRows(*conn_, registration(QString(), kB)), editor::NumberTaken)
+        << "a new entry under a stored number";
+    EXPECT_EQ(conn_->query(QStringLiteral("SELECT \"矿区名称\" FROM \"查明\" WHERE \"登记号\"=?"), {db::Value(kB)}).field(0).toText(),
+              QStringLiteral("别的矿区"));
+    EXPECT_EQ(count("登记", kA), 1);
+}
+
+TEST_F(RegistrationStoreTest, AFailureMidwayLeavesTheFileUnchanged)
+{
+    editor::SaveRegistrationRows(*conn_, registration(QString(), kA));
+    const QString before = dump();
+    auto w = registration(kA, kB);
+    w.report = {{QStringLiteral("没有这一列"), QStringLiteral("x")}}; // fails after 登记 and 查明 are written
+    EXPECT_THROW(editor::SaveRegistrationRows(*conn_, w), platform::AppError);
+    w = registration(kA, kA);
+    w.coordinates = {{QStringLiteral("钻孔"), QStringLiteral("五个")}}; // not a number: refused by the column
+    EXPECT_THROW(editor::SaveRegistrationRows(*conn_, w), platform::AppError);
+    EXPECT_EQ(dump().toStdString(), before.toStdString());
+}
+
+TEST_F(RegistrationStoreTest, DeleteRemovesEveryRowOfTheNumberOnly)
+{
+    editor::SaveRegistrationRows(*conn_, registration(QString(), kA));
+    editor::SaveRegistrationRows(*conn_, registration(QString(), kB));
+    conn_->execute(QStringLiteral("INSERT INTO \"资源储量\" (\"登记号\") VALUES (?)"), {db::Value(kA)});
+    editor::DeleteRegistrationRows(*conn_, kA);
+    for (const char* table : {"登记", "查明", "报告", "质量", "资源储量", "坐标"})
+        EXPECT_EQ(count(table, kA), 0) << table;
+    EXPECT_EQ(count("登记", kB), 1);
+}
+
+} // namespace
