@@ -90,7 +90,7 @@ public:
         return ui::vbCancel;
     }
     QString inputBox(const QString& prompt, const QString&, const QString&) override { return record(prompt); }
-    QString openFile(const QString& title, const QString&, const QString&) override { return record(title); }
+    QString openFile(const QString& title, const QString&, const QString&, bool) override { return record(title); }
     QString saveFile(const QString& title, const QString&, const QString&) override { return record(title); }
     QString chooseFolder(const QString& title, const QString&) override { return record(title); }
 

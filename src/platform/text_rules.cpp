@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -98,6 +99,59 @@ QString GeneralNumber(double value)
         }
     }
     return s;
+}
+
+QString FormatFixed(double value, int decimals, int minIntegerDigits)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    decimals = std::max(0, decimals);
+    minIntegerDigits = std::max(1, minIntegerDigits);
+    // The value's 15 significant digits d0.d1...d14 and its decimal exponent.
+    const QString sci = QString::number(std::fabs(value), 'e', 14);
+    const qsizetype e = sci.indexOf(u'e');
+    QString digits = sci.left(e);
+    digits.remove(u'.');
+    const int exponent = sci.mid(e + 1).toInt();
+    // The digits of value x 10^decimals before the point, then the first digit dropped.
+    const int keep = exponent + 1 + decimals;
+    QString scaled;
+    int dropped = 0;
+    if (keep >= digits.size()) {
+        scaled = digits + QString(keep - digits.size(), u'0');
+    } else if (keep >= 0) {
+        scaled = digits.left(keep);
+        dropped = digits[keep].digitValue();
+    }
+    if (dropped >= 5) {
+        int i = static_cast<int>(scaled.size()) - 1;
+        while (i >= 0 && scaled[i] == u'9')
+            scaled[i--] = u'0';
+        if (i >= 0)
+            scaled[i] = QChar(scaled[i].unicode() + 1);
+        else
+            scaled.prepend(u'1');
+    }
+    while (scaled.size() > 1 && scaled.startsWith(u'0'))
+        scaled.remove(0, 1);
+    const bool zero = scaled.isEmpty() || scaled == QLatin1String("0");
+    if (scaled.size() < decimals + minIntegerDigits)
+        scaled.prepend(QString(decimals + minIntegerDigits - scaled.size(), u'0'));
+    QString out = decimals > 0 ? scaled.left(scaled.size() - decimals) + u'.' + scaled.right(decimals) : scaled;
+    if (value < 0 && !zero)
+        out.prepend(u'-');
+    return out;
+}
+
+QString Trim(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    return text.mid(begin, end - begin);
 }
 
 int AnsiByteLength(const QString& text)

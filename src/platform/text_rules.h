@@ -22,6 +22,14 @@ int16_t ToShort(double value);
 // A number as a general-format text: up to 15 significant digits, no trailing zeros, "." as the point.
 QString GeneralNumber(double value);
 
+// A number with a fixed count of decimals and at least minIntegerDigits integer digits (zero-padded),
+// as the patterns "0.00" (2, 1) and "000.000" (3, 3) show it: the value is taken at its 15 significant
+// digits and a half is rounded away from zero. A result that rounds to zero carries no minus sign.
+QString FormatFixed(double value, int decimals, int minIntegerDigits = 1);
+
+// The text without its leading and trailing blanks (spaces only; tabs and line breaks stay).
+QString Trim(const QString& text);
+
 // Bytes the text takes in the double-byte code page: 1 for ASCII, 2 for every other character.
 int AnsiByteLength(const QString& text);
 

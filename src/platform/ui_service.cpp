@@ -27,7 +27,7 @@ public:
         }
     }
     QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString openFile(const QString&, const QString&, const QString&, bool) override { return {}; }
     QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
     QString chooseFolder(const QString&, const QString&) override { return {}; }
 };
@@ -55,9 +55,9 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     return g_current->inputBox(prompt, title.isEmpty() ? QString::fromUtf8(kProgramTitle) : title, defaultText);
 }
 
-QString GetOpenFile(const QString& title, const QString& folder, const QString& filter)
+QString GetOpenFile(const QString& title, const QString& folder, const QString& filter, bool mustExist)
 {
-    return g_current->openFile(title, folder, filter);
+    return g_current->openFile(title, folder, filter, mustExist);
 }
 
 QString GetSaveFile(const QString& title, const QString& proposedPath, const QString& filter)

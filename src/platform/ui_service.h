@@ -35,8 +35,9 @@ public:
     virtual int msgBox(const QString& prompt, int style, const QString& title) = 0;
     // Empty text when the user cancels.
     virtual QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) = 0;
-    // Empty path when the user cancels.
-    virtual QString openFile(const QString& title, const QString& folder, const QString& filter) = 0;
+    // Empty path when the user cancels. Unless mustExist, a name of a file that does not exist yet
+    // may be given (the caller then creates it).
+    virtual QString openFile(const QString& title, const QString& folder, const QString& filter, bool mustExist) = 0;
     virtual QString saveFile(const QString& title, const QString& proposedPath, const QString& filter) = 0;
     virtual QString chooseFolder(const QString& title, const QString& folder) = 0;
     // The mouse pointer back to the arrow after an error.
@@ -49,7 +50,7 @@ Dialogs& Current();
 
 int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = {});
 QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {});
-QString GetOpenFile(const QString& title, const QString& folder, const QString& filter);
+QString GetOpenFile(const QString& title, const QString& folder, const QString& filter, bool mustExist = true);
 QString GetSaveFile(const QString& title, const QString& proposedPath, const QString& filter);
 QString ChooseFolder(const QString& title, const QString& folder);
 

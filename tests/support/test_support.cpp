@@ -88,7 +88,7 @@ QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title, c
     return s.text;
 }
 
-QString ScriptedDialogs::openFile(const QString& title, const QString&, const QString&)
+QString ScriptedDialogs::openFile(const QString& title, const QString&, const QString&, bool)
 {
     calls_.push_back({{}, title, 0});
     const Step s = take("file picker", title);
@@ -98,10 +98,10 @@ QString ScriptedDialogs::openFile(const QString& title, const QString&, const QS
 
 QString ScriptedDialogs::saveFile(const QString& title, const QString& proposed, const QString& filter)
 {
-    return openFile(title, proposed, filter);
+    return openFile(title, proposed, filter, false);
 }
 
-QString ScriptedDialogs::chooseFolder(const QString& title, const QString& folder) { return openFile(title, folder, {}); }
+QString ScriptedDialogs::chooseFolder(const QString& title, const QString& folder) { return openFile(title, folder, {}, true); }
 
 QString BuiltTemplatePath() { return QStringLiteral(QL_TEMPLATE_PATH); }
 

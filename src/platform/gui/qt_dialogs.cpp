@@ -87,9 +87,16 @@ QString QtDialogs::inputBox(const QString& prompt, const QString& title, const Q
     return ok ? text : QString();
 }
 
-QString QtDialogs::openFile(const QString& title, const QString& folder, const QString& filter)
+QString QtDialogs::openFile(const QString& title, const QString& folder, const QString& filter, bool mustExist)
 {
-    return QFileDialog::getOpenFileName(MainWidget(), title, folder, filter);
+    if (mustExist)
+        return QFileDialog::getOpenFileName(MainWidget(), title, folder, filter);
+    QFileDialog dialog(MainWidget(), title, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }
 
 QString QtDialogs::saveFile(const QString& title, const QString& proposedPath, const QString& filter)
