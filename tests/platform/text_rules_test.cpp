@@ -77,9 +77,54 @@ TEST(TextRules, DatesAsTyped)
     for (const auto& c : cases) {
         const auto dt = textrules::ParseDateTime(QString::fromUtf8(c.text));
         EXPECT_EQ(dt.has_value(), c.ok) << c.text;
-        if (dt)
+        if (dt) {
             EXPECT_EQ(dt->toString(Qt::ISODate).toStdString(), c.iso) << c.text;
+        }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextRules, FixedDecimalsRoundHalvesAwayFromZeroAtFifteenDigits)
+{
+    const struct {
+        double value;
+        int decimals, integerDigits;
+        const char* text;
+    } cases[] = {
+        {32.152, 4, 1, "32.1520"},
+        {118.3045, 4, 1, "118.3045"},
+        {3456789.1, 2, 1, "3456789.10"},
+        {38567890.25, 2, 1, "38567890.25"},
+        {0.125, 2, 1, "0.13"},
+        {2.5, 0, 1, "3"},
+        {-2.5, 0, 1, "-3"},
+        {1.005, 2, 1, "1.01"}, // 1.00499999999999989... shows as 1.005 at fifteen digits
+        {99.995, 2, 1, "100.00"},
+        {0.00005, 4, 1, "0.0001"},
+        {0.00004, 4, 1, "0.0000"},
+        {-0.001, 2, 1, "0.00"},
+        {0, 4, 1, "0.0000"},
+        {1e-20, 4, 1, "0.0000"},
+        {1e20, 2, 1, "100000000000000000000.00"},
+        {120.50555555555556, 12, 3, "120.505555555556"},
+        {5.5, 12, 3, "005.500000000000"},
+        {49500000, 2, 9, "049500000.00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(textrules::FormatFixed(c.value, c.decimals, c.integerDigits).toStdString(), c.text) << c.value;
+}
+
+TEST(TextRules, TrimRemovesBlanksOnly)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"  a b  ", "a b"}, {"", ""}, {"   ", ""}, {"\t1 ", "\t1"}, {" 1\r\n", "1\r\n"}, {"　中　", "　中　"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(textrules::Trim(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
 }
 
 } // namespace

@@ -1,0 +1,235 @@
+#include "area_grid.h"
+
+#include "boundary_string.h"
+#include "grid_validation.h"
+#include "new_tab.h"
+#include "program_state.h"
+#include "ring_text_loading.h"
+#include "twips.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QTableWidget>
+
+namespace coords {
+
+namespace {
+
+const char* const kHeadings[6] = {"序号", "拐点号", "X(起标高)", "Y(止标高)", "矿体标识", "性质"};
+const char* const kDegreeHeadings[2] = {"经度(起标高)", "纬度(止标高)"};
+constexpr int kWidths[6] = {400, 500, 1100, 1100, 1000, 400}; // twips
+constexpr int kRowHeight = 340;                                 // twips
+constexpr int kHeadingHeight = 300;                             // twips
+const char* const kRowCountProperty = "AreaRowCount";
+const char* const kPreparedProperty = "coordGridPrepared";
+
+QString Heading(int col, bool degrees)
+{
+    if (degrees && (col == 2 || col == 3))
+        return QString::fromUtf8(kDegreeHeadings[col - 2]);
+    return QString::fromUtf8(kHeadings[col]);
+}
+
+void SetHeading(QTableWidget& grid, int col, const QString& text)
+{
+    SetCellText(grid, 0, col, text);
+    QTableWidgetItem* header = grid.horizontalHeaderItem(col);
+    if (!header) {
+        header = new QTableWidgetItem;
+        grid.setHorizontalHeaderItem(col, header);
+    }
+    header->setText(text);
+    header->setTextAlignment(Qt::AlignCenter);
+}
+
+// Every row gets a number cell, so the fixed column looks the same down to the append row.
+void StyleNumberColumn(QTableWidget& grid)
+{
+    for (int r = 1; r < grid.rowCount(); ++r)
+        if (!grid.item(r, 0))
+            SetCellText(grid, r, 0, QString());
+}
+
+void SetRowHeights(QTableWidget& grid)
+{
+    const int rowPixels = ui::TwipsToPixelsY(kRowHeight);
+    for (int r = 0; r < grid.rowCount(); ++r)
+        grid.setRowHeight(r, rowPixels);
+    grid.setRowHeight(0, ui::TwipsToPixelsY(kHeadingHeight));
+}
+
+QTableWidget* Grid(NewTab& tab, int index)
+{
+    if (index < 0 || index > 1)
+        return nullptr;
+    return tab.Area_Flex[static_cast<size_t>(index)];
+}
+
+QCheckBox* Box(NewTab& tab, int index)
+{
+    if (index < 0 || index > 1)
+        return nullptr;
+    return tab.Check1[static_cast<size_t>(index)];
+}
+
+// Settings a grid keeps for the life of the editor. Heading row 0 stays a row of cells, so that row
+// numbers are those of the messages; it is hidden and shown in the grid's header, which does not
+// scroll away. Editing goes through the grid's own in-cell editor, not the table's.
+void Prepare(NewTab& tab, int index, QTableWidget& grid)
+{
+    if (grid.property(kPreparedProperty).toBool())
+        return;
+    grid.setProperty(kPreparedProperty, true);
+    grid.setFont(QFont(QStringLiteral("宋体"), 9));
+    grid.verticalHeader()->hide();
+    grid.horizontalHeader()->setFixedHeight(ui::TwipsToPixelsY(kHeadingHeight));
+    grid.horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid.setWordWrap(false);
+    if (QCheckBox* box = Box(tab, index))
+        QObject::connect(box, &QCheckBox::toggled, &grid, [&tab, index] { Check1_Click(tab, index); });
+}
+
+} // namespace
+
+QString CellText(const QTableWidget& grid, int row, int col)
+{
+    const QTableWidgetItem* item = grid.item(row, col);
+    return item ? item->text() : QString();
+}
+
+void SetCellText(QTableWidget& grid, int row, int col, const QString& text)
+{
+    if (row < 0 || col < 0 || row >= grid.rowCount() || col >= grid.columnCount())
+        return;
+    QTableWidgetItem* item = grid.item(row, col);
+    if (!item) {
+        item = new QTableWidgetItem;
+        if (row == 0 || col == 0) {
+            item->setFlags(Qt::ItemIsEnabled);
+            item->setBackground(grid.palette().button());
+            item->setTextAlignment(Qt::AlignCenter);
+        } else {
+            item->setTextAlignment(col == 1 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        grid.setItem(row, col, item);
+    }
+    item->setText(text);
+}
+
+void SetCoordHeadings(QTableWidget& grid, bool degrees)
+{
+    for (int c = 2; c <= 3; ++c)
+        SetHeading(grid, c, Heading(c, degrees));
+}
+
+CoordRows ReadDataRows(const QTableWidget& grid)
+{
+    CoordRows rows;
+    for (int r = 1; r <= grid.rowCount() - 2; ++r) {
+        CoordRow row;
+        for (int c = 0; c < 6; ++c)
+            row[static_cast<size_t>(c)] = CellText(grid, r, c);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void WriteDataRows(QTableWidget& grid, const CoordRows& rows)
+{
+    for (size_t k = 0; k < rows.size(); ++k)
+        for (int c = 0; c < 6; ++c) {
+            const int r = static_cast<int>(k) + 1;
+            if (CellText(grid, r, c) != rows[k][static_cast<size_t>(c)])
+                SetCellText(grid, r, c, rows[k][static_cast<size_t>(c)]);
+        }
+}
+
+int16_t AreaRowCount(const QTableWidget& grid) { return static_cast<int16_t>(grid.property(kRowCountProperty).toInt()); }
+
+void SetAreaRowCount(QTableWidget& grid, int16_t count) { grid.setProperty(kRowCountProperty, static_cast<int>(count)); }
+
+void InitAreaGrid(NewTab& tab, int index)
+{
+    QTableWidget* grid = Grid(tab, index);
+    if (!grid)
+        return;
+    Prepare(tab, index, *grid);
+    grid->setColumnCount(6);
+    grid->setRowCount(1);
+    grid->setRowCount(2);
+    grid->setRowHidden(0, true);
+    const QCheckBox* box = Box(tab, index);
+    const bool degrees = box && box->isChecked();
+    for (int c = 0; c < 6; ++c) {
+        grid->setColumnWidth(c, ui::TwipsToPixelsX(kWidths[c]));
+        SetHeading(*grid, c, Heading(c, degrees));
+    }
+    StyleNumberColumn(*grid);
+    SetRowHeights(*grid);
+    SetAreaRowCount(*grid, 0);
+    if (!myvbs::vars.GridCoordText.isEmpty())
+        LoadAreaGridText(tab, index);
+}
+
+void LoadAreaGridText(NewTab& tab, int index)
+{
+    QTableWidget* grid = Grid(tab, index);
+    if (!grid)
+        return;
+    const std::optional<RingTextLoad> load = ParseRingText(myvbs::vars.GridCoordText);
+    if (!load)
+        return;
+    grid->setRowCount(load->rowCount);
+    for (size_t k = 0; k < load->rows.size(); ++k)
+        for (int c = 0; c < 6; ++c)
+            SetCellText(*grid, static_cast<int>(k) + 1, c, load->rows[k][static_cast<size_t>(c)]);
+    StyleNumberColumn(*grid);
+    SetRowHeights(*grid);
+    SetAreaRowCount(*grid, static_cast<int16_t>(load->rowCount - 2));
+    SetCoordHeadings(*grid, load->degrees);
+    if (QCheckBox* box = Box(tab, index))
+        box->setChecked(load->degrees);
+}
+
+void Check1_Click(NewTab& tab, int index)
+{
+    QTableWidget* grid = Grid(tab, index);
+    const QCheckBox* box = Box(tab, index);
+    if (grid && box)
+        SetCoordHeadings(*grid, box->isChecked());
+}
+
+} // namespace coords
+
+namespace KCUTIL {
+
+void GridToCoordString(QTableWidget& grid, QString& text, int index)
+{
+    text.clear();
+    coords::CoordRows rows = coords::ReadDataRows(grid);
+    try {
+        text = coords::BoundaryStringOfRows(rows, index);
+    } catch (...) {
+        coords::WriteDataRows(grid, rows); // the natures already filled stay filled, as they would in place
+        throw;
+    }
+    coords::WriteDataRows(grid, rows);
+}
+
+bool ValidateCoordGrid(QTableWidget& grid, int mode, int index)
+{
+    bool degrees = false;
+    for (QObject* p = grid.parent(); p; p = p->parent())
+        if (auto* tab = qobject_cast<NewTab*>(p)) {
+            if ((index == 0 || index == 1) && tab->Check1[static_cast<size_t>(index)])
+                degrees = tab->Check1[static_cast<size_t>(index)]->isChecked();
+            break;
+        }
+    coords::CoordRows rows = coords::ReadDataRows(grid);
+    const bool ok = coords::ValidateCoordRows(rows, degrees);
+    coords::WriteDataRows(grid, rows);
+    return ok;
+}
+
+} // namespace KCUTIL
