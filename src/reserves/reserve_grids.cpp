@@ -1,0 +1,209 @@
+#include "reserve_grids.h"
+
+#include "new_tab.h"
+#include "page_services.h"
+#include "program_state.h"
+#include "twips.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <algorithm>
+
+namespace reserves {
+
+namespace {
+
+// A cell keeps its text as stored; a carriage return inside it breaks the line on screen as a line
+// feed does, so the two-line captions show on two lines.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        return QStyledItemDelegate::displayText(QVariant(shownText(value.toString())), locale);
+    }
+    static QString shownText(QString text) { return text.replace(u'\r', u'\n'); }
+};
+
+QFont tableFont()
+{
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSize(9);
+    font.setBold(false);
+    return font;
+}
+
+// Both grids only display: no headers of their own, no editing, no selection, no horizontal scrolling.
+void prepareGrid(QTableWidget& grid)
+{
+    grid.horizontalHeader()->hide();
+    grid.verticalHeader()->hide();
+    grid.horizontalHeader()->setMinimumSectionSize(1);
+    grid.verticalHeader()->setMinimumSectionSize(1);
+    grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid.setSelectionMode(QAbstractItemView::NoSelection);
+    grid.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid.setFrameShape(QFrame::Box);
+    grid.setLineWidth(1);
+    grid.setFont(tableFont());
+    grid.setWordWrap(true);
+    if (!dynamic_cast<CellDelegate*>(grid.itemDelegate()))
+        grid.setItemDelegate(new CellDelegate(&grid));
+}
+
+// Header rows and the body's first column look fixed, as the page was designed.
+QTableWidgetItem* cellItem(const QTableWidget& grid, const QString& text, Qt::Alignment alignment, bool fixed)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(alignment);
+    item->setFlags(Qt::ItemIsEnabled);
+    if (fixed)
+        item->setBackground(grid.palette().button());
+    return item;
+}
+
+void applySpans(QTableWidget& grid, const std::vector<CellSpan>& spans)
+{
+    for (const CellSpan& s : spans)
+        grid.setSpan(s.row, s.column, s.rowCount, s.columnCount);
+}
+
+// Rows start at the design's minimum height; a cell or merged block whose wrapped text needs more
+// grows its rows evenly, single cells first so a block only adds what its rows still lack.
+void fitRowHeights(QTableWidget& body, const CellRows& rows, const std::vector<CellSpan>& spans)
+{
+    const int rowCount = static_cast<int>(rows.size());
+    const int minimum = ui::TwipsToPixelsY(kBodyRowMinTwips);
+    for (int r = 0; r < rowCount; ++r)
+        body.setRowHeight(r, minimum);
+
+    std::vector<std::array<bool, kColumnCount>> covered(rows.size());
+    for (const CellSpan& s : spans)
+        for (int r = s.row; r < s.row + s.rowCount; ++r)
+            for (int c = s.column; c < s.column + s.columnCount; ++c)
+                covered[static_cast<size_t>(r)][static_cast<size_t>(c)] = true;
+    std::vector<CellSpan> blocks;
+    for (int r = 0; r < rowCount; ++r)
+        for (int c = 0; c < kColumnCount; ++c)
+            if (!covered[static_cast<size_t>(r)][static_cast<size_t>(c)])
+                blocks.push_back({r, c, 1, 1});
+    blocks.insert(blocks.end(), spans.begin(), spans.end());
+    std::stable_sort(blocks.begin(), blocks.end(), [](const CellSpan& a, const CellSpan& b) { return a.rowCount < b.rowCount; });
+
+    const QFontMetrics metrics(body.font());
+    constexpr int kMargin = 4; // text margin and grid line of a cell
+    for (const CellSpan& b : blocks) {
+        const QString text = CellDelegate::shownText(rows[static_cast<size_t>(b.row)][static_cast<size_t>(b.column)]);
+        if (text.isEmpty())
+            continue;
+        int width = 0;
+        for (int c = b.column; c < b.column + b.columnCount; ++c)
+            width += body.columnWidth(c);
+        const QRect bounds(0, 0, std::max(1, width - 2 * kMargin), 1 << 20);
+        const int needed = metrics.boundingRect(bounds, Qt::TextWordWrap | BodyAlignment(b.column), text).height() + 2 * kMargin;
+        int have = 0;
+        for (int r = b.row; r < b.row + b.rowCount; ++r)
+            have += body.rowHeight(r);
+        if (needed <= have)
+            continue;
+        const int extra = needed - have;
+        for (int i = 0; i < b.rowCount; ++i) {
+            const int r = b.row + i;
+            const int share = extra / b.rowCount + (i == b.rowCount - 1 ? extra % b.rowCount : 0);
+            body.setRowHeight(r, body.rowHeight(r) + share);
+        }
+    }
+}
+
+} // namespace
+
+void InitReserveGrids(NewTab& tab)
+{
+    QTableWidget& header = *tab.THFLEX0;
+    QTableWidget& body = *tab.TBFLEX0;
+
+    if (const QWidget* frame = tab.control(QStringLiteral("Shape1_0")))
+        header.move(frame->x(), header.y());
+    header.setUpdatesEnabled(false);
+    prepareGrid(header);
+    header.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    header.clearSpans();
+    header.setRowCount(2);
+    header.setColumnCount(kColumnCount);
+    for (int r = 0; r < 2; ++r)
+        header.setRowHeight(r, ui::TwipsToPixelsY(kHeaderRowTwips));
+    const CellRows captions = HeaderCells();
+    for (int c = 0; c < kColumnCount; ++c) {
+        for (int r = 0; r < 2; ++r)
+            header.setItem(r, c, cellItem(header, captions[static_cast<size_t>(r)][static_cast<size_t>(c)], Qt::AlignCenter, true));
+        header.setColumnWidth(c, ui::TwipsToPixelsX(ColumnWidthTwips(c)));
+    }
+    // Exactly its cells: the sizes as the grid reports them, and its frame around them.
+    int width = 2 * header.frameWidth();
+    int height = 2 * header.frameWidth();
+    for (int c = 0; c < kColumnCount; ++c)
+        width += header.columnWidth(c);
+    for (int r = 0; r < 2; ++r)
+        height += header.rowHeight(r);
+    header.resize(width, height);
+    header.setUpdatesEnabled(true);
+    applySpans(header, HeaderSpans());
+
+    body.move(header.x(), body.y());
+    body.setUpdatesEnabled(false);
+    body.clearSpans();
+    body.setRowCount(0);
+    prepareGrid(body);
+    body.setColumnCount(header.columnCount());
+    for (int c = 0; c < kColumnCount; ++c)
+        body.setColumnWidth(c, header.columnWidth(c));
+    body.resize(header.width(), ui::TwipsToPixelsY(kBodyHeightTwips));
+    body.setUpdatesEnabled(true);
+    body.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    body.setEnabled(true);
+    // In front of the page's other controls: it covers the lower edge of the header.
+    body.raise();
+}
+
+void PaintReserveBody(QTableWidget& body, const CellRows& rows)
+{
+    body.setUpdatesEnabled(false);
+    body.clearSpans();
+    body.setRowCount(0);
+    body.setRowCount(static_cast<int>(rows.size()));
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < kColumnCount; ++c)
+            body.setItem(static_cast<int>(r), c, cellItem(body, rows[r][static_cast<size_t>(c)], BodyAlignment(c), c == 0));
+    const std::vector<CellSpan> spans = BodySpans(rows);
+    applySpans(body, spans);
+    fitRowHeights(body, rows, spans);
+    body.setUpdatesEnabled(true);
+}
+
+void LoadReserveTable(NewTab& tab)
+{
+    QTableWidget& body = *tab.TBFLEX0;
+    body.clearSpans();
+    body.setRowCount(0);
+    CellRows rows;
+    try {
+        BuildReserveBody(myvbs::vars.CurrentRegNumber, rows);
+    } catch (...) {
+        PaintReserveBody(body, rows);
+        throw;
+    }
+    PaintReserveBody(body, rows);
+}
+
+void RegisterServices()
+{
+    auto& services = editor::Services();
+    services.InitReserveGrids = [](NewTab& tab) { InitReserveGrids(tab); };
+    // The editor passes the number of its box; after the reserve-row editor closes that may be a
+    // number typed but not saved, so the page always shows CurrentRegNumber, the registration loaded.
+    services.LoadReserveTable = [](NewTab& tab, const QString&) { LoadReserveTable(tab); };
+}
+
+} // namespace reserves
