@@ -21,6 +21,10 @@ public:
     virtual void RunGridEditCommand() = 0;
     // Redraws the sketch map after a map option changed.
     virtual void RedrawMap() = 0;
+    // Asks about unsaved changes as closing the editor does, saving on Yes; false when that save failed.
+    virtual bool AskToSaveChanges() = 0;
+    // Swaps text and tag of the navigation list's nodes after the display mode changed.
+    virtual void SwapNodeTextAndTag() = 0;
 };
 
 EditorPort* Editor();

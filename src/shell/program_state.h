@@ -34,6 +34,14 @@ struct MapOptionsT {
     bool OnlyReserves = false;
 };
 
+// Longitude and latitude extent of a coordinate grid's points.
+struct CoordExtent {
+    double LonFrom = 0;
+    double LonTo = 0;
+    double LatFrom = 0;
+    double LatTo = 0;
+};
+
 struct Vars {
     QString HelpFilePath;
     uint8_t ActiveEditorSlot = 0;
@@ -54,6 +62,10 @@ struct Vars {
     QWidget* XmlParentHwnd = nullptr; // parent window of the XML library's calls
     int GridEditCommand = 0;          // pending block command of a coordinate grid (1 to 6)
     int GridPopupIndex = 0;           // the coordinate grid the pop-up menu was shown over
+    QString GridCoordText;            // ring text the next coordinate-grid layout loads
+    CoordExtent RightsExtent;         // extent of the mining-right boundary, stored by the save
+    CoordExtent CalcExtent;           // extent of the reserve-calculation range
+    QString RunOnlyDbPath;            // the main window's tag: a registration database connected for this run only
 
     void reset() { *this = Vars(); }
 };

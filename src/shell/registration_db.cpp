@@ -44,6 +44,12 @@ bool OpenRegistrationDb()
     }
 }
 
+db::ConnectionPtr OpenRegistrationFile(const QString& path)
+{
+    auto conn = db::Connection::Open(path);
+    return conn->hasTable(kChaMing) ? conn : nullptr;
+}
+
 void LoadSystemParameters()
 {
     try {

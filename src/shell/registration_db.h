@@ -11,6 +11,9 @@ namespace MAINBAS {
 // Opens DbFolder/DbFileName as the shared connection; true when it has the table 查明.
 // A file that cannot be opened shows the standard error box and answers false.
 bool OpenRegistrationDb();
+// Opens a file as a registration database without touching AdoConn: its connection when it has the
+// table 查明, null when it has not. Throws platform::AppError when the file cannot be opened.
+db::ConnectionPtr OpenRegistrationFile(const QString& path);
 // Reads 参数表.省代码 into ProvinceCode (nearest integer, halves to even).
 void LoadSystemParameters();
 // Ends the program, after its message, when the configured database is older than the template.

@@ -35,6 +35,8 @@ struct FakeEditor : shell::EditorPort {
     void TvmDataList_NodeClick() override { calls << QStringLiteral("node"); }
     void RunGridEditCommand() override { calls << QStringLiteral("grid%1").arg(myvbs::vars.GridEditCommand); }
     void RedrawMap() override { calls << QStringLiteral("redraw"); }
+    bool AskToSaveChanges() override { calls << QStringLiteral("ask"); return true; }
+    void SwapNodeTextAndTag() override { calls << QStringLiteral("swap"); }
 };
 
 class TabMainTest : public testing_support::ProgramFolderTest {

@@ -1,0 +1,136 @@
+#include "frm_sys_view.h"
+
+#include "editor_port.h"
+#include "program_state.h"
+#include "qt_dialogs.h"
+#include "settings_files.h"
+#include "twips.h"
+#include "ui_service.h"
+
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+namespace sys_view {
+
+void ApplyNavViewMode(const QString& chosen, const QString& modeAtOpening)
+{
+    if (chosen == modeAtOpening)
+        return;
+    auto& v = myvbs::vars;
+    v.ViewConfig.NavViewMode = chosen;
+    const QString ini = MAINBAS::SettingsPath("view.ini");
+    if (!MAINBAS::WriteViewIni(ini))
+        MAINBAS::ReportUnwritableSettings(ini);
+    if (v.EditorOpen[1])
+        if (shell::EditorPort* editor = shell::Editor())
+            editor->SwapNodeTextAndTag();
+}
+
+} // namespace sys_view
+
+namespace {
+
+constexpr int kOuterWidth = 3600;
+constexpr int kOuterHeight = 1965;
+constexpr int kClientWidth = 3510;
+constexpr int kClientHeight = 1560;
+
+} // namespace
+
+FrmSysView::FrmSysView(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("FrmSysView"));
+    setWindowTitle(QStringLiteral("系统选项"));
+    buildControls();
+    Form_Load();
+}
+
+FrmSysView::~FrmSysView() { Form_Unload(); }
+
+int FrmSysView::px(int twips) const { return ui::TwipsToPixelsX(twips); }
+int FrmSysView::py(int twips) const { return ui::TwipsToPixelsY(twips); }
+
+void FrmSysView::buildControls()
+{
+    setFixedSize(px(kClientWidth), py(kClientHeight));
+    auto place = [this](QWidget* w, int left, int top, int width, int height) {
+        w->setGeometry(px(left), py(top), px(width), py(height));
+    };
+
+    auto* frame = new QGroupBox(QStringLiteral("显示方式"), this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    place(frame, 120, 60, 3270, 930);
+    place(new QLabel(QStringLiteral("显示名称："), frame), 360, 270, 1100, 255);
+    view_name = new QRadioButton(QStringLiteral("名称"), frame);
+    view_name->setObjectName(QStringLiteral("view_name"));
+    place(view_name, 1500, 250, 1200, 280);
+    place(new QLabel(QStringLiteral("显示编号："), frame), 360, 600, 1100, 255);
+    view_num = new QRadioButton(QStringLiteral("编号"), frame);
+    view_num->setObjectName(QStringLiteral("view_num"));
+    place(view_num, 1500, 580, 1200, 280);
+
+    const char* captions[] = {"确定", "取消"};
+    for (int i = 0; i < 2; ++i) {
+        auto* b = new QPushButton(QString::fromUtf8(captions[i]), this);
+        b->setObjectName(QStringLiteral("Command1_%1").arg(i));
+        b->setAutoDefault(false);
+        place(b, 1080 + i * 1170, 1110, 1095, 330);
+        connect(b, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        Command1[static_cast<size_t>(i)] = b;
+    }
+}
+
+void FrmSysView::Form_Load()
+{
+    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        move(area.left() + (area.width() - px(kOuterWidth)) / 2, area.top() + (area.height() - py(kOuterHeight)) / 2);
+    }
+    status_.emplace(QStringLiteral("SYS"), QStringLiteral("系统选项..."));
+    // Every value but "0" (none at all included) means names.
+    if (myvbs::vars.ViewConfig.NavViewMode == QStringLiteral("0")) {
+        view_num->setChecked(true);
+        modeAtOpening_ = QStringLiteral("0");
+    } else {
+        view_name->setChecked(true);
+        modeAtOpening_ = QStringLiteral("1");
+    }
+}
+
+void FrmSysView::Form_Unload() { status_.reset(); }
+
+void FrmSysView::done(int result)
+{
+    Form_Unload();
+    QDialog::done(result);
+}
+
+void FrmSysView::Command1_Click(int index)
+{
+    if (index == 0) {
+        try {
+            sys_view::ApplyNavViewMode(view_num->isChecked() ? QStringLiteral("0") : QStringLiteral("1"), modeAtOpening_);
+        } catch (const std::exception& e) {
+            ui::ShowError(e);
+        }
+    }
+    close();
+}
+
+namespace shell {
+
+void RegisterSystemOptions()
+{
+    Windows().add(QStringLiteral("FrmSysView"), [] {
+        FrmSysView dlg(ui::MainWidget());
+        ui::showModal(dlg);
+    });
+}
+
+} // namespace shell
