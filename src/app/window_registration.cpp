@@ -1,12 +1,22 @@
 #include "window_registration.h"
 
+#include "about.h"
+#include "coords_services.h"
 #include "frm_code.h"
+#include "frm_para.h"
+#include "frm_sys_view.h"
 #include "main_window_port.h"
 #include "new_tab.h"
+#include "reserve_grids.h"
 
 void RegisterAllWindows()
 {
     shell::Windows().clear();
     shell::RegisterCodeBrowser();
+    shell::RegisterParameters();
+    shell::RegisterSystemOptions();
+    shell::RegisterAboutBox();
     editor::RegisterWindows();
+    coords::RegisterServices();
+    reserves::RegisterServices();
 }

@@ -5,8 +5,11 @@
 #include "field_helpers.h"
 #include "form_table.h"
 #include "form_widgets.h"
+#include "input_rules.h"
 #include "main_window_port.h"
-#include "nav_nodes.h"
+#include "nav_tree.h"
+#include "nav_tree_view.h"
+#include "navigate.h"
 #include "page_services.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
@@ -32,7 +35,6 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QToolBar>
-#include <QTreeWidget>
 #include <QWheelEvent>
 
 namespace {
@@ -42,7 +44,6 @@ QPointer<NewTab> g_instance;
 const QString kCaption = QStringLiteral("查明矿产资源储量登记书");
 const char* kPageKeys[] = {"Cover", "First", "Scond", "Area_Range"};
 const char* kTabCaptions[] = {"封 页", "第一页", "第二页", "坐 标"};
-const char* kModes[] = {"登记号", "矿区-->登记号", "行政区-->登记号", "行政区-->矿区-->登记号"};
 
 shell::MainWindowPort* mainWindow() { return shell::MainWindow(); }
 
@@ -64,16 +65,6 @@ void setMenuEnabled(int index, bool enabled)
 {
     if (mainWindow())
         mainWindow()->setMenuEnabled(QStringLiteral("MENU_DJ"), index, enabled);
-}
-
-QTreeWidgetItem* lastNode(QTreeWidget* tree)
-{
-    if (tree->topLevelItemCount() == 0)
-        return nullptr;
-    QTreeWidgetItem* item = tree->topLevelItem(tree->topLevelItemCount() - 1);
-    while (item->childCount() > 0)
-        item = item->child(item->childCount() - 1);
-    return item;
 }
 
 } // namespace
@@ -126,20 +117,26 @@ void NewTab::buildFrame()
     cobNavigate = new QComboBox(Pic3);
     cobNavigate->setObjectName(QStringLiteral("cobNavigate"));
     cobNavigate->setEditable(true);
-    for (const char* m : kModes)
+    for (const char* m : NAVIGATE::kModes)
         cobNavigate->addItem(QString::fromUtf8(m));
+    cobNavigate->setInsertPolicy(QComboBox::NoInsert);
     cobNavigate->setEditText(QStringLiteral("选择导航方式"));
-    TvDataList = new QTreeWidget(Pic3);
+    // Only picking an entry is a click; a text set from code or typed raises nothing.
+    connect(cobNavigate, &QComboBox::activated, this, [this] { cobNavigateActivated(); });
+    regionModel_ = new editor::NavTreeModel(this);
+    listModel_ = new editor::NavTreeModel(this);
+    TvDataList = new editor::NavTreeView(Pic3);
     TvDataList->setObjectName(QStringLiteral("TvDataList"));
-    TvmDataList = new QTreeWidget(Pic3);
+    TvDataList->setNavModel(regionModel_);
+    TvmDataList = new editor::NavTreeView(Pic3);
     TvmDataList->setObjectName(QStringLiteral("TvmDataList"));
-    for (QTreeWidget* t : {TvDataList, TvmDataList}) {
-        t->setHeaderHidden(true);
-        t->setUniformRowHeights(true);
-    }
+    TvmDataList->setNavModel(listModel_);
+    connect(TvDataList, &editor::NavTreeView::nodeClicked, this, [this](int node) { regionNodeClicked(node); });
+    connect(TvmDataList, &editor::NavTreeView::nodeClicked, this, [this](int node) { listNodeClicked(node); });
     TvDataList->hide();
     Command6 = new QPushButton(QStringLiteral("条 件 查 询"), Pic3);
     Command6->setObjectName(QStringLiteral("Command6"));
+    connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
 
     TEMPPIC = new QWidget(this);
     TEMPPIC->setObjectName(QStringLiteral("TEMPPIC"));
@@ -245,8 +242,7 @@ void NewTab::buildPages()
                     w = m;
                 } else {
                     auto* e = new QLineEdit(parent);
-                    if (s.maxLength > 0)
-                        e->setMaxLength(s.maxLength);
+                    editor::LimitTyping(e, s.maxLength);
                     if (s.right)
                         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                     w = e;
@@ -298,6 +294,19 @@ void NewTab::buildPages()
                  qobject_cast<QTableWidget*>(control(QStringLiteral("Area_Flex_1")))};
     THFLEX0 = qobject_cast<QTableWidget*>(control(QStringLiteral("THFLEX_0")));
     TBFLEX0 = qobject_cast<QTableWidget*>(control(QStringLiteral("TBFLEX_0")));
+
+    // The focus chain follows the form's entry order, page after page; the pages not shown and the
+    // hidden and disabled controls are passed over when the focus moves.
+    std::vector<const editor::ControlSpec*> order;
+    for (const editor::ControlSpec& s : specs)
+        if (s.entryOrder >= 0 && control(s.objectName()))
+            order.push_back(&s);
+    std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
+        return a->page != b->page ? a->page < b->page : a->entryOrder < b->entryOrder;
+    });
+    for (size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(control(order[i - 1]->objectName()), control(order[i]->objectName()));
+    wireRules();
 }
 
 // ---- Opening, activating, closing
@@ -424,16 +433,8 @@ void NewTab::Form_Activate()
 bool NewTab::Form_Unload()
 {
     auto& v = myvbs::vars;
-    if (buttonEnabled("SAVE")) {
-        const int answer = ui::MsgBox(QStringLiteral("[") + windowTitle() + QStringLiteral("]已经发生改变,保存吗?"),
-                                      ui::vbYesNo | ui::vbQuestion, QStringLiteral("提示"));
-        if (answer == ui::vbYes) {
-            v.SaveCheckFailed = false;
-            mainWindow()->fireToolbar(QStringLiteral("SAVE"));
-            if (v.SaveCheckFailed)
-                return true;
-        }
-    }
+    if (!askSaveChanges(Ask::YesNo))
+        return true;
     v.KeyFieldsChanged = false;
     if (shell::MainWindowPort* main = mainWindow()) {
         main->setButtonPressed(QStringLiteral("NEW"), false);
@@ -485,28 +486,7 @@ void NewTab::Form_Resize()
             return; // the resize comes back here
         }
     }
-    editor::FrameInputs in;
-    in.innerWidth = ui::PixelsToTwipsX(width());
-    in.innerHeight = ui::PixelsToTwipsY(height());
-    in.pic3Width = pic3_.width();
-    in.comboHeight = ui::PixelsToTwipsY(cobNavigate->sizeHint().height());
-    in.command6Height = ui::PixelsToTwipsY(Command6->sizeHint().height());
-    in.tabHeight = ui::PixelsToTwipsY(Tab1->sizeHint().height());
-    in.hScrollHeight = ui::PixelsToTwipsY(HScroll1->sizeHint().height());
-    in.vScrollWidth = ui::PixelsToTwipsX(VScroll1->sizeHint().width());
-    in.mode = cobNavigate->currentText();
-    const QWidget* page = KNPIC[CurrentPage];
-    in.pageOuterWidth = in.pageInnerWidth = ui::PixelsToTwipsX(page->width());
-    in.pageOuterHeight = in.pageInnerHeight = ui::PixelsToTwipsY(page->height());
-    const auto twipsOf = [](const QWidget* w) {
-        return QRect(ui::PixelsToTwipsX(w->x()), ui::PixelsToTwipsY(w->y()), ui::PixelsToTwipsX(w->width()),
-                     ui::PixelsToTwipsY(w->height()));
-    };
-    in.tvDataList = twipsOf(TvDataList);
-    in.tvDataListVisible = !TvDataList->isHidden();
-    in.tvmDataList = twipsOf(TvmDataList);
-    in.tvmDataListVisible = !TvmDataList->isHidden();
-    const editor::FrameLayout l = editor::LayOutFrame(in);
+    const editor::FrameLayout l = editor::LayOutFrame(frameInputs());
 
     pic3_ = l.pic3;
     tempPic_ = l.tempPic;
@@ -528,6 +508,43 @@ void NewTab::Form_Resize()
     VScroll1->setVisible(l.vScrollVisible);
     setScrollMax(HScroll1, l.hScrollMax);
     setScrollMax(VScroll1, l.vScrollMax);
+}
+
+editor::FrameInputs NewTab::frameInputs() const
+{
+    editor::FrameInputs in;
+    in.innerWidth = ui::PixelsToTwipsX(width());
+    in.innerHeight = ui::PixelsToTwipsY(height());
+    in.pic3Width = pic3_.width();
+    in.comboHeight = ui::PixelsToTwipsY(cobNavigate->sizeHint().height());
+    in.command6Height = ui::PixelsToTwipsY(Command6->sizeHint().height());
+    in.tabHeight = ui::PixelsToTwipsY(Tab1->sizeHint().height());
+    in.hScrollHeight = ui::PixelsToTwipsY(HScroll1->sizeHint().height());
+    in.vScrollWidth = ui::PixelsToTwipsX(VScroll1->sizeHint().width());
+    in.mode = cobNavigate->currentText();
+    const QWidget* page = KNPIC[CurrentPage];
+    in.pageOuterWidth = in.pageInnerWidth = ui::PixelsToTwipsX(page->width());
+    in.pageOuterHeight = in.pageInnerHeight = ui::PixelsToTwipsY(page->height());
+    const auto twipsOf = [](const QWidget* w) {
+        return QRect(ui::PixelsToTwipsX(w->x()), ui::PixelsToTwipsY(w->y()), ui::PixelsToTwipsX(w->width()),
+                     ui::PixelsToTwipsY(w->height()));
+    };
+    in.tvDataList = twipsOf(TvDataList);
+    in.tvDataListVisible = !TvDataList->isHidden();
+    in.tvmDataList = twipsOf(TvmDataList);
+    in.tvmDataListVisible = !TvmDataList->isHidden();
+    return in;
+}
+
+void NewTab::applyTreeLayout(bool regionLayout)
+{
+    editor::FrameInputs in = frameInputs();
+    in.mode = NAVIGATE::ModeText(regionLayout ? 2 : 0);
+    const editor::FrameLayout l = editor::LayOutFrame(in);
+    setTwipsGeometry(TvDataList, l.tvDataList);
+    setTwipsGeometry(TvmDataList, l.tvmDataList);
+    TvDataList->setVisible(l.tvDataListVisible);
+    TvmDataList->setVisible(l.tvmDataListVisible);
 }
 
 void NewTab::placePage(int page)
@@ -613,6 +630,8 @@ void NewTab::mouseMoveEvent(QMouseEvent* e)
 
 bool NewTab::eventFilter(QObject* watched, QEvent* e)
 {
+    if (handleBoxEvent(watched, e))
+        return true;
     if (watched == TEMPPIC) {
         const auto* me = static_cast<QMouseEvent*>(e);
         switch (e->type()) {
@@ -649,34 +668,6 @@ void NewTab::RedrawMap()
 {
     if (editor::Services().KNPIC_Paint)
         editor::Services().KNPIC_Paint(*this, 3);
-}
-
-// ---- The flat registration list
-
-void NewTab::Get_Data_All()
-{
-    cobNavigate->blockSignals(true);
-    cobNavigate->setEditText(QString::fromUtf8(kModes[0]));
-    cobNavigate->blockSignals(false);
-    navigate_djh();
-}
-
-void NewTab::navigate_djh()
-{
-    TvDataList->clear();
-    TvmDataList->clear();
-    TvDataList->hide();
-    TvmDataList->show();
-    Form_Resize();
-    if (!MAINBAS::vars.AdoConn)
-        return;
-    QList<QTreeWidgetItem*> items;
-    db::Statement st = MAINBAS::vars.AdoConn->prepare(
-        QStringLiteral("SELECT \"登记号\" FROM \"登记\" WHERE substr(\"登记号\",1,1)='1' ORDER BY \"登记号\""));
-    while (st.next())
-        items << editor::MakeNode(st.value(0).toText(), st.value(0).toText(), st.value(0).toText());
-    items << editor::MakeNode(QString(), QStringLiteral("..."), QStringLiteral("..."));
-    TvmDataList->addTopLevelItems(items);
 }
 
 // ---- Edit lock and command state
@@ -722,13 +713,11 @@ void UpdateRecordButtons()
     NewTab* t = NewTab::instance();
     if (!t)
         return;
-    QTreeWidgetItem* node = t->TvmDataList->currentItem();
-    if (!node || !node->isSelected()) {
-        node = lastNode(t->TvmDataList);
-        if (node)
-            t->TvmDataList->setCurrentItem(node);
-    }
-    if (node && node->text(0) != QStringLiteral("...")) {
+    editor::NavTreeModel& list = t->listTree();
+    if (list.tree().selected() == 0 && list.tree().count() > 0)
+        list.select(list.tree().count());
+    const int node = list.tree().selected();
+    if (node != 0 && list.tree().node(node).text != QStringLiteral("...")) {
         setButtonEnabled("PRINT", true);
         setButtonEnabled("DEL", true);
     } else {

@@ -17,8 +17,11 @@ class QPushButton;
 class QScrollBar;
 class QTabBar;
 class QTableWidget;
-class QTreeWidget;
-class QTreeWidgetItem;
+
+namespace editor {
+class NavTreeModel;
+class NavTreeView;
+} // namespace editor
 
 class NewTab : public QWidget, public shell::EditorPort {
     Q_OBJECT
@@ -48,24 +51,92 @@ public:
     void Form_MouseMove(int button, int shift, int x, int y);
     void ShowCurrentPage();
     void LoadGradeUnitList();
+
+    // Navigation panel.
+    void cobNavigate_Click() override;
+    void positionDJH(const QString& number, editor::NavTreeModel& tree);
+    void positionXZQ(const QString& number, editor::NavTreeModel& tree);
+    void TvDataList_NodeClick(int node);
+    void TvmDataList_NodeClick(int node);
+    // Loads the list's selected node, which the caller selected first.
+    void TvmDataList_NodeClick() override;
     void Get_Data_All() override;
     void navigate_djh();
+    void Data_All_Refresh();
+    void Command6_Click();
 
-    // shell::EditorPort: the rest comes with loading, saving and navigation.
+    // Loading and clearing the pages.
+    void OutDataMove(int32_t& listIndex);
+    void clear_data() override;
+    // The DateText to store for the date boxes that begin at `yearIndex` of an array ("Kn1Data"...):
+    // a stored text of another form than the save writes comes back unchanged while untouched.
+    QString DateTextToSave(const QString& array, int yearIndex) const;
+
+    // Field input rules.
+    void Kn1Data_Change(int index);
+    void Kn2Data_Change(int index);
+    void Kn3Data_Change(int index);
+    void Kn6Data_Change(int index);
+    // Key codes as the keyboard reports them (38 up, 40 down, 13 Enter); `handled` is set when the
+    // key moved the focus or stopped at a check, so that the box does not take it.
+    void Kn1Data_KeyDown(int index, int keyCode, int shift, bool& handled);
+    void Kn2Data_KeyDown(int index, int keyCode, int shift, bool& handled);
+    void Kn3Data_KeyDown(int index, int keyCode, int shift, bool& handled);
+    void Kn6Data_KeyDown(int index, int keyCode, int shift, bool& handled);
+    // Characters: the handler sets `keyAscii` to 0 to swallow it.
+    void Kn1Data_KeyPress(int index, int& keyAscii);
+    void Kn2Data_KeyPress(int index, int& keyAscii);
+    void Kn3Data_KeyPress(int index, int& keyAscii);
+    void Kn6Data_KeyPress(int index, int& keyAscii);
+    void Combo1_KeyDown(int index, int keyCode, int shift, bool& handled);
+    void Combo5_KeyDown(int index, int keyCode, int shift, bool& handled);
+    void Combo1_Click(int index);
+    void Combo5_Click(int index);
+    void Kn2Data_GotFocus(int index);
+    void Kn3Data_GotFocus(int index);
+    void Kn2Data_LostFocus(int) {}
+    void Kn3Data_LostFocus(int) {}
+    void Command4_Click();
+    void Command5_Click();
+    void List1_Click();
+    void List2_Click();
+    void List1_LostFocus();
+    void List2_LostFocus();
+    void Check11_Click(int member);
+    void Check12_Click(int member);
+    void Check13_Click(int member);
+    void Check14_Click(int member);
+    void Check15_Click(int member);
+    void Check16_Click(int member);
+    void Check17_Click(int member);
+    void Check18_Click(int member);
+    void Check19_Click(int member);
+    void Check20_Click(int member);
+    void Check21_Click(int member);
+    void SetExclusiveCheck(const std::vector<QCheckBox*>& group, int member, int hiddenBox);
+
+    // The question about unsaved changes that closing asks: Yes saves (and answers false when that
+    // save did not go through), No drops the changes. Asked only while SAVE is enabled.
+    bool AskToSaveChanges() override;
+    // The same question before the pages are replaced or locked, with Cancel: false keeps the
+    // registration on screen (Cancel, or a save that did not go through).
+    bool ConfirmLeaveRegistration();
+    void SwapNodeTextAndTag() override;
+
+    // shell::EditorPort: the rest comes with saving and deleting.
     bool ValidateRegistrationForm() override { return false; }
     void SaveRegistration() override {}
     void DeleteRegistration() override {}
-    void cobNavigate_Click() override {}
-    void clear_data() override {}
-    void TvmDataList_NodeClick() override {}
     void RunGridEditCommand() override {}
     void RedrawMap() override;
 
     // Frame controls.
     QWidget* Pic3 = nullptr;
     QComboBox* cobNavigate = nullptr;
-    QTreeWidget* TvDataList = nullptr;
-    QTreeWidget* TvmDataList = nullptr;
+    editor::NavTreeView* TvDataList = nullptr;
+    editor::NavTreeView* TvmDataList = nullptr;
+    editor::NavTreeModel& regionTree() const { return *regionModel_; }
+    editor::NavTreeModel& listTree() const { return *listModel_; }
     QPushButton* Command6 = nullptr;
     QWidget* TEMPPIC = nullptr;
     QTabBar* Tab1 = nullptr;
@@ -115,10 +186,75 @@ private:
     void applyGeometry();
     void placePage(int page);
     void setTwipsGeometry(QWidget* w, const QRect& twips);
+    editor::FrameInputs frameInputs() const;
 
+    // Input rules (input wiring and handlers).
+    void wireRules();
+    QWidget* box(const QString& array, int index) const;
+    void markChanged();
+    bool checkNumeric(const QString& array, int index);
+    bool CheckKn1Numeric(int index) { return checkNumeric(QStringLiteral("Kn1Data"), index); }
+    bool CheckKn2Numeric(int index) { return checkNumeric(QStringLiteral("Kn2Data"), index); }
+    bool CheckKn3Numeric(int index) { return checkNumeric(QStringLiteral("Kn3Data"), index); }
+    bool CheckKn6Numeric(int index) { return checkNumeric(QStringLiteral("Kn6Data"), index); }
+    void moveOnWhenFull(const QString& array, int index);
+    void boxKeyDown(const QString& array, int index, int keyCode, bool& handled);
+    void boxKeyPress(int index, const QWidget* box, int& keyAscii);
+    void moveFocus(QWidget* from, bool forward);
+    void checkGroupClick(const QString& group, int member);
+    void comboClick(const QString& array, int index);
+    void placePickButton(QPushButton* button, QWidget* forBox, int index);
+    bool handleBoxEvent(QObject* watched, QEvent* e);
+
+    // Loading.
+    void loadFailed(const std::exception& e);
+    void splitDate(const QString& array, int yearIndex, const QString& stored);
+
+    // Navigation panel.
+    enum class Ask { YesNo, YesNoCancel };
+    bool askSaveChanges(Ask style);
+    void listNodeClicked(int node);
+    void regionNodeClicked(int node);
+    void cobNavigateActivated();
+
+public:
+    // Used by the NAVIGATE builders on the open editor.
+    void applyTreeLayout(bool regionLayout);
+    // Disables the panel's controls while a tree fills, without pumping events.
+    class PanelBusy {
+    public:
+        explicit PanelBusy(NewTab& tab);
+        ~PanelBusy();
+        PanelBusy(const PanelBusy&) = delete;
+        PanelBusy& operator=(const PanelBusy&) = delete;
+
+    private:
+        std::vector<std::pair<QWidget*, bool>> states_;
+    };
+
+private:
     QRect pic3_, pic1_, tempPic_;
     std::array<QPoint, 4> pageOrigins_{};
     std::map<QString, QWidget*> controls_;
+    std::map<QObject*, std::pair<QString, int>> boxIds_; // bound box or combo -> array and index
+    editor::NavTreeModel* regionModel_ = nullptr;
+    editor::NavTreeModel* listModel_ = nullptr;
+    QString shownMode_;                             // the navigation mode the trees were built for
+    int leaveConfirmed_ = 0;                        // > 0 while an operation has asked already
+    bool loadFailed_ = false;                       // a part of the last load could not be read
+    std::map<QString, QString> storedDates_;        // "Kn1Data_3" -> the DateText the load split
+
+    // While it lives, the question about unsaved changes has been answered for the operation.
+    class LeaveConfirmed {
+    public:
+        explicit LeaveConfirmed(NewTab& tab) : tab_(tab) { ++tab_.leaveConfirmed_; }
+        ~LeaveConfirmed() { --tab_.leaveConfirmed_; }
+        LeaveConfirmed(const LeaveConfirmed&) = delete;
+        LeaveConfirmed& operator=(const LeaveConfirmed&) = delete;
+
+    private:
+        NewTab& tab_;
+    };
 };
 
 namespace NAVIGATE {

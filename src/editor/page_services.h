@@ -10,6 +10,9 @@ namespace editor {
 
 struct PageServices {
     std::function<void(NewTab&, int gridIndex)> InitAreaGrid;  // lays out a coordinate grid
+    std::function<QString(const QString& boundary)> CoordStringToRingText; // stored string -> GridCoordText
+    std::function<bool(NewTab&, int gridIndex, int mode)> ValidateCoordGrid; // false after a reported problem
+    std::function<QString(NewTab&, int gridIndex)> GridToCoordString;      // sets RightsExtent / CalcExtent
     std::function<void(NewTab&)> InitReserveGrids;              // lays out the reserves table
     std::function<void(NewTab&, const QString& regNumber)> LoadReserveTable;
     std::function<void(NewTab&, int page)> KNPIC_Paint;          // draws the sketch map of page 3

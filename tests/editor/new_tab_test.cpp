@@ -2,7 +2,8 @@
 #include "fake_main_window.h"
 #include "form_widgets.h"
 #include "main_window_port.h"
-#include "nav_nodes.h"
+#include "nav_tree.h"
+#include "nav_tree_view.h"
 #include "new_tab.h"
 #include "program_state.h"
 #include "test_support.h"
@@ -17,7 +18,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
-#include <QTreeWidget>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -51,11 +51,11 @@ protected:
         return tab;
     }
     QMdiSubWindow* frameOf(NewTab* tab) { return qobject_cast<QMdiSubWindow*>(tab->parentWidget()); }
-    QStringList listTexts(QTreeWidget* tree)
+    QStringList listTexts(const editor::NavTreeModel& model)
     {
         QStringList texts;
-        for (int i = 0; i < tree->topLevelItemCount(); ++i)
-            texts << tree->topLevelItem(i)->text(0);
+        for (int node : model.tree().topLevel())
+            texts << model.tree().node(node).text;
         return texts;
     }
 
@@ -76,9 +76,9 @@ TEST_F(NewTabTest, OpeningShowsTheCoverAndTheFlatList)
     for (int i = 1; i < 4; ++i)
         EXPECT_FALSE(tab->KNPIC[static_cast<size_t>(i)]->isVisibleTo(tab->Pic1)) << i;
     EXPECT_EQ(tab->cobNavigate->currentText(), QStringLiteral("登记号"));
-    EXPECT_EQ(listTexts(tab->TvmDataList), (QStringList{"1110101242005", "1410102242001", "1410102242003", "..."}));
-    EXPECT_EQ(editor::NodeTag(tab->TvmDataList->topLevelItem(3)), QStringLiteral("..."));
-    EXPECT_TRUE(editor::NodeKey(tab->TvmDataList->topLevelItem(3)).isEmpty());
+    EXPECT_EQ(listTexts(tab->listTree()), (QStringList{"1110101242005", "1410102242001", "1410102242003", "..."}));
+    EXPECT_EQ(tab->listTree().tree().node(4).tag, QStringLiteral("..."));
+    EXPECT_TRUE(tab->listTree().tree().node(4).key.isEmpty());
     EXPECT_TRUE(main_->buttonEnabled(QStringLiteral("PRINT")));
     EXPECT_TRUE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 6));
 
@@ -101,8 +101,10 @@ TEST_F(NewTabTest, ActivationPressesNewAndSelectsTheNewEntry)
     tab->Form_Activate();
     EXPECT_TRUE(main_->buttonPressed(QStringLiteral("NEW")));
     EXPECT_FALSE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 0));
-    ASSERT_NE(tab->TvmDataList->currentItem(), nullptr);
-    EXPECT_EQ(tab->TvmDataList->currentItem()->text(0), QStringLiteral("..."));
+    const editor::NavTree& list = tab->listTree().tree();
+    ASSERT_NE(list.selected(), 0);
+    EXPECT_EQ(list.node(list.selected()).text, QStringLiteral("..."));
+    EXPECT_EQ(tab->TvmDataList->currentIndex(), tab->listTree().indexOf(list.selected())) << "the view shows it";
     EXPECT_FALSE(main_->buttonEnabled(QStringLiteral("DEL")));
     EXPECT_TRUE(main_->buttonEnabled(QStringLiteral("PRINT"))) << "the new entry leaves PRINT as it was";
     EXPECT_FALSE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 3));

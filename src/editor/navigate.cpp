@@ -1,0 +1,228 @@
+#include "navigate.h"
+
+#include "nav_tree.h"
+#include "text_rules.h"
+
+namespace NAVIGATE {
+
+Vars vars;
+
+namespace {
+
+const QString kReserveJoin =
+    QStringLiteral(" FROM \"查明\" LEFT JOIN \"资源储量\" ON (\"查明\".\"登记号\"=\"资源储量\".\"登记号\")");
+
+// The plain statement with the conditions on 查明, or the reserve-join statement with the reserve
+// conditions, each followed by the ordering; `leading` are the builder's own values, bound first.
+Query Compose(const QueryCondition& q, const QString& plain, const QString& reserveJoin, const QString& order,
+              const db::Params& leading = {})
+{
+    Query out;
+    out.params = leading;
+    const bool reserves = q.usesReserves();
+    const QString& conditions = reserves ? q.reserveSql : q.chamingSql;
+    const db::Params& values = reserves ? q.reserveParams : q.chamingParams;
+    out.sql = (reserves ? reserveJoin : plain) + u' ' + conditions + order;
+    out.params.insert(out.params.end(), values.begin(), values.end());
+    return out;
+}
+
+db::Statement Run(const db::Connection& conn, const Query& query)
+{
+    db::Statement st = conn.prepare(query.sql);
+    st.bind(query.params);
+    return st;
+}
+
+// A registration node; a number listed already (stored twice) is not added again.
+void AddRegistration(editor::NavTree& tree, int parent, const QString& key, const QString& number)
+{
+    tree.addIfNew(parent, key, number, number);
+}
+
+// A node of a flat list read in number order, where a number stored twice comes twice in a row.
+void AddListedInOrder(editor::NavTree& tree, const QString& number)
+{
+    tree.addInOrder(0, number, number, number);
+}
+
+// Both mining-area builders: an area node when the area number changes, then the registration under it.
+void FillGrouped(db::Statement& st, bool areaNumbers, editor::NavTree& list)
+{
+    QString lastArea;
+    int areaNode = 0;
+    bool first = true;
+    while (st.next()) {
+        const QString area = st.value(0).toText();
+        if (first || area != lastArea) {
+            const QString name = st.value(1).toText();
+            const QString key = QStringLiteral("A") + area;
+            areaNode = areaNumbers ? list.addIfNew(0, key, area, name) : list.addIfNew(0, key, name, area);
+            if (areaNode == 0)
+                areaNode = list.find(key);
+        }
+        const QString number = st.value(2).toText();
+        AddRegistration(list, areaNode, QStringLiteral("B") + number, number);
+        lastArea = area;
+        first = false;
+    }
+}
+
+// A region node under its parent; a code met again (a code stored twice in cb08) keeps its first node.
+int AddRegion(editor::NavTree& tree, int parent, const QString& letter, const QString& code, const QString& name)
+{
+    const QString key = letter + code;
+    const int added = tree.addIfNew(parent, key, name + u'(' + code + u')', QString());
+    return added != 0 ? added : tree.find(key);
+}
+
+const QString kRegionColumns = QStringLiteral(
+    "SELECT DISTINCT xxx.\"MC\" AS \"省名称\", xxx.\"DM\" AS \"省代码\", xx.\"MC\" AS \"市名称\", xx.\"DM\" AS \"市代码\", "
+    "x.\"MC\" AS \"县名称\", x.\"DM\" AS \"县代码\"");
+// A county's city is its first four digits and 00, its province its first two digits and 0000.
+const QString kCityOf = QStringLiteral("substr(\"查明\".\"行政区代码\",1,4)*100");
+const QString kProvinceOf = QStringLiteral("substr(\"查明\".\"行政区代码\",1,2)*10000");
+
+} // namespace
+
+QString ModeText(int mode) { return QString::fromUtf8(kModes[mode]); }
+
+bool ShowsAreaNumbers(const QString& navViewMode) { return navViewMode == QStringLiteral("0"); }
+
+int64_t RegionCodeOfText(const QString& code) { return static_cast<int64_t>(textrules::Val(code)); }
+
+Query RegNoListQuery(const QueryCondition& q)
+{
+    return Compose(q, QStringLiteral("SELECT \"登记号\" FROM \"查明\" WHERE 1=1"),
+                   QStringLiteral("SELECT DISTINCT \"查明\".\"登记号\"") + kReserveJoin + QStringLiteral(" WHERE 1=1"),
+                   QStringLiteral(" ORDER BY \"查明\".\"登记号\""));
+}
+
+Query RegNoListOfRegionQuery(const QueryCondition& q, int64_t regionCode)
+{
+    return Compose(q, QStringLiteral("SELECT \"登记号\" FROM \"查明\" WHERE 1=1 AND \"查明\".\"行政区代码\"=?"),
+                   QStringLiteral("SELECT DISTINCT \"查明\".\"登记号\"") + kReserveJoin +
+                       QStringLiteral(" WHERE 1=1 AND \"查明\".\"行政区代码\"=?"),
+                   QStringLiteral(" ORDER BY \"查明\".\"登记号\""), {db::Value(regionCode)});
+}
+
+Query NavRegionTreeQuery(const QueryCondition& q)
+{
+    const QString plain = kRegionColumns +
+                          QStringLiteral(" FROM \"查明\", \"cb08\" AS x, \"cb08\" AS xx, \"cb08\" AS xxx "
+                                         "WHERE x.\"DM\"=\"查明\".\"行政区代码\" AND xx.\"DM\"=") +
+                          kCityOf + QStringLiteral(" AND xxx.\"DM\"=") + kProvinceOf;
+    const QString reserveJoin =
+        kRegionColumns +
+        QStringLiteral(" FROM \"查明\" LEFT JOIN \"cb08\" AS x ON (x.\"DM\"=\"查明\".\"行政区代码\")"
+                       " LEFT JOIN \"cb08\" AS xx ON (xx.\"DM\"=") +
+        kCityOf + QStringLiteral(") LEFT JOIN \"cb08\" AS xxx ON (xxx.\"DM\"=") + kProvinceOf +
+        QStringLiteral(") LEFT JOIN \"资源储量\" ON (\"查明\".\"登记号\"=\"资源储量\".\"登记号\") WHERE 1=1");
+    return Compose(q, plain, reserveJoin, QStringLiteral(" ORDER BY xxx.\"DM\", xx.\"DM\", x.\"DM\""));
+}
+
+Query MiningAreaTreeOfRegionQuery(const QueryCondition& q, int64_t regionCode)
+{
+    return Compose(q,
+                   QStringLiteral("SELECT DISTINCT \"矿区编号\", \"矿区名称\", \"登记号\" FROM \"查明\" "
+                                  "WHERE \"行政区代码\"=? AND \"矿区编号\" IS NOT NULL AND \"矿区编号\"<>''"),
+                   QStringLiteral("SELECT DISTINCT \"查明\".\"矿区编号\", \"查明\".\"矿区名称\", \"查明\".\"登记号\"") +
+                       kReserveJoin +
+                       QStringLiteral(" WHERE \"查明\".\"行政区代码\"=? AND \"查明\".\"矿区编号\" IS NOT NULL AND "
+                                      "\"查明\".\"矿区编号\"<>''"),
+                   QStringLiteral(" ORDER BY \"查明\".\"矿区编号\", \"查明\".\"登记号\""), {db::Value(regionCode)});
+}
+
+Query MiningAreaTreeQuery(const QueryCondition& q)
+{
+    // The 8th and 9th characters of a 13-digit number are the year it was made: the two characters
+    // that begin the number's last six (the first two of a shorter number). The number breaks the
+    // ties, so an area's first row, which names it, is always the same.
+    const QString year = QStringLiteral("substr(\"查明\".\"登记号\", max(length(\"查明\".\"登记号\")-5, 1), 2)");
+    return Compose(q,
+                   QStringLiteral("SELECT DISTINCT \"查明\".\"矿区编号\", \"查明\".\"矿区名称\", \"查明\".\"登记号\", ") +
+                       year + QStringLiteral(" FROM \"查明\" WHERE \"查明\".\"矿区编号\" IS NOT NULL AND \"查明\".\"矿区编号\"<>''"),
+                   QStringLiteral("SELECT DISTINCT \"查明\".\"矿区编号\", \"查明\".\"矿区名称\", \"查明\".\"登记号\", ") +
+                       year + kReserveJoin +
+                       QStringLiteral(" WHERE \"查明\".\"矿区编号\" IS NOT NULL AND \"查明\".\"矿区编号\"<>''"),
+                   QStringLiteral(" ORDER BY \"查明\".\"矿区编号\", ") + year + QStringLiteral(", \"查明\".\"登记号\""));
+}
+
+Query AllRegNoQuery()
+{
+    return {QStringLiteral("SELECT \"登记号\" FROM \"登记\" WHERE substr(\"登记号\",1,1)='1' ORDER BY \"登记号\""), {}};
+}
+
+void FillRegNoList(const db::Connection& conn, const QueryCondition& q, editor::NavTree& list)
+{
+    list.clear();
+    db::Statement st = Run(conn, RegNoListQuery(q));
+    while (st.next())
+        AddListedInOrder(list, st.value(0).toText());
+    list.add(0, QString(), QStringLiteral("..."), QStringLiteral("..."));
+}
+
+void FillRegNoListOfRegion(const db::Connection& conn, const QueryCondition& q, int64_t regionCode,
+                           editor::NavTree& list)
+{
+    list.clear();
+    db::Statement st = Run(conn, RegNoListOfRegionQuery(q, regionCode));
+    while (st.next())
+        AddListedInOrder(list, st.value(0).toText());
+}
+
+void FillNavRegionTree(const db::Connection& conn, const QueryCondition& q, editor::NavTree& regions)
+{
+    regions.clear();
+    db::Statement st = Run(conn, NavRegionTreeQuery(q));
+    QString lastProvince, lastCity, lastCounty;
+    while (st.next()) {
+        const db::Value provinceName = st.value(0), cityName = st.value(2), countyName = st.value(4);
+        // The outer joins give no name where cb08 has no row: such a row adds nothing.
+        if (provinceName.isNull() || cityName.isNull() || countyName.isNull())
+            continue;
+        const QString province = provinceName.toText(), city = cityName.toText(), county = countyName.toText();
+        const QString provinceCode = st.value(1).toText(), cityCode = st.value(3).toText(),
+                      countyCode = st.value(5).toText();
+        if (province != lastProvince) {
+            const int p = AddRegion(regions, 0, QStringLiteral("A"), provinceCode, province);
+            const int c = AddRegion(regions, p, QStringLiteral("B"), cityCode, city);
+            AddRegion(regions, c, QStringLiteral("C"), countyCode, county);
+        } else if (city != lastCity) {
+            const int c = AddRegion(regions, regions.find(QStringLiteral("A") + provinceCode), QStringLiteral("B"),
+                                    cityCode, city);
+            AddRegion(regions, c, QStringLiteral("C"), countyCode, county);
+        } else if (county != lastCounty) {
+            AddRegion(regions, regions.find(QStringLiteral("B") + cityCode), QStringLiteral("C"), countyCode, county);
+        }
+        lastProvince = province;
+        lastCity = city;
+        lastCounty = county;
+    }
+}
+
+void FillMiningAreaTreeOfRegion(const db::Connection& conn, const QueryCondition& q, int64_t regionCode,
+                                bool areaNumbers, editor::NavTree& list)
+{
+    list.clear();
+    db::Statement st = Run(conn, MiningAreaTreeOfRegionQuery(q, regionCode));
+    FillGrouped(st, areaNumbers, list);
+}
+
+void FillMiningAreaTree(const db::Connection& conn, const QueryCondition& q, bool areaNumbers, editor::NavTree& list)
+{
+    list.clear();
+    db::Statement st = Run(conn, MiningAreaTreeQuery(q));
+    FillGrouped(st, areaNumbers, list);
+}
+
+void FillAllRegNoList(const db::Connection& conn, editor::NavTree& list)
+{
+    list.clear();
+    db::Statement st = Run(conn, AllRegNoQuery());
+    while (st.next())
+        AddListedInOrder(list, st.value(0).toText());
+    list.add(0, QString(), QStringLiteral("..."), QStringLiteral("..."));
+}
+
+} // namespace NAVIGATE

@@ -1,0 +1,399 @@
+// The navigation panel of the registration editor: the mode combo, the region tree, the
+// registration list and the query button, and the builders run on the open editor's trees.
+#include "main_window_port.h"
+#include "nav_tree.h"
+#include "nav_tree_view.h"
+#include "navigate.h"
+#include "new_tab.h"
+#include "program_state.h"
+#include "text_rules.h"
+#include "ui_service.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabBar>
+
+namespace {
+
+shell::MainWindowPort* mainWindow() { return shell::MainWindow(); }
+
+bool buttonEnabled(const char* key) { return mainWindow() && mainWindow()->buttonEnabled(QString::fromUtf8(key)); }
+
+void setButtonEnabled(const char* key, bool enabled)
+{
+    if (mainWindow())
+        mainWindow()->setButtonEnabled(QString::fromUtf8(key), enabled);
+}
+
+// The hourglass while a registration loads.
+class WaitPointer {
+public:
+    WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitPointer() { QApplication::restoreOverrideCursor(); }
+    WaitPointer(const WaitPointer&) = delete;
+    WaitPointer& operator=(const WaitPointer&) = delete;
+};
+
+// Runs a handler's work; an error ends it and shows the standard error box.
+template <typename F>
+void Guarded(F&& work)
+{
+    try {
+        work();
+    } catch (const std::exception& e) {
+        ui::Current().restorePointer();
+        ui::ShowError(e);
+    }
+}
+
+} // namespace
+
+// ---- The question before a registration with unsaved changes is replaced
+
+bool NewTab::askSaveChanges(Ask style)
+{
+    if (!buttonEnabled("SAVE"))
+        return true;
+    const int buttons = style == Ask::YesNoCancel ? ui::vbYesNoCancel : ui::vbYesNo;
+    const int answer = ui::MsgBox(QStringLiteral("[") + windowTitle() + QStringLiteral("]已经发生改变,保存吗?"),
+                                  buttons | ui::vbQuestion, QStringLiteral("提示"));
+    if (answer == ui::vbNo)
+        return true;
+    if (answer != ui::vbYes)
+        return false;
+    auto& v = myvbs::vars;
+    v.SaveCheckFailed = false;
+    if (mainWindow())
+        mainWindow()->fireToolbar(QStringLiteral("SAVE"));
+    // A save that stopped at the validation, or that did not get through, leaves SAVE enabled.
+    return !v.SaveCheckFailed && !buttonEnabled("SAVE");
+}
+
+bool NewTab::AskToSaveChanges() { return askSaveChanges(Ask::YesNo); }
+
+bool NewTab::ConfirmLeaveRegistration()
+{
+    if (leaveConfirmed_ > 0)
+        return true;
+    return askSaveChanges(Ask::YesNoCancel);
+}
+
+// ---- Clicks on the trees and the combo
+
+void NewTab::listNodeClicked(int node)
+{
+    const editor::NavTree& tree = listModel_->tree();
+    const int generation = tree.generation();
+    const QString key = tree.node(node).key;
+    const bool newEntry = editor::FindNewEntryNode(tree) == node;
+    // Asked before the selection moves: a save on Yes works on the node of the registration shown.
+    if (!ConfirmLeaveRegistration())
+        return;
+    if (tree.generation() != generation) {
+        // The save rebuilt the list: the clicked node is found again, or the click is over.
+        node = newEntry ? editor::FindNewEntryNode(tree) : tree.find(key);
+        if (node == 0)
+            return;
+    }
+    LeaveConfirmed confirmed(*this);
+    listModel_->select(node);
+    Guarded([&] { TvmDataList_NodeClick(node); });
+}
+
+void NewTab::regionNodeClicked(int node)
+{
+    const editor::NavTree& tree = regionModel_->tree();
+    const int generation = tree.generation();
+    const QString key = tree.node(node).key;
+    // A region click locks the pages and disables SAVE: unsaved changes are settled first.
+    if (!ConfirmLeaveRegistration())
+        return;
+    if (tree.generation() != generation && (node = tree.find(key)) == 0)
+        return;
+    LeaveConfirmed confirmed(*this);
+    regionModel_->select(node);
+    Guarded([&] { TvDataList_NodeClick(node); });
+}
+
+void NewTab::cobNavigateActivated() { cobNavigate_Click(); }
+
+// ---- The public procedures
+
+void NewTab::cobNavigate_Click()
+{
+    if (!ConfirmLeaveRegistration()) {
+        // The trees stay as they are, and so does the mode they were built for.
+        cobNavigate->blockSignals(true);
+        cobNavigate->setEditText(shownMode_);
+        cobNavigate->blockSignals(false);
+        return;
+    }
+    LeaveConfirmed confirmed(*this);
+    Guarded([&] {
+        NAVIGATE::SetEditMode(1);
+        const QString mode = cobNavigate->currentText();
+        const QString number = myvbs::vars.CurrentRegNumber;
+        if (mode == NAVIGATE::ModeText(0)) {
+            NAVIGATE::LoadRegNoList();
+        } else if (mode == NAVIGATE::ModeText(2) || mode == NAVIGATE::ModeText(3)) {
+            NAVIGATE::LoadNavRegionTree();
+            shownMode_ = mode;
+            positionXZQ(number, *regionModel_);
+        } else if (mode == NAVIGATE::ModeText(1)) {
+            NAVIGATE::LoadMiningAreaTree();
+        } else {
+            return;
+        }
+        shownMode_ = mode;
+        positionDJH(number, *listModel_);
+    });
+}
+
+void NewTab::positionDJH(const QString& number, editor::NavTreeModel& tree)
+{
+    const int node = editor::FindRegistrationNode(tree.tree(), number);
+    if (node == 0)
+        return;
+    tree.select(node);
+    TvmDataList_NodeClick(node);
+}
+
+void NewTab::positionXZQ(const QString& number, editor::NavTreeModel& tree)
+{
+    const db::Recordset rs = MAINBAS::vars.AdoConn->query(
+        QStringLiteral("SELECT \"行政区代码\" FROM \"查明\" WHERE \"登记号\"=? ORDER BY rowid LIMIT 1"), {db::Value(number)});
+    if (rs.empty())
+        return;
+    const db::Value& stored = rs.field(0);
+    const int32_t code = stored.isNull() ? 0 : textrules::ToLong(textrules::Val(stored.toText()));
+    const int node = editor::FindRegionNode(tree.tree(), code);
+    if (node == 0)
+        return;
+    tree.select(node);
+    const QString mode = cobNavigate->currentText();
+    if (mode == NAVIGATE::ModeText(2))
+        NAVIGATE::LoadRegNoListOfRegion(QString::number(code));
+    else if (mode == NAVIGATE::ModeText(3))
+        NAVIGATE::LoadMiningAreaTreeOfRegion(QString::number(code));
+}
+
+void NewTab::TvDataList_NodeClick(int node)
+{
+    setButtonEnabled("DEL", false);
+    Command2->setEnabled(false);
+    Command3->setEnabled(false);
+    NAVIGATE::SetEditMode(1);
+    const QString key = regionModel_->tree().node(node).key;
+    if (!key.startsWith(u'C'))
+        return;
+    const QString mode = cobNavigate->currentText();
+    if (mode == NAVIGATE::ModeText(2))
+        NAVIGATE::LoadRegNoListOfRegion(key.mid(1));
+    else if (mode == NAVIGATE::ModeText(3))
+        NAVIGATE::LoadMiningAreaTreeOfRegion(key.mid(1));
+}
+
+void NewTab::TvmDataList_NodeClick(int node)
+{
+    if (node == 0)
+        return;
+    if (listModel_->tree().hasChildren(node)) {
+        // A mining area: nothing to load, the pages are locked with their content.
+        if (!ConfirmLeaveRegistration())
+            return;
+        NAVIGATE::SetEditMode(1);
+        for (const char* key : {"SAVE", "DEL"})
+            setButtonEnabled(key, false);
+        Command2->setEnabled(false);
+        Command3->setEnabled(false);
+        return;
+    }
+    if (!ConfirmLeaveRegistration())
+        return;
+    LeaveConfirmed confirmed(*this);
+    NAVIGATE::SetEditMode(2);
+    {
+        WaitPointer wait;
+        int32_t index = node;
+        OutDataMove(index);
+        // What could not be read must not be saved over the stored rows.
+        if (loadFailed_)
+            NAVIGATE::SetEditMode(1);
+        setButtonEnabled("SAVE", false);
+        KCUTIL::UpdateRecordButtons();
+    }
+}
+
+void NewTab::TvmDataList_NodeClick()
+{
+    Guarded([&] { TvmDataList_NodeClick(listModel_->tree().selected()); });
+}
+
+void NewTab::Get_Data_All()
+{
+    cobNavigate->blockSignals(true);
+    cobNavigate->setEditText(NAVIGATE::ModeText(0));
+    cobNavigate->blockSignals(false);
+    shownMode_ = NAVIGATE::ModeText(0);
+    Guarded([&] { navigate_djh(); });
+}
+
+void NewTab::navigate_djh()
+{
+    PanelBusy busy(*this);
+    regionModel_->clear();
+    applyTreeLayout(false);
+    editor::NavTreeModel::Fill fill(*listModel_);
+    fill.tree().clear();
+    if (MAINBAS::vars.AdoConn)
+        NAVIGATE::FillAllRegNoList(*MAINBAS::vars.AdoConn, fill.tree());
+}
+
+void NewTab::Data_All_Refresh()
+{
+    const QString mode = cobNavigate->currentText();
+    if (mode == NAVIGATE::ModeText(0))
+        NAVIGATE::LoadRegNoList();
+    else if (mode == NAVIGATE::ModeText(1))
+        NAVIGATE::LoadMiningAreaTree();
+    else if (mode == NAVIGATE::ModeText(2) || mode == NAVIGATE::ModeText(3))
+        NAVIGATE::LoadNavRegionTree();
+}
+
+void NewTab::Command6_Click()
+{
+    if (!ConfirmLeaveRegistration())
+        return;
+    LeaveConfirmed confirmed(*this);
+    Guarded([&] {
+        NAVIGATE::vars.QueryCondition.clear();
+        if (const auto& open = editor::QueryDialog())
+            open();
+        Data_All_Refresh();
+        if (listModel_->tree().count() == 0)
+            return;
+        listModel_->select(1);
+        TvmDataList_NodeClick(1);
+    });
+}
+
+void NewTab::SwapNodeTextAndTag() { Guarded([] { NAVIGATE::SwapNodeTextAndTag(); }); }
+
+NewTab::PanelBusy::PanelBusy(NewTab& tab)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{tab.cobNavigate, tab.TvDataList, tab.TvmDataList, tab.Command6}) {
+        states_.emplace_back(w, w->isEnabled());
+        w->setEnabled(false);
+    }
+}
+
+NewTab::PanelBusy::~PanelBusy()
+{
+    for (auto& [w, enabled] : states_)
+        w->setEnabled(enabled);
+}
+
+namespace editor {
+
+std::function<void()>& QueryDialog()
+{
+    static std::function<void()> open;
+    return open;
+}
+
+} // namespace editor
+
+// ---- The builders on the open editor
+
+namespace NAVIGATE {
+
+namespace {
+
+// The open editor's connection and trees, or nothing to do.
+NewTab* Editor() { return MAINBAS::vars.AdoConn ? NewTab::instance() : nullptr; }
+
+bool AreaNumbers() { return ShowsAreaNumbers(myvbs::vars.ViewConfig.NavViewMode); }
+
+} // namespace
+
+void ResetNavigationList()
+{
+    NewTab* t = NewTab::instance();
+    if (!t)
+        return;
+    t->regionTree().clear();
+    t->listTree().clear();
+    t->applyTreeLayout(false);
+}
+
+void LoadRegNoList()
+{
+    NewTab* t = Editor();
+    if (!t)
+        return;
+    NewTab::PanelBusy busy(*t);
+    ResetNavigationList();
+    editor::NavTreeModel::Fill fill(t->listTree());
+    FillRegNoList(*MAINBAS::vars.AdoConn, vars.QueryCondition, fill.tree());
+}
+
+void LoadRegNoListOfRegion(const QString& code)
+{
+    NewTab* t = Editor();
+    if (!t)
+        return;
+    NewTab::PanelBusy busy(*t);
+    editor::NavTreeModel::Fill fill(t->listTree());
+    fill.tree().clear();
+    FillRegNoListOfRegion(*MAINBAS::vars.AdoConn, vars.QueryCondition, RegionCodeOfText(code), fill.tree());
+}
+
+void LoadNavRegionTree()
+{
+    NewTab* t = Editor();
+    if (!t)
+        return;
+    NewTab::PanelBusy busy(*t);
+    t->listTree().clear();
+    t->applyTreeLayout(true);
+    editor::NavTreeModel::Fill fill(t->regionTree());
+    fill.tree().clear();
+    FillNavRegionTree(*MAINBAS::vars.AdoConn, vars.QueryCondition, fill.tree());
+}
+
+void LoadMiningAreaTreeOfRegion(const QString& code)
+{
+    NewTab* t = Editor();
+    if (!t)
+        return;
+    NewTab::PanelBusy busy(*t);
+    editor::NavTreeModel::Fill fill(t->listTree());
+    fill.tree().clear();
+    FillMiningAreaTreeOfRegion(*MAINBAS::vars.AdoConn, vars.QueryCondition, RegionCodeOfText(code), AreaNumbers(),
+                               fill.tree());
+}
+
+void LoadMiningAreaTree()
+{
+    NewTab* t = Editor();
+    if (!t)
+        return;
+    NewTab::PanelBusy busy(*t);
+    ResetNavigationList();
+    editor::NavTreeModel::Fill fill(t->listTree());
+    FillMiningAreaTree(*MAINBAS::vars.AdoConn, vars.QueryCondition, AreaNumbers(), fill.tree());
+}
+
+void SwapNodeTextAndTag()
+{
+    NewTab* t = NewTab::instance();
+    if (!t || t->TvmDataList->isHidden())
+        return;
+    const QString mode = t->cobNavigate->currentText();
+    if (mode == ModeText(0) || mode == ModeText(2))
+        return;
+    t->listTree().swapTextAndTag();
+}
+
+} // namespace NAVIGATE

@@ -1,0 +1,338 @@
+#include "registration_load.h"
+
+#include "control_helpers.h"
+#include "errors.h"
+#include "field_helpers.h"
+#include "form_table.h"
+#include "form_widgets.h"
+#include "main_window_port.h"
+#include "nav_tree.h"
+#include "new_tab.h"
+#include "page_services.h"
+#include "program_state.h"
+#include "text_rules.h"
+#include "ui_service.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace editor {
+
+PhoneParts SplitPhone(const QString& stored)
+{
+    const qsizetype dash = stored.indexOf(u'-');
+    if (dash < 0)
+        return {QString(), stored};
+    return {stored.left(dash), stored.mid(dash + 1)};
+}
+
+namespace {
+
+// Adds one unit in the last place of a string of decimal digits; answers whether it carried over.
+bool IncrementDigits(QString& digits)
+{
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        if (digits[i] != u'9') {
+            digits[i] = QChar(digits[i].unicode() + 1);
+            return false;
+        }
+        digits[i] = u'0';
+    }
+    return true;
+}
+
+} // namespace
+
+QString RoundGradeText(const QString& text)
+{
+    const std::optional<double> value = textrules::StrictNumber(text);
+    if (text.isEmpty() || !value)
+        return text;
+    QString t = text.trimmed();
+    if (t.contains(u'e', Qt::CaseInsensitive)) {
+        const double r = std::nearbyint(*value * 10000.0) / 10000.0;
+        return textrules::GeneralNumber(r);
+    }
+    // Rounded on the decimal digits as written, so that a half is a half.
+    QString sign;
+    if (t.startsWith(u'-') || t.startsWith(u'+')) {
+        sign = t.left(1);
+        t.remove(0, 1);
+    }
+    const qsizetype point = t.indexOf(u'.');
+    QString whole = point < 0 ? t : t.left(point);
+    QString fraction = point < 0 ? QString() : t.mid(point + 1);
+    if (fraction.size() > 4) {
+        const QString rest = fraction.mid(4);
+        fraction.truncate(4);
+        bool up = rest[0] > u'5';
+        if (rest[0] == u'5') {
+            const bool beyondHalf = std::any_of(rest.begin() + 1, rest.end(), [](QChar c) { return c != u'0'; });
+            up = beyondHalf || fraction.back().digitValue() % 2 == 1;
+        }
+        if (up) {
+            QString digits = whole + fraction;
+            if (IncrementDigits(digits))
+                digits.prepend(u'1');
+            whole = digits.left(digits.size() - 4);
+            fraction = digits.right(4);
+        }
+    }
+    const QString rounded = sign + (whole.isEmpty() ? QStringLiteral("0") : whole) + u'.' + fraction;
+    return textrules::GeneralNumber(rounded.toDouble());
+}
+
+DateParts SplitStoredDate(const QString& stored)
+{
+    const QString y = QStringLiteral("年"), m = QStringLiteral("月"), d = QStringLiteral("日");
+    DateParts parts{KCUTIL::DatePartFromText(stored, y), KCUTIL::DatePartFromText(stored, m),
+                    KCUTIL::DatePartFromText(stored, d)};
+    if (KCUTIL::JoinDateParts(parts.year, parts.month, parts.day) == stored)
+        return parts;
+    return {stored, QString(), QString()};
+}
+
+QString DateTextToStore(const QString& stored, const DateParts& boxes)
+{
+    if (!stored.isEmpty() && SplitStoredDate(stored) == boxes)
+        return stored;
+    return KCUTIL::JoinDateParts(boxes.year, boxes.month, boxes.day);
+}
+
+QString RecordCountText(int registrations)
+{
+    return QStringLiteral("共有") + QString::number(registrations) + QStringLiteral("个项目");
+}
+
+} // namespace editor
+
+// ---- Loading and clearing the pages
+
+namespace {
+
+// The date columns of each table: the index of their year box.
+constexpr int kKn1Dates[] = {3, 10, 16, 22};
+constexpr int kKn2Dates[] = {14};
+constexpr int kKn3Dates[] = {1, 4, 18, 25, 31};
+constexpr int kGradeBoxes[] = {69, 70, 71, 77, 78, 79, 85, 86, 87};
+
+const QString kLockedNote = QStringLiteral("（该登记未能完整读取，页面已锁定，不能保存，以免覆盖库内数据。）");
+
+// The one row of a registration table, read whole; empty when the table has none.
+db::Recordset ReadRow(const QString& table, const QString& number)
+{
+    db::Recordset rs = MAINBAS::vars.AdoConn->query(QStringLiteral("SELECT * FROM ") + db::QuoteIdentifier(table) +
+                                                        QStringLiteral(" WHERE \"登记号\"=? ORDER BY rowid LIMIT 1"),
+                                                    {db::Value(number)});
+    rs.moveFirst();
+    return rs;
+}
+
+// The registrations of a list: its leaves but the new-registration node.
+int RegistrationsListed(const editor::NavTree& tree)
+{
+    int n = 0;
+    for (int i = 1; i <= tree.count(); ++i)
+        if (!tree.hasChildren(i) && !(tree.node(i).key.isEmpty() && tree.node(i).text == QStringLiteral("...")))
+            ++n;
+    return n;
+}
+
+} // namespace
+
+void NewTab::loadFailed(const std::exception& e)
+{
+    loadFailed_ = true;
+    ui::Current().restorePointer();
+    if (const auto* app = dynamic_cast<const platform::AppError*>(&e))
+        ui::ShowError(app->number(), app->source(), app->description() + kLockedNote);
+    else
+        ui::ShowError(-1, QString::fromUtf8(platform::kAppSource), QString::fromUtf8(e.what()) + kLockedNote);
+}
+
+void NewTab::splitDate(const QString& array, int yearIndex, const QString& stored)
+{
+    const auto& boxes = array == QStringLiteral("Kn1Data")   ? Kn1Data
+                        : array == QStringLiteral("Kn2Data") ? Kn2Data
+                                                             : Kn3Data;
+    const editor::DateParts parts = editor::SplitStoredDate(stored);
+    editor::SetBoxText(boxes[static_cast<size_t>(yearIndex)], parts.year);
+    editor::SetBoxText(boxes[static_cast<size_t>(yearIndex + 1)], parts.month);
+    editor::SetBoxText(boxes[static_cast<size_t>(yearIndex + 2)], parts.day);
+    storedDates_[array + u'_' + QString::number(yearIndex)] = stored;
+}
+
+QString NewTab::DateTextToSave(const QString& array, int yearIndex) const
+{
+    const auto& boxes = array == QStringLiteral("Kn1Data")   ? Kn1Data
+                        : array == QStringLiteral("Kn2Data") ? Kn2Data
+                                                             : Kn3Data;
+    const editor::DateParts now{editor::BoxText(boxes[static_cast<size_t>(yearIndex)]),
+                                editor::BoxText(boxes[static_cast<size_t>(yearIndex + 1)]),
+                                editor::BoxText(boxes[static_cast<size_t>(yearIndex + 2)])};
+    const auto it = storedDates_.find(array + u'_' + QString::number(yearIndex));
+    return editor::DateTextToStore(it == storedDates_.end() ? QString() : it->second, now);
+}
+
+void NewTab::OutDataMove(int32_t& /*listIndex*/)
+{
+    loadFailed_ = false;
+    // Each step that fails is reported and the load goes on with the next one; the pages then stay
+    // locked, because what they show is not all that is stored.
+    const auto step = [this](auto&& work) {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            loadFailed(e);
+        }
+    };
+    const editor::NavTree& tree = listModel_->tree();
+    step([&] {
+        if (shell::MainWindowPort* main = shell::MainWindow())
+            main->setStatusText(3, editor::RecordCountText(RegistrationsListed(tree)));
+    });
+    const int node = tree.selected();
+    if (node == 0)
+        return;
+    const QString n = tree.node(node).text;
+    auto& v = myvbs::vars;
+    v.CurrentRegNumber = n;
+    step([&] { clear_data(); });
+    Command2->setEnabled(true);
+    Command3->setEnabled(true);
+    if (n == QStringLiteral("...")) {
+        v.CurrentRegNumber.clear();
+        FieldsLoading = false;
+        if (Tab1->currentIndex() != 0)
+            Tab1->setCurrentIndex(0);
+        Command2->setEnabled(false);
+        Command3->setEnabled(false);
+        return;
+    }
+
+    FieldsLoading = true;
+    struct LoadingEnds {
+        bool& flag;
+        ~LoadingEnds() { flag = false; }
+    } loadingEnds{FieldsLoading};
+    const auto fillBoxes = [&](const std::vector<QWidget*>& boxes, const db::Recordset& rs) {
+        for (QWidget* box : boxes)
+            step([&] {
+                const KCUTIL::Field f = KCUTIL::FieldOf(rs, box->toolTip());
+                editor::SetBoxText(box, KCUTIL::FieldValueToText(f.type, f));
+            });
+    };
+    const auto splitDates = [&](const QString& array, const std::vector<QWidget*>& boxes, const auto& yearIndexes,
+                                const db::Recordset& rs) {
+        for (int year : yearIndexes)
+            step([&] {
+                const QString stored = KCUTIL::FieldText(rs, boxes[static_cast<size_t>(year)]->toolTip());
+                if (!stored.isEmpty())
+                    splitDate(array, year, stored);
+            });
+    };
+    const auto selectCombos = [&](const std::vector<QComboBox*>& combos, const db::Recordset& rs) {
+        for (QComboBox* combo : combos)
+            step([&] { myvbs::SelectComboByCode(combo, KCUTIL::FieldText(rs, combo->toolTip())); });
+    };
+    const auto read = [&](const char* table) {
+        db::Recordset rs;
+        step([&] { rs = ReadRow(QString::fromUtf8(table), n); });
+        return rs;
+    };
+
+    // 登记: without its row nothing more is loaded.
+    const db::Recordset registration = read("登记");
+    if (registration.empty())
+        return;
+    fillBoxes(Kn1Data, registration);
+    splitDates(QStringLiteral("Kn1Data"), Kn1Data, kKn1Dates, registration);
+
+    if (const db::Recordset area = read("查明"); !area.empty()) {
+        fillBoxes(Kn2Data, area);
+        step([&] {
+            const QString phone = KCUTIL::FieldText(area, QStringLiteral("电话号码"));
+            if (phone.isEmpty())
+                return;
+            const editor::PhoneParts parts = editor::SplitPhone(phone);
+            editor::SetBoxText(Kn2Data[9], parts.first);
+            editor::SetBoxText(Kn2Data[10], parts.second);
+        });
+        for (int i : kGradeBoxes)
+            step([&] {
+                QWidget* box = Kn2Data[static_cast<size_t>(i)];
+                editor::SetBoxText(box, editor::RoundGradeText(editor::BoxText(box)));
+            });
+        splitDates(QStringLiteral("Kn2Data"), Kn2Data, kKn2Dates, area);
+        selectCombos(Combo5, area);
+        for (int g = 11; g <= 21; ++g)
+            step([&] {
+                const auto& group = CheckGroups.at(QStringLiteral("Check%1").arg(g));
+                myvbs::TickCheckBoxByCaptionOrTag(group, KCUTIL::FieldText(area, group.front()->toolTip()));
+            });
+    }
+
+    if (const db::Recordset report = read("报告"); !report.empty()) {
+        fillBoxes(Kn3Data, report);
+        selectCombos(Combo1, report);
+        splitDates(QStringLiteral("Kn3Data"), Kn3Data, kKn3Dates, report);
+    }
+
+    auto& services = editor::Services();
+    if (services.LoadReserveTable)
+        step([&] { services.LoadReserveTable(*this, n); });
+
+    if (const db::Recordset coords = read("坐标"); !coords.empty()) {
+        fillBoxes(Kn6Data, coords);
+        const char* columns[] = {"矿权坐标", "计算坐标"};
+        for (int grid = 0; grid < 2; ++grid)
+            step([&] {
+                const KCUTIL::Field f = KCUTIL::FieldOf(coords, QString::fromUtf8(columns[grid]));
+                v.GridCoordText = f.value.isNull() || !services.CoordStringToRingText
+                                      ? QString()
+                                      : services.CoordStringToRingText(KCUTIL::FieldText(f));
+                if (services.InitAreaGrid)
+                    services.InitAreaGrid(*this, grid);
+            });
+        if (services.KNPIC_Paint)
+            step([&] { services.KNPIC_Paint(*this, 3); });
+    }
+}
+
+void NewTab::clear_data()
+{
+    FieldsLoading = true;
+    // Also when a step fails: the field rules must not stay muted.
+    struct LoadingEnds {
+        bool& flag;
+        ~LoadingEnds() { flag = false; }
+    } loadingEnds{FieldsLoading};
+    storedDates_.clear();
+    for (QWidget* box : Kn1Data)
+        editor::SetBoxText(box, QString());
+    for (int g = 11; g <= 21; ++g)
+        for (QCheckBox* member : CheckGroups.at(QStringLiteral("Check%1").arg(g)))
+            member->setChecked(false);
+    for (auto* boxes : {&Kn2Data, &Kn3Data, &Kn6Data})
+        for (QWidget* box : *boxes)
+            editor::SetBoxText(box, QString());
+    auto& services = editor::Services();
+    for (int grid = 0; grid < 2; ++grid) {
+        myvbs::vars.GridCoordText.clear();
+        if (services.InitAreaGrid)
+            services.InitAreaGrid(*this, grid);
+    }
+    if (services.KNPIC_Paint)
+        services.KNPIC_Paint(*this, 3);
+    editor::SetBoxText(Kn7Data, QString());
+    for (auto* combos : {&Combo1, &Combo5})
+        for (QComboBox* combo : *combos)
+            combo->setCurrentIndex(-1);
+    if (services.InitReserveGrids)
+        services.InitReserveGrids(*this);
+}

@@ -1,0 +1,224 @@
+#include "db.h"
+#include "errors.h"
+#include "nav_tree.h"
+#include "navigate.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using editor::NavTree;
+
+// The nodes of a tree as "key|text|tag|parent key", in index order.
+QStringList Describe(const NavTree& t)
+{
+    QStringList out;
+    for (int i = 1; i <= t.count(); ++i) {
+        const NavTree::Node& n = t.node(i);
+        out << n.key + u'|' + n.text + u'|' + n.tag + u'|' + (n.parent ? t.node(n.parent).key : QString());
+    }
+    return out;
+}
+
+QStringList Texts(const NavTree& t)
+{
+    QStringList out;
+    for (int i = 1; i <= t.count(); ++i)
+        out << t.node(i).text;
+    return out;
+}
+
+class NavigateTest : public testing_support::ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        conn_ = db::Connection::Open(copyTemplate(path("djk.mdb")));
+    }
+    void area(const char* number, const db::Value& areaNumber, const db::Value& areaName, int region)
+    {
+        conn_->execute(QStringLiteral("INSERT INTO \"查明\" (\"登记号\", \"矿区编号\", \"矿区名称\", \"行政区代码\") "
+                                      "VALUES (?, ?, ?, ?)"),
+                       {db::Value(number), areaNumber, areaName, db::Value(region)});
+    }
+    void reserve(const char* number, int mineral)
+    {
+        conn_->execute(QStringLiteral("INSERT INTO \"资源储量\" (\"登记号\", \"矿产代码\") VALUES (?, ?)"),
+                       {db::Value(number), db::Value(mineral)});
+    }
+    // The registrations of the edge cases: an area with two names (and an older registration of
+    // another county that names it first by year), areas without number, a city-level and a
+    // province-level code, a code without a cb08 row, and a number stored twice.
+    void fill()
+    {
+        area("1130102242001", "130102001", "甲矿区", 130102);
+        area("1130102242001", "130102001", "甲矿区", 130102);
+        area("1130102242002", "130102001", "甲矿区（新）", 130102);
+        area("1130104202005", "130102001", "甲矿区（旧）", 130104);
+        area("1130100242001", db::Value(), "无编号", 130100);
+        area("1130000242001", "", "空编号", 130000);
+        area("1999999242001", "999999001", "无区", 999999);
+        area("1110101232001", "110101001", "京矿", 110101);
+    }
+
+    NAVIGATE::QueryCondition none_;
+    db::ConnectionPtr conn_;
+};
+
+TEST_F(NavigateTest, AnEmptyDatabaseListsOnlyTheNewEntry)
+{
+    NavTree list, regions;
+    NAVIGATE::FillRegNoList(*conn_, none_, list);
+    EXPECT_EQ(Describe(list), QStringList{"|...|...|"});
+    NAVIGATE::FillAllRegNoList(*conn_, list);
+    EXPECT_EQ(Describe(list), QStringList{"|...|...|"});
+    NAVIGATE::FillNavRegionTree(*conn_, none_, regions);
+    EXPECT_EQ(regions.count(), 0);
+    NAVIGATE::FillMiningAreaTree(*conn_, none_, false, list);
+    EXPECT_EQ(list.count(), 0);
+    NAVIGATE::FillMiningAreaTreeOfRegion(*conn_, none_, 130102, false, list);
+    EXPECT_EQ(list.count(), 0);
+    NAVIGATE::FillRegNoListOfRegion(*conn_, none_, 130102, list);
+    EXPECT_EQ(list.count(), 0);
+}
+
+TEST_F(NavigateTest, TheFlatListHoldsEveryRegistrationOnceInNumberOrder)
+{
+    fill();
+    conn_->execute(QStringLiteral("INSERT INTO \"登记\" (\"登记号\") VALUES ('2130102242001'), ('1130102242001')"));
+    NavTree list;
+    NAVIGATE::FillRegNoList(*conn_, none_, list);
+    EXPECT_EQ(Texts(list), (QStringList{"1110101232001", "1130000242001", "1130100242001", "1130102242001",
+                                        "1130102242002", "1130104202005", "1999999242001", "..."}));
+    EXPECT_EQ(Describe(list).front(), QStringLiteral("1110101232001|1110101232001|1110101232001|"));
+
+    // The list of 登记 takes the numbers that begin with 1.
+    NAVIGATE::FillAllRegNoList(*conn_, list);
+    EXPECT_EQ(Texts(list), (QStringList{"1130102242001", "..."}));
+}
+
+TEST_F(NavigateTest, TheRegionTreeGroupsByNameAndKeysByCode)
+{
+    fill();
+    NavTree regions;
+    NAVIGATE::FillNavRegionTree(*conn_, none_, regions);
+    EXPECT_EQ(Describe(regions), (QStringList{
+                                     "A110000|北京市(110000)||",
+                                     "B110100|市辖区(110100)||A110000",
+                                     "C110101|东城区(110101)||B110100",
+                                     "A130000|河北省(130000)||",
+                                     // a province-level code is its own city and county
+                                     "B130000|河北省(130000)||A130000",
+                                     "C130000|河北省(130000)||B130000",
+                                     "B130100|石家庄市(130100)||A130000",
+                                     // a city-level code: the county repeats the city
+                                     "C130100|石家庄市(130100)||B130100",
+                                     "C130102|长安区(130102)||B130100",
+                                     "C130104|桥西区(130104)||B130100",
+                                 }))
+        << "999999 has no cb08 row and is left out";
+}
+
+TEST_F(NavigateTest, TheMiningAreaTreeNamesEachAreaAfterItsFirstRow)
+{
+    fill();
+    NavTree list;
+    NAVIGATE::FillMiningAreaTree(*conn_, none_, false, list);
+    EXPECT_EQ(Describe(list), (QStringList{
+                                  "A110101001|京矿|110101001|",
+                                  "B1110101232001|1110101232001|1110101232001|A110101001",
+                                  // by year first: the 2020 registration names the area
+                                  "A130102001|甲矿区（旧）|130102001|",
+                                  "B1130104202005|1130104202005|1130104202005|A130102001",
+                                  "B1130102242001|1130102242001|1130102242001|A130102001",
+                                  "B1130102242002|1130102242002|1130102242002|A130102001",
+                                  "A999999001|无区|999999001|",
+                                  "B1999999242001|1999999242001|1999999242001|A999999001",
+                              }))
+        << "registrations without an area number are not listed";
+
+    // Numbers mode: the area number shows, the name is kept as the tag.
+    NAVIGATE::FillMiningAreaTree(*conn_, none_, true, list);
+    EXPECT_EQ(Describe(list).at(2), QStringLiteral("A130102001|130102001|甲矿区（旧）|"));
+}
+
+TEST_F(NavigateTest, TheListsOfOneRegionHoldExactlyItsCode)
+{
+    fill();
+    NavTree list;
+    NAVIGATE::FillRegNoListOfRegion(*conn_, none_, 130102, list);
+    EXPECT_EQ(Texts(list), (QStringList{"1130102242001", "1130102242002"})) << "no new entry here";
+    NAVIGATE::FillRegNoListOfRegion(*conn_, none_, 130100, list);
+    EXPECT_EQ(Texts(list), QStringList{"1130100242001"}) << "a city code lists the registrations filed under it";
+
+    NAVIGATE::FillMiningAreaTreeOfRegion(*conn_, none_, 130102, false, list);
+    EXPECT_EQ(Describe(list), (QStringList{
+                                  "A130102001|甲矿区|130102001|",
+                                  "B1130102242001|1130102242001|1130102242001|A130102001",
+                                  "B1130102242002|1130102242002|1130102242002|A130102001",
+                              }));
+    NAVIGATE::FillMiningAreaTreeOfRegion(*conn_, none_, 130100, false, list);
+    EXPECT_EQ(list.count(), 0) << "its only registration has no area number";
+}
+
+TEST_F(NavigateTest, FiltersArriveWithBoundValues)
+{
+    fill();
+    area("1130102242010", "130102002", "O'Brien's", 130102);
+    NAVIGATE::QueryCondition q;
+    q.chamingSql = QStringLiteral("and \"矿区名称\" like ?");
+    q.chamingParams = {db::Value("%'%")};
+    NavTree list, regions;
+    NAVIGATE::FillRegNoList(*conn_, q, list);
+    EXPECT_EQ(Texts(list), (QStringList{"1130102242010", "..."})) << "a quote in a value is only a value";
+
+    q.chamingParams = {db::Value("%甲矿区%")};
+    NAVIGATE::FillRegNoListOfRegion(*conn_, q, 130102, list);
+    EXPECT_EQ(Texts(list), (QStringList{"1130102242001", "1130102242002"})) << "the code is bound before the filter";
+    NAVIGATE::FillNavRegionTree(*conn_, q, regions);
+    EXPECT_EQ(Texts(regions), (QStringList{"河北省(130000)", "石家庄市(130100)", "长安区(130102)", "桥西区(130104)"}));
+}
+
+TEST_F(NavigateTest, AMineralFilterListsEachRegistrationOnce)
+{
+    fill();
+    reserve("1130102242002", 11001);
+    reserve("1130102242002", 11001);
+    reserve("1999999242001", 11001);
+    reserve("1130104202005", 40001);
+    NAVIGATE::QueryCondition q;
+    q.reserveSql = QStringLiteral("and \"资源储量\".\"矿产代码\"=? and \"查明\".\"矿区名称\" like ?");
+    q.reserveParams = {db::Value(11001), db::Value("%")};
+    NavTree list, regions;
+    NAVIGATE::FillRegNoList(*conn_, q, list);
+    EXPECT_EQ(Texts(list), (QStringList{"1130102242002", "1999999242001", "..."}));
+    NAVIGATE::FillMiningAreaTree(*conn_, q, false, list);
+    EXPECT_EQ(Texts(list), (QStringList{"甲矿区（新）", "1130102242002", "无区", "1999999242001"}));
+    NAVIGATE::FillMiningAreaTreeOfRegion(*conn_, q, 130102, false, list);
+    EXPECT_EQ(Texts(list), (QStringList{"甲矿区（新）", "1130102242002"}));
+    NAVIGATE::FillRegNoListOfRegion(*conn_, q, 999999, list);
+    EXPECT_EQ(Texts(list), QStringList{"1999999242001"});
+    // The outer joins give 999999 no names: its row adds nothing.
+    NAVIGATE::FillNavRegionTree(*conn_, q, regions);
+    EXPECT_EQ(Texts(regions), (QStringList{"河北省(130000)", "石家庄市(130100)", "长安区(130102)"}));
+}
+
+TEST_F(NavigateTest, AFailingFilterEndsTheBuilderWithAnError)
+{
+    NAVIGATE::QueryCondition q;
+    q.chamingSql = QStringLiteral("and nocolumn=?");
+    q.chamingParams = {db::Value(1)};
+    NavTree list;
+    EXPECT_THROW(NAVIGATE::FillRegNoList(*conn_, q, list), platform::AppError);
+    EXPECT_EQ(list.count(), 0) << "the tree stays as far as it was built: emptied";
+}
+
+TEST(NavigateModeTest, OnlyZeroShowsAreaNumbers)
+{
+    EXPECT_TRUE(NAVIGATE::ShowsAreaNumbers("0"));
+    for (const char* mode : {"1", "", "2"})
+        EXPECT_FALSE(NAVIGATE::ShowsAreaNumbers(QString::fromUtf8(mode))) << mode;
+}
+
+} // namespace

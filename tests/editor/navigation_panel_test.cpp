@@ -1,0 +1,250 @@
+#include "editor_fixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using editor_testing::EditorTest;
+using editor_testing::kQuestion;
+
+class NavigationPanelTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        registration("1130102242001", "130102001", "甲矿区", 130102);
+        registration("1130102242002", "130102001", "甲矿区", 130102);
+        registration("1130104202005", "130104001", "乙矿区", 130104);
+        registration("1110101232001", "", "", 110101);
+        open();
+    }
+    void registration(const char* n, const char* areaNumber, const char* areaName, int region)
+    {
+        row("登记", n, {{"填表人", QString::fromUtf8(n).right(3)}});
+        row("查明", n, {{"矿区编号", areaNumber}, {"矿区名称", areaName}, {"行政区代码", region}});
+    }
+    // The registration on the pages, with its number made the current one.
+    void show(const char* n)
+    {
+        clickListNode(QString::fromUtf8(n));
+        ASSERT_EQ(myvbs::vars.CurrentRegNumber, QString::fromUtf8(n));
+    }
+    const editor::NavTree& regions() const { return tab->regionTree().tree(); }
+    QString selectedText(const editor::NavTree& t) const { return t.selected() ? t.node(t.selected()).text : QString(); }
+    bool pagesLocked() const { return !tab->Kn1Data[1]->isEnabled(); }
+};
+
+TEST_F(NavigationPanelTest, EachModeRebuildsAndReloadsTheCurrentRegistration)
+{
+    show("1130102242002");
+    struct Case {
+        int mode;
+        bool regionTreeShown;
+        QStringList list;
+        const char* region;  // selected in the region tree
+        const char* count;   // status panel 3
+    } cases[] = {
+        {0, false, {"1110101232001", "1130102242001", "1130102242002", "1130104202005", "..."}, "", "共有4个项目"},
+        {1, false, {"甲矿区", "1130102242001", "1130102242002", "乙矿区", "1130104202005"}, "", "共有3个项目"},
+        {2, true, {"1130102242001", "1130102242002"}, "长安区(130102)", "共有2个项目"},
+        {3, true, {"甲矿区", "1130102242001", "1130102242002"}, "长安区(130102)", "共有2个项目"},
+    };
+    for (const Case& c : cases) {
+        editor::SetBoxText(tab->Kn1Data[1], QString()); // the load must bring it back
+        main->setButtonEnabled(QStringLiteral("SAVE"), false);
+        pickMode(c.mode);
+        EXPECT_EQ(listTexts(), c.list) << c.mode;
+        EXPECT_EQ(tab->TvDataList->isHidden(), !c.regionTreeShown) << c.mode;
+        EXPECT_EQ(selectedText(regions()), QString::fromUtf8(c.region)) << c.mode;
+        EXPECT_EQ(selectedText(list()), QStringLiteral("1130102242002")) << c.mode;
+        EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("002")) << "reloaded in mode " << c.mode;
+        EXPECT_FALSE(pagesLocked()) << c.mode;
+        EXPECT_EQ(main->statusText(3), QString::fromUtf8(c.count)) << c.mode;
+    }
+}
+
+TEST_F(NavigationPanelTest, ARegistrationNoLongerListedStaysOnTheLockedPages)
+{
+    show("1110101232001");
+    pickMode(1); // it has no mining-area number
+    EXPECT_EQ(list().selected(), 0);
+    EXPECT_TRUE(pagesLocked());
+    EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("001")) << "the pages keep their content";
+    EXPECT_FALSE(saveEnabled());
+    EXPECT_FALSE(main->buttonEnabled(QStringLiteral("DEL")));
+
+    // A text typed into the combo names no mode: the rebuild only locks.
+    pickMode(0);
+    tab->cobNavigate->setEditText(QStringLiteral("随便"));
+    const QStringList before = listTexts();
+    tab->cobNavigate_Click();
+    EXPECT_EQ(listTexts(), before);
+    EXPECT_TRUE(pagesLocked());
+}
+
+TEST_F(NavigationPanelTest, RegionClicksListACountyAndOnlyLockForTheOthers)
+{
+    show("1130102242001");
+    pickMode(2);
+    const int county = regions().find(QStringLiteral("C130104"));
+    ASSERT_NE(county, 0);
+    clickNode(tab->TvDataList, county);
+    EXPECT_EQ(listTexts(), QStringList{"1130104202005"});
+    EXPECT_EQ(regions().selected(), county);
+    EXPECT_TRUE(pagesLocked());
+    EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("001")) << "a region click loads nothing";
+    EXPECT_FALSE(main->buttonEnabled(QStringLiteral("DEL")));
+
+    clickNode(tab->TvDataList, regions().find(QStringLiteral("A130000")));
+    EXPECT_EQ(listTexts(), QStringList{"1130104202005"}) << "a province keeps the list";
+
+    clickListNode("1130104202005");
+    EXPECT_FALSE(pagesLocked());
+    EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("005"));
+
+    // After a refresh of the filter the region modes show an empty list until a region is clicked.
+    tab->Data_All_Refresh();
+    EXPECT_TRUE(listTexts().isEmpty());
+    EXPECT_GT(regions().count(), 0);
+}
+
+TEST_F(NavigationPanelTest, AMiningAreaNodeLocksThePagesAndLoadsNothing)
+{
+    show("1130102242001");
+    pickMode(1);
+    clickListNode("乙矿区");
+    EXPECT_TRUE(pagesLocked());
+    EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("001"));
+    for (const char* key : {"SAVE", "DEL"})
+        EXPECT_FALSE(main->buttonEnabled(QString::fromUtf8(key))) << key;
+    EXPECT_FALSE(tab->Command2->isEnabled());
+    EXPECT_FALSE(tab->Command3->isEnabled());
+}
+
+TEST_F(NavigationPanelTest, UnsavedChangesAreAskedForBeforeTheyAreReplaced)
+{
+    const QString question = QString::fromUtf8(kQuestion);
+    const int style = ui::vbYesNoCancel | ui::vbQuestion;
+    const QString title = QStringLiteral("提示");
+    show("1130102242001");
+    const auto type = [&] {
+        editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+        ASSERT_TRUE(saveEnabled());
+    };
+
+    // Cancel: the registration, its typed text and the selection stay.
+    type();
+    dialogs->expectBox(question, title, style, ui::vbCancel);
+    clickListNode("1130102242002");
+    EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改过"));
+    EXPECT_EQ(selectedText(list()), QStringLiteral("1130102242001"));
+    EXPECT_EQ(tab->TvmDataList->currentIndex(), tab->listTree().indexOf(list().selected()));
+    EXPECT_TRUE(saveEnabled());
+
+    // The same for a rebuild and for a region click.
+    dialogs->expectBox(question, title, style, ui::vbCancel);
+    pickMode(2);
+    EXPECT_EQ(tab->cobNavigate->currentText(), QStringLiteral("登记号")) << "the combo shows the mode of the trees";
+    EXPECT_TRUE(tab->TvDataList->isHidden());
+    EXPECT_FALSE(pagesLocked());
+
+    // Yes with a save that stops at the validation: nothing is replaced.
+    main->onToolbar = [](const QString&) { myvbs::vars.SaveCheckFailed = true; };
+    dialogs->expectBox(question, title, style, ui::vbYes);
+    clickListNode("1130102242002");
+    EXPECT_EQ(main->fired_, QStringList{"SAVE"});
+    EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改过"));
+
+    // Yes with a save that goes through: then the clicked registration loads.
+    main->onToolbar = [this](const QString&) { main->setButtonEnabled(QStringLiteral("SAVE"), false); };
+    dialogs->expectBox(question, title, style, ui::vbYes);
+    clickListNode("1130102242002");
+    EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("002"));
+
+    // No: the changes go.
+    type();
+    dialogs->expectBox(question, title, style, ui::vbNo);
+    clickListNode("1130104202005");
+    EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("005"));
+
+    // A click on the registration shown rereads it, so it asks too.
+    type();
+    dialogs->expectBox(question, title, style, ui::vbNo);
+    clickListNode("1130104202005");
+    EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("005"));
+    EXPECT_TRUE(dialogs->allAnswered());
+}
+
+TEST_F(NavigationPanelTest, ARebuildWhileANewRegistrationIsTypedStartsItAgainOnlyWhenAllowed)
+{
+    clickListNode("...");
+    editor::SetBoxText(tab->Kn2Data[3], QStringLiteral("新矿区"));
+    dialogs->expectBox(QString::fromUtf8(kQuestion), QStringLiteral("提示"), ui::vbYesNoCancel | ui::vbQuestion,
+                       ui::vbNo);
+    tab->cobNavigate_Click();
+    EXPECT_EQ(selectedText(list()), QStringLiteral("..."));
+    EXPECT_EQ(text("Kn2Data_3"), QString()) << "the new registration starts again";
+    EXPECT_FALSE(pagesLocked());
+}
+
+TEST_F(NavigationPanelTest, TheQueryButtonListsTheFilteredRegistrationsAndLoadsTheFirst)
+{
+    show("1130104202005");
+    int opened = 0;
+    editor::QueryDialog() = [&] {
+        ++opened;
+        EXPECT_TRUE(NAVIGATE::vars.QueryCondition.chamingSql.isEmpty()) << "the button empties the filter first";
+        NAVIGATE::vars.QueryCondition.chamingSql = QStringLiteral("and \"矿区名称\" like ?");
+        NAVIGATE::vars.QueryCondition.chamingParams = {db::Value("甲%")};
+    };
+    tab->Command6->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(listTexts(), (QStringList{"1130102242001", "1130102242002", "..."}));
+    EXPECT_EQ(selectedText(list()), QStringLiteral("1130102242001"));
+    EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("001"));
+
+    // The flat list of everything ignores the filter; the next rebuild applies it again.
+    tab->Get_Data_All();
+    EXPECT_EQ(listTexts().size(), 5);
+    tab->cobNavigate_Click();
+    EXPECT_EQ(listTexts().size(), 3);
+
+    // With unsaved changes the button asks first; Cancel keeps everything.
+    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+    dialogs->expectBox(QString::fromUtf8(kQuestion), QStringLiteral("提示"), ui::vbYesNoCancel | ui::vbQuestion,
+                       ui::vbCancel);
+    tab->Command6->click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_FALSE(NAVIGATE::vars.QueryCondition.chamingSql.isEmpty());
+}
+
+TEST_F(NavigationPanelTest, TheDisplayModeSwapOnlyTouchesMiningAreaNodes)
+{
+    pickMode(1);
+    tab->SwapNodeTextAndTag();
+    EXPECT_EQ(listTexts().front(), QStringLiteral("130102001"));
+    tab->SwapNodeTextAndTag();
+    EXPECT_EQ(listTexts().front(), QStringLiteral("甲矿区"));
+
+    pickMode(0);
+    const QStringList flat = listTexts();
+    tab->SwapNodeTextAndTag();
+    EXPECT_EQ(listTexts(), flat);
+
+    myvbs::vars.ViewConfig.NavViewMode = QStringLiteral("0");
+    pickMode(1);
+    EXPECT_EQ(listTexts().front(), QStringLiteral("130102001")) << "numbers mode builds with the area numbers";
+}
+
+TEST_F(NavigationPanelTest, OtherWindowsLoadTheNodeTheySelected)
+{
+    tab->listTree().select(listNode("1130102242002"));
+    shell::Editor()->TvmDataList_NodeClick();
+    EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("002"));
+    EXPECT_EQ(myvbs::vars.CurrentRegNumber, QStringLiteral("1130102242002"));
+}
+
+} // namespace
