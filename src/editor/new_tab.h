@@ -122,6 +122,7 @@ public:
     // registration on screen (Cancel, or a save that did not go through).
     bool ConfirmLeaveRegistration();
     void SwapNodeTextAndTag() override;
+    void ForgetRegistration() override;
 
     // shell::EditorPort: the rest comes with saving and deleting.
     bool ValidateRegistrationForm() override { return false; }

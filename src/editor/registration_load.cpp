@@ -336,3 +336,14 @@ void NewTab::clear_data()
     if (services.InitReserveGrids)
         services.InitReserveGrids(*this);
 }
+
+void NewTab::ForgetRegistration()
+{
+    clear_data();
+    myvbs::vars.CurrentRegNumber.clear();
+    NAVIGATE::SetEditMode(1);
+    if (shell::MainWindowPort* main = shell::MainWindow()) {
+        main->setButtonEnabled(QStringLiteral("SAVE"), false);
+        KCUTIL::SyncRegMenuWithToolbar();
+    }
+}

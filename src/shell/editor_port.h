@@ -25,6 +25,9 @@ public:
     virtual bool AskToSaveChanges() = 0;
     // Swaps text and tag of the navigation list's nodes after the display mode changed.
     virtual void SwapNodeTextAndTag() = 0;
+    // Empties and locks the pages and forgets the registration number, so that nothing shown from
+    // another database can be saved into this one.
+    virtual void ForgetRegistration() = 0;
 };
 
 EditorPort* Editor();

@@ -180,6 +180,8 @@ bool SwitchRegistrationDb(const QString& path, const QString& provinceBoxText, b
 
     if (editorOpen) {
         MAINBAS::LoadSystemParameters();
+        // The registration on the pages belongs to the old database.
+        shell::Editor()->ForgetRegistration();
         shell::Editor()->Get_Data_All();
     }
 

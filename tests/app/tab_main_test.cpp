@@ -37,6 +37,7 @@ struct FakeEditor : shell::EditorPort {
     void RedrawMap() override { calls << QStringLiteral("redraw"); }
     bool AskToSaveChanges() override { calls << QStringLiteral("ask"); return true; }
     void SwapNodeTextAndTag() override { calls << QStringLiteral("swap"); }
+    void ForgetRegistration() override { calls << QStringLiteral("forget"); }
 };
 
 class TabMainTest : public testing_support::ProgramFolderTest {

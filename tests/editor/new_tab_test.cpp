@@ -275,4 +275,19 @@ TEST_F(NewTabTest, OpensOnlyOnce)
     EXPECT_EQ(main_->mdiArea()->subWindowList().size(), 1);
 }
 
+TEST_F(NewTabTest, ForgettingTheRegistrationEmptiesAndLocksThePages)
+{
+    NewTab* tab = open();
+    NAVIGATE::SetEditMode(2);
+    editor::SetBoxText(tab->Kn2Data[3], QStringLiteral("东山矿区"));
+    myvbs::vars.CurrentRegNumber = QStringLiteral("1410102242001");
+    main_->setButtonEnabled(QStringLiteral("SAVE"), true);
+    tab->ForgetRegistration();
+    EXPECT_TRUE(editor::BoxText(tab->Kn2Data[3]).isEmpty());
+    EXPECT_TRUE(myvbs::vars.CurrentRegNumber.isEmpty());
+    EXPECT_FALSE(tab->Kn2Data[3]->isEnabled());
+    EXPECT_FALSE(main_->buttonEnabled(QStringLiteral("SAVE")));
+    EXPECT_FALSE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 2));
+}
+
 } // namespace

@@ -32,6 +32,7 @@ struct SwapCounter : shell::EditorPort {
     void RedrawMap() override {}
     bool AskToSaveChanges() override { return true; }
     void SwapNodeTextAndTag() override { ++swaps; }
+    void ForgetRegistration() override {}
 };
 
 class FrmSysViewTest : public testing_support::ProgramFolderTest {

@@ -44,6 +44,7 @@ struct FakeEditor : shell::EditorPort {
         return keepGoing;
     }
     void SwapNodeTextAndTag() override { calls << QStringLiteral("swap"); }
+    void ForgetRegistration() override { calls << QStringLiteral("forget"); }
 };
 
 class ParametersTest : public testing_support::ProgramFolderTest {
@@ -356,7 +357,8 @@ TEST_F(ParametersTest, TheOpenEditorIsAskedFirstAndListsTheNewDatabase)
     myvbs::vars.EditorOpen[1] = true;
 
     ASSERT_TRUE(parameters::SwitchRegistrationDb(newDb(), QStringLiteral("120000"), false));
-    EXPECT_EQ(editor.calls, (QStringList{"ask", "all:new.mdb:120000"}));
+    EXPECT_EQ(editor.calls, (QStringList{"ask", "forget", "all:new.mdb:120000"}))
+        << "the pages forget the old database's registration before the new list is built";
 }
 
 TEST_F(ParametersTest, AFailedSaveOfTheEditorsChangesStopsTheSwitch)
