@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFont>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -160,7 +161,10 @@ void NewTab::buildFrame()
         QWidget* page = KNPIC[static_cast<size_t>(i)];
         page->setObjectName(QStringLiteral("KNPIC_%1").arg(i));
         page->setAutoFillBackground(true);
-        page->setStyleSheet(QStringLiteral("QLineEdit, QPlainTextEdit { background: rgb(224,224,224); border: none; }"));
+        page->setStyleSheet(QStringLiteral("QLineEdit, QPlainTextEdit { background: rgb(224,224,224); border: none; }"
+                                           "QCheckBox { spacing: 2px; } QCheckBox::indicator { width: 10px; height: 10px; }"));
+        // The form is laid out for 宋体 9 pt; a larger face would clip the captions of the groups.
+        page->setFont(QFont(QStringLiteral("宋体"), 9));
         page->resize(ui::TwipsToPixelsX(8250), ui::TwipsToPixelsY(9000));
         pageOrigins_[static_cast<size_t>(i)] = QPoint(100, 100);
     }
