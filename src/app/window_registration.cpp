@@ -4,6 +4,7 @@
 #include "coords_services.h"
 #include "frm_code.h"
 #include "frm_para.h"
+#include "frm_query.h"
 #include "frm_sys_view.h"
 #include "main_window_port.h"
 #include "new_tab.h"
@@ -17,6 +18,7 @@ void RegisterAllWindows()
     shell::RegisterSystemOptions();
     shell::RegisterAboutBox();
     editor::RegisterWindows();
+    editor::RegisterQueryDialog();
     coords::RegisterServices();
     reserves::RegisterServices();
 }

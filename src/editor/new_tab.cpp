@@ -86,6 +86,7 @@ NewTab::NewTab(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildFrame();
     buildPages();
+    wireRegionPicker();
     g_instance = this;
 }
 

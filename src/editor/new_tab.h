@@ -17,10 +17,12 @@ class QPushButton;
 class QScrollBar;
 class QTabBar;
 class QTableWidget;
+class QTreeWidgetItem;
 
 namespace editor {
 class NavTreeModel;
 class NavTreeView;
+class RegionPicker;
 } // namespace editor
 
 class NewTab : public QWidget, public shell::EditorPort {
@@ -124,10 +126,10 @@ public:
     void SwapNodeTextAndTag() override;
     void ForgetRegistration() override;
 
-    // shell::EditorPort: the rest comes with saving and deleting.
-    bool ValidateRegistrationForm() override { return false; }
-    void SaveRegistration() override {}
-    void DeleteRegistration() override {}
+    // shell::EditorPort: the check, the save and the delete (KCUTIL, registration_commands.h).
+    bool ValidateRegistrationForm() override;
+    void SaveRegistration() override;
+    void DeleteRegistration() override;
     void RunGridEditCommand() override {}
     void RedrawMap() override;
 
@@ -256,6 +258,20 @@ private:
     private:
         NewTab& tab_;
     };
+
+public:
+    // Region picker: the "..." button beside the region-code box and its drop-down tree.
+    void Command7_Click();
+    void LoadRegionPickerTree();
+    void TreeView2_Expand(QTreeWidgetItem* node);
+    void TreeView2_NodeClick(QTreeWidgetItem* node);
+    void TreeView2_DblClick();
+    void TreeView2_LostFocus();
+    void KNPIC_Click(int index);
+    editor::RegionPicker* TreeView2 = nullptr; // made at the first press of Command7
+
+private:
+    void wireRegionPicker();
 };
 
 namespace NAVIGATE {

@@ -28,10 +28,20 @@ bool RegNoExists(const QString& number)
 
 int16_t GetLastRegSerial(const QString& prefix)
 {
-    const db::Recordset rs = conn().query(
-        QStringLiteral("SELECT \"登记号\" FROM \"登记\" WHERE substr(\"登记号\",1,10)=? "
-                       "ORDER BY substr(\"登记号\",-3,3) DESC, rowid LIMIT 1"),
-        {db::Value(prefix)});
+    // The range on the number lets the lookup use the 登记号 index instead of reading every row:
+    // the numbers that begin with the prefix all lie at or above it and below its successor.
+    db::Params params{db::Value(prefix)};
+    QString range;
+    if (!prefix.isEmpty()) {
+        QString above = prefix;
+        above.back() = QChar(above.back().unicode() + 1);
+        range = QStringLiteral(" AND \"登记号\">=? AND \"登记号\"<?");
+        params.push_back(db::Value(prefix));
+        params.push_back(db::Value(above));
+    }
+    const db::Recordset rs = conn().query(QStringLiteral("SELECT \"登记号\" FROM \"登记\" WHERE substr(\"登记号\",1,10)=?") + range +
+                                              QStringLiteral(" ORDER BY substr(\"登记号\",-3,3) DESC, rowid LIMIT 1"),
+                                          params);
     if (rs.empty())
         return 0;
     const QString number = rs.field(0).toText();

@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "field_helpers.h"
 #include "form_table.h"
+#include "registration_load.h"
 #include "registration_numbers.h"
 
 namespace editor {
@@ -56,19 +57,30 @@ bool writeRow(db::Connection& conn, const QString& table, const RegistrationWrit
 
 } // namespace
 
-ColumnTexts ColumnTextsOfBoxes(const QStringList& columns, const QStringList& texts)
+ColumnTexts ColumnTextsOfBoxes(const QStringList& columns, const QStringList& texts, const DateTextOf& dateText)
 {
     ColumnTexts out;
     for (int i = 0; i < columns.size(); ++i) {
         const QString text = i < texts.size() ? texts[i] : QString();
         if (IsDateColumn(columns[i])) {
-            out.emplace_back(columns[i], KCUTIL::JoinDateParts(text, texts.value(i + 1), texts.value(i + 2)));
+            out.emplace_back(columns[i], dateText ? dateText(i)
+                                                  : KCUTIL::JoinDateParts(text, texts.value(i + 1), texts.value(i + 2)));
             i += 2;
         } else {
             out.emplace_back(columns[i], text);
         }
     }
     return out;
+}
+
+QString PhoneTextToStore(const QString& stored, const QString& first, const QString& second)
+{
+    if (!stored.isEmpty()) {
+        const PhoneParts shown = SplitPhone(stored);
+        if (shown.first == first && shown.second == second)
+            return stored;
+    }
+    return first + u'-' + second;
 }
 
 bool SaveRegistrationRows(db::Connection& conn, const RegistrationWrite& w)
@@ -79,9 +91,18 @@ bool SaveRegistrationRows(db::Connection& conn, const RegistrationWrite& w)
         !conn.query(QStringLiteral("SELECT 1 FROM \"登记\" WHERE \"登记号\"=? LIMIT 1"), {db::Value(w.number)}).empty())
         throw NumberTaken();
 
+    QString storedPhone;
+    if (!w.storedNumber.isEmpty()) {
+        const db::Recordset phone =
+            conn.query(QStringLiteral("SELECT \"电话号码\" FROM \"查明\" WHERE \"登记号\"=? ORDER BY rowid LIMIT 1"),
+                       {db::Value(w.storedNumber)});
+        if (!phone.empty() && !phone.field(0).isNull())
+            storedPhone = phone.field(0).toText();
+    }
+
     const bool added = writeRow(conn, QStringLiteral("登记"), w, w.registration, {});
     writeRow(conn, QStringLiteral("查明"), w, w.area,
-             {{QStringLiteral("电话号码"), db::Value(w.phoneFirst + u'-' + w.phoneSecond)},
+             {{QStringLiteral("电话号码"), db::Value(PhoneTextToStore(storedPhone, w.phoneFirst, w.phoneSecond))},
               {QStringLiteral("东经起"), db::Value(w.rightsExtent.lonFrom)},
               {QStringLiteral("东经止"), db::Value(w.rightsExtent.lonTo)},
               {QStringLiteral("北纬起"), db::Value(w.rightsExtent.latFrom)},

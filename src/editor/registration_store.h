@@ -4,6 +4,7 @@
 #include "db.h"
 
 #include <QString>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -13,9 +14,18 @@ namespace editor {
 // Column and text pairs of one table, in box order; later pairs of a column win.
 using ColumnTexts = std::vector<std::pair<QString, QString>>;
 
+// The DateText to store for the date column whose year box has this index.
+using DateTextOf = std::function<QString(int yearIndex)>;
+
 // The texts of one bound array's boxes (index order) as column texts: the three boxes of a date
-// column joined, every other box under its own column.
-ColumnTexts ColumnTextsOfBoxes(const QStringList& columns, const QStringList& texts);
+// column as one DateText (from `dateText` when given, else the boxes joined), every other box under
+// its own column.
+ColumnTexts ColumnTextsOfBoxes(const QStringList& columns, const QStringList& texts, const DateTextOf& dateText = {});
+
+// The 电话号码 to store for the two phone boxes: the stored text itself while the boxes still show
+// what loading split from it (a number without "-" stands whole in the second box), else the first
+// part, "-" and the second part.
+QString PhoneTextToStore(const QString& stored, const QString& first, const QString& second);
 
 struct Extent {
     double lonFrom = 0, lonTo = 0, latFrom = 0, latTo = 0;
@@ -25,7 +35,7 @@ struct RegistrationWrite {
     QString storedNumber; // the number the registration in the pages is stored under; empty for a new one
     QString number;       // the number in the number box
     ColumnTexts registration, area, report, coordinates; // 登记, 查明, 报告, 坐标
-    QString phoneFirst, phoneSecond;
+    QString phoneFirst, phoneSecond; // the two phone boxes; see PhoneTextToStore
     QString rightsString, calcString;
     Extent rightsExtent;
 };

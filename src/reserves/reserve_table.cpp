@@ -87,6 +87,8 @@ int32_t codeNumber(const QString& text, const char* what)
     return textrules::ToLong(*n);
 }
 
+// The registration's own rows are few: "+" keeps the planner on the 登记号 index instead of the
+// mineral index, which would read every row of that mineral in the database.
 void averageLines(const QString& regNumber, int32_t mineralCode, int16_t statObject, bool metalAndOre,
                   ReserveSums& sums)
 {
@@ -94,7 +96,7 @@ void averageLines(const QString& regNumber, int32_t mineralCode, int16_t statObj
     for (int kind = 0; kind < 3; ++kind) {
         const ReserveKind& k = kKinds[kind];
         const QString sql = QStringLiteral("SELECT %1 AS code, SUM(%2) AS metal, SUM(%3) AS ore FROM \"资源储量\" "
-                                           "WHERE \"登记号\"=? AND \"矿产代码\"=? AND \"统计对象\"=? AND \"扣矿区编号\" IS NULL "
+                                           "WHERE \"登记号\"=? AND +\"矿产代码\"=? AND +\"统计对象\"=? AND \"扣矿区编号\" IS NULL "
                                            "GROUP BY %1 ORDER BY %1")
                                 .arg(q(k.code), q(k.metal), q(k.ore));
         db::Recordset rs = connection().query(sql, {db::Value(regNumber), db::Value(mineralCode), db::Value(statObject)});
@@ -124,7 +126,7 @@ void ordinaryLines(const QString& regNumber, int32_t mineralCode, int16_t statOb
     for (const ReserveKind& k : kKinds)
         columns << q(k.code) << q(k.metal) << q(k.ore);
     db::Recordset rs = connection().query(
-        QStringLiteral("SELECT %1 FROM \"资源储量\" WHERE \"登记号\"=? AND \"矿产代码\"=? AND \"统计对象\"=? "
+        QStringLiteral("SELECT %1 FROM \"资源储量\" WHERE \"登记号\"=? AND +\"矿产代码\"=? AND +\"统计对象\"=? "
                        "AND \"矿石类型\"=? AND \"矿石品级\"=? AND \"扣矿区编号\" IS NULL ORDER BY \"显示序号\", rowid")
             .arg(columns.join(u',')),
         {db::Value(regNumber), db::Value(mineralCode), db::Value(statObject), db::Value(type), db::Value(grade)});
@@ -147,7 +149,7 @@ void computeSums(const QString& regNumber, int32_t mineralCode, int16_t statObje
                  const QString& oreGrade, ReserveSums& sums)
 {
     db::Recordset combination =
-        connection().query(QStringLiteral("SELECT \"矿产组合\" FROM \"资源储量\" WHERE \"矿产代码\"=? AND \"统计对象\"=? "
+        connection().query(QStringLiteral("SELECT \"矿产组合\" FROM \"资源储量\" WHERE +\"矿产代码\"=? AND +\"统计对象\"=? "
                                           "AND \"登记号\"=? ORDER BY rowid LIMIT 1"),
                            {db::Value(mineralCode), db::Value(statObject), db::Value(regNumber)});
     const QString combinationText = combination.empty() ? QString() : KCUTIL::FieldText(combination, QStringLiteral("矿产组合"));

@@ -56,6 +56,7 @@ struct Vars {
     MapOptionsT MapOptions;
     QString CurrentRegNumber;
     bool KeyFieldsChanged = false;
+    bool NewRegistrationAdded = false; // the last save had to add the 登记 row: the registration is new
     bool SaveCheckFailed = false; // the last save stopped at the form's validation
     bool ReserveEditorOpen = false; // set by the reserve editors while they are open
     QWidget* MainHwnd = nullptr;      // the main window, once loaded

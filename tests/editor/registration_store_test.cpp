@@ -72,6 +72,56 @@ TEST(ColumnTexts, DateBoxesAreJoinedAndOtherBoxesKeepTheirColumn)
     EXPECT_EQ(out[2].second, QStringLiteral("某单位"));
 }
 
+TEST(ColumnTexts, ADateColumnTakesTheTextItIsGiven)
+{
+    const QStringList columns = {QStringLiteral("填表人"), QStringLiteral("填表日期"), QStringLiteral("填表日期"),
+                                 QStringLiteral("填表日期")};
+    const QStringList texts = {QStringLiteral("张三"), QStringLiteral("2005"), QString(), QString()};
+    QList<int> asked;
+    const editor::ColumnTexts out = editor::ColumnTextsOfBoxes(columns, texts, [&](int year) {
+        asked << year;
+        return QStringLiteral("2005"); // a stored text of another form, its boxes untouched
+    });
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[1], std::make_pair(QStringLiteral("填表日期"), QStringLiteral("2005")));
+    EXPECT_EQ(asked, QList<int>{1}) << "asked once, with the index of the year box";
+}
+
+TEST(PhoneText, AnUntouchedNumberComesBackAsItWasStored)
+{
+    const struct {
+        const char *stored, *first, *second, *saved;
+    } cases[] = {
+        {"87654321", "", "87654321", "87654321"},   // no "-": loaded whole into the second box
+        {"-87654321", "", "87654321", "-87654321"}, // the same boxes from the form the save writes
+        {"0311-1234567", "0311", "1234567", "0311-1234567"},
+        {"0311-123-45", "0311", "123-45", "0311-123-45"},
+        {"87654321", "", "1234", "-1234"},          // edited: joined
+        {"87654321", "010", "87654321", "010-87654321"},
+        {"", "", "", "-"},                          // both boxes empty
+        {"", "010", "", "010-"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(editor::PhoneTextToStore(QString::fromUtf8(c.stored), QString::fromUtf8(c.first), QString::fromUtf8(c.second))
+                      .toStdString(),
+                  c.saved)
+            << c.stored << " / " << c.first << " / " << c.second;
+}
+
+TEST_F(RegistrationStoreTest, TheStoredPhoneIsKeptWhileItsBoxesShowIt)
+{
+    editor::SaveRegistrationRows(*conn_, registration(QString(), kA));
+    conn_->execute(QStringLiteral("UPDATE \"查明\" SET \"电话号码\"='87654321'"));
+    auto w = registration(kA, kA);
+    w.phoneSecond = QStringLiteral("87654321");
+    editor::SaveRegistrationRows(*conn_, w);
+    EXPECT_EQ(conn_->query(QStringLiteral("SELECT \"电话号码\" FROM \"查明\"")).field(0).toText(), QStringLiteral("87654321"));
+    w.storedNumber = kA;
+    w.number = kB; // renumbered: the stored row is still the one compared
+    editor::SaveRegistrationRows(*conn_, w);
+    EXPECT_EQ(conn_->query(QStringLiteral("SELECT \"电话号码\" FROM \"查明\"")).field(0).toText(), QStringLiteral("87654321"));
+}
+
 TEST_F(RegistrationStoreTest, NewRegistrationAddsOneRowToEachTable)
 {
     EXPECT_TRUE(editor::SaveRegistrationRows(*conn_, registration(QString(), kA)));

@@ -1,0 +1,390 @@
+// Loading, saving and deleting one registration in the registration editor on a generated database
+// (QL_BENCH_REGS registrations, 100,000 unless set), through the editor's own handlers with the
+// coordinate and reserves pages installed, beside the store's writes alone. The design's budget is
+// 20 ms for each. The runs change the database, so they work on a scratch copy of the generated
+// file, removed at the end. Before the runs the query plans of the keyed statements are printed:
+// none may read a whole table.
+#include "coords_services.h"
+#include "db.h"
+#include "form_widgets.h"
+#include "main_window_port.h"
+#include "nav_tree.h"
+#include "page_services.h"
+#include "new_tab.h"
+#include "program_state.h"
+#include "registration_commands.h"
+#include "registration_generator.h"
+#include "registration_store.h"
+#include "reserve_grids.h"
+#include "ui_service.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kSeed = 20240601;
+constexpr int kDefaultRegistrations = 100000;
+
+int RegistrationCount()
+{
+    const char* env = std::getenv("QL_BENCH_REGS");
+    if (!env || !*env)
+        return kDefaultRegistrations;
+    bool ok = false;
+    const int n = QString::fromLocal8Bit(env).toInt(&ok);
+    if (ok && n > 0)
+        return n;
+    std::fprintf(stderr, "QL_BENCH_REGS=\"%s\" is not a positive count; using %d\n", env, kDefaultRegistrations);
+    return kDefaultRegistrations;
+}
+
+// The file the other benchmarks use, generated when missing or older than the template.
+QString GeneratedDbPath()
+{
+    const int count = RegistrationCount();
+    const QString folder = QString::fromUtf8(QL_BENCH_DATA_DIR);
+    const QString templatePath = QString::fromUtf8(QL_BENCH_TEMPLATE);
+    const QString file = folder + QStringLiteral("/reg%1.mdb").arg(count);
+    const QFileInfo db(file);
+    if (db.exists() && db.lastModified() >= QFileInfo(templatePath).lastModified())
+        return file;
+    QDir().mkpath(folder);
+    const QString part = file + QStringLiteral(".part");
+    QElapsedTimer timer;
+    timer.start();
+    bench::GenerateRegistrationDb(templatePath, part, count, kSeed);
+    QFile::remove(file);
+    if (!QFile::rename(part, file))
+        throw std::runtime_error("cannot rename " + part.toStdString());
+    std::fprintf(stderr, "generated %d registrations into %s in %.1f s\n", count, qPrintable(file),
+                 static_cast<double>(timer.elapsed()) / 1000.0);
+    malloc_trim(0);
+    return file;
+}
+
+double PeakRssMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0;
+}
+
+// The main window the editor lives in: buttons and menu items as plain state.
+class BenchMainWindow : public QMainWindow, public shell::MainWindowPort {
+public:
+    BenchMainWindow() : mdi_(new QMdiArea(this))
+    {
+        setCentralWidget(mdi_);
+        resize(1400, 900);
+        shell::SetMainWindow(this);
+    }
+    ~BenchMainWindow() override { shell::SetMainWindow(nullptr); }
+    void setStatusText(int, const QString&) override {}
+    QString statusText(int) const override { return {}; }
+    void setButtonPressed(const QString&, bool) override {}
+    bool buttonPressed(const QString&) const override { return false; }
+    void setButtonEnabled(const QString& key, bool enabled) override { enabled_[key] = enabled; }
+    bool buttonEnabled(const QString& key) const override { return enabled_.count(key) && enabled_.at(key); }
+    void setMenuEnabled(const QString&, int, bool) override {}
+    bool menuEnabled(const QString&, int) const override { return true; }
+    void fireToolbar(const QString&) override {}
+    QWidget* widget() override { return this; }
+    QWidget* addChildWindow(QWidget* window) override { return mdi_->addSubWindow(window); }
+
+private:
+    QMdiArea* mdi_;
+    std::map<QString, bool> enabled_;
+};
+
+// Answers the delete question with OK and a grid question with Yes; every other box is a failure.
+class Answers : public ui::Dialogs {
+public:
+    int msgBox(const QString& prompt, int style, const QString&) override
+    {
+        if (prompt.startsWith(QStringLiteral("确定要删除该")))
+            return ui::vbOK;
+        unexpected << prompt;
+        return ui::ButtonsOf(style) == ui::vbYesNo ? ui::vbYes : ui::vbOK;
+    }
+    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
+    QString openFile(const QString&, const QString&, const QString&, bool) override { return {}; }
+    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseFolder(const QString&, const QString&) override { return {}; }
+    QStringList unexpected;
+};
+
+struct Fixture {
+    db::ConnectionPtr conn;
+    NewTab* tab = nullptr;
+    Answers* answers = nullptr;
+    std::vector<QString> numbers; // every registration, in number order
+    size_t nextToDelete = 0;      // deletions take numbers from the back, loads and saves from the front half
+};
+
+Fixture& F()
+{
+    static Fixture f;
+    return f;
+}
+
+// Selects a registration of the list as a click does before the handler runs.
+void Select(const QString& number)
+{
+    editor::NavTreeModel& list = F().tab->listTree();
+    list.select(list.tree().find(number));
+}
+
+const QString& Pick(size_t i)
+{
+    const auto& numbers = F().numbers;
+    // Spread over the first half, away from the deletions.
+    return numbers[(i * 7919) % (numbers.size() / 2)];
+}
+
+// With the argument 0 the second page's reserves table is not filled while the benchmark runs, to
+// tell the editor's own work from that table's queries.
+class ReserveTableChoice {
+public:
+    explicit ReserveTableChoice(const benchmark::State& state) : kept_(editor::Services().LoadReserveTable)
+    {
+        if (state.range(0) == 0)
+            editor::Services().LoadReserveTable = {};
+    }
+    ~ReserveTableChoice() { editor::Services().LoadReserveTable = kept_; }
+    ReserveTableChoice(const ReserveTableChoice&) = delete;
+    ReserveTableChoice& operator=(const ReserveTableChoice&) = delete;
+
+private:
+    std::function<void(NewTab&, const QString&)> kept_;
+};
+
+bool Failed(benchmark::State& state)
+{
+    if (F().answers->unexpected.isEmpty())
+        return false;
+    state.SkipWithError(("unexpected message box: " + F().answers->unexpected.front().toStdString()).c_str());
+    return true;
+}
+
+void BM_LoadRegistration(benchmark::State& state)
+{
+    ReserveTableChoice reserveTable(state);
+    size_t i = 0;
+    for (auto _ : state) {
+        Select(Pick(i++));
+        F().tab->TvmDataList_NodeClick();
+    }
+    Failed(state);
+    state.counters["peak_rss_MB"] = PeakRssMb();
+}
+
+// SAVE as the main window runs it on a stored registration with one box changed: the check (grids
+// included), the writes, and the reload of the pages that follows.
+void BM_SaveRegistration(benchmark::State& state)
+{
+    ReserveTableChoice reserveTable(state);
+    NewTab* tab = F().tab;
+    size_t i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Select(Pick(i));
+        tab->TvmDataList_NodeClick();
+        editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("填表%1").arg(i++));
+        state.ResumeTiming();
+        if (!tab->ValidateRegistrationForm()) {
+            state.SkipWithError("the form of a generated registration did not pass its check");
+            break;
+        }
+        tab->SaveRegistration();
+    }
+    Failed(state);
+}
+
+// The store alone: the one transaction that writes the four tables and re-keys the reserve rows.
+void BM_SaveRows(benchmark::State& state)
+{
+    NewTab* tab = F().tab;
+    size_t i = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString n = Pick(i++);
+        Select(n);
+        tab->TvmDataList_NodeClick();
+        editor::RegistrationWrite w;
+        w.storedNumber = w.number = n;
+        w.registration = KCUTIL::SaveControlsToTable(*tab, QStringLiteral("Kn1Data"));
+        w.area = KCUTIL::SaveControlsToTable(*tab, QStringLiteral("Kn2Data"));
+        w.report = KCUTIL::SaveControlsToTable(*tab, QStringLiteral("Kn3Data"));
+        w.coordinates = KCUTIL::SaveControlsToTable(*tab, QStringLiteral("Kn6Data"));
+        state.ResumeTiming();
+        editor::SaveRegistrationRows(*F().conn, w);
+    }
+    Failed(state);
+}
+
+// DEL on a registration: the question, the deletion from six tables, the node taken out of the
+// list of all registrations and the first registration loaded.
+void BM_DeleteRegistration(benchmark::State& state)
+{
+    ReserveTableChoice reserveTable(state);
+    auto& f = F();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (f.nextToDelete >= f.numbers.size() / 2) {
+            state.SkipWithError("no registration left to delete");
+            break;
+        }
+        Select(f.numbers[f.numbers.size() - 1 - f.nextToDelete++]);
+        state.ResumeTiming();
+        f.tab->DeleteRegistration();
+    }
+    Failed(state);
+    state.counters["list_nodes"] = static_cast<double>(f.tab->listTree().tree().count());
+}
+
+// The store alone: the six deletions in one transaction.
+void BM_DeleteRows(benchmark::State& state)
+{
+    auto& f = F();
+    for (auto _ : state) {
+        if (f.nextToDelete >= f.numbers.size() / 2) {
+            state.SkipWithError("no registration left to delete");
+            break;
+        }
+        editor::DeleteRegistrationRows(*f.conn, f.numbers[f.numbers.size() - 1 - f.nextToDelete++]);
+    }
+}
+
+// The plans of the statements a load, a save, a delete and the number proposal run with a number.
+void PrintQueryPlans(db::Connection& conn, const QString& number)
+{
+    struct Plan {
+        QString sql;
+        int params;
+    };
+    std::vector<Plan> plans;
+    for (const char* table : {"登记", "查明", "报告", "坐标"}) {
+        const QString t = db::QuoteIdentifier(QString::fromUtf8(table));
+        plans.push_back({QStringLiteral("SELECT * FROM %1 WHERE \"登记号\"=? ORDER BY rowid LIMIT 1").arg(t), 1});
+        plans.push_back({QStringLiteral("SELECT rowid FROM %1 WHERE \"登记号\"=? ORDER BY rowid LIMIT 1").arg(t), 1});
+    }
+    plans.push_back({QStringLiteral("SELECT 1 FROM \"登记\" WHERE \"登记号\"=? LIMIT 1"), 1});
+    plans.push_back({QStringLiteral("SELECT \"电话号码\" FROM \"查明\" WHERE \"登记号\"=? ORDER BY rowid LIMIT 1"), 1});
+    plans.push_back({QStringLiteral("SELECT \"登记号\" FROM \"登记\" WHERE substr(\"登记号\",1,10)=? AND \"登记号\">=? AND "
+                                    "\"登记号\"<? ORDER BY substr(\"登记号\",-3,3) DESC, rowid LIMIT 1"),
+                     3});
+    for (const char* table : {"质量", "资源储量"})
+        plans.push_back({QStringLiteral("UPDATE %1 SET \"登记号\"=? WHERE \"登记号\"=?").arg(db::QuoteIdentifier(QString::fromUtf8(table))), 2});
+    plans.push_back({QStringLiteral("UPDATE \"坐标\" SET \"矿权坐标\"=? WHERE \"登记号\"=?"), 2});
+    for (const char* table : {"登记", "查明", "报告", "质量", "资源储量", "坐标"})
+        plans.push_back({QStringLiteral("DELETE FROM %1 WHERE \"登记号\"=?").arg(db::QuoteIdentifier(QString::fromUtf8(table))), 1});
+    // The reserves page's lookups, which every load runs.
+    plans.push_back({QStringLiteral("SELECT * FROM \"质量\" WHERE \"登记号\"=? ORDER BY \"显示序号\", rowid"), 1});
+    plans.push_back({QStringLiteral("SELECT \"矿产组合\" FROM \"资源储量\" WHERE \"矿产代码\"=? AND \"统计对象\"=? "
+                                    "AND \"登记号\"=? ORDER BY rowid LIMIT 1"),
+                     3});
+
+    int scans = 0;
+    for (const Plan& p : plans) {
+        db::Params params(static_cast<size_t>(p.params), db::Value(number));
+        const db::Recordset rs = conn.query(QStringLiteral("EXPLAIN QUERY PLAN ") + p.sql, params);
+        QStringList details;
+        for (size_t r = 0; r < rs.rowCount(); ++r) {
+            const QString detail = rs.row(r).back().toText();
+            details << detail;
+            if (detail.startsWith(QLatin1String("SCAN ")))
+                ++scans;
+        }
+        std::printf("%-100s\n    %s\n", qPrintable(p.sql), qPrintable(details.join(QStringLiteral(" | "))));
+    }
+    std::printf("full-table scans among the keyed statements: %d\n\n", scans);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QString scratch;
+    try {
+        const QString generated = GeneratedDbPath();
+        scratch = generated + QStringLiteral(".editing");
+        QFile::remove(scratch);
+        if (!QFile::copy(generated, scratch))
+            throw std::runtime_error("cannot copy the benchmark database");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cannot prepare the benchmark database: %s\n", e.what());
+        return 1;
+    }
+
+    int rc = 0;
+    {
+        auto& f = F();
+        f.conn = db::Connection::Open(scratch);
+        MAINBAS::vars.AdoConn = f.conn;
+        Answers answers;
+        f.answers = &answers;
+        ui::Dialogs* previous = ui::SetDialogs(&answers);
+        coords::RegisterServices();
+        reserves::RegisterServices();
+        {
+            BenchMainWindow main;
+            NewTab::Open();
+            f.tab = NewTab::instance();
+            const db::Recordset rs = f.conn->query(QStringLiteral("SELECT \"登记号\" FROM \"登记\" ORDER BY \"登记号\""));
+            for (size_t r = 0; r < rs.rowCount(); ++r)
+                f.numbers.push_back(rs.row(r).at(0).toText());
+            if (!f.tab || f.numbers.size() < 2) {
+                std::fprintf(stderr, "the editor did not open on the benchmark database\n");
+                rc = 1;
+            } else {
+                f.tab->listTree().tree().find(f.numbers.front()); // the list's keys indexed once
+                PrintQueryPlans(*f.conn, f.numbers[f.numbers.size() / 3]);
+                for (auto* bm : {benchmark::RegisterBenchmark("BM_LoadRegistration", BM_LoadRegistration),
+                                 benchmark::RegisterBenchmark("BM_SaveRegistration", BM_SaveRegistration),
+                                 benchmark::RegisterBenchmark("BM_DeleteRegistration", BM_DeleteRegistration)})
+                    bm->ArgName("reserve_table")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+                for (auto* bm : {benchmark::RegisterBenchmark("BM_SaveRows", BM_SaveRows),
+                                 benchmark::RegisterBenchmark("BM_DeleteRows", BM_DeleteRows)})
+                    bm->Unit(benchmark::kMillisecond);
+                benchmark::RunSpecifiedBenchmarks();
+                std::printf("registrations: %zu, deleted by the runs: %zu (budget 20 ms for a load, a save, a delete)\n",
+                            f.numbers.size(), f.nextToDelete);
+            }
+            f.tab = nullptr;
+            shell::SetEditor(nullptr);
+        }
+        ui::SetDialogs(previous);
+        MAINBAS::vars.AdoConn.reset();
+        f.conn.reset();
+    }
+    QFile::remove(scratch);
+    benchmark::Shutdown();
+    return rc;
+}

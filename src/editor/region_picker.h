@@ -1,0 +1,34 @@
+#pragma once
+// The drop-down tree of the region picker beside the region-code box of the cover page: the
+// province, its cities and, once a city is opened, its counties.
+#include <QTreeWidget>
+#include <map>
+
+class NewTab;
+
+namespace editor {
+
+struct RegionNode;
+
+class RegionPicker : public QTreeWidget {
+public:
+    RegionPicker(NewTab& tab, QWidget* parent);
+
+    // Removes every node.
+    void clearNodes();
+    // Adds a node under the node of its parent key (at the root without one); answers the item.
+    QTreeWidgetItem* addNode(const RegionNode& node);
+    // Removes one node with everything under it.
+    void removeNode(QTreeWidgetItem* item);
+    QTreeWidgetItem* node(const QString& key) const;
+    static QString keyOf(const QTreeWidgetItem* item);
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    NewTab& tab_;
+    std::map<QString, QTreeWidgetItem*> keys_;
+};
+
+} // namespace editor

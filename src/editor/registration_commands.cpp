@@ -1,0 +1,331 @@
+#include "registration_commands.h"
+
+#include "errors.h"
+#include "form_widgets.h"
+#include "main_window_port.h"
+#include "nav_tree.h"
+#include "new_tab.h"
+#include "page_services.h"
+#include "program_state.h"
+#include "registration_numbers.h"
+#include "ui_service.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTabBar>
+
+#include <functional>
+
+namespace {
+
+const QString kPromptTitle = QStringLiteral("提示");
+const QString kNotSaved = QStringLiteral("（登记书未能保存，库内数据保持原样。）");
+const QString kNotDeleted = QStringLiteral("（该登记未能删除，库内数据保持原样。）");
+
+shell::MainWindowPort* mainWindow() { return shell::MainWindow(); }
+
+void setButtonEnabled(const char* key, bool enabled)
+{
+    if (mainWindow())
+        mainWindow()->setButtonEnabled(QString::fromUtf8(key), enabled);
+}
+
+// The hourglass for the length of a save; end() gives the arrow back before a message.
+class WaitPointer {
+public:
+    WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitPointer() { end(); }
+    void end()
+    {
+        if (on_)
+            QApplication::restoreOverrideCursor();
+        on_ = false;
+    }
+    WaitPointer(const WaitPointer&) = delete;
+    WaitPointer& operator=(const WaitPointer&) = delete;
+
+private:
+    bool on_ = true;
+};
+
+void Prompt(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation, kPromptTitle); }
+
+// Brings a page tab (1 cover, 2 first page, 4 coordinates) to the front and puts the focus on a box.
+void ShowBox(NewTab& tab, int tabNumber, QWidget* box)
+{
+    tab.Tab1->setCurrentIndex(tabNumber - 1);
+    box->setFocus(Qt::OtherFocusReason);
+}
+
+// The standard error box, telling that the database was left as it was.
+void ShowUnchanged(const std::exception& e, const QString& note)
+{
+    ui::Current().restorePointer();
+    if (const auto* app = dynamic_cast<const platform::AppError*>(&e))
+        ui::ShowError(app->number(), app->source(), app->description() + note);
+    else
+        ui::ShowError(-1, QString::fromUtf8(platform::kAppSource), QString::fromUtf8(e.what()) + note);
+}
+
+db::Connection& Conn()
+{
+    if (!MAINBAS::vars.AdoConn)
+        throw platform::AppError(3709, QStringLiteral("Database"), QStringLiteral("The registration database is not open."));
+    return *MAINBAS::vars.AdoConn;
+}
+
+const std::vector<QWidget*>& BoxesOf(const NewTab& tab, const QString& array)
+{
+    if (array == QLatin1String("Kn1Data"))
+        return tab.Kn1Data;
+    if (array == QLatin1String("Kn2Data"))
+        return tab.Kn2Data;
+    if (array == QLatin1String("Kn3Data"))
+        return tab.Kn3Data;
+    return tab.Kn6Data;
+}
+
+// The stored registration's node after a save under the number n: text, tag and the number in its
+// key follow the new number.
+void RenameRegistrationNode(editor::NavTreeModel& list, int node, const QString& n)
+{
+    const editor::NavTree::Node old = list.tree().node(node); // a copy: the node changes below
+    QString key = old.key;
+    if (!old.text.isEmpty() && key.endsWith(old.text))
+        key = key.left(key.size() - old.text.size()) + n;
+    // A stale node of the list may hold the key; the rebuild that follows a key change sorts it out.
+    if (key != old.key && list.tree().find(key) != 0)
+        key = old.key;
+    list.setNode(node, key, n, old.tag == old.text ? n : old.tag);
+}
+
+} // namespace
+
+namespace editor {
+
+bool IsRegistrationNode(const NavTree& tree, int node)
+{
+    if (node < 1 || node > tree.count() || tree.hasChildren(node))
+        return false;
+    const QString& key = tree.node(node).key;
+    return !key.isEmpty() && !key.startsWith(u'A');
+}
+
+bool NewEntrySelected(const NavTree& tree)
+{
+    return tree.selected() != 0 && tree.node(tree.selected()).text == QStringLiteral("...");
+}
+
+QString StoredRegNumber(const NavTree& tree, const QString& currentRegNumber)
+{
+    return NewEntrySelected(tree) ? QString() : currentRegNumber;
+}
+
+void RemoveNode(NavTreeModel& model, int node)
+{
+    NavTreeModel::Fill fill(model);
+    NavTree& tree = fill.tree();
+    // Taken over whole rather than copied; clear() then counts the rebuild as a new generation.
+    const NavTree old = std::move(tree);
+    tree.clear();
+    // Parents before their children, siblings in their order: the keys stay unique as they were.
+    const std::function<void(int, int)> copy = [&](int oldParent, int newParent) {
+        for (int child : old.childrenOf(oldParent)) {
+            if (child == node)
+                continue;
+            const NavTree::Node& n = old.node(child);
+            const int added = tree.addInOrder(newParent, n.key, n.text, n.tag);
+            if (added != 0)
+                copy(child, added);
+        }
+    };
+    copy(0, 0);
+}
+
+} // namespace editor
+
+namespace KCUTIL {
+
+editor::ColumnTexts SaveControlsToTable(const NewTab& tab, const QString& array)
+{
+    QStringList columns, texts;
+    for (const QWidget* box : BoxesOf(tab, array)) {
+        columns << box->toolTip();
+        texts << editor::BoxText(box);
+    }
+    return editor::ColumnTextsOfBoxes(columns, texts, [&](int yearIndex) { return tab.DateTextToSave(array, yearIndex); });
+}
+
+bool ValidateRegistrationForm()
+{
+    NewTab* tab = NewTab::instance();
+    if (!tab)
+        return false;
+    auto& v = myvbs::vars;
+    v.SaveCheckFailed = false;
+    try {
+        QWidget* numberBox = tab->Kn1Data[0];
+        const QString number = editor::BoxText(numberBox);
+        QString problem = editor::RegNumberFormProblem(number, numberBox->toolTip());
+        if (problem.isEmpty() && !IsRegNoFreeFor(number, editor::NewEntrySelected(tab->listTree().tree()), v.CurrentRegNumber))
+            problem = QString::fromUtf8(editor::kNumberTaken);
+        if (!problem.isEmpty()) {
+            Prompt(problem);
+            ShowBox(*tab, 1, numberBox);
+            v.SaveCheckFailed = true;
+            return false;
+        }
+
+        for (const editor::DateTriple& t : editor::DateTriples()) {
+            const auto& boxes = BoxesOf(*tab, QString::fromUtf8(t.array));
+            const auto at = [&](int offset) { return boxes[static_cast<size_t>(t.yearIndex + offset)]; };
+            const int16_t code = CheckDateParts(editor::BoxText(at(0)), editor::BoxText(at(1)), editor::BoxText(at(2)));
+            if (code == 0)
+                continue;
+            Prompt(QStringLiteral("【") + at(0)->toolTip() + QStringLiteral("】应填写日期型数值！"));
+            // 1 the year, 2 the month, 3 the day is at fault.
+            ShowBox(*tab, t.tab, at(code - 1));
+            v.SaveCheckFailed = true;
+            return false;
+        }
+
+        // The grid check shows its own messages and leaves page and focus alone.
+        if (const auto& validate = editor::Services().ValidateCoordGrid)
+            for (int grid = 0; grid < 2; ++grid)
+                if (!validate(*tab, grid, 0)) {
+                    v.SaveCheckFailed = true;
+                    return false;
+                }
+    } catch (const std::exception& e) {
+        // The number could not be looked up: nothing is saved.
+        ShowUnchanged(e, kNotSaved);
+        v.SaveCheckFailed = true;
+        return false;
+    }
+    return true;
+}
+
+void SaveRegistration()
+{
+    NewTab* tab = NewTab::instance();
+    if (!tab)
+        return;
+    auto& v = myvbs::vars;
+    WaitPointer wait;
+    const QString n = editor::BoxText(tab->Kn1Data[0]);
+    if (n.isEmpty()) {
+        wait.end();
+        ui::MsgBox(QStringLiteral("关键字【登记号】无数据！请设置行政区代码！"), ui::vbOKOnly | ui::vbCritical,
+                   QStringLiteral("错误"));
+        return;
+    }
+    v.NewRegistrationAdded = false;
+
+    try {
+        editor::RegistrationWrite w;
+        w.storedNumber = editor::StoredRegNumber(tab->listTree().tree(), v.CurrentRegNumber);
+        w.number = n;
+        // A boundary without corners stores the extent 0, never the extent of the registration saved before.
+        v.RightsExtent = {};
+        if (const auto& toString = editor::Services().GridToCoordString) {
+            w.rightsString = toString(*tab, 0);
+            w.calcString = toString(*tab, 1);
+        }
+        w.registration = SaveControlsToTable(*tab, QStringLiteral("Kn1Data"));
+        w.area = SaveControlsToTable(*tab, QStringLiteral("Kn2Data"));
+        w.report = SaveControlsToTable(*tab, QStringLiteral("Kn3Data"));
+        w.coordinates = SaveControlsToTable(*tab, QStringLiteral("Kn6Data"));
+        w.phoneFirst = editor::BoxText(tab->Kn2Data[9]);
+        w.phoneSecond = editor::BoxText(tab->Kn2Data[10]);
+        const myvbs::CoordExtent& e = v.RightsExtent;
+        w.rightsExtent = {e.LonFrom, e.LonTo, e.LatFrom, e.LatTo};
+        v.NewRegistrationAdded = editor::SaveRegistrationRows(Conn(), w);
+    } catch (const editor::NumberTaken&) {
+        // Taken meanwhile (an import, say): the clerk is shown the number as the check would show it.
+        wait.end();
+        v.SaveCheckFailed = true;
+        Prompt(QString::fromUtf8(editor::kNumberTaken));
+        ShowBox(*tab, 1, tab->Kn1Data[0]);
+        return;
+    } catch (const std::exception& e) {
+        wait.end();
+        v.SaveCheckFailed = true;
+        ShowUnchanged(e, kNotSaved);
+        return;
+    }
+
+    setButtonEnabled("SAVE", false);
+    SyncRegMenuWithToolbar();
+    v.CurrentRegNumber = n;
+
+    editor::NavTreeModel& list = tab->listTree();
+    if (!v.NewRegistrationAdded) {
+        const int node = list.tree().selected();
+        if (!editor::IsRegistrationNode(list.tree(), node))
+            return;
+        try {
+            RenameRegistrationNode(list, node, n);
+        } catch (const std::exception& e) {
+            ui::ShowError(e);
+        }
+        wait.end();
+        tab->TvmDataList_NodeClick(); // reloads the saved registration from the database
+        v.CurrentRegNumber = n;
+        return;
+    }
+
+    // A new registration: the new-entry node becomes its node and a fresh one follows; it is
+    // selected without loading, so the pages keep what was typed.
+    int node = list.tree().find(n);
+    if (node == 0) {
+        node = editor::FindNewEntryNode(list.tree());
+        if (node != 0) {
+            list.setNode(node, n, n, n);
+            list.add(0, QString(), QStringLiteral("..."), QStringLiteral("..."));
+        } else {
+            node = list.add(0, n, n, n);
+        }
+    }
+    list.select(node);
+    tab->Command2->setEnabled(true);
+    tab->Command3->setEnabled(true);
+}
+
+void DeleteRegistration()
+{
+    NewTab* tab = NewTab::instance();
+    if (!tab)
+        return;
+    editor::NavTreeModel& list = tab->listTree();
+    const int node = list.tree().selected();
+    // The new-entry node and the mining areas are no registrations.
+    if (!editor::IsRegistrationNode(list.tree(), node))
+        return;
+    const QString number = list.tree().node(node).text;
+    const int answer = ui::MsgBox(QStringLiteral("确定要删除该") + QStringLiteral("查明") + QStringLiteral("储量数据吗？") +
+                                      u'\r' + QStringLiteral("登记号：") + number,
+                                  ui::vbOKCancel | ui::vbQuestion, kPromptTitle);
+    if (answer != ui::vbOK)
+        return;
+    try {
+        editor::DeleteRegistrationRows(Conn(), number);
+    } catch (const std::exception& e) {
+        ShowUnchanged(e, kNotDeleted);
+        return;
+    }
+
+    // What the pages show is gone: nothing is left to save, and no question comes up below.
+    setButtonEnabled("SAVE", false);
+    SyncRegMenuWithToolbar();
+    editor::RemoveNode(list, node);
+    if (list.tree().count() == 0)
+        return;
+    list.select(list.tree().topLevel().front());
+    tab->TvmDataList_NodeClick();
+}
+
+} // namespace KCUTIL
+
+bool NewTab::ValidateRegistrationForm() { return KCUTIL::ValidateRegistrationForm(); }
+void NewTab::SaveRegistration() { KCUTIL::SaveRegistration(); }
+void NewTab::DeleteRegistration() { KCUTIL::DeleteRegistration(); }

@@ -1,0 +1,54 @@
+#pragma once
+// SAVE and DEL of the registration editor, and the check of the form that runs before a save. They
+// act on the open editor: its boxes, its coordinate grids and its registration list.
+#include "registration_store.h"
+
+#include <QString>
+
+class NewTab;
+
+namespace editor {
+class NavTree;
+class NavTreeModel;
+} // namespace editor
+
+namespace KCUTIL {
+
+// Checks the registration number, the ten date triples and both coordinate grids of the open
+// editor. The first problem is shown, its page brought to the front and the focus put on its box;
+// the answer is then false and SaveCheckFailed is set.
+bool ValidateRegistrationForm();
+
+// Writes the registration in the pages into 登记, 查明, 报告 and 坐标 in one transaction, moving its
+// reserve rows when the number changed, then updates SAVE and the registration list. A save that
+// does not go through leaves the database as it was, SAVE enabled and SaveCheckFailed set.
+void SaveRegistration();
+
+// The column texts that one bound array of the pages ("Kn1Data", "Kn2Data", "Kn3Data", "Kn6Data")
+// gives its table: each box under the column its tooltip names, a date column's three boxes as the
+// DateText to store.
+editor::ColumnTexts SaveControlsToTable(const NewTab& tab, const QString& array);
+
+// After the clerk confirms, deletes the registration of the selected list node with all its rows,
+// removes the node and loads the first node of the list. Does nothing unless a registration node
+// is selected.
+void DeleteRegistration();
+
+} // namespace KCUTIL
+
+namespace editor {
+
+// Whether a node of the registration list stands for a stored registration: not the new-entry node
+// "..." and not a mining area.
+bool IsRegistrationNode(const NavTree& tree, int node);
+// Whether the new-entry node "..." is the selected one.
+bool NewEntrySelected(const NavTree& tree);
+// The number under which the rows of the registration in the pages are stored: none for a new
+// entry, else CurrentRegNumber.
+QString StoredRegNumber(const NavTree& tree, const QString& currentRegNumber);
+
+// Removes a node with everything under it; the other nodes keep their order and the selection is
+// cleared.
+void RemoveNode(NavTreeModel& model, int node);
+
+} // namespace editor

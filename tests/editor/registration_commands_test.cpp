@@ -1,0 +1,505 @@
+#include "editor_fixture.h"
+#include "program.h"
+#include "registration_commands.h"
+
+#include <QPushButton>
+#include <QTabBar>
+#include <array>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+using editor_testing::EditorTest;
+
+const QString kA = QStringLiteral("1130102242001");
+const QString kB = QStringLiteral("1130102242002");
+const QString kOther = QStringLiteral("1130104202005");
+const QString kPrompt = QStringLiteral("提示");
+const int kInfo = ui::vbOKOnly | ui::vbInformation;
+
+class RegistrationCommandsTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        for (const QString& n : {kA, kOther}) {
+            row("登记", n, {{"填表人", n.right(3)}, {"填表日期", "2005年3月"}});
+            row("查明", n, {{"矿区名称", QStringLiteral("矿区") + n.right(3)}, {"矿区编号", n.mid(1, 6) + n.right(3)},
+                           {"行政区代码", 130102}, {"电话号码", "0311-1234567"}});
+            row("报告", n, {{"报告名称", "勘探报告"}});
+            row("坐标", n, {{"矿权坐标", "旧串"}});
+        }
+        open();
+        activate();
+    }
+    void show(const QString& n)
+    {
+        clickListNode(n);
+        ASSERT_EQ(myvbs::vars.CurrentRegNumber, n);
+        ASSERT_FALSE(saveEnabled());
+    }
+    // A text put into a box without its change handling, as if it had been loaded.
+    void put(QWidget* box, const QString& text)
+    {
+        tab->FieldsLoading = true;
+        editor::SetBoxText(box, text);
+        tab->FieldsLoading = false;
+    }
+    QWidget* focused() const { return QApplication::focusWidget(); }
+    QString selectedText() const { return list().selected() ? list().node(list().selected()).text : QString(); }
+    QString value(const char* table, const char* column, const QString& n)
+    {
+        const db::Recordset rs =
+            conn->query(QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"登记号\"=?").arg(QString::fromUtf8(column), QString::fromUtf8(table)),
+                        {db::Value(n)});
+        return rs.empty() ? QStringLiteral("<no row>") : rs.field(0).isNull() ? QStringLiteral("<null>") : rs.field(0).toText();
+    }
+    int64_t count(const char* table, const QString& n)
+    {
+        return conn->query(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"登记号\"=?").arg(QString::fromUtf8(table)), {db::Value(n)})
+            .field(0)
+            .toInt64();
+    }
+    // Every row of the registration tables as text.
+    QString dump()
+    {
+        QString out;
+        for (const char* table : {"登记", "查明", "报告", "坐标", "质量", "资源储量"}) {
+            const db::Recordset rs = conn->query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(QString::fromUtf8(table)));
+            for (size_t r = 0; r < rs.rowCount(); ++r) {
+                out += QString::fromUtf8(table) + u':';
+                for (const db::Value& v : rs.row(r))
+                    out += (v.isNull() ? QStringLiteral("<null>") : v.toText()) + u'|';
+                out += u'\n';
+            }
+        }
+        return out;
+    }
+    // SAVE as the main window runs it, without the navigation rebuild that may follow.
+    bool validateAndSave()
+    {
+        if (!KCUTIL::ValidateRegistrationForm())
+            return false;
+        KCUTIL::SaveRegistration();
+        return true;
+    }
+};
+
+// ---- The check before a save
+
+TEST_F(RegistrationCommandsTest, TheNumberIsCheckedFirstAndItsBoxGetsTheFocus)
+{
+    show(kA);
+    const QString digits = QStringLiteral("【登记号】请填写13位代码！");
+    const struct {
+        const char* number;
+        QString message; // empty: the number passes
+    } cases[] = {
+        {"113010224200", digits},
+        {"11301022420a1", digits},
+        {"11301022410001", digits}, // the serial 1000 makes 14 digits
+        {"2130102242001", QStringLiteral("登记号第一位应该为1！")},
+        {"4659999994998", QStringLiteral("登记号第一位应该为1！")},
+        {"1110000041000", QStringLiteral("登记号超过范围（应在1110000041000～4659999994999之间）！")},
+        {"1130104202005", QStringLiteral("登记号在数据库中已经存在，请重新输入！")}, // another registration's
+        {"1130102242001", QString()},                                              // its own
+        {"1110000041001", QString()},                                              // free, just above the limit
+    };
+    for (const auto& c : cases) {
+        put(tab->Kn1Data[0], QString::fromUtf8(c.number));
+        tab->Tab1->setCurrentIndex(3);
+        tab->Kn6Data[0]->setFocus();
+        if (!c.message.isEmpty())
+            dialogs->expectBox(c.message, kPrompt, kInfo);
+        EXPECT_EQ(KCUTIL::ValidateRegistrationForm(), c.message.isEmpty()) << c.number;
+        EXPECT_EQ(myvbs::vars.SaveCheckFailed, !c.message.isEmpty()) << c.number;
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(tab->Tab1->currentIndex(), 0) << c.number;
+            EXPECT_TRUE(tab->KNPIC[0]->isVisible()) << c.number;
+            EXPECT_EQ(focused(), tab->Kn1Data[0]) << c.number;
+        }
+        EXPECT_TRUE(dialogs->allAnswered()) << c.number;
+    }
+
+    // A new entry may not take a stored number, not even the one shown before.
+    clickListNode("...");
+    put(tab->Kn1Data[0], kA);
+    dialogs->expectBox(QStringLiteral("登记号在数据库中已经存在，请重新输入！"), kPrompt, kInfo);
+    EXPECT_FALSE(KCUTIL::ValidateRegistrationForm());
+}
+
+TEST_F(RegistrationCommandsTest, ABadDateShowsItsPageWithTheFocusOnTheFaultyPart)
+{
+    show(kA);
+    const struct {
+        const char* array;
+        int year;
+        const char *y, *m, *d;
+        const char* column;
+        int tabIndex;   // 0 cover, 1 first page, 3 coordinates page
+        int faulty;     // the box that gets the focus: 0 year, 1 month, 2 day
+    } cases[] = {
+        {"Kn1Data", 3, "205", "", "", "填表日期", 0, 0},
+        {"Kn1Data", 10, "2005", "13", "1", "核实日期", 3, 1},
+        {"Kn1Data", 22, "2005", "", "3", "审定日期", 3, 2},
+        {"Kn2Data", 14, "2005", "2", "30", "有效期止", 1, 2},
+        {"Kn3Data", 31, "2005", "0", "", "可行性完成日期", 1, 1},
+    };
+    for (const auto& c : cases) {
+        const QString array = QString::fromUtf8(c.array);
+        const auto box = [&](int offset) { return tab->findChild<QWidget*>(array + u'_' + QString::number(c.year + offset)); };
+        put(box(0), QString::fromUtf8(c.y));
+        put(box(1), QString::fromUtf8(c.m));
+        put(box(2), QString::fromUtf8(c.d));
+        tab->Tab1->setCurrentIndex(2);
+        dialogs->expectBox(QStringLiteral("【%1】应填写日期型数值！").arg(QString::fromUtf8(c.column)), kPrompt, kInfo);
+        EXPECT_FALSE(KCUTIL::ValidateRegistrationForm()) << c.column;
+        EXPECT_TRUE(myvbs::vars.SaveCheckFailed);
+        EXPECT_EQ(tab->Tab1->currentIndex(), c.tabIndex) << c.column;
+        EXPECT_EQ(focused(), box(c.faulty)) << c.column;
+        EXPECT_TRUE(dialogs->allAnswered()) << c.column;
+        for (int i = 0; i < 3; ++i)
+            put(box(i), QString());
+    }
+
+    // Two bad dates: the first in the form's order is reported (核实日期 before 有效期止).
+    put(tab->Kn2Data[14], QStringLiteral("99"));
+    put(tab->Kn1Data[10], QStringLiteral("99"));
+    dialogs->expectBox(QStringLiteral("【核实日期】应填写日期型数值！"), kPrompt, kInfo);
+    EXPECT_FALSE(KCUTIL::ValidateRegistrationForm());
+}
+
+TEST_F(RegistrationCommandsTest, TheGridsAreCheckedLastAndInTheirOrder)
+{
+    show(kA);
+    QStringList checked;
+    std::array<bool, 2> passes{};
+    editor::Services().ValidateCoordGrid = [&](NewTab&, int grid, int mode) {
+        checked << QStringLiteral("%1/%2").arg(grid).arg(mode);
+        return passes[static_cast<size_t>(grid)];
+    };
+    const struct {
+        bool first, second, result;
+        QStringList checked;
+    } cases[] = {
+        {false, true, false, {"0/0"}},
+        {true, false, false, {"0/0", "1/0"}},
+        {true, true, true, {"0/0", "1/0"}},
+    };
+    for (const auto& c : cases) {
+        checked.clear();
+        passes = {c.first, c.second};
+        tab->Tab1->setCurrentIndex(2);
+        EXPECT_EQ(KCUTIL::ValidateRegistrationForm(), c.result);
+        EXPECT_EQ(myvbs::vars.SaveCheckFailed, !c.result);
+        EXPECT_EQ(checked, c.checked);
+        EXPECT_EQ(tab->Tab1->currentIndex(), 2) << "a grid's problem leaves the page alone";
+    }
+
+    // A bad number stops before the grids.
+    checked.clear();
+    put(tab->Kn1Data[0], QStringLiteral("2"));
+    dialogs->expectBox(QStringLiteral("【登记号】请填写13位代码！"), kPrompt, kInfo);
+    EXPECT_FALSE(KCUTIL::ValidateRegistrationForm());
+    EXPECT_TRUE(checked.isEmpty());
+}
+
+// ---- Saving
+
+TEST_F(RegistrationCommandsTest, ANewRegistrationGetsItsRowsAndANodeBeforeTheNewEntry)
+{
+    program::SetNow(QDateTime(QDate(2026, 5, 1), QTime(9, 0)));
+    editor::Services().GridToCoordString = [](NewTab&, int grid) {
+        if (grid == 0)
+            myvbs::vars.RightsExtent = {114.25, 114.5, 38.0, 38.25};
+        return grid == 0 ? QStringLiteral("1,4,...,") : QString();
+    };
+    clickListNode("...");
+    const int loads = static_cast<int>(reserveTables.size());
+    QTest::keyClicks(tab->Kn2Data[5], "130102");
+    const QString n = QStringLiteral("1130102262001");
+    ASSERT_EQ(text("Kn1Data_0"), n);
+    editor::SetBoxText(tab->Kn2Data[3], QStringLiteral("新矿区"));
+    editor::SetBoxText(tab->Kn1Data[3], QStringLiteral("2026"));
+    editor::SetBoxText(tab->Kn1Data[4], QStringLiteral("5"));
+    editor::SetBoxText(tab->Kn3Data[0], QStringLiteral("新报告"));
+    editor::SetBoxText(tab->Kn6Data[6], QStringLiteral("12"));
+    ASSERT_TRUE(saveEnabled());
+
+    ASSERT_TRUE(validateAndSave());
+    for (const char* table : {"登记", "查明", "报告", "坐标"})
+        EXPECT_EQ(count(table, n), 1) << table;
+    EXPECT_EQ(value("登记", "填表日期", n), QStringLiteral("2026年5月"));
+    EXPECT_EQ(value("查明", "矿区名称", n), QStringLiteral("新矿区"));
+    EXPECT_EQ(value("查明", "行政区代码", n), QStringLiteral("130102"));
+    EXPECT_EQ(value("查明", "电话号码", n), QStringLiteral("-")) << "both phone boxes empty";
+    EXPECT_EQ(value("查明", "东经起", n), QStringLiteral("114.25"));
+    EXPECT_EQ(value("查明", "北纬止", n), QStringLiteral("38.25"));
+    EXPECT_EQ(value("报告", "报告名称", n), QStringLiteral("新报告"));
+    EXPECT_EQ(value("坐标", "钻孔", n), QStringLiteral("12"));
+    EXPECT_EQ(value("坐标", "矿权坐标", n), QStringLiteral("1,4,...,"));
+    EXPECT_EQ(value("坐标", "计算坐标", n), QString());
+
+    EXPECT_TRUE(myvbs::vars.NewRegistrationAdded);
+    EXPECT_EQ(myvbs::vars.CurrentRegNumber, n);
+    EXPECT_EQ(listTexts(), (QStringList{kA, kOther, n, "..."}));
+    EXPECT_EQ(selectedText(), n);
+    EXPECT_EQ(list().node(list().selected()).key, n);
+    EXPECT_EQ(static_cast<int>(reserveTables.size()), loads) << "the pages are not reloaded";
+    EXPECT_EQ(text("Kn2Data_3"), QStringLiteral("新矿区"));
+    EXPECT_FALSE(saveEnabled());
+    EXPECT_FALSE(main->menuEnabled(QStringLiteral("MENU_DJ"), 2));
+    EXPECT_TRUE(tab->Command2->isEnabled());
+    EXPECT_TRUE(tab->Command3->isEnabled());
+
+    // The number changed, so the main window rebuilds the list: the new registration is found again.
+    ASSERT_TRUE(myvbs::vars.KeyFieldsChanged);
+    tab->cobNavigate_Click();
+    EXPECT_EQ(selectedText(), n);
+    EXPECT_EQ(reserveTables.back(), n);
+
+    // Saved again under the same number: the rows are found, nothing is added.
+    editor::SetBoxText(tab->Kn2Data[3], QStringLiteral("改名矿区"));
+    ASSERT_TRUE(validateAndSave());
+    EXPECT_FALSE(myvbs::vars.NewRegistrationAdded);
+    EXPECT_EQ(count("查明", n), 1);
+    EXPECT_EQ(value("查明", "矿区名称", n), QStringLiteral("改名矿区"));
+}
+
+TEST_F(RegistrationCommandsTest, ARenumberedRegistrationTakesAllItsRowsAlong)
+{
+    for (const char* table : {"质量", "资源储量"})
+        for (int line : {101, 102})
+            row(table, kA, {{"显示序号", line}});
+    exec(QStringLiteral("DELETE FROM \"坐标\" WHERE \"登记号\"=?"), {db::Value(kA)}); // a stored registration without 坐标
+    struct Case {
+        int mode;
+        QString from, to;
+        QString key; // of the renamed node
+    } cases[] = {
+        {0, kA, kB, kB},
+        {1, kB, kA, QStringLiteral("B") + kA}, // under its mining area the key carries a letter
+    };
+    for (const Case& c : cases) {
+        pickMode(c.mode);
+        show(c.from);
+        editor::SetBoxText(tab->Kn1Data[0], c.to);
+        editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
+        const int loads = static_cast<int>(reserveTables.size());
+        ASSERT_TRUE(validateAndSave()) << c.mode;
+        for (const char* table : {"登记", "查明", "报告", "坐标"}) {
+            EXPECT_EQ(count(table, c.from), 0) << table;
+            EXPECT_EQ(count(table, c.to), 1) << table;
+        }
+        for (const char* table : {"质量", "资源储量"}) {
+            EXPECT_EQ(count(table, c.from), 0) << table;
+            EXPECT_EQ(count(table, c.to), 2) << table;
+        }
+        EXPECT_FALSE(myvbs::vars.NewRegistrationAdded) << "a registration without 坐标 is still a stored one";
+        EXPECT_EQ(selectedText(), c.to);
+        EXPECT_EQ(list().node(list().selected()).key, c.key);
+        EXPECT_EQ(static_cast<int>(reserveTables.size()), loads + 1) << "the pages are reloaded";
+        EXPECT_EQ(reserveTables.back(), c.to);
+        EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改"));
+        EXPECT_EQ(myvbs::vars.CurrentRegNumber, c.to);
+        EXPECT_FALSE(saveEnabled());
+        EXPECT_EQ(value("登记", "填表人", kOther), QStringLiteral("005")) << "the other registration is untouched";
+    }
+}
+
+TEST_F(RegistrationCommandsTest, UntouchedDatesAndPhonesComeBackAsTheyWereStored)
+{
+    exec(QStringLiteral("UPDATE \"登记\" SET \"填表日期\"='2005', \"审定日期\"='2006年07月' WHERE \"登记号\"=?"), {db::Value(kA)});
+    exec(QStringLiteral("UPDATE \"查明\" SET \"电话号码\"='87654321' WHERE \"登记号\"=?"), {db::Value(kA)});
+    exec(QStringLiteral("UPDATE \"查明\" SET \"电话号码\"='-5550000' WHERE \"登记号\"=?"), {db::Value(kOther)});
+    show(kA);
+    ASSERT_EQ(text("Kn1Data_3"), QStringLiteral("2005")) << "a text of another form stands whole in the year box";
+    ASSERT_EQ(text("Kn2Data_10"), QStringLiteral("87654321"));
+    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
+    ASSERT_TRUE(validateAndSave());
+    EXPECT_EQ(value("登记", "填表日期", kA), QStringLiteral("2005"));
+    EXPECT_EQ(value("登记", "审定日期", kA), QStringLiteral("2006年07月"));
+    EXPECT_EQ(value("查明", "电话号码", kA), QStringLiteral("87654321"));
+
+    // Edited, they are joined as the boxes show them.
+    editor::SetBoxText(tab->Kn1Data[3], QStringLiteral("2007"));
+    editor::SetBoxText(tab->Kn2Data[10], QStringLiteral("1234"));
+    ASSERT_TRUE(validateAndSave());
+    EXPECT_EQ(value("登记", "填表日期", kA), QStringLiteral("2007年"));
+    EXPECT_EQ(value("查明", "电话号码", kA), QStringLiteral("-1234"));
+
+    // A number stored with an empty first part keeps its "-".
+    show(kOther);
+    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
+    ASSERT_TRUE(validateAndSave());
+    EXPECT_EQ(value("查明", "电话号码", kOther), QStringLiteral("-5550000"));
+}
+
+TEST_F(RegistrationCommandsTest, ASaveThatFailsMidwayLeavesTheFileAsItWas)
+{
+    show(kA);
+    const QString before = dump();
+    editor::SetBoxText(tab->Kn1Data[0], kB);
+    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
+    // 勘查投资 is a number column: the 查明 step fails after 登记 was written.
+    dialogs->expectBox(QStringLiteral("请填写数值型数据！"), kPrompt, kInfo);
+    editor::SetBoxText(tab->Kn2Data[17], QStringLiteral("12a"));
+    dialogs->expectErrorBox();
+    ASSERT_TRUE(validateAndSave());
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(dump().toStdString(), before.toStdString());
+    EXPECT_TRUE(saveEnabled());
+    EXPECT_TRUE(main->menuEnabled(QStringLiteral("MENU_DJ"), 2));
+    EXPECT_TRUE(myvbs::vars.SaveCheckFailed);
+    EXPECT_EQ(selectedText(), kA) << "the list is not touched";
+    EXPECT_EQ(myvbs::vars.CurrentRegNumber, kA);
+    EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改")) << "the pages keep what was typed";
+
+    // Closing then asks, the save fails again and the editor stays open.
+    main->onToolbar = [this](const QString&) { validateAndSave(); };
+    dialogs->expectBox(QString::fromUtf8(editor_testing::kQuestion), kPrompt, ui::vbYesNo | ui::vbQuestion, ui::vbYes);
+    dialogs->expectErrorBox();
+    EXPECT_FALSE(tab->parentWidget()->close());
+    EXPECT_EQ(NewTab::instance(), tab);
+    EXPECT_EQ(dump().toStdString(), before.toStdString());
+}
+
+TEST_F(RegistrationCommandsTest, ASaveNeverWritesOverAnotherRegistration)
+{
+    program::SetNow(QDateTime(QDate(2026, 5, 1), QTime(9, 0)));
+    clickListNode("...");
+    QTest::keyClicks(tab->Kn2Data[5], "130102");
+    const QString n = text("Kn1Data_0");
+    ASSERT_TRUE(KCUTIL::ValidateRegistrationForm());
+    // Between the check and the save another registration arrives under the number (an import).
+    row("登记", n, {{"填表人", "导入"}});
+    row("查明", n, {{"矿区名称", "导入的矿区"}});
+    const QString before = dump();
+    dialogs->expectBox(QStringLiteral("登记号在数据库中已经存在，请重新输入！"), kPrompt, kInfo);
+    KCUTIL::SaveRegistration();
+    EXPECT_EQ(dump().toStdString(), before.toStdString());
+    EXPECT_TRUE(saveEnabled());
+    EXPECT_TRUE(myvbs::vars.SaveCheckFailed);
+    EXPECT_EQ(focused(), tab->Kn1Data[0]);
+    EXPECT_EQ(selectedText(), QStringLiteral("..."));
+}
+
+TEST_F(RegistrationCommandsTest, AnEmptyNumberStopsTheSave)
+{
+    clickListNode("...");
+    editor::SetBoxText(tab->Kn2Data[3], QStringLiteral("无号矿区"));
+    const QString before = dump();
+    dialogs->expectBox(QStringLiteral("关键字【登记号】无数据！请设置行政区代码！"), QStringLiteral("错误"),
+                       ui::vbOKOnly | ui::vbCritical);
+    KCUTIL::SaveRegistration();
+    EXPECT_EQ(dump().toStdString(), before.toStdString());
+    EXPECT_TRUE(saveEnabled());
+}
+
+// ---- Deleting
+
+TEST_F(RegistrationCommandsTest, DeleteAsksAndThenRemovesTheRegistrationEverywhere)
+{
+    for (const char* table : {"质量", "资源储量"})
+        row(table, kA, {{"显示序号", 101}});
+    show(kA);
+    const QString question = QStringLiteral("确定要删除该查明储量数据吗？\r登记号：") + kA;
+    const int style = ui::vbOKCancel | ui::vbQuestion;
+
+    const QString before = dump();
+    dialogs->expectBox(question, kPrompt, style, ui::vbCancel);
+    KCUTIL::DeleteRegistration();
+    EXPECT_EQ(dump().toStdString(), before.toStdString());
+    EXPECT_EQ(listTexts(), (QStringList{kA, kOther, "..."}));
+
+    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改")); // no question about it after the delete
+    dialogs->expectBox(question, kPrompt, style, ui::vbOK);
+    KCUTIL::DeleteRegistration();
+    EXPECT_TRUE(dialogs->allAnswered());
+    for (const char* table : {"登记", "查明", "报告", "质量", "资源储量", "坐标"})
+        EXPECT_EQ(count(table, kA), 0) << table;
+    EXPECT_EQ(count("登记", kOther), 1);
+    EXPECT_EQ(listTexts(), (QStringList{kOther, "..."}));
+    EXPECT_EQ(selectedText(), kOther) << "the first node is selected";
+    EXPECT_EQ(myvbs::vars.CurrentRegNumber, kOther) << "and loaded";
+    EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("005"));
+    EXPECT_FALSE(saveEnabled());
+
+    // With only the new entry left, the delete starts a new registration.
+    dialogs->expectBox(QStringLiteral("确定要删除该查明储量数据吗？\r登记号：") + kOther, kPrompt, style, ui::vbOK);
+    KCUTIL::DeleteRegistration();
+    EXPECT_EQ(listTexts(), QStringList{"..."});
+    EXPECT_EQ(selectedText(), QStringLiteral("..."));
+    EXPECT_EQ(myvbs::vars.CurrentRegNumber, QString());
+    EXPECT_EQ(text("Kn1Data_1"), QString());
+    EXPECT_TRUE(tab->Kn1Data[1]->isEnabled());
+}
+
+TEST_F(RegistrationCommandsTest, DeleteActsOnlyOnARegistrationNode)
+{
+    const QString before = dump();
+    clickListNode("...");
+    KCUTIL::DeleteRegistration(); // no question: nothing to delete
+    pickMode(1);
+    clickListNode(QStringLiteral("矿区001"));
+    KCUTIL::DeleteRegistration();
+    EXPECT_EQ(dump().toStdString(), before.toStdString());
+
+    // Under its mining area a registration is deleted like any other.
+    show(kOther);
+    dialogs->expectBox(QStringLiteral("确定要删除该查明储量数据吗？\r登记号：") + kOther, kPrompt,
+                       ui::vbOKCancel | ui::vbQuestion, ui::vbOK);
+    KCUTIL::DeleteRegistration();
+    EXPECT_EQ(count("登记", kOther), 0);
+    EXPECT_EQ(listTexts(), (QStringList{QStringLiteral("矿区001"), kA, QStringLiteral("矿区005")}));
+    EXPECT_EQ(selectedText(), QStringLiteral("矿区001")) << "the first node, a mining area, locks the pages";
+    EXPECT_FALSE(tab->Kn1Data[1]->isEnabled());
+}
+
+TEST(RemoveNode, TheOtherNodesKeepTheirOrderAndParents)
+{
+    editor::NavTreeModel model;
+    {
+        editor::NavTreeModel::Fill fill(model);
+        editor::NavTree& t = fill.tree();
+        const int a = t.add(0, "A1", "甲", "1");
+        t.add(a, "B11", "11", "11");
+        t.add(a, "B12", "12", "12");
+        const int b = t.add(0, "A2", "乙", "2");
+        t.add(b, "B21", "21", "21");
+        t.insertBefore(a, "A0", "零", "0"); // added last, shown first
+        t.select(2);
+    }
+    const struct {
+        const char* removed;
+        QStringList shown; // depth first, with the parent's text
+    } cases[] = {
+        {"B12", {"/零", "/甲", "甲/11", "/乙", "乙/21"}},
+        {"A2", {"/零", "/甲", "甲/11", "甲/12"}},
+        {"A0", {"/甲", "甲/11", "甲/12", "/乙", "乙/21"}},
+    };
+    for (const auto& c : cases) {
+        editor::NavTreeModel copy;
+        {
+            editor::NavTreeModel::Fill fill(copy);
+            fill.tree() = model.tree();
+        }
+        editor::RemoveNode(copy, copy.tree().find(QString::fromUtf8(c.removed)));
+        const editor::NavTree& t = copy.tree();
+        QStringList shown;
+        const std::function<void(int)> walk = [&](int parent) {
+            for (int n : t.childrenOf(parent)) {
+                shown << (parent ? t.node(parent).text : QString()) + u'/' + t.node(n).text;
+                walk(n);
+            }
+        };
+        walk(0);
+        EXPECT_EQ(shown, c.shown) << c.removed;
+        EXPECT_EQ(t.selected(), 0);
+        EXPECT_EQ(t.topLevel().empty() ? 0 : t.topLevel().front(), 1) << "the first node shown is node 1";
+        EXPECT_NE(t.find(QStringLiteral("B11")), 0) << "the keys are found again: " << c.removed;
+    }
+}
+
+} // namespace
