@@ -2,98 +2,24 @@
 // SQLite query that fetches the same rows. The database is generated once into the build tree
 // (QL_BENCH_REGS registrations, 100,000 unless set) and reused while it is newer than the template.
 // The connection is opened before the timing starts, for the builders and the bare queries alike.
+#include "bench_common.h"
 #include "db.h"
 #include "nav_tree.h"
 #include "navigate.h"
-#include "registration_generator.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <map>
-#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr uint32_t kSeed = 20240601;
-constexpr int kDefaultRegistrations = 100000;
-
-int RegistrationCount()
-{
-    const char* env = std::getenv("QL_BENCH_REGS");
-    if (!env || !*env)
-        return kDefaultRegistrations;
-    bool ok = false;
-    const int n = QString::fromLocal8Bit(env).toInt(&ok);
-    if (ok && n > 0)
-        return n;
-    std::fprintf(stderr, "QL_BENCH_REGS=\"%s\" is not a positive count; using %d\n", env, kDefaultRegistrations);
-    return kDefaultRegistrations;
-}
-
-// The same file as the other benchmarks use: written beside and renamed, so an interrupted run
-// leaves no half file.
-const QString& BenchDbPath()
-{
-    static const QString path = [] {
-        const int count = RegistrationCount();
-        const QString folder = QString::fromUtf8(QL_BENCH_DATA_DIR);
-        const QString templatePath = QString::fromUtf8(QL_BENCH_TEMPLATE);
-        const QString file = folder + QStringLiteral("/reg%1.mdb").arg(count);
-        const QFileInfo db(file);
-        if (db.exists() && db.lastModified() >= QFileInfo(templatePath).lastModified())
-            return file;
-        QDir().mkpath(folder);
-        const QString part = file + QStringLiteral(".part");
-        try {
-            QElapsedTimer timer;
-            timer.start();
-            bench::GenerateRegistrationDb(templatePath, part, count, kSeed);
-            QFile::remove(file);
-            if (!QFile::rename(part, file))
-                throw std::runtime_error("cannot rename " + part.toStdString());
-            std::fprintf(stderr, "generated %d registrations into %s in %.1f s\n", count, qPrintable(file),
-                         static_cast<double>(timer.elapsed()) / 1000.0);
-            malloc_trim(0);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "cannot generate the benchmark database: %s\n", e.what());
-            std::exit(1);
-        }
-        return file;
-    }();
-    return path;
-}
-
-double PeakRssMb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-    return 0;
-}
-
-void ResetPeakRss()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-}
-
 db::ConnectionPtr& Conn()
 {
-    static db::ConnectionPtr conn = db::Connection::Open(BenchDbPath());
+    static db::ConnectionPtr conn = db::Connection::Open(bench::BenchDbPath());
     return conn;
 }
 
@@ -144,14 +70,14 @@ const std::vector<Mode>& Modes()
 void BM_Navigation(benchmark::State& state, const Mode* mode)
 {
     editor::NavTreeModel model;
-    ResetPeakRss();
+    bench::ResetPeakRss();
     for (auto _ : state) {
         editor::NavTreeModel::Fill fill(model);
         mode->build(fill.tree());
         benchmark::DoNotOptimize(fill.tree().count());
     }
     state.counters["nodes"] = static_cast<double>(model.tree().count());
-    state.counters["peak_rss_MB"] = PeakRssMb();
+    state.counters["peak_rss_MB"] = bench::PeakRssMb();
 }
 
 // The floor: the same statement stepped through the C interface, every column read as text.
@@ -160,12 +86,12 @@ void BM_BareQuery(benchmark::State& state, const Mode* mode)
     const NAVIGATE::Query q = mode->query();
     const QByteArray sql = q.sql.toUtf8();
     sqlite3* conn = nullptr;
-    if (sqlite3_open_v2(BenchDbPath().toUtf8().constData(), &conn, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(bench::BenchDbPath().toUtf8().constData(), &conn, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         state.SkipWithError(sqlite3_errmsg(conn));
         sqlite3_close(conn);
         return;
     }
-    ResetPeakRss();
+    bench::ResetPeakRss();
     size_t rows = 0;
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
@@ -190,31 +116,8 @@ void BM_BareQuery(benchmark::State& state, const Mode* mode)
     }
     sqlite3_close(conn);
     state.counters["rows"] = static_cast<double>(rows);
-    state.counters["peak_rss_MB"] = PeakRssMb();
+    state.counters["peak_rss_MB"] = bench::PeakRssMb();
 }
-
-class RatioReporter final : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& r : runs) {
-            if (r.error_occurred)
-                continue;
-            const std::string key = r.run_name.function_name;
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean") {
-                times[key] = r.GetAdjustedRealTime();
-                means.insert(key);
-            } else if (r.run_type == Run::RT_Iteration && !means.count(key)) {
-                times[key] = r.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-    std::set<std::string> means;
-};
 
 } // namespace
 
@@ -223,21 +126,18 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    BenchDbPath();
+    bench::BenchDbPath();
     for (const Mode& m : Modes()) {
         benchmark::RegisterBenchmark((std::string("BM_Navigation_") + m.name).c_str(), BM_Navigation, &m)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("BM_BareQuery_") + m.name).c_str(), BM_BareQuery, &m)
             ->Unit(benchmark::kMillisecond);
     }
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const Mode& m : Modes()) {
-        const auto built = reporter.times.find(std::string("BM_Navigation_") + m.name);
-        const auto bare = reporter.times.find(std::string("BM_BareQuery_") + m.name);
-        if (built != reporter.times.end() && bare != reporter.times.end() && bare->second > 0)
-            std::printf("%-24s navigation / bare query = %.2f (budget 3)\n", m.name, built->second / bare->second);
-    }
+    const auto times = bench::RunSpecifiedBenchmarksTimed();
+    for (const Mode& m : Modes())
+        if (const auto ratio = bench::TimeRatio(times, std::string("BM_Navigation_") + m.name,
+                                                std::string("BM_BareQuery_") + m.name))
+            std::printf("%-24s navigation / bare query = %.2f (budget 3)\n", m.name, *ratio);
     benchmark::Shutdown();
     return 0;
 }

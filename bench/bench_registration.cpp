@@ -4,6 +4,7 @@
 // 20 ms for each. The runs change the database, so they work on a scratch copy of the generated
 // file, removed at the end. Before the runs the query plans of the keyed statements are printed:
 // none may read a whole table.
+#include "bench_common.h"
 #include "coords_services.h"
 #include "db.h"
 #include "form_widgets.h"
@@ -13,81 +14,26 @@
 #include "new_tab.h"
 #include "program_state.h"
 #include "registration_commands.h"
-#include "registration_generator.h"
 #include "registration_store.h"
 #include "reserve_grids.h"
 #include "ui_service.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QFileInfo>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <exception>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr uint32_t kSeed = 20240601;
-constexpr int kDefaultRegistrations = 100000;
-
-int RegistrationCount()
-{
-    const char* env = std::getenv("QL_BENCH_REGS");
-    if (!env || !*env)
-        return kDefaultRegistrations;
-    bool ok = false;
-    const int n = QString::fromLocal8Bit(env).toInt(&ok);
-    if (ok && n > 0)
-        return n;
-    std::fprintf(stderr, "QL_BENCH_REGS=\"%s\" is not a positive count; using %d\n", env, kDefaultRegistrations);
-    return kDefaultRegistrations;
-}
-
-// The file the other benchmarks use, generated when missing or older than the template.
-QString GeneratedDbPath()
-{
-    const int count = RegistrationCount();
-    const QString folder = QString::fromUtf8(QL_BENCH_DATA_DIR);
-    const QString templatePath = QString::fromUtf8(QL_BENCH_TEMPLATE);
-    const QString file = folder + QStringLiteral("/reg%1.mdb").arg(count);
-    const QFileInfo db(file);
-    if (db.exists() && db.lastModified() >= QFileInfo(templatePath).lastModified())
-        return file;
-    QDir().mkpath(folder);
-    const QString part = file + QStringLiteral(".part");
-    QElapsedTimer timer;
-    timer.start();
-    bench::GenerateRegistrationDb(templatePath, part, count, kSeed);
-    QFile::remove(file);
-    if (!QFile::rename(part, file))
-        throw std::runtime_error("cannot rename " + part.toStdString());
-    std::fprintf(stderr, "generated %d registrations into %s in %.1f s\n", count, qPrintable(file),
-                 static_cast<double>(timer.elapsed()) / 1000.0);
-    malloc_trim(0);
-    return file;
-}
-
-double PeakRssMb()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
-    return 0;
-}
 
 // The main window the editor lives in: buttons and menu items as plain state.
 class BenchMainWindow : public QMainWindow, public shell::MainWindowPort {
@@ -116,8 +62,8 @@ private:
     std::map<QString, bool> enabled_;
 };
 
-// Answers the delete question with OK and a grid question with Yes; every other box is a failure.
-class Answers : public ui::Dialogs {
+// Answers the delete question with OK and a grid question with Yes; every other message box is a failure.
+class Answers : public bench::QuietDialogs {
 public:
     int msgBox(const QString& prompt, int style, const QString&) override
     {
@@ -126,10 +72,6 @@ public:
         unexpected << prompt;
         return ui::ButtonsOf(style) == ui::vbYesNo ? ui::vbYes : ui::vbOK;
     }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
-    QString openFile(const QString&, const QString&, const QString&, bool) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
     QStringList unexpected;
 };
 
@@ -195,7 +137,7 @@ void BM_LoadRegistration(benchmark::State& state)
         F().tab->TvmDataList_NodeClick();
     }
     Failed(state);
-    state.counters["peak_rss_MB"] = PeakRssMb();
+    state.counters["peak_rss_MB"] = bench::PeakRssMb();
 }
 
 // SAVE as the main window runs it on a stored registration with one box changed: the check (grids
@@ -333,7 +275,7 @@ int main(int argc, char** argv)
 
     QString scratch;
     try {
-        const QString generated = GeneratedDbPath();
+        const QString generated = bench::GeneratedBenchDb();
         scratch = generated + QStringLiteral(".editing");
         QFile::remove(scratch);
         if (!QFile::copy(generated, scratch))
@@ -350,7 +292,6 @@ int main(int argc, char** argv)
         MAINBAS::vars.AdoConn = f.conn;
         Answers answers;
         f.answers = &answers;
-        ui::Dialogs* previous = ui::SetDialogs(&answers);
         coords::RegisterServices();
         reserves::RegisterServices();
         {
@@ -380,7 +321,6 @@ int main(int argc, char** argv)
             f.tab = nullptr;
             shell::SetEditor(nullptr);
         }
-        ui::SetDialogs(previous);
         MAINBAS::vars.AdoConn.reset();
         f.conn.reset();
     }

@@ -1,5 +1,6 @@
 #include "frm_query.h"
 
+#include "dialog_parts.h"
 #include "errors.h"
 #include "main_window_port.h"
 #include "mineral_tree.h"
@@ -12,15 +13,11 @@
 #include "ui_service.h"
 
 #include <QFocusEvent>
-#include <QFont>
-#include <QFrame>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QTreeWidget>
 
 namespace {
@@ -33,33 +30,12 @@ constexpr int kOuterHeight = 4770;
 
 constexpr int kKeyRole = Qt::UserRole;
 
-// Runs a handler's work; an error ends it and shows the standard error box.
-template <typename F>
-void Guarded(F&& work)
-{
-    try {
-        work();
-    } catch (const std::exception& e) {
-        ui::Current().restorePointer();
-        ui::ShowError(e);
-    }
-}
-
 db::Connection& AdoConn()
 {
     if (!MAINBAS::vars.AdoConn)
         throw platform::AppError(3704, QString::fromUtf8(platform::kAppSource),
                                  QStringLiteral("Operation is not allowed when the object is closed."));
     return *MAINBAS::vars.AdoConn;
-}
-
-QFrame* makeLine(QWidget* parent, const char* name, QFrame::Shadow shadow)
-{
-    auto* line = new QFrame(parent);
-    line->setObjectName(QString::fromUtf8(name));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(shadow);
-    return line;
 }
 
 // A drop-down in focus loses it only to another control of the dialog; a message box or another
@@ -73,7 +49,7 @@ bool LeavesWithinDialog(const QEvent* event)
 } // namespace
 
 FrmQuery::FrmQuery(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, ui::kFixedDialogFlags)
 {
     setObjectName(QStringLiteral("FrmQuery"));
     setWindowTitle(QStringLiteral("查询条件设置"));
@@ -83,43 +59,29 @@ FrmQuery::FrmQuery(QWidget* parent)
 
 FrmQuery::~FrmQuery() = default;
 
-int FrmQuery::px(int twips) const { return ui::TwipsToPixelsX(twips); }
-int FrmQuery::py(int twips) const { return ui::TwipsToPixelsY(twips); }
-
 void FrmQuery::buildControls()
 {
-    setFixedSize(px(kClientWidth), py(kClientHeight));
-    auto place = [this](QWidget* w, int left, int top, int width, int height) {
-        w->setGeometry(px(left), py(top), px(width), py(height));
-    };
+    ui::SetFixedTwipsSize(this, kClientWidth, kClientHeight);
+    using ui::SetTwipsGeometry;
 
-    Picture1 = new QWidget(this);
+    const ui::DialogHeader header =
+        ui::AddDialogHeader(this, kClientWidth, 700, QStringLiteral("数据查询条件设置"), QRect(300, 220, 5000, 270));
+    Picture1 = header.band;
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setAutoFillBackground(true);
-    QPalette pal = Picture1->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    Picture1->setPalette(pal);
-    place(Picture1, 0, 0, kClientWidth, 700);
-
-    Label2[0] = new QLabel(QStringLiteral("数据查询条件设置"), Picture1);
+    Label2[0] = header.title;
     Label2[0]->setObjectName(QStringLiteral("Label2_0"));
-    QFont titleFont = Label2[0]->font();
-    titleFont.setBold(true);
-    Label2[0]->setFont(titleFont);
-    place(Label2[0], 300, 220, 5000, 270);
-
-    place(makeLine(this, "Line3", QFrame::Sunken), 0, 700, kClientWidth, 30);
+    header.line->setObjectName(QStringLiteral("Line3"));
 
     Label2[1] = new QLabel(QStringLiteral("请指定查询数据的登记年度、探矿权人、矿区名称等信息。其中探矿权人、矿区名称可以是模糊查询。"
                                           "如果未指定任何查询条件，将显示全部数据。"),
                            this);
     Label2[1]->setObjectName(QStringLiteral("Label2_1"));
     Label2[1]->setWordWrap(true);
-    place(Label2[1], 300, 780, 6840, 480);
+    SetTwipsGeometry(Label2[1], 300, 780, 6840, 480);
 
     Frame1 = new QGroupBox(QStringLiteral("查询条件"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    place(Frame1, 240, 1320, 6930, 2400);
+    SetTwipsGeometry(Frame1, 240, 1320, 6930, 2400);
 
     // The rows of the frame: box index, label, left and top of the box, its width, its length limit.
     struct Row {
@@ -144,30 +106,30 @@ void FrmQuery::buildControls()
         const auto i = static_cast<size_t>(r.box);
         Label3[i] = new QLabel(QString::fromUtf8(r.label), Frame1);
         Label3[i]->setObjectName(QStringLiteral("Label3_") + QString::number(r.box));
-        place(Label3[i], r.labelLeft, r.top + 30, r.left - r.labelLeft, 255);
+        SetTwipsGeometry(Label3[i], r.labelLeft, r.top + 30, r.left - r.labelLeft, 255);
         Text1[i] = new QLineEdit(Frame1);
         Text1[i]->setObjectName(QStringLiteral("Text1_") + QString::number(r.box));
         if (r.maxLength > 0)
             Text1[i]->setMaxLength(r.maxLength);
-        place(Text1[i], r.left, r.top, r.width, 285);
+        SetTwipsGeometry(Text1[i], r.left, r.top, r.width, 285);
         Label3[i]->setBuddy(Text1[i]);
     }
 
     Command1 = new QPushButton(QStringLiteral("..."), Frame1);
     Command1->setObjectName(QStringLiteral("Command1"));
-    place(Command1, 4920, 660, 300, 285);
+    SetTwipsGeometry(Command1, 4920, 660, 300, 285);
     Command3 = new QPushButton(QStringLiteral("..."), Frame1);
     Command3->setObjectName(QStringLiteral("Command3"));
-    place(Command3, 3060, 2040, 300, 285);
+    SetTwipsGeometry(Command3, 3060, 2040, 300, 285);
 
-    place(makeLine(this, "Line1", QFrame::Sunken), 0, 3780, kClientWidth, 30);
-    place(makeLine(this, "Line2", QFrame::Raised), 0, 3810, kClientWidth, 30);
+    ui::AddLine(this, 0, 3780, kClientWidth, 30)->setObjectName(QStringLiteral("Line1"));
+    ui::AddLine(this, 0, 3810, kClientWidth, 30, QFrame::Raised)->setObjectName(QStringLiteral("Line2"));
 
     const char* captions[2] = {"确 定", "取 消"};
     for (int i = 0; i < 2; ++i) {
         Command2[static_cast<size_t>(i)] = new QPushButton(QString::fromUtf8(captions[i]), this);
         Command2[static_cast<size_t>(i)]->setObjectName(QStringLiteral("Command2_") + QString::number(i));
-        place(Command2[static_cast<size_t>(i)], 4740 + i * 1290, 3900, 1215, 375);
+        SetTwipsGeometry(Command2[static_cast<size_t>(i)], 4740 + i * 1290, 3900, 1215, 375);
         connect(Command2[static_cast<size_t>(i)], &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
     }
 
@@ -183,12 +145,12 @@ void FrmQuery::buildControls()
         (*tree)->viewport()->installEventFilter(this);
     }
 
-    connect(Command1, &QPushButton::clicked, this, [this] { Guarded([this] { Command1_Click(); }); });
-    connect(Command3, &QPushButton::clicked, this, [this] { Guarded([this] { Command3_Click(); }); });
+    connect(Command1, &QPushButton::clicked, this, [this] { ui::Guarded([this] { Command1_Click(); }); });
+    connect(Command3, &QPushButton::clicked, this, [this] { ui::Guarded([this] { Command3_Click(); }); });
     connect(TreeView1, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* n) { Guarded([this, n] { TreeView1_Expand(n); }); });
+            [this](QTreeWidgetItem* n) { ui::Guarded([this, n] { TreeView1_Expand(n); }); });
     connect(TreeView2, &QTreeWidget::itemExpanded, this,
-            [this](QTreeWidgetItem* n) { Guarded([this, n] { TreeView2_Expand(n); }); });
+            [this](QTreeWidgetItem* n) { ui::Guarded([this, n] { TreeView2_Expand(n); }); });
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* n) { TreeView1_NodeClick(n); });
     connect(TreeView2, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* n) { TreeView2_NodeClick(n); });
     Frame1->installEventFilter(this);
@@ -225,11 +187,7 @@ void FrmQuery::mousePressEvent(QMouseEvent* event)
 
 void FrmQuery::Form_Load()
 {
-    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->geometry();
-        move(area.left() + (area.width() - px(kOuterWidth)) / 2, area.top() + (area.height() - py(kOuterHeight)) / 2);
-    }
+    ui::CenterOnScreen(this, kOuterWidth, kOuterHeight, ui::ScreenArea::Whole);
     for (size_t i = 0; i < Text1.size(); ++i)
         Text1[i]->setText(editor::queryVars.QueryInputs[i]);
 }
@@ -297,7 +255,7 @@ void FrmQuery::clearTree(QTreeWidget* tree)
 
 void FrmQuery::placeTree(QTreeWidget* tree, int left, int top, int width, int height)
 {
-    tree->setGeometry(left, top, px(width), py(height));
+    tree->setGeometry(left, top, ui::TwipsToPixelsX(width), ui::TwipsToPixelsY(height));
     tree->show();
     tree->raise();
 }
@@ -362,7 +320,7 @@ void FrmQuery::Command3_Click()
         shell::Windows().open(QStringLiteral("FrmPara"));
     // Above the box, its bottom edge on the box's top.
     const QLineEdit* box = Text1[editor::kRegionBox];
-    placeTree(TreeView2, frameLeft(box), frameTop(box) - py(2000), 3500, 2000);
+    placeTree(TreeView2, frameLeft(box), frameTop(box) - ui::TwipsToPixelsY(2000), 3500, 2000);
     TreeView2->setFocus(Qt::OtherFocusReason);
     LoadQueryRegionTree();
 }

@@ -50,8 +50,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    int px(int twips) const;
-    int py(int twips) const;
     void buildControls();
     QTreeWidgetItem* addNode(QTreeWidget* tree, const QString& parentKey, const QString& key, const QString& text);
     void removeNode(QTreeWidget* tree, QTreeWidgetItem* node);

@@ -6,10 +6,10 @@
 #include "navigate.h"
 #include "new_tab.h"
 #include "program_state.h"
+#include "qt_dialogs.h"
 #include "text_rules.h"
 #include "ui_service.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTabBar>
@@ -24,27 +24,6 @@ void setButtonEnabled(const char* key, bool enabled)
 {
     if (mainWindow())
         mainWindow()->setButtonEnabled(QString::fromUtf8(key), enabled);
-}
-
-// The hourglass while a registration loads.
-class WaitPointer {
-public:
-    WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitPointer() { QApplication::restoreOverrideCursor(); }
-    WaitPointer(const WaitPointer&) = delete;
-    WaitPointer& operator=(const WaitPointer&) = delete;
-};
-
-// Runs a handler's work; an error ends it and shows the standard error box.
-template <typename F>
-void Guarded(F&& work)
-{
-    try {
-        work();
-    } catch (const std::exception& e) {
-        ui::Current().restorePointer();
-        ui::ShowError(e);
-    }
 }
 
 } // namespace
@@ -98,7 +77,7 @@ void NewTab::listNodeClicked(int node)
     }
     LeaveConfirmed confirmed(*this);
     listModel_->select(node);
-    Guarded([&] { TvmDataList_NodeClick(node); });
+    ui::Guarded([&] { TvmDataList_NodeClick(node); });
 }
 
 void NewTab::regionNodeClicked(int node)
@@ -113,7 +92,7 @@ void NewTab::regionNodeClicked(int node)
         return;
     LeaveConfirmed confirmed(*this);
     regionModel_->select(node);
-    Guarded([&] { TvDataList_NodeClick(node); });
+    ui::Guarded([&] { TvDataList_NodeClick(node); });
 }
 
 void NewTab::cobNavigateActivated() { cobNavigate_Click(); }
@@ -130,7 +109,7 @@ void NewTab::cobNavigate_Click()
         return;
     }
     LeaveConfirmed confirmed(*this);
-    Guarded([&] {
+    ui::Guarded([&] {
         NAVIGATE::SetEditMode(1);
         const QString mode = cobNavigate->currentText();
         const QString number = myvbs::vars.CurrentRegNumber;
@@ -214,7 +193,7 @@ void NewTab::TvmDataList_NodeClick(int node)
     LeaveConfirmed confirmed(*this);
     NAVIGATE::SetEditMode(2);
     {
-        WaitPointer wait;
+        ui::WaitPointer wait;
         int32_t index = node;
         OutDataMove(index);
         // What could not be read must not be saved over the stored rows.
@@ -227,7 +206,7 @@ void NewTab::TvmDataList_NodeClick(int node)
 
 void NewTab::TvmDataList_NodeClick()
 {
-    Guarded([&] { TvmDataList_NodeClick(listModel_->tree().selected()); });
+    ui::Guarded([&] { TvmDataList_NodeClick(listModel_->tree().selected()); });
 }
 
 void NewTab::Get_Data_All()
@@ -236,7 +215,7 @@ void NewTab::Get_Data_All()
     cobNavigate->setEditText(NAVIGATE::ModeText(0));
     cobNavigate->blockSignals(false);
     shownMode_ = NAVIGATE::ModeText(0);
-    Guarded([&] { navigate_djh(); });
+    ui::Guarded([&] { navigate_djh(); });
 }
 
 void NewTab::navigate_djh()
@@ -266,7 +245,7 @@ void NewTab::Command6_Click()
     if (!ConfirmLeaveRegistration())
         return;
     LeaveConfirmed confirmed(*this);
-    Guarded([&] {
+    ui::Guarded([&] {
         NAVIGATE::vars.QueryCondition.clear();
         if (const auto& open = editor::QueryDialog())
             open();
@@ -278,7 +257,7 @@ void NewTab::Command6_Click()
     });
 }
 
-void NewTab::SwapNodeTextAndTag() { Guarded([] { NAVIGATE::SwapNodeTextAndTag(); }); }
+void NewTab::SwapNodeTextAndTag() { ui::Guarded([] { NAVIGATE::SwapNodeTextAndTag(); }); }
 
 NewTab::PanelBusy::PanelBusy(NewTab& tab)
 {

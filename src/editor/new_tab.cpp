@@ -104,12 +104,6 @@ QWidget* NewTab::control(const QString& objectName) const
     return it == controls_.end() ? nullptr : it->second;
 }
 
-void NewTab::setTwipsGeometry(QWidget* w, const QRect& t)
-{
-    w->setGeometry(ui::TwipsToPixelsX(t.left()), ui::TwipsToPixelsY(t.top()), ui::TwipsToPixelsX(t.width()),
-                   ui::TwipsToPixelsY(t.height()));
-}
-
 // ---- Building the window
 
 void NewTab::buildFrame()
@@ -127,6 +121,14 @@ void NewTab::buildFrame()
     connect(cobNavigate, &QComboBox::activated, this, [this] { cobNavigateActivated(); });
     regionModel_ = new editor::NavTreeModel(this);
     listModel_ = new editor::NavTreeModel(this);
+    // Each load shows the list's count of registrations: it is kept across loads and taken down by
+    // a removal, and any other change of the list has it counted again.
+    const auto recount = [this] { listedCount_ = -1; };
+    connect(listModel_, &QAbstractItemModel::modelReset, this, recount);
+    connect(listModel_, &QAbstractItemModel::rowsInserted, this, recount);
+    connect(listModel_, &QAbstractItemModel::dataChanged, this, recount);
+    connect(listModel_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex& parent, int first, int last) { listRowsAboutToBeRemoved(parent, first, last); });
     TvDataList = new editor::NavTreeView(Pic3);
     TvDataList->setObjectName(QStringLiteral("TvDataList"));
     TvDataList->setNavModel(regionModel_);
@@ -260,7 +262,7 @@ void NewTab::buildPages()
                 w->setToolTip(s.column);
             else if (!s.tooltip.isEmpty())
                 w->setToolTip(s.tooltip);
-            setTwipsGeometry(w, s.place);
+            ui::SetTwipsGeometry(w, s.place);
             if (s.hidden || s.kind == editor::ControlKind::List)
                 w->hide();
             if (s.disabled)
@@ -496,19 +498,19 @@ void NewTab::Form_Resize()
     pic3_ = l.pic3;
     tempPic_ = l.tempPic;
     pic1_ = l.pic1;
-    setTwipsGeometry(Pic3, l.pic3);
+    ui::SetTwipsGeometry(Pic3, l.pic3);
     // Inside the panel the combo stands at the panel's own top offset, as the layout gives it.
-    setTwipsGeometry(cobNavigate, l.cobNavigate);
-    setTwipsGeometry(Command6, l.command6);
-    setTwipsGeometry(TvDataList, l.tvDataList);
-    setTwipsGeometry(TvmDataList, l.tvmDataList);
+    ui::SetTwipsGeometry(cobNavigate, l.cobNavigate);
+    ui::SetTwipsGeometry(Command6, l.command6);
+    ui::SetTwipsGeometry(TvDataList, l.tvDataList);
+    ui::SetTwipsGeometry(TvmDataList, l.tvmDataList);
     TvDataList->setVisible(l.tvDataListVisible);
     TvmDataList->setVisible(l.tvmDataListVisible);
-    setTwipsGeometry(TEMPPIC, l.tempPic);
-    setTwipsGeometry(Tab1, l.tab1);
-    setTwipsGeometry(Pic1, l.pic1);
-    setTwipsGeometry(HScroll1, l.hScroll);
-    setTwipsGeometry(VScroll1, l.vScroll);
+    ui::SetTwipsGeometry(TEMPPIC, l.tempPic);
+    ui::SetTwipsGeometry(Tab1, l.tab1);
+    ui::SetTwipsGeometry(Pic1, l.pic1);
+    ui::SetTwipsGeometry(HScroll1, l.hScroll);
+    ui::SetTwipsGeometry(VScroll1, l.vScroll);
     HScroll1->setVisible(l.hScrollVisible);
     VScroll1->setVisible(l.vScrollVisible);
     setScrollMax(HScroll1, l.hScrollMax);
@@ -546,8 +548,8 @@ void NewTab::applyTreeLayout(bool regionLayout)
     editor::FrameInputs in = frameInputs();
     in.mode = NAVIGATE::ModeText(regionLayout ? 2 : 0);
     const editor::FrameLayout l = editor::LayOutFrame(in);
-    setTwipsGeometry(TvDataList, l.tvDataList);
-    setTwipsGeometry(TvmDataList, l.tvmDataList);
+    ui::SetTwipsGeometry(TvDataList, l.tvDataList);
+    ui::SetTwipsGeometry(TvmDataList, l.tvmDataList);
     TvDataList->setVisible(l.tvDataListVisible);
     TvmDataList->setVisible(l.tvmDataListVisible);
 }
@@ -611,7 +613,7 @@ void NewTab::TEMPPIC_MouseMove(int x)
     if (!SplitterDragging)
         return;
     tempPic_ = QRect(tempPic_.left() + x, pic3_.top(), tempPic_.width(), pic3_.height());
-    setTwipsGeometry(TEMPPIC, tempPic_);
+    ui::SetTwipsGeometry(TEMPPIC, tempPic_);
 }
 
 void NewTab::Form_MouseMove(int button, int shift, int x, int y) { TEMPPIC_MouseMove(x); }

@@ -13,6 +13,7 @@
 class QCheckBox;
 class QComboBox;
 class QListWidget;
+class QModelIndex;
 class QPushButton;
 class QScrollBar;
 class QTabBar;
@@ -188,7 +189,6 @@ private:
     void fillPickLists();
     void applyGeometry();
     void placePage(int page);
-    void setTwipsGeometry(QWidget* w, const QRect& twips);
     editor::FrameInputs frameInputs() const;
 
     // Input rules (input wiring and handlers).
@@ -211,6 +211,8 @@ private:
 
     // Loading.
     void loadFailed(const std::exception& e);
+    // Takes the removed registrations off the status panel's count of the list.
+    void listRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
     void splitDate(const QString& array, int yearIndex, const QString& stored);
 
     // Navigation panel.
@@ -245,6 +247,7 @@ private:
     QString shownMode_;                             // the navigation mode the trees were built for
     int leaveConfirmed_ = 0;                        // > 0 while an operation has asked already
     bool loadFailed_ = false;                       // a part of the last load could not be read
+    int listedCount_ = -1;                          // registrations in the list; -1: to be counted
     std::map<QString, QString> storedDates_;        // "Kn1Data_3" -> the DateText the load split
 
     // While it lives, the question about unsaved changes has been answered for the operation.

@@ -93,17 +93,6 @@ private:
     NewTab& tab_;
 };
 
-template <typename F>
-void Guarded(F&& work)
-{
-    try {
-        work();
-    } catch (const std::exception& e) {
-        ui::Current().restorePointer();
-        ui::ShowError(e);
-    }
-}
-
 } // namespace
 
 } // namespace editor
@@ -118,7 +107,7 @@ void NewTab::wireRegionPicker()
 
 void NewTab::Command7_Click()
 {
-    editor::Guarded([&] {
+    ui::Guarded([&] {
         if (myvbs::vars.SysConfig.ProvinceCode == 0)
             shell::Windows().open(QStringLiteral("FrmPara"));
         if (!TreeView2) {
@@ -150,7 +139,7 @@ void NewTab::LoadRegionPickerTree()
 
 void NewTab::TreeView2_Expand(QTreeWidgetItem* node)
 {
-    editor::Guarded([&] {
+    ui::Guarded([&] {
         if (!node || node->childCount() == 0 || node->child(0)->text(0) != QString::fromUtf8(editor::kPlaceholderText))
             return;
         TreeView2->removeNode(node->child(0));

@@ -133,12 +133,19 @@ db::Recordset ReadRow(const QString& table, const QString& number)
     return rs;
 }
 
+bool IsNewEntry(const editor::NavTree& tree, int node)
+{
+    return tree.node(node).key.isEmpty() && tree.node(node).text == QStringLiteral("...");
+}
+
 // The registrations of a list: its leaves but the new-registration node.
+bool Listed(const editor::NavTree& tree, int node) { return !tree.hasChildren(node) && !IsNewEntry(tree, node); }
+
 int RegistrationsListed(const editor::NavTree& tree)
 {
     int n = 0;
     for (int i = 1; i <= tree.count(); ++i)
-        if (!tree.hasChildren(i) && !(tree.node(i).key.isEmpty() && tree.node(i).text == QStringLiteral("...")))
+        if (Listed(tree, i))
             ++n;
     return n;
 }
@@ -153,6 +160,27 @@ void NewTab::loadFailed(const std::exception& e)
         ui::ShowError(app->number(), app->source(), app->description() + kLockedNote);
     else
         ui::ShowError(-1, QString::fromUtf8(platform::kAppSource), QString::fromUtf8(e.what()) + kLockedNote);
+}
+
+void NewTab::listRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
+{
+    if (listedCount_ < 0)
+        return;
+    const editor::NavTree& tree = listModel_->tree();
+    const int above = listModel_->nodeOf(parent);
+    const std::vector<int>& rows = tree.childrenOf(above);
+    for (int row = first; row <= last; ++row) {
+        const int node = rows[static_cast<size_t>(row)];
+        if (tree.hasChildren(node)) {
+            listedCount_ = -1; // a whole branch: counted again
+            return;
+        }
+        if (Listed(tree, node))
+            --listedCount_;
+    }
+    // A parent left without children is a leaf, and counts as one.
+    if (above != 0 && last - first + 1 == static_cast<int>(rows.size()) && !IsNewEntry(tree, above))
+        ++listedCount_;
 }
 
 void NewTab::splitDate(const QString& array, int yearIndex, const QString& stored)
@@ -193,8 +221,11 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
     };
     const editor::NavTree& tree = listModel_->tree();
     step([&] {
-        if (shell::MainWindowPort* main = shell::MainWindow())
-            main->setStatusText(3, editor::RecordCountText(RegistrationsListed(tree)));
+        if (shell::MainWindowPort* main = shell::MainWindow()) {
+            if (listedCount_ < 0)
+                listedCount_ = RegistrationsListed(tree);
+            main->setStatusText(3, editor::RecordCountText(listedCount_));
+        }
     });
     const int node = tree.selected();
     if (node == 0)

@@ -2,6 +2,7 @@
 // Every message box, question and file dialog of the program goes through this service, so that
 // a test can answer them in order and check their texts. Logic never opens a window itself.
 #include <QString>
+#include <exception>
 #include <memory>
 
 namespace ui {
@@ -58,5 +59,17 @@ QString ChooseFolder(const QString& title, const QString& folder);
 void ShowError(long number, const QString& source, const QString& description);
 // The same for a caught exception (an AppError keeps its number and source).
 void ShowError(const std::exception& e);
+
+// Runs a handler's work; an error ends it, puts the pointer back and shows the standard error box.
+template <typename F>
+void Guarded(F&& work)
+{
+    try {
+        work();
+    } catch (const std::exception& e) {
+        Current().restorePointer();
+        ShowError(e);
+    }
+}
 
 } // namespace ui

@@ -12,8 +12,6 @@ public:
     void COMMAND1_Click();
 
 private:
-    int px(int twips) const;
-    int py(int twips) const;
     void buildControls();
 
     QPushButton* COMMAND1 = nullptr;

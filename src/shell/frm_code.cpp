@@ -1,25 +1,22 @@
 #include "frm_code.h"
 
-#include "twips.h"
-
+#include "dialog_parts.h"
 #include "errors.h"
 #include "field_helpers.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
+#include "twips.h"
 #include "ui_service.h"
 
 #include <QAbstractTableModel>
-#include <QApplication>
 #include <QEvent>
 #include <QFont>
-#include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTableView>
 
@@ -154,34 +151,10 @@ constexpr int kOuterHeight = 5085;
 constexpr int kClientWidth = 8295;
 constexpr int kClientHeight = 4680;
 
-// The hourglass while a table is read; put back however the reading ends.
-class WaitPointer {
-public:
-    WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitPointer() { restore(); }
-    void restore()
-    {
-        if (active_)
-            QApplication::restoreOverrideCursor();
-        active_ = false;
-    }
-
-private:
-    bool active_ = true;
-};
-
-QFrame* makeLine(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
 } // namespace
 
 FrmCode::FrmCode(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, ui::kFixedDialogFlags)
 {
     setObjectName(QStringLiteral("FrmCode"));
     setWindowTitle(QStringLiteral("数据词表"));
@@ -191,48 +164,28 @@ FrmCode::FrmCode(QWidget* parent)
 
 FrmCode::~FrmCode() { Form_Unload(); }
 
-int FrmCode::px(int twips) const { return ui::TwipsToPixelsX(twips); }
-int FrmCode::py(int twips) const { return ui::TwipsToPixelsY(twips); }
-
 void FrmCode::buildControls()
 {
-    setFixedSize(px(kClientWidth), py(kClientHeight));
-    auto place = [this](QWidget* w, int left, int top, int width, int height) {
-        w->setGeometry(px(left), py(top), px(width), py(height));
-    };
+    ui::SetFixedTwipsSize(this, kClientWidth, kClientHeight);
+    using ui::SetTwipsGeometry;
 
-    auto* band = new QWidget(this);
-    band->setAutoFillBackground(true);
-    QPalette pal = band->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    band->setPalette(pal);
-    place(band, 0, 0, kClientWidth, 780);
-
-    auto* title = new QLabel(QStringLiteral("固体资源储量数据词表"), band);
-    QFont titleFont(QStringLiteral("宋体"), 9);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    place(title, 300, 255, 5000, 270);
-
-    auto* icon = new QLabel(band);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(px(480), py(480)));
-    place(icon, 7515, 150, 480, 480);
-
-    place(makeLine(this), 0, 780, kClientWidth, 30);
+    const ui::DialogHeader header = ui::AddDialogHeader(this, kClientWidth, 780, QStringLiteral("固体资源储量数据词表"),
+                                                        QRect(300, 255, 5000, 270), QFont(QStringLiteral("宋体"), 9));
+    ui::AddStandardIcon(header.band, QStyle::SP_FileDialogDetailedView, 7515, 150, 480);
 
     auto* hint = new QLabel(QStringLiteral("请在代码分类中选择相应类别，浏览该类别数据词表。"), this);
-    place(hint, 300, 930, 7700, 255);
+    SetTwipsGeometry(hint, 300, 930, 7700, 255);
 
     auto* listLabel = new QLabel(QStringLiteral("代码分类"), this);
-    place(listLabel, 300, 1320, 1500, 255);
+    SetTwipsGeometry(listLabel, 300, 1320, 1500, 255);
 
     List2 = new QListWidget(this);
     List2->setObjectName(QStringLiteral("List2"));
-    place(List2, 300, 1590, 1500, 2370);
+    SetTwipsGeometry(List2, 300, 1590, 1500, 2370);
 
     Frame1 = new QGroupBox(QStringLiteral("浏览"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    place(Frame1, 1950, 1260, 6045, 2700);
+    SetTwipsGeometry(Frame1, 1950, 1260, 6045, 2700);
 
     model_ = new CodeGridModel(this);
     MSFlex1 = new QTableView(Frame1);
@@ -248,25 +201,25 @@ void FrmCode::buildControls()
     top->setMinimumSectionSize(1);
     top->setHighlightSections(false);
     top->setSectionsClickable(false);
-    top->setFixedHeight(py(code_browser::kRowHeightTwips));
+    top->setFixedHeight(ui::TwipsToPixelsY(code_browser::kRowHeightTwips));
     side->setSectionResizeMode(QHeaderView::Fixed);
     side->setMinimumSectionSize(1);
-    side->setDefaultSectionSize(py(code_browser::kRowHeightTwips));
+    side->setDefaultSectionSize(ui::TwipsToPixelsY(code_browser::kRowHeightTwips));
     side->setHighlightSections(false);
     side->setSectionsClickable(false);
-    side->setFixedWidth(px(code_browser::ColumnWidthTwips(0)));
-    place(MSFlex1, 120, 270, 5805, 2310);
+    side->setFixedWidth(ui::TwipsToPixelsX(code_browser::ColumnWidthTwips(0)));
+    SetTwipsGeometry(MSFlex1, 120, 270, 5805, 2310);
 
     txtEdit = new QLineEdit(Frame1);
     txtEdit->setObjectName(QStringLiteral("txtEdit"));
-    place(txtEdit, 120, 270, 1000, 285);
+    SetTwipsGeometry(txtEdit, 120, 270, 1000, 285);
     txtEdit->hide();
 
-    place(makeLine(this), 0, 4080, kClientWidth, 30);
+    ui::AddLine(this, 0, 4080, kClientWidth, 30);
 
     Command2 = new QPushButton(QStringLiteral("退  出"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
-    place(Command2, 6780, 4170, 1215, 375);
+    SetTwipsGeometry(Command2, 6780, 4170, 1215, 375);
 
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     // A changed selection (by mouse, keyboard or code) shows its table; a click on the entry that
@@ -294,11 +247,7 @@ bool FrmCode::eventFilter(QObject* watched, QEvent* event)
 
 void FrmCode::Form_Load()
 {
-    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        move(area.left() + (area.width() - px(kOuterWidth)) / 2, area.top() + (area.height() - py(kOuterHeight)) / 2);
-    }
+    ui::CenterOnScreen(this, kOuterWidth, kOuterHeight);
     status_.emplace(QStringLiteral("CODE"), QStringLiteral("数据词表浏览..."));
 
     FillCodeTableList();
@@ -330,7 +279,7 @@ void FrmCode::List2_Click()
 
 void FrmCode::ShowCodeTable(const QString& table)
 {
-    WaitPointer wait;
+    ui::WaitPointer wait;
     try {
         model_->setGrid(code_browser::ReadCodeTable(MAINBAS::vars.AdoConn.get(), table));
         applyGridGeometry();
@@ -348,7 +297,7 @@ void FrmCode::ShowCodeTable(const QString& table)
 void FrmCode::applyGridGeometry()
 {
     for (int c = 0; c < model_->columnCount(); ++c)
-        MSFlex1->setColumnWidth(c, px(code_browser::ColumnWidthTwips(c + 1)));
+        MSFlex1->setColumnWidth(c, ui::TwipsToPixelsX(code_browser::ColumnWidthTwips(c + 1)));
 }
 
 int FrmCode::Rows() const { return model_->rowCount() + 1; }

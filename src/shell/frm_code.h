@@ -67,8 +67,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    int px(int twips) const;
-    int py(int twips) const;
     void buildControls();
     void applyGridGeometry();
 

@@ -1,5 +1,6 @@
 #include "frm_para.h"
 
+#include "dialog_parts.h"
 #include "errors.h"
 #include "file_helpers.h"
 #include "parameters.h"
@@ -13,15 +14,12 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFont>
-#include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -46,14 +44,6 @@ db::Connection& adoConn()
     return *MAINBAS::vars.AdoConn;
 }
 
-QFrame* makeLine(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
 QPlainTextEdit* makePathBox(QWidget* parent, const char* name)
 {
     auto* box = new QPlainTextEdit(parent);
@@ -70,7 +60,7 @@ QPlainTextEdit* makePathBox(QWidget* parent, const char* name)
 } // namespace
 
 FrmPara::FrmPara(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, ui::kFixedDialogFlags)
 {
     setObjectName(QStringLiteral("FrmPara"));
     setWindowTitle(QStringLiteral("参数设置"));
@@ -80,83 +70,63 @@ FrmPara::FrmPara(QWidget* parent)
 
 FrmPara::~FrmPara() { Form_Unload(); }
 
-int FrmPara::px(int twips) const { return ui::TwipsToPixelsX(twips); }
-int FrmPara::py(int twips) const { return ui::TwipsToPixelsY(twips); }
-
 void FrmPara::buildControls()
 {
-    setFixedSize(px(kClientWidth), py(kClientHeight));
-    auto place = [this](QWidget* w, int left, int top, int width, int height) {
-        w->setGeometry(px(left), py(top), px(width), py(height));
-    };
+    ui::SetFixedTwipsSize(this, kClientWidth, kClientHeight);
+    using ui::SetTwipsGeometry;
 
-    auto* band = new QWidget(this);
-    band->setAutoFillBackground(true);
-    QPalette pal = band->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    band->setPalette(pal);
-    place(band, 0, 0, kClientWidth, 600);
-
-    auto* title = new QLabel(QStringLiteral("系统参数设置"), band);
-    QFont titleFont(QStringLiteral("宋体"), 9);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    place(title, 300, 180, 4000, 270);
-
-    auto* icon = new QLabel(band);
-    icon->setPixmap(style()->standardIcon(QStyle::SP_FileDialogInfoView).pixmap(px(480), py(480)));
-    place(icon, 5900, 60, 480, 480);
-
-    place(makeLine(this), 0, 600, kClientWidth, 30);
+    const ui::DialogHeader header = ui::AddDialogHeader(this, kClientWidth, 600, QStringLiteral("系统参数设置"),
+                                                        QRect(300, 180, 4000, 270), QFont(QStringLiteral("宋体"), 9));
+    ui::AddStandardIcon(header.band, QStyle::SP_FileDialogInfoView, 5900, 60, 480);
 
     auto* hint = new QLabel(QStringLiteral("请设置所在省级行政区代码，在系统运行时将提高加载效率。"), this);
-    place(hint, 720, 660, 5600, 255);
+    SetTwipsGeometry(hint, 720, 660, 5600, 255);
 
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    place(SSTab1, 720, 960, 5295, 1935);
+    SetTwipsGeometry(SSTab1, 720, 960, 5295, 1935);
 
     auto* page0 = new QWidget;
     SSTab1->addTab(page0, QStringLiteral("省代码"));
-    place(new QLabel(QStringLiteral("省代码："), page0), 240, 200, 900, 255);
+    SetTwipsGeometry(new QLabel(QStringLiteral("省代码："), page0), 240, 200, 900, 255);
     Text1 = new QLineEdit(page0);
     Text1->setObjectName(QStringLiteral("Text1"));
-    place(Text1, 1140, 160, 3000, 300);
+    SetTwipsGeometry(Text1, 1140, 160, 3000, 300);
     Command1 = new QPushButton(QStringLiteral("..."), page0);
     Command1->setObjectName(QStringLiteral("Command1"));
-    place(Command1, 4140, 160, 375, 300);
+    SetTwipsGeometry(Command1, 4140, 160, 375, 300);
     List1 = new QListWidget(page0);
     List1->setObjectName(QStringLiteral("List1"));
     List1->hide();
 
     auto* page1 = new QWidget;
     SSTab1->addTab(page1, QStringLiteral("数据库"));
-    place(new QLabel(QStringLiteral("系统连接数据库："), page1), 240, 200, 2400, 255);
+    SetTwipsGeometry(new QLabel(QStringLiteral("系统连接数据库："), page1), 240, 200, 2400, 255);
     Text2 = makePathBox(page1, "Text2");
-    place(Text2, 240, 480, 4320, 600);
+    SetTwipsGeometry(Text2, 240, 480, 4320, 600);
     Command3 = new QPushButton(QStringLiteral("..."), page1);
     Command3->setObjectName(QStringLiteral("Command3"));
-    place(Command3, 4620, 480, 375, 300);
+    SetTwipsGeometry(Command3, 4620, 480, 375, 300);
     Check1 = new QCheckBox(QStringLiteral("设为默认数据库"), page1);
     Check1->setObjectName(QStringLiteral("Check1"));
-    place(Check1, 240, 1140, 2400, 255);
+    SetTwipsGeometry(Check1, 240, 1140, 2400, 255);
 
     auto* page2 = new QWidget;
     SSTab1->addTab(page2, QStringLiteral("统计库"));
-    place(new QLabel(QStringLiteral("统计数据库连接："), page2), 240, 200, 2400, 255);
+    SetTwipsGeometry(new QLabel(QStringLiteral("统计数据库连接："), page2), 240, 200, 2400, 255);
     txtTJK = makePathBox(page2, "txtTJK");
-    place(txtTJK, 240, 480, 4320, 600);
+    SetTwipsGeometry(txtTJK, 240, 480, 4320, 600);
     Command4 = new QPushButton(QStringLiteral("..."), page2);
     Command4->setObjectName(QStringLiteral("Command4"));
-    place(Command4, 4620, 480, 375, 300);
+    SetTwipsGeometry(Command4, 4620, 480, 375, 300);
 
-    place(makeLine(this), 0, 2925, kClientWidth, 30);
+    ui::AddLine(this, 0, 2925, kClientWidth, 30);
     const char* captions[] = {"确 定", "退  出"};
     for (int i = 0; i < 2; ++i) {
         auto* b = new QPushButton(QString::fromUtf8(captions[i]), this);
         b->setObjectName(QStringLiteral("Command2_%1").arg(i));
         b->setAutoDefault(false);
-        place(b, 3960 + i * 1320, 2970, 1215, 330);
+        SetTwipsGeometry(b, 3960 + i * 1320, 2970, 1215, 330);
         connect(b, &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
         Command2[static_cast<size_t>(i)] = b;
     }
@@ -197,11 +167,7 @@ void FrmPara::mousePressEvent(QMouseEvent* event)
 
 void FrmPara::Form_Load()
 {
-    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        move(area.left() + (area.width() - px(kOuterWidth)) / 2, area.top() + (area.height() - py(kOuterHeight)) / 2);
-    }
+    ui::CenterOnScreen(this, kOuterWidth, kOuterHeight);
     status_.emplace(QStringLiteral("PARA"), QStringLiteral("参数设置..."));
 
     auto& v = myvbs::vars;
@@ -243,7 +209,8 @@ void FrmPara::LoadProvinceList()
 void FrmPara::Command1_Click()
 {
     const QRect box = Text1->geometry();
-    List1->setGeometry(box.left(), box.bottom() + 1, Command1->geometry().right() - box.left() + 1, py(1000));
+    List1->setGeometry(box.left(), box.bottom() + 1, Command1->geometry().right() - box.left() + 1,
+                       ui::TwipsToPixelsY(1000));
     List1->show();
     List1->raise();
     List1->setFocus();

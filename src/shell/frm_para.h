@@ -42,8 +42,6 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    int px(int twips) const;
-    int py(int twips) const;
     void buildControls();
 
     QTabWidget* SSTab1 = nullptr;

@@ -1,5 +1,6 @@
 #include "frm_sys_view.h"
 
+#include "dialog_parts.h"
 #include "editor_port.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
@@ -8,11 +9,9 @@
 #include "ui_service.h"
 
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 
 namespace sys_view {
 
@@ -42,7 +41,7 @@ constexpr int kClientHeight = 1560;
 } // namespace
 
 FrmSysView::FrmSysView(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+    : QDialog(parent, ui::kFixedDialogFlags)
 {
     setObjectName(QStringLiteral("FrmSysView"));
     setWindowTitle(QStringLiteral("系统选项"));
@@ -52,34 +51,29 @@ FrmSysView::FrmSysView(QWidget* parent)
 
 FrmSysView::~FrmSysView() { Form_Unload(); }
 
-int FrmSysView::px(int twips) const { return ui::TwipsToPixelsX(twips); }
-int FrmSysView::py(int twips) const { return ui::TwipsToPixelsY(twips); }
-
 void FrmSysView::buildControls()
 {
-    setFixedSize(px(kClientWidth), py(kClientHeight));
-    auto place = [this](QWidget* w, int left, int top, int width, int height) {
-        w->setGeometry(px(left), py(top), px(width), py(height));
-    };
+    ui::SetFixedTwipsSize(this, kClientWidth, kClientHeight);
+    using ui::SetTwipsGeometry;
 
     auto* frame = new QGroupBox(QStringLiteral("显示方式"), this);
     frame->setObjectName(QStringLiteral("Frame1"));
-    place(frame, 120, 60, 3270, 930);
-    place(new QLabel(QStringLiteral("显示名称："), frame), 360, 270, 1100, 255);
+    SetTwipsGeometry(frame, 120, 60, 3270, 930);
+    SetTwipsGeometry(new QLabel(QStringLiteral("显示名称："), frame), 360, 270, 1100, 255);
     view_name = new QRadioButton(QStringLiteral("名称"), frame);
     view_name->setObjectName(QStringLiteral("view_name"));
-    place(view_name, 1500, 250, 1200, 280);
-    place(new QLabel(QStringLiteral("显示编号："), frame), 360, 600, 1100, 255);
+    SetTwipsGeometry(view_name, 1500, 250, 1200, 280);
+    SetTwipsGeometry(new QLabel(QStringLiteral("显示编号："), frame), 360, 600, 1100, 255);
     view_num = new QRadioButton(QStringLiteral("编号"), frame);
     view_num->setObjectName(QStringLiteral("view_num"));
-    place(view_num, 1500, 580, 1200, 280);
+    SetTwipsGeometry(view_num, 1500, 580, 1200, 280);
 
     const char* captions[] = {"确定", "取消"};
     for (int i = 0; i < 2; ++i) {
         auto* b = new QPushButton(QString::fromUtf8(captions[i]), this);
         b->setObjectName(QStringLiteral("Command1_%1").arg(i));
         b->setAutoDefault(false);
-        place(b, 1080 + i * 1170, 1110, 1095, 330);
+        SetTwipsGeometry(b, 1080 + i * 1170, 1110, 1095, 330);
         connect(b, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
         Command1[static_cast<size_t>(i)] = b;
     }
@@ -87,11 +81,7 @@ void FrmSysView::buildControls()
 
 void FrmSysView::Form_Load()
 {
-    QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect area = screen->availableGeometry();
-        move(area.left() + (area.width() - px(kOuterWidth)) / 2, area.top() + (area.height() - py(kOuterHeight)) / 2);
-    }
+    ui::CenterOnScreen(this, kOuterWidth, kOuterHeight);
     status_.emplace(QStringLiteral("SYS"), QStringLiteral("系统选项..."));
     // Every value but "0" (none at all included) means names.
     if (myvbs::vars.ViewConfig.NavViewMode == QStringLiteral("0")) {

@@ -31,8 +31,6 @@ public:
     void done(int result) override;
 
 private:
-    int px(int twips) const;
-    int py(int twips) const;
     void buildControls();
 
     QRadioButton* view_name = nullptr;

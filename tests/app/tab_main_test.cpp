@@ -1,4 +1,4 @@
-#include "editor_port.h"
+#include "fake_editor.h"
 #include "help.h"
 #include "main_window_port.h"
 #include "program.h"
@@ -18,27 +18,6 @@
 namespace {
 
 using testing_support::ScriptedDialogs;
-
-struct FakeEditor : shell::EditorPort {
-    bool valid = true;
-    QStringList calls;
-    bool ValidateRegistrationForm() override
-    {
-        calls << QStringLiteral("validate");
-        return valid;
-    }
-    void SaveRegistration() override { calls << QStringLiteral("save"); }
-    void DeleteRegistration() override { calls << QStringLiteral("delete"); }
-    void cobNavigate_Click() override { calls << QStringLiteral("navigate"); }
-    void Get_Data_All() override { calls << QStringLiteral("all"); }
-    void clear_data() override { calls << QStringLiteral("clear"); }
-    void TvmDataList_NodeClick() override { calls << QStringLiteral("node"); }
-    void RunGridEditCommand() override { calls << QStringLiteral("grid%1").arg(myvbs::vars.GridEditCommand); }
-    void RedrawMap() override { calls << QStringLiteral("redraw"); }
-    bool AskToSaveChanges() override { calls << QStringLiteral("ask"); return true; }
-    void SwapNodeTextAndTag() override { calls << QStringLiteral("swap"); }
-    void ForgetRegistration() override { calls << QStringLiteral("forget"); }
-};
 
 class TabMainTest : public testing_support::ProgramFolderTest {
 protected:
@@ -70,7 +49,7 @@ protected:
         return w;
     }
 
-    FakeEditor editor_;
+    testing_support::FakeEditor editor_;
     QStringList opened_;
 };
 

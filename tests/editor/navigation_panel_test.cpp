@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -237,6 +238,34 @@ TEST_F(NavigationPanelTest, TheDisplayModeSwapOnlyTouchesMiningAreaNodes)
     myvbs::vars.ViewConfig.NavViewMode = QStringLiteral("0");
     pickMode(1);
     EXPECT_EQ(listTexts().front(), QStringLiteral("130102001")) << "numbers mode builds with the area numbers";
+}
+
+TEST_F(NavigationPanelTest, TheCountShownAtEachLoadFollowsEveryChangeOfTheList)
+{
+    show("1130102242001");
+    ASSERT_EQ(main->statusText(3), QStringLiteral("共有4个项目"));
+    editor::NavTreeModel& m = tab->listTree();
+    const QString added = QStringLiteral("1130102242009"), typed = QStringLiteral("1130102242010");
+    const auto remove = [&](const char* key) { m.remove(m.tree().find(QString::fromUtf8(key))); };
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        const char* count;
+    } cases[] = {
+        {"a registration added", [&] { m.add(0, added, added, added); }, "共有5个项目"},
+        {"the new entry made a registration",
+         [&] { m.setNode(editor::FindNewEntryNode(m.tree()), typed, typed, typed); }, "共有6个项目"},
+        {"a registration removed", [&] { m.remove(m.tree().find(added)); }, "共有5个项目"},
+        {"a rebuild into mining areas", [&] { pickMode(1); }, "共有3个项目"},
+        // The area left without registrations is a leaf, which the list counts as it counts any leaf.
+        {"an area's only registration removed", [&] { remove("B1130104202005"); }, "共有3个项目"},
+        {"one of two removed", [&] { remove("B1130102242002"); }, "共有2个项目"},
+    };
+    for (const auto& c : cases) {
+        c.apply();
+        clickListNode("1130102242001");
+        EXPECT_EQ(main->statusText(3).toStdString(), c.count) << c.change;
+    }
 }
 
 TEST_F(NavigationPanelTest, OtherWindowsLoadTheNodeTheySelected)

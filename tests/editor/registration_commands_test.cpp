@@ -55,27 +55,8 @@ protected:
                         {db::Value(n)});
         return rs.empty() ? QStringLiteral("<no row>") : rs.field(0).isNull() ? QStringLiteral("<null>") : rs.field(0).toText();
     }
-    int64_t count(const char* table, const QString& n)
-    {
-        return conn->query(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"登记号\"=?").arg(QString::fromUtf8(table)), {db::Value(n)})
-            .field(0)
-            .toInt64();
-    }
-    // Every row of the registration tables as text.
-    QString dump()
-    {
-        QString out;
-        for (const char* table : {"登记", "查明", "报告", "坐标", "质量", "资源储量"}) {
-            const db::Recordset rs = conn->query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(QString::fromUtf8(table)));
-            for (size_t r = 0; r < rs.rowCount(); ++r) {
-                out += QString::fromUtf8(table) + u':';
-                for (const db::Value& v : rs.row(r))
-                    out += (v.isNull() ? QStringLiteral("<null>") : v.toText()) + u'|';
-                out += u'\n';
-            }
-        }
-        return out;
-    }
+    int64_t count(const char* table, const QString& n) { return testing_support::CountRegistrationRows(*conn, table, n); }
+    QString dump() { return testing_support::DumpRegistrationTables(*conn); }
     // SAVE as the main window runs it, without the navigation rebuild that may follow.
     bool validateAndSave()
     {

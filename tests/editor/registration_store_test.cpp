@@ -35,26 +35,9 @@ protected:
     }
     int64_t count(const char* table, const QString& number)
     {
-        return conn_->query(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"登记号\"=?").arg(QString::fromUtf8(table)),
-                            {db::Value(number)})
-            .field(0)
-            .toInt64();
+        return testing_support::CountRegistrationRows(*conn_, table, number);
     }
-    // Every row of the registration tables as text.
-    QString dump()
-    {
-        QString out;
-        for (const char* table : {"登记", "查明", "报告", "坐标", "质量", "资源储量"}) {
-            const db::Recordset rs = conn_->query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(QString::fromUtf8(table)));
-            for (size_t r = 0; r < rs.rowCount(); ++r) {
-                out += QString::fromUtf8(table) + u':';
-                for (const db::Value& v : rs.row(r))
-                    out += (v.isNull() ? QStringLiteral("<null>") : v.toText()) + u'|';
-                out += u'\n';
-            }
-        }
-        return out;
-    }
+    QString dump() { return testing_support::DumpRegistrationTables(*conn_); }
     db::ConnectionPtr conn_;
 };
 

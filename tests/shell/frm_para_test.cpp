@@ -45,9 +45,7 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        MAINBAS::vars.AdoConn = db::Connection::Open(copyTemplate(path(QStringLiteral("djk.mdb"))));
-        myvbs::vars.SysConfig.DbFolder = dir_.path();
-        myvbs::vars.SysConfig.DbFileName = QStringLiteral("djk.mdb");
+        openRegistrationDb();
         ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("other")));
         main_.setStatusText(1, QStringLiteral("待命..."));
     }

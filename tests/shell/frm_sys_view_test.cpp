@@ -1,6 +1,6 @@
 #include "frm_sys_view.h"
 
-#include "editor_port.h"
+#include "fake_editor.h"
 #include "fake_main_window.h"
 #include "main_window_port.h"
 #include "program_state.h"
@@ -17,23 +17,6 @@ namespace {
 
 using testing_support::FakeMainWindow;
 using testing_support::ScriptedDialogs;
-
-// Counts the re-labelling of the navigation list.
-struct SwapCounter : shell::EditorPort {
-    int swaps = 0;
-    bool ValidateRegistrationForm() override { return true; }
-    void SaveRegistration() override {}
-    void DeleteRegistration() override {}
-    void cobNavigate_Click() override {}
-    void Get_Data_All() override {}
-    void clear_data() override {}
-    void TvmDataList_NodeClick() override {}
-    void RunGridEditCommand() override {}
-    void RedrawMap() override {}
-    bool AskToSaveChanges() override { return true; }
-    void SwapNodeTextAndTag() override { ++swaps; }
-    void ForgetRegistration() override {}
-};
 
 class FrmSysViewTest : public testing_support::ProgramFolderTest {
 protected:
@@ -57,8 +40,11 @@ protected:
     }
     bool viewIniExists() const { return QFile::exists(path(QStringLiteral("view.ini"))); }
 
+    // The re-labellings of the navigation list.
+    int swaps() const { return static_cast<int>(editor_.calls.count(QStringLiteral("swap"))); }
+
     FakeMainWindow main_;
-    SwapCounter editor_;
+    testing_support::FakeEditor editor_;
 };
 
 TEST_F(FrmSysViewTest, OpensOnNumbersOnlyForModeZero)
@@ -97,7 +83,7 @@ TEST_F(FrmSysViewTest, OkStoresAChangedModeAndRelabelsTheOpenEditor)
         QFile::remove(path(QStringLiteral("view.ini")));
         myvbs::vars.ViewConfig.NavViewMode = QString::fromUtf8(c.start);
         myvbs::vars.EditorOpen[1] = c.editorOpen;
-        editor_.swaps = 0;
+        editor_.calls.clear();
         FrmSysView dlg;
         dlg.show();
         (c.chooseNumbers ? numbers(dlg) : names(dlg))->setChecked(true);
@@ -109,7 +95,7 @@ TEST_F(FrmSysViewTest, OkStoresAChangedModeAndRelabelsTheOpenEditor)
         } else {
             EXPECT_FALSE(viewIniExists()) << c.start << c.chooseNumbers;
         }
-        EXPECT_EQ(editor_.swaps, c.swaps) << c.start << c.chooseNumbers;
+        EXPECT_EQ(swaps(), c.swaps) << c.start << c.chooseNumbers;
     }
 }
 
@@ -122,7 +108,7 @@ TEST_F(FrmSysViewTest, NamesToNumbersAndBackSwapsTwice)
         (toNumbers ? numbers(dlg) : names(dlg))->setChecked(true);
         dlg.Command1_Click(0);
     }
-    EXPECT_EQ(editor_.swaps, 2);
+    EXPECT_EQ(swaps(), 2);
     EXPECT_EQ(readFile(QStringLiteral("view.ini")), QByteArray("1\r\n"));
 }
 
@@ -137,7 +123,7 @@ TEST_F(FrmSysViewTest, CancelChangesNothing)
     EXPECT_FALSE(dlg.isVisible());
     EXPECT_EQ(myvbs::vars.ViewConfig.NavViewMode, QString());
     EXPECT_FALSE(viewIniExists());
-    EXPECT_EQ(editor_.swaps, 0);
+    EXPECT_EQ(swaps(), 0);
 }
 
 TEST_F(FrmSysViewTest, OpeningPressesSysAndClosingReleasesIt)

@@ -1,7 +1,7 @@
 #include "parameters.h"
 
 #include "db.h"
-#include "editor_port.h"
+#include "fake_editor.h"
 #include "program.h"
 #include "program_state.h"
 #include "test_support.h"
@@ -21,30 +21,13 @@ const QString kOpenFailed = QStringLiteral("数据库打开错误！请确认连
 const QString kTooOld =
     QStringLiteral("当前连接的数据库词表比最新发布的旧！请先使用数据库升级转换模块来升级数据库！再启动此系统");
 
-// An editor that records what the switch asks of it.
-struct FakeEditor : shell::EditorPort {
-    bool keepGoing = true;
-    QStringList calls;
-    bool ValidateRegistrationForm() override { return true; }
-    void SaveRegistration() override {}
-    void DeleteRegistration() override {}
-    void cobNavigate_Click() override { calls << QStringLiteral("navigate"); }
+// An editor that records what the switch asks of it, the reload with the database and province it saw.
+struct FakeEditor : testing_support::FakeEditor {
     void Get_Data_All() override
     {
         calls << QStringLiteral("all:") + QFileInfo(MAINBAS::vars.AdoConn->path()).fileName() + QStringLiteral(":") +
                      QString::number(myvbs::vars.SysConfig.ProvinceCode);
     }
-    void clear_data() override { calls << QStringLiteral("clear"); }
-    void TvmDataList_NodeClick() override {}
-    void RunGridEditCommand() override {}
-    void RedrawMap() override {}
-    bool AskToSaveChanges() override
-    {
-        calls << QStringLiteral("ask");
-        return keepGoing;
-    }
-    void SwapNodeTextAndTag() override { calls << QStringLiteral("swap"); }
-    void ForgetRegistration() override { calls << QStringLiteral("forget"); }
 };
 
 class ParametersTest : public testing_support::ProgramFolderTest {
@@ -52,9 +35,7 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        MAINBAS::vars.AdoConn = db::Connection::Open(copyTemplate(path(QStringLiteral("djk.mdb"))));
-        myvbs::vars.SysConfig.DbFolder = dir_.path();
-        myvbs::vars.SysConfig.DbFileName = QStringLiteral("djk.mdb");
+        openRegistrationDb();
         ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("other")));
     }
     void TearDown() override

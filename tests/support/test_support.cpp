@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include "db.h"
 #include "program.h"
 #include "program_state.h"
 
@@ -147,6 +148,36 @@ QByteArray ProgramFolderTest::readFile(const QString& file) const
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+void ProgramFolderTest::openRegistrationDb()
+{
+    MAINBAS::vars.AdoConn = db::Connection::Open(copyTemplate(path(QStringLiteral("djk.mdb"))));
+    myvbs::vars.SysConfig.DbFolder = dir_.path();
+    myvbs::vars.SysConfig.DbFileName = QStringLiteral("djk.mdb");
+}
+
+int64_t CountRegistrationRows(db::Connection& conn, const char* table, const QString& number)
+{
+    return conn.query(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"登记号\"=?").arg(QString::fromUtf8(table)),
+                      {db::Value(number)})
+        .field(0)
+        .toInt64();
+}
+
+QString DumpRegistrationTables(db::Connection& conn)
+{
+    QString out;
+    for (const char* table : {"登记", "查明", "报告", "坐标", "质量", "资源储量"}) {
+        const db::Recordset rs = conn.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(QString::fromUtf8(table)));
+        for (size_t r = 0; r < rs.rowCount(); ++r) {
+            out += QString::fromUtf8(table) + u':';
+            for (const db::Value& v : rs.row(r))
+                out += (v.isNull() ? QStringLiteral("<null>") : v.toText()) + u'|';
+            out += u'\n';
+        }
+    }
+    return out;
 }
 
 } // namespace testing_support

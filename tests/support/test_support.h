@@ -4,9 +4,14 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <deque>
 #include <gtest/gtest.h>
 #include <vector>
+
+namespace db {
+class Connection;
+}
 
 namespace testing_support {
 
@@ -72,11 +77,19 @@ protected:
     QString copyTemplate(const QString& target) const;
     void writeFile(const QString& file, const QByteArray& bytes) const;
     QByteArray readFile(const QString& file) const;
+    // Copies the template to djk.mdb of the folder, names that file the registration database and
+    // opens it as the program's connection.
+    void openRegistrationDb();
 
     QTemporaryDir dir_;
 };
 
 // The template built beside the programs.
 QString BuiltTemplatePath();
+
+// The rows of a registration table with this registration number.
+int64_t CountRegistrationRows(db::Connection& conn, const char* table, const QString& number);
+// Every row of the registration tables as text, a line a row, for comparing a database before and after.
+QString DumpRegistrationTables(db::Connection& conn);
 
 } // namespace testing_support

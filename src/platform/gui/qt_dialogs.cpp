@@ -132,6 +132,17 @@ ModalOpener SetModalOpener(ModalOpener opener)
 void SetMainWidget(QWidget* widget) { g_main = widget; }
 QWidget* MainWidget() { return g_main.data(); }
 
+WaitPointer::WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+
+WaitPointer::~WaitPointer() { restore(); }
+
+void WaitPointer::restore()
+{
+    if (active_)
+        QApplication::restoreOverrideCursor();
+    active_ = false;
+}
+
 void InstallFontSubstitutes()
 {
     const QStringList cjk = {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")};

@@ -28,6 +28,19 @@ ModalOpener SetModalOpener(ModalOpener opener); // empty: real modal loop; answe
 void SetMainWidget(QWidget* widget);
 QWidget* MainWidget();
 
+// The hourglass for the length of a piece of work; restore() gives the arrow back early, before a message.
+class WaitPointer {
+public:
+    WaitPointer();
+    ~WaitPointer();
+    WaitPointer(const WaitPointer&) = delete;
+    WaitPointer& operator=(const WaitPointer&) = delete;
+    void restore();
+
+private:
+    bool active_ = true;
+};
+
 // The form's fonts (宋体, 楷体_GB2312) are drawn with the installed CJK font.
 void InstallFontSubstitutes();
 

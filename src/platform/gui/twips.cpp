@@ -1,7 +1,9 @@
 #include "twips.h"
 
 #include <QGuiApplication>
+#include <QRect>
 #include <QScreen>
+#include <QWidget>
 #include <cmath>
 
 namespace ui {
@@ -23,5 +25,20 @@ int TwipsToPixelsX(double twips) { return static_cast<int>(std::lround(twips / T
 int TwipsToPixelsY(double twips) { return static_cast<int>(std::lround(twips / TwipsPerPixelY())); }
 int PixelsToTwipsX(int pixels) { return static_cast<int>(std::lround(pixels * TwipsPerPixelX())); }
 int PixelsToTwipsY(int pixels) { return static_cast<int>(std::lround(pixels * TwipsPerPixelY())); }
+
+void SetTwipsGeometry(QWidget* widget, int left, int top, int width, int height)
+{
+    widget->setGeometry(TwipsToPixelsX(left), TwipsToPixelsY(top), TwipsToPixelsX(width), TwipsToPixelsY(height));
+}
+
+void SetTwipsGeometry(QWidget* widget, const QRect& twips)
+{
+    SetTwipsGeometry(widget, twips.left(), twips.top(), twips.width(), twips.height());
+}
+
+void SetFixedTwipsSize(QWidget* window, int width, int height)
+{
+    window->setFixedSize(TwipsToPixelsX(width), TwipsToPixelsY(height));
+}
 
 } // namespace ui

@@ -1,5 +1,7 @@
 #pragma once
 // Window positions and sizes are given in twips (1/1440 inch); widgets take pixels.
+class QRect;
+class QWidget;
 
 namespace ui {
 
@@ -10,5 +12,11 @@ int TwipsToPixelsX(double twips);
 int TwipsToPixelsY(double twips);
 int PixelsToTwipsX(int pixels);
 int PixelsToTwipsY(int pixels);
+
+// Places a widget in its parent, all four values in twips.
+void SetTwipsGeometry(QWidget* widget, int left, int top, int width, int height);
+void SetTwipsGeometry(QWidget* widget, const QRect& twips);
+// Fixes a window's client area to this size in twips.
+void SetFixedTwipsSize(QWidget* window, int width, int height);
 
 } // namespace ui

@@ -1,0 +1,161 @@
+#include "bench_common.h"
+
+#include "registration_generator.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <set>
+#include <stdexcept>
+
+namespace bench {
+
+namespace {
+
+constexpr uint32_t kSeed = 20240601;
+constexpr int kDefaultRegistrations = 100000;
+
+int RegistrationCount()
+{
+    const char* env = std::getenv("QL_BENCH_REGS");
+    if (!env || !*env)
+        return kDefaultRegistrations;
+    bool ok = false;
+    const int n = QString::fromLocal8Bit(env).toInt(&ok);
+    if (ok && n > 0)
+        return n;
+    std::fprintf(stderr, "QL_BENCH_REGS=\"%s\" is not a positive count; using %d\n", env, kDefaultRegistrations);
+    return kDefaultRegistrations;
+}
+
+// Keeps each benchmark's time per iteration while the console prints as usual.
+class TimingReporter final : public benchmark::ConsoleReporter {
+public:
+    TimingReporter() : ConsoleReporter(isatty(fileno(stdout)) ? OO_Defaults : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& r : runs) {
+            if (r.error_occurred)
+                continue;
+            const std::string& name = r.run_name.function_name;
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean") {
+                times[name] = r.GetAdjustedRealTime();
+                means.insert(name);
+            } else if (r.run_type == Run::RT_Iteration && !means.count(name)) {
+                times[name] = r.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+    std::set<std::string> means;
+};
+
+} // namespace
+
+// Written beside and renamed, so an interrupted run leaves no half file.
+QString GeneratedBenchDb()
+{
+    const int count = RegistrationCount();
+    const QString folder = QString::fromUtf8(QL_BENCH_DATA_DIR);
+    const QString templatePath = QString::fromUtf8(QL_BENCH_TEMPLATE);
+    const QString file = folder + QStringLiteral("/reg%1.mdb").arg(count);
+    const QFileInfo db(file);
+    if (db.exists() && db.lastModified() >= QFileInfo(templatePath).lastModified())
+        return file;
+    QDir().mkpath(folder);
+    const QString part = file + QStringLiteral(".part");
+    QElapsedTimer timer;
+    timer.start();
+    GenerateRegistrationDb(templatePath, part, count, kSeed);
+    QFile::remove(file);
+    if (!QFile::rename(part, file))
+        throw std::runtime_error("cannot rename " + part.toStdString());
+    std::fprintf(stderr, "generated %d registrations into %s in %.1f s\n", count, qPrintable(file),
+                 static_cast<double>(timer.elapsed()) / 1000.0);
+    // Hands the generator's freed heap back, so that it does not count in the peaks measured later.
+    malloc_trim(0);
+    return file;
+}
+
+const QString& BenchDbPath()
+{
+    static const QString path = [] {
+        try {
+            return GeneratedBenchDb();
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "cannot generate the benchmark database: %s\n", e.what());
+            std::exit(1);
+        }
+    }();
+    return path;
+}
+
+double PeakRssMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return 0;
+}
+
+void ResetPeakRss()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+}
+
+QuietDialogs::QuietDialogs() : previous_(ui::SetDialogs(this)) {}
+
+QuietDialogs::~QuietDialogs() { ui::SetDialogs(previous_); }
+
+int QuietDialogs::msgBox(const QString& prompt, int, const QString& title)
+{
+    shown = title + QStringLiteral(": ") + prompt;
+    return ui::vbCancel;
+}
+
+QString QuietDialogs::inputBox(const QString& prompt, const QString&, const QString&) { return record(prompt); }
+
+QString QuietDialogs::openFile(const QString& title, const QString&, const QString&, bool) { return record(title); }
+
+QString QuietDialogs::saveFile(const QString& title, const QString&, const QString&) { return record(title); }
+
+QString QuietDialogs::chooseFolder(const QString& title, const QString&) { return record(title); }
+
+QString QuietDialogs::record(const QString& what)
+{
+    shown = what;
+    return {};
+}
+
+std::map<std::string, double> RunSpecifiedBenchmarksTimed()
+{
+    TimingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    return reporter.times;
+}
+
+std::optional<double> TimeRatio(const std::map<std::string, double>& times, const std::string& name,
+                                const std::string& base)
+{
+    const auto b = times.find(base);
+    const auto n = times.find(name);
+    if (b == times.end() || n == times.end() || b->second <= 0)
+        return std::nullopt;
+    return n->second / b->second;
+}
+
+} // namespace bench

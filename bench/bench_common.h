@@ -1,0 +1,56 @@
+#pragma once
+// What every benchmark on the generated registration database needs besides its timed code: the
+// database itself, the process's peak memory, a dialogs service that shows nothing, and the time
+// per iteration of each benchmark for setting one against another.
+#include "ui_service.h"
+
+#include <QString>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace bench {
+
+// The generated database (QL_BENCH_REGS registrations, 100,000 unless set) in the build tree, made
+// when missing or older than the template. Throws when it cannot be made.
+QString GeneratedBenchDb();
+
+// The same, made once before any timing starts; a failure ends the process with a message.
+const QString& BenchDbPath();
+
+// The process's peak resident memory in MB, and its reset, so each benchmark reports its own peak
+// and not the generator's.
+double PeakRssMb();
+void ResetPeakRss();
+
+// Installed while it lives: no box is shown, each one is answered Cancel or left empty, and the
+// last one is kept in `shown`, so a run can fail when one appears.
+class QuietDialogs : public ui::Dialogs {
+public:
+    QuietDialogs();
+    ~QuietDialogs() override;
+    QuietDialogs(const QuietDialogs&) = delete;
+    QuietDialogs& operator=(const QuietDialogs&) = delete;
+
+    int msgBox(const QString& prompt, int style, const QString& title) override;
+    QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
+    QString openFile(const QString& title, const QString& folder, const QString& filter, bool mustExist) override;
+    QString saveFile(const QString& title, const QString& proposedPath, const QString& filter) override;
+    QString chooseFolder(const QString& title, const QString& folder) override;
+
+    QString shown;
+
+private:
+    QString record(const QString& what);
+    ui::Dialogs* previous_;
+};
+
+// Runs the benchmarks the command line selects, printed as usual, and gives each one's real time
+// per iteration by function name: the mean when repeated, failed runs left out.
+std::map<std::string, double> RunSpecifiedBenchmarksTimed();
+
+// The time of `name` divided by that of `base`, when both ran and the base took any time.
+std::optional<double> TimeRatio(const std::map<std::string, double>& times, const std::string& name,
+                                const std::string& base);
+
+} // namespace bench

@@ -1,0 +1,38 @@
+#pragma once
+// An editor for tests of the windows that call on it: each call is recorded by a short name, and
+// the answers of the check and of the question about unsaved changes are set by the test.
+#include "editor_port.h"
+#include "program_state.h"
+
+#include <QStringList>
+
+namespace testing_support {
+
+struct FakeEditor : shell::EditorPort {
+    bool valid = true;     // what ValidateRegistrationForm answers
+    bool keepGoing = true; // what AskToSaveChanges answers
+    QStringList calls;
+
+    bool ValidateRegistrationForm() override
+    {
+        calls << QStringLiteral("validate");
+        return valid;
+    }
+    void SaveRegistration() override { calls << QStringLiteral("save"); }
+    void DeleteRegistration() override { calls << QStringLiteral("delete"); }
+    void cobNavigate_Click() override { calls << QStringLiteral("navigate"); }
+    void Get_Data_All() override { calls << QStringLiteral("all"); }
+    void clear_data() override { calls << QStringLiteral("clear"); }
+    void TvmDataList_NodeClick() override { calls << QStringLiteral("node"); }
+    void RunGridEditCommand() override { calls << QStringLiteral("grid%1").arg(myvbs::vars.GridEditCommand); }
+    void RedrawMap() override { calls << QStringLiteral("redraw"); }
+    bool AskToSaveChanges() override
+    {
+        calls << QStringLiteral("ask");
+        return keepGoing;
+    }
+    void SwapNodeTextAndTag() override { calls << QStringLiteral("swap"); }
+    void ForgetRegistration() override { calls << QStringLiteral("forget"); }
+};
+
+} // namespace testing_support
