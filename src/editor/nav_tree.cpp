@@ -3,6 +3,10 @@
 #include "errors.h"
 #include "text_rules.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <stdexcept>
+
 namespace editor {
 
 namespace {
@@ -24,9 +28,12 @@ void NavTree::clear()
     // A tree is mostly rebuilt with about as many nodes as before: room for them is kept.
     const size_t previous = nodes_.size();
     nodes_.clear();
+    serials_.clear();
+    nextSerial_ = 1;
     top_.clear();
     keys_.clear();
     nodes_.reserve(previous);
+    serials_.reserve(previous);
     keys_.reserve(static_cast<qsizetype>(previous));
     indexed_ = 0;
     selected_ = 0;
@@ -77,9 +84,19 @@ void NavTree::indexKeys() const
     for (int i = indexed_ + 1; i <= count(); ++i) {
         const QString& key = nodes_[static_cast<size_t>(i - 1)].key;
         if (!key.isEmpty() && !keys_.contains(key))
-            keys_.insert(key, i);
+            keys_.insert(key, serials_[static_cast<size_t>(i - 1)]);
     }
     indexed_ = count();
+}
+
+int NavTree::indexOfSerial(int serial) const
+{
+    // A node never has a higher index than its serial number.
+    const size_t bound = std::min(static_cast<size_t>(serial), serials_.size());
+    if (bound == static_cast<size_t>(serial) && serials_[bound - 1] == serial)
+        return serial;
+    const auto end = serials_.begin() + static_cast<std::ptrdiff_t>(bound);
+    return static_cast<int>(std::lower_bound(serials_.begin(), end, serial) - serials_.begin()) + 1;
 }
 
 int NavTree::append(int parent, const QString& key, const QString& text, const QString& tag, Taken taken)
@@ -96,10 +113,11 @@ int NavTree::append(int parent, const QString& key, const QString& text, const Q
                 KeyNotUnique();
             return 0;
         }
-        slot = index;
+        slot = nextSerial_;
     }
     const int row = static_cast<int>(childrenOf(parent).size());
     nodes_.push_back(Node{key, text, tag, parent, row, {}});
+    serials_.push_back(nextSerial_++);
     // Taken after the push, which may move the nodes.
     (parent == 0 ? top_ : at(parent).children).push_back(index);
     if (indexed_ == index - 1 && (key.isEmpty() || taken != Taken::Vouched))
@@ -116,9 +134,10 @@ int NavTree::insertBefore(int before, const QString& key, const QString& text, c
     if (!key.isEmpty() && keys_.contains(key))
         KeyNotUnique();
     nodes_.push_back(Node{key, text, tag, parent, row, {}});
+    serials_.push_back(nextSerial_++);
     const int index = count();
     if (!key.isEmpty())
-        keys_.insert(key, index);
+        keys_.insert(key, serials_.back());
     indexed_ = index;
     placeUnder(parent, index, row);
     return index;
@@ -129,7 +148,8 @@ int NavTree::find(const QString& key) const
     if (key.isEmpty())
         return 0;
     indexKeys();
-    return keys_.value(key, 0);
+    const int serial = keys_.value(key, 0);
+    return serial == 0 ? 0 : indexOfSerial(serial);
 }
 
 void NavTree::setNode(int index, const QString& key, const QString& text, const QString& tag)
@@ -142,11 +162,60 @@ void NavTree::setNode(int index, const QString& key, const QString& text, const 
         if (!n.key.isEmpty())
             keys_.remove(n.key);
         if (!key.isEmpty())
-            keys_.insert(key, index);
+            keys_.insert(key, serials_[static_cast<size_t>(index - 1)]);
     }
     n.key = key;
     n.text = text;
     n.tag = tag;
+}
+
+void NavTree::remove(int index)
+{
+    const Node& gone = node(index);
+    if (!gone.children.empty())
+        throw std::logic_error("NavTree::remove: the node has children");
+    const int parent = gone.parent;
+    const size_t row = static_cast<size_t>(gone.row);
+    const size_t pos = static_cast<size_t>(index - 1);
+
+    if (index <= indexed_) {
+        const auto it = gone.key.isEmpty() ? keys_.cend() : keys_.constFind(gone.key);
+        if (it != keys_.cend() && it.value() == serials_[pos])
+            keys_.erase(it);
+        --indexed_;
+    }
+
+    std::vector<int>& siblings = parent == 0 ? top_ : at(parent).children;
+    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(row));
+    for (size_t r = row; r < siblings.size(); ++r)
+        at(siblings[r]).row = static_cast<int>(r);
+    nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(pos));
+    serials_.erase(serials_.begin() + static_cast<std::ptrdiff_t>(pos));
+
+    const auto follow = [index](int& n) {
+        if (n > index)
+            --n;
+    };
+    for (int& n : top_)
+        follow(n);
+    // When every node is at the top level no node has a parent or children to follow: a long
+    // flat list is left alone.
+    if (top_.size() != nodes_.size()) {
+        for (size_t i = 0; i < nodes_.size(); ++i) {
+            Node& n = nodes_[i];
+            // A parent is always added before its children: only the nodes that moved can have
+            // a parent that moved.
+            if (i >= pos)
+                follow(n.parent);
+            for (int& child : n.children)
+                follow(child);
+        }
+    }
+    if (selected_ == index)
+        selected_ = 0;
+    else
+        follow(selected_);
+    ++generation_;
 }
 
 void NavTree::select(int index)
@@ -232,6 +301,36 @@ void NavTreeModel::setNode(int index, const QString& key, const QString& text, c
     Q_EMIT dataChanged(i, i);
 }
 
+void NavTreeModel::remove(int node)
+{
+    const NavTree::Node& gone = tree_.node(node);
+    if (!gone.children.empty()) {
+        tree_.remove(node); // refused before the view hears of it
+        return;
+    }
+    if (tree_.selected() == node)
+        select(0);
+    beginRemoveRows(indexOf(gone.parent), gone.row, gone.row);
+    tree_.remove(node);
+    // A model index carries its node number, which every node after the removed one has just
+    // given up for one less: the indexes the view keeps (current, expanded) follow, and the
+    // removed node's are dropped. In rising order, so that no index takes a number another one
+    // still holds.
+    QModelIndexList kept = persistentIndexList();
+    std::sort(kept.begin(), kept.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.internalId() < b.internalId(); });
+    QModelIndexList from, to;
+    for (const QModelIndex& i : kept) {
+        const int n = nodeOf(i);
+        if (n < node)
+            continue;
+        from << i;
+        to << (n == node ? QModelIndex() : createIndex(i.row(), i.column(), static_cast<quintptr>(n - 1)));
+    }
+    changePersistentIndexList(from, to);
+    endRemoveRows();
+}
+
 void NavTreeModel::select(int index)
 {
     tree_.select(index);
@@ -308,6 +407,15 @@ QVariant NavTreeModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+Qt::ItemFlags NavTreeModel::flags(const QModelIndex& index) const
+{
+    const int node = nodeOf(index);
+    if (node < 1 || node > tree_.count())
+        return Qt::NoItemFlags;
+    const Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    return tree_.hasChildren(node) ? flags : flags | Qt::ItemNeverHasChildren;
 }
 
 } // namespace editor

@@ -41,7 +41,12 @@ public:
     const Node& node(int index) const;
     // The node with this key, 0 when there is none (and always 0 for the empty key).
     int find(const QString& key) const;
-    bool hasChildren(int index) const { return !node(index).children.empty(); }
+    bool hasChildren(int index) const
+    {
+        const Node& n = node(index);
+        // With every node at the top level none has children: a long flat list is not read.
+        return top_.size() != nodes_.size() && !n.children.empty();
+    }
     const std::vector<int>& topLevel() const { return top_; }
     // Children of a node, or the top level for 0.
     const std::vector<int>& childrenOf(int parent) const { return parent == 0 ? top_ : node(parent).children; }
@@ -49,7 +54,13 @@ public:
     // Changes a node in place; a new key must stay unique.
     void setNode(int index, const QString& key, const QString& text, const QString& tag);
 
-    // Grows by one at every clear(), so that a caller can tell that the tree was rebuilt.
+    // Removes a node without children; a node with children is refused (std::logic_error) and
+    // stays. The nodes after it move down one index, their keys and the selection with them; the
+    // selection is cleared when it was the removed node.
+    void remove(int index);
+
+    // Grows by one at every clear() and remove(), which change node numbers, so that a caller
+    // holding a node number can tell that it must find its node again.
     int generation() const { return generation_; }
 
     int selected() const { return selected_; }
@@ -63,11 +74,18 @@ private:
     int append(int parent, const QString& key, const QString& text, const QString& tag, Taken taken);
     // Brings the key index up to the last node.
     void indexKeys() const;
+    // The index of the node with this serial number, which must be in the tree.
+    int indexOfSerial(int serial) const;
 
     std::vector<Node> nodes_; // index i is stored at i - 1
+    // Each node's serial number, given in the order added and never changed: a removal moves the
+    // indexes after it, but the key index, which holds serial numbers, stays as it is. Rising,
+    // and equal to the index while nothing was removed.
+    std::vector<int> serials_;
+    int nextSerial_ = 1;
     std::vector<int> top_;
-    mutable QHash<QString, int> keys_;
-    mutable int indexed_ = 0; // nodes 1 to indexed_ have their keys in keys_
+    mutable QHash<QString, int> keys_; // key: serial number
+    mutable int indexed_ = 0;          // nodes 1 to indexed_ have their keys in keys_
     int selected_ = 0;
     int generation_ = 0;
 };
@@ -111,6 +129,9 @@ public:
     int add(int parent, const QString& key, const QString& text, const QString& tag);
     int insertBefore(int before, const QString& key, const QString& text, const QString& tag);
     void setNode(int index, const QString& key, const QString& text, const QString& tag);
+    // NavTree::remove, told to the view as one removed row. A selected node is unselected first,
+    // so that the view never moves its current row onto a neighbour of the removed one.
+    void remove(int node);
     // Selects from code: the view shows it, no click handler runs.
     void select(int index);
     // Every node's text becomes its tag and its tag its former text.
@@ -124,6 +145,9 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // A leaf says so (Qt::ItemNeverHasChildren): a view laying out a long list then asks nothing
+    // more about it.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 Q_SIGNALS:
     // The selected node changed from code (0: none).

@@ -317,7 +317,7 @@ void DeleteRegistration()
     // What the pages show is gone: nothing is left to save, and no question comes up below.
     setButtonEnabled("SAVE", false);
     SyncRegMenuWithToolbar();
-    editor::RemoveNode(list, node);
+    list.remove(node);
     if (list.tree().count() == 0)
         return;
     list.select(list.tree().topLevel().front());

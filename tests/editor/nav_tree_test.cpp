@@ -1,8 +1,12 @@
 #include "errors.h"
 #include "nav_tree.h"
+#include "nav_tree_view.h"
 
+#include <QItemSelectionModel>
+#include <QPersistentModelIndex>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -19,6 +23,45 @@ NavTree GroupedList()
     t.add(b, "B1410102242002", "1410102242002", "1410102242002");
     t.add(0, QString(), "...", "...");
     return t;
+}
+
+// A flat registration, a mining area with two registrations, and the new-registration node.
+NavTree MixedList()
+{
+    NavTree t;
+    t.add(0, "1410102242001", "1410102242001", "1410102242001");
+    const int a = t.add(0, "A410102001", "北矿区", "410102001");
+    t.add(a, "B1410102242002", "1410102242002", "1410102242002");
+    t.add(a, "B1410102242003", "1410102242003", "1410102242003");
+    t.add(0, QString(), "...", "...");
+    return t;
+}
+
+// Every node by index: its parent's text, its text and its row, as "北矿区/1410102242002@0".
+QStringList Shape(const NavTree& t)
+{
+    QStringList out;
+    for (int i = 1; i <= t.count(); ++i) {
+        const NavTree::Node& n = t.node(i);
+        out << (n.parent ? t.node(n.parent).text : QString()) + u'/' + n.text + u'@' + QString::number(n.row);
+    }
+    return out;
+}
+
+// What does not hold together: a node missing from its parent's children at its row, or a key
+// that does not find its node.
+QStringList Inconsistencies(const NavTree& t)
+{
+    QStringList out;
+    for (int i = 1; i <= t.count(); ++i) {
+        const NavTree::Node& n = t.node(i);
+        const auto& siblings = t.childrenOf(n.parent);
+        if (n.row >= static_cast<int>(siblings.size()) || siblings[static_cast<size_t>(n.row)] != i)
+            out << QStringLiteral("row of %1").arg(i);
+        if (!n.key.isEmpty() && t.find(n.key) != i)
+            out << QStringLiteral("key of %1").arg(i);
+    }
+    return out;
 }
 
 long ErrorNumberOf(const std::function<void()>& f)
@@ -114,6 +157,146 @@ TEST(NavTreeTest, RegionNodesMatchByTheirLastSixDigitsFirstByIndex)
     EXPECT_EQ(editor::FindRegionNode(t, 130100), 2) << "the city node comes before the county node of its code";
     EXPECT_EQ(editor::FindRegionNode(t, 130000), 1);
     EXPECT_EQ(editor::FindRegionNode(t, 0), 0);
+}
+
+TEST(NavTreeTest, RemovingALeafMovesTheNodesAfterItDownOne)
+{
+    const struct {
+        const char* removed; // the key; "" for the last node, "..."
+        QStringList shape;   // by index, after the removal
+    } cases[] = {
+        // The first node.
+        {"1410102242001", {"/北矿区@0", "北矿区/1410102242002@0", "北矿区/1410102242003@1", "/...@1"}},
+        // One in the middle, under a parent.
+        {"B1410102242002", {"/1410102242001@0", "/北矿区@1", "北矿区/1410102242003@0", "/...@2"}},
+        // Its parent's last child.
+        {"B1410102242003", {"/1410102242001@0", "/北矿区@1", "北矿区/1410102242002@0", "/...@2"}},
+        // The last node, which has no key.
+        {"", {"/1410102242001@0", "/北矿区@1", "北矿区/1410102242002@0", "北矿区/1410102242003@1"}},
+    };
+    for (const auto& c : cases) {
+        NavTree t = MixedList();
+        const QString key = QString::fromUtf8(c.removed);
+        const int removed = key.isEmpty() ? editor::FindNewEntryNode(t) : t.find(key);
+        const int generation = t.generation();
+        t.remove(removed);
+        EXPECT_EQ(Shape(t), c.shape) << c.removed;
+        EXPECT_EQ(Inconsistencies(t), QStringList()) << c.removed;
+        EXPECT_EQ(t.generation(), generation + 1) << "node numbers changed: " << c.removed;
+        if (key.isEmpty())
+            continue;
+        EXPECT_EQ(t.find(key), 0) << c.removed;
+        EXPECT_EQ(t.add(0, key, "again", ""), 5) << "the key is free again: " << c.removed;
+    }
+}
+
+TEST(NavTreeTest, TheSelectionFollowsItsNodeOrIsClearedWithIt)
+{
+    const struct {
+        int selected, removed, after;
+    } cases[] = {
+        {4, 1, 3}, // after the removed node: one index lower
+        {1, 4, 1}, // before it: as it was
+        {3, 3, 0}, // the removed node itself: nothing is selected
+        {0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        NavTree t = MixedList();
+        t.select(c.selected);
+        t.remove(c.removed);
+        EXPECT_EQ(t.selected(), c.after) << c.selected << " with " << c.removed << " removed";
+    }
+}
+
+TEST(NavTreeTest, KeysFindTheirNodesThroughRemovalsAndLaterChanges)
+{
+    NavTree t;
+    for (const char* k : {"k1", "k2", "k3", "k4"})
+        t.add(0, k, k, k);
+    t.remove(2);
+    EXPECT_EQ(t.add(0, "k5", "k5", "k5"), 4);
+    const int dots = t.add(0, QString(), "...", "...");
+    EXPECT_EQ(t.insertBefore(dots, "k6", "k6", "k6"), 6);
+    t.remove(1); // moves the inserted node, shown before "...", down too
+    t.setNode(t.find("k4"), "k9", "k9", "k9");
+    EXPECT_EQ(t.topLevel(), (std::vector<int>{1, 2, 3, 5, 4}));
+    const struct {
+        const char* key;
+        int node;
+    } cases[] = {{"k1", 0}, {"k2", 0}, {"k3", 1}, {"k4", 0}, {"k9", 2}, {"k5", 3}, {"k6", 5}};
+    for (const auto& c : cases)
+        EXPECT_EQ(t.find(c.key), c.node) << c.key;
+    EXPECT_EQ(Inconsistencies(t), QStringList());
+    EXPECT_EQ(ErrorNumberOf([&] { t.add(0, "k3", "", ""); }), 35602) << "a key still there stays unique";
+
+    // Keys that arrived in order are indexed at the first look-up, after the removal.
+    NavTree sorted;
+    for (const char* k : {"k1", "k2", "k3"})
+        sorted.addInOrder(0, k, k, k);
+    sorted.remove(1);
+    EXPECT_EQ(sorted.find("k3"), 2);
+    EXPECT_EQ(sorted.find("k1"), 0);
+}
+
+TEST(NavTreeTest, OnlyAnExistingLeafIsRemoved)
+{
+    NavTree t = MixedList();
+    t.select(3);
+    EXPECT_THROW(t.remove(2), std::logic_error) << "a mining area with its registrations";
+    EXPECT_EQ(ErrorNumberOf([&] { t.remove(0); }), 35600);
+    EXPECT_EQ(ErrorNumberOf([&] { t.remove(6); }), 35600);
+    EXPECT_EQ(Shape(t), Shape(MixedList())) << "a refused removal leaves the tree as it was";
+    EXPECT_EQ(t.selected(), 3);
+    EXPECT_EQ(t.find("A410102001"), 2);
+}
+
+TEST(NavTreeModelTest, ARemovalIsOneRemovedRowAndTheViewKeepsItsNodes)
+{
+    NavTreeModel m;
+    {
+        NavTreeModel::Fill fill(m);
+        fill.tree() = MixedList();
+    }
+    editor::NavTreeView view;
+    view.setNavModel(&m);
+    QSignalSpy aboutToReset(&m, &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy aboutToRemove(&m, &QAbstractItemModel::rowsAboutToBeRemoved);
+    QSignalSpy removed(&m, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy selected(&m, &NavTreeModel::selectionSet);
+
+    EXPECT_THROW(m.remove(2), std::logic_error);
+    EXPECT_EQ(aboutToRemove.size(), 0) << "refused before the view hears of it";
+
+    // Every node after the removed one changes its number: what the view holds follows its node.
+    view.expand(m.indexOf(2));
+    m.select(4);
+    selected.clear();
+    const QPersistentModelIndex dots(m.indexOf(5)), gone(m.indexOf(1));
+    m.remove(1);
+    EXPECT_EQ(aboutToReset.size(), 0);
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_FALSE(removed.at(0).at(0).value<QModelIndex>().isValid()) << "a top-level row";
+    EXPECT_EQ(removed.at(0).at(1).toInt(), 0);
+    EXPECT_FALSE(gone.isValid());
+    EXPECT_EQ(m.nodeOf(dots), 4);
+    EXPECT_EQ(dots.row(), 1);
+    EXPECT_EQ(dots.data().toString(), QStringLiteral("..."));
+    EXPECT_TRUE(view.isExpanded(m.indexOf(1))) << "the mining area, now node 1";
+    EXPECT_EQ(m.tree().selected(), 3);
+    EXPECT_EQ(m.nodeOf(view.currentIndex()), 3) << "the selected registration, now node 3";
+    EXPECT_EQ(selected.size(), 0);
+    EXPECT_EQ(m.flags(m.indexOf(3)) & Qt::ItemNeverHasChildren, Qt::ItemNeverHasChildren);
+    EXPECT_EQ(m.flags(m.indexOf(1)) & Qt::ItemNeverHasChildren, Qt::NoItemFlags);
+
+    // The selected node itself: nothing is selected, in the tree or in the view.
+    m.remove(3);
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(m.tree().selected(), 0);
+    EXPECT_FALSE(view.currentIndex().isValid());
+    EXPECT_FALSE(view.selectionModel()->hasSelection());
+    EXPECT_EQ(m.nodeOf(dots), 3);
+    EXPECT_EQ(m.rowCount(m.indexOf(1)), 1);
 }
 
 TEST(NavTreeModelTest, SelectingFromCodeIsToldToTheViewAndNothingElse)
