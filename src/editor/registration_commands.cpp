@@ -121,27 +121,6 @@ QString StoredRegNumber(const NavTree& tree, const QString& currentRegNumber)
     return NewEntrySelected(tree) ? QString() : currentRegNumber;
 }
 
-void RemoveNode(NavTreeModel& model, int node)
-{
-    NavTreeModel::Fill fill(model);
-    NavTree& tree = fill.tree();
-    // Taken over whole rather than copied; clear() then counts the rebuild as a new generation.
-    const NavTree old = std::move(tree);
-    tree.clear();
-    // Parents before their children, siblings in their order: the keys stay unique as they were.
-    const std::function<void(int, int)> copy = [&](int oldParent, int newParent) {
-        for (int child : old.childrenOf(oldParent)) {
-            if (child == node)
-                continue;
-            const NavTree::Node& n = old.node(child);
-            const int added = tree.addInOrder(newParent, n.key, n.text, n.tag);
-            if (added != 0)
-                copy(child, added);
-        }
-    };
-    copy(0, 0);
-}
-
 } // namespace editor
 
 namespace KCUTIL {

@@ -47,8 +47,4 @@ bool NewEntrySelected(const NavTree& tree);
 // entry, else CurrentRegNumber.
 QString StoredRegNumber(const NavTree& tree, const QString& currentRegNumber);
 
-// Removes a node with everything under it; the other nodes keep their order and the selection is
-// cleared.
-void RemoveNode(NavTreeModel& model, int node);
-
 } // namespace editor

@@ -438,49 +438,4 @@ TEST_F(RegistrationCommandsTest, DeleteActsOnlyOnARegistrationNode)
     EXPECT_FALSE(tab->Kn1Data[1]->isEnabled());
 }
 
-TEST(RemoveNode, TheOtherNodesKeepTheirOrderAndParents)
-{
-    editor::NavTreeModel model;
-    {
-        editor::NavTreeModel::Fill fill(model);
-        editor::NavTree& t = fill.tree();
-        const int a = t.add(0, "A1", "甲", "1");
-        t.add(a, "B11", "11", "11");
-        t.add(a, "B12", "12", "12");
-        const int b = t.add(0, "A2", "乙", "2");
-        t.add(b, "B21", "21", "21");
-        t.insertBefore(a, "A0", "零", "0"); // added last, shown first
-        t.select(2);
-    }
-    const struct {
-        const char* removed;
-        QStringList shown; // depth first, with the parent's text
-    } cases[] = {
-        {"B12", {"/零", "/甲", "甲/11", "/乙", "乙/21"}},
-        {"A2", {"/零", "/甲", "甲/11", "甲/12"}},
-        {"A0", {"/甲", "甲/11", "甲/12", "/乙", "乙/21"}},
-    };
-    for (const auto& c : cases) {
-        editor::NavTreeModel copy;
-        {
-            editor::NavTreeModel::Fill fill(copy);
-            fill.tree() = model.tree();
-        }
-        editor::RemoveNode(copy, copy.tree().find(QString::fromUtf8(c.removed)));
-        const editor::NavTree& t = copy.tree();
-        QStringList shown;
-        const std::function<void(int)> walk = [&](int parent) {
-            for (int n : t.childrenOf(parent)) {
-                shown << (parent ? t.node(parent).text : QString()) + u'/' + t.node(n).text;
-                walk(n);
-            }
-        };
-        walk(0);
-        EXPECT_EQ(shown, c.shown) << c.removed;
-        EXPECT_EQ(t.selected(), 0);
-        EXPECT_EQ(t.topLevel().empty() ? 0 : t.topLevel().front(), 1) << "the first node shown is node 1";
-        EXPECT_NE(t.find(QStringLiteral("B11")), 0) << "the keys are found again: " << c.removed;
-    }
-}
-
 } // namespace
