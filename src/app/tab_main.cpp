@@ -176,13 +176,13 @@ void TabMain::buildToolbar()
 
 void TabMain::buildMenus()
 {
-    const auto addItems = [this](QMenu* menu, const MenuSpec& spec, const std::function<void(int)>& handler) {
-        auto& items = menus_[QString::fromUtf8(spec.name)];
-        for (const ItemSpec& it : spec.items) {
+    const auto addItems = [this](QMenu* menu, const MenuSpec& menuDef, const std::function<void(int)>& handler) {
+        auto& items = menus_[QString::fromUtf8(menuDef.name)];
+        for (const ItemSpec& it : menuDef.items) {
             if (static_cast<int>(items.size()) <= it.index)
                 items.resize(static_cast<size_t>(it.index) + 1, nullptr);
             QAction* a = QByteArray(it.text) == "-" ? menu->addSeparator() : menu->addAction(QString::fromUtf8(it.text));
-            a->setObjectName(QString::fromUtf8(spec.name) + u'_' + QString::number(it.index));
+            a->setObjectName(QString::fromUtf8(menuDef.name) + u'_' + QString::number(it.index));
             const int index = it.index;
             if (!a->isSeparator())
                 connect(a, &QAction::triggered, this, [handler, index, a] {
@@ -204,21 +204,21 @@ void TabMain::buildMenus()
         {QStringLiteral("draw"), [this](int i) { Draw_para_Click(i); }},
         {QStringLiteral("EDIT_MENU_FJ"), [this](int i) { E_MENU_FJ_Click(i); }},
     };
-    for (const MenuSpec& spec : menuSpecs()) {
-        QMenu* m = menuBar()->addMenu(QString::fromUtf8(spec.caption));
-        m->setObjectName(QString::fromUtf8(spec.name));
-        addItems(m, spec, handlers.at(QString::fromUtf8(spec.name)));
+    for (const MenuSpec& menuDef : menuSpecs()) {
+        QMenu* m = menuBar()->addMenu(QString::fromUtf8(menuDef.caption));
+        m->setObjectName(QString::fromUtf8(menuDef.name));
+        addItems(m, menuDef, handlers.at(QString::fromUtf8(menuDef.name)));
     }
     menuItem(QStringLiteral("MENU_DATA"), 9)->setVisible(false);
     menuItem(QStringLiteral("MENU_DATA"), 10)->setVisible(false);
     menuBar()->findChild<QMenu*>(QStringLiteral("MenuQuery"))->menuAction()->setVisible(false);
     menuItem(QStringLiteral("MenuQuery"), 1)->setEnabled(false);
 
-    for (const MenuSpec& spec : popupSpecs()) {
-        auto* m = new QMenu(QString::fromUtf8(spec.caption), this);
-        m->setObjectName(QString::fromUtf8(spec.name));
-        addItems(m, spec, handlers.at(QString::fromUtf8(spec.name)));
-        popups_[QString::fromUtf8(spec.name)] = m;
+    for (const MenuSpec& menuDef : popupSpecs()) {
+        auto* m = new QMenu(QString::fromUtf8(menuDef.caption), this);
+        m->setObjectName(QString::fromUtf8(menuDef.name));
+        addItems(m, menuDef, handlers.at(QString::fromUtf8(menuDef.name)));
+        popups_[QString::fromUtf8(menuDef.name)] = m;
     }
     for (QAction* a : menus_[QStringLiteral("draw")])
         if (!a->isSeparator()) {

@@ -37,47 +37,47 @@ int QtDialogs::msgBox(const QString& prompt, int style, const QString& title)
     default:
         break;
     }
-    struct Spec {
+    struct ButtonChoice {
         const char* text;
         QMessageBox::ButtonRole role;
         int answer;
     };
-    std::vector<Spec> specs;
+    std::vector<ButtonChoice> choices;
     switch (ButtonsOf(style)) {
     case vbOKCancel:
-        specs = {{"确定", QMessageBox::AcceptRole, vbOK}, {"取消", QMessageBox::RejectRole, vbCancel}};
+        choices = {{"确定", QMessageBox::AcceptRole, vbOK}, {"取消", QMessageBox::RejectRole, vbCancel}};
         break;
     case vbAbortRetryIgnore:
-        specs = {{"终止", QMessageBox::RejectRole, vbAbort}, {"重试", QMessageBox::AcceptRole, vbRetry}, {"忽略", QMessageBox::AcceptRole, vbIgnore}};
+        choices = {{"终止", QMessageBox::RejectRole, vbAbort}, {"重试", QMessageBox::AcceptRole, vbRetry}, {"忽略", QMessageBox::AcceptRole, vbIgnore}};
         break;
     case vbYesNoCancel:
-        specs = {{"是", QMessageBox::YesRole, vbYes}, {"否", QMessageBox::NoRole, vbNo}, {"取消", QMessageBox::RejectRole, vbCancel}};
+        choices = {{"是", QMessageBox::YesRole, vbYes}, {"否", QMessageBox::NoRole, vbNo}, {"取消", QMessageBox::RejectRole, vbCancel}};
         break;
     case vbYesNo:
-        specs = {{"是", QMessageBox::YesRole, vbYes}, {"否", QMessageBox::NoRole, vbNo}};
+        choices = {{"是", QMessageBox::YesRole, vbYes}, {"否", QMessageBox::NoRole, vbNo}};
         break;
     case vbRetryCancel:
-        specs = {{"重试", QMessageBox::AcceptRole, vbRetry}, {"取消", QMessageBox::RejectRole, vbCancel}};
+        choices = {{"重试", QMessageBox::AcceptRole, vbRetry}, {"取消", QMessageBox::RejectRole, vbCancel}};
         break;
     default:
-        specs = {{"确定", QMessageBox::AcceptRole, vbOK}};
+        choices = {{"确定", QMessageBox::AcceptRole, vbOK}};
         break;
     }
     std::vector<QPushButton*> buttons;
-    for (const auto& s : specs)
-        buttons.push_back(box.addButton(QString::fromUtf8(s.text), s.role));
+    for (const auto& c : choices)
+        buttons.push_back(box.addButton(QString::fromUtf8(c.text), c.role));
     const int def = (style & vbDefaultButton3) ? 2 : (style & vbDefaultButton2) ? 1 : 0;
     if (def < static_cast<int>(buttons.size()))
         box.setDefaultButton(buttons[static_cast<size_t>(def)]);
     box.exec();
     for (size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i])
-            return specs[i].answer;
+            return choices[i].answer;
     // Closed with Esc or the close box: the cancel answer where there is one.
-    for (const auto& s : specs)
-        if (s.answer == vbCancel)
+    for (const auto& c : choices)
+        if (c.answer == vbCancel)
             return vbCancel;
-    return specs.back().answer == vbNo ? vbNo : specs.front().answer;
+    return choices.back().answer == vbNo ? vbNo : choices.front().answer;
 }
 
 QString QtDialogs::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
