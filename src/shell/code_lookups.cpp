@@ -1,5 +1,7 @@
 #include "code_lookups.h"
 
+#include <optional>
+
 #include "db.h"
 #include "errors.h"
 #include "field_helpers.h"
@@ -98,37 +100,49 @@ QString GetCodeName(int32_t code)
                      QStringLiteral("名称"));
 }
 
-QString GetCalcObjectCaption(int32_t mineralCode, int16_t statObject)
+namespace {
+// The texts of a statistic object's cb06 row that its caption and label are made of.
+struct CalcObjectTexts {
+    QString name, metal, ore;
+    bool metalUnit = false;
+};
+
+std::optional<CalcObjectTexts> calcObjectTexts(int32_t mineralCode, int16_t statObject)
 {
     const db::Recordset rs = calcObjectRow(mineralCode, statObject);
     if (rs.empty())
+        return std::nullopt;
+    return CalcObjectTexts{FieldText(rs, QStringLiteral("计算对象名称")), FieldText(rs, QStringLiteral("金属量单位")),
+                           FieldText(rs, QStringLiteral("矿石量单位")),
+                           textrules::Val(FieldText(rs, QStringLiteral("计算单位标识"))) != 0};
+}
+} // namespace
+
+QString GetCalcObjectCaption(int32_t mineralCode, int16_t statObject)
+{
+    const auto o = calcObjectTexts(mineralCode, statObject);
+    if (!o)
         return {};
-    const QString name = FieldText(rs, QStringLiteral("计算对象名称"));
-    const QString metal = FieldText(rs, QStringLiteral("金属量单位"));
-    const QString ore = FieldText(rs, QStringLiteral("矿石量单位"));
     QString caption;
-    if (textrules::Val(FieldText(rs, QStringLiteral("计算单位标识"))) == 0) {
-        caption = name + QStringLiteral("  ") + ore;
-    } else if (!metal.isEmpty() && !ore.isEmpty()) {
-        const QString units = metal + kLineFeed + QStringLiteral("──") + kLineFeed + ore;
-        caption = name.isEmpty() ? units : name + kLineFeed + units;
+    if (!o->metalUnit) {
+        caption = o->name + QStringLiteral("  ") + o->ore;
+    } else if (!o->metal.isEmpty() && !o->ore.isEmpty()) {
+        const QString units = o->metal + kLineFeed + QStringLiteral("──") + kLineFeed + o->ore;
+        caption = o->name.isEmpty() ? units : o->name + kLineFeed + units;
     } else {
-        caption = name + QStringLiteral("  ") + (metal.isEmpty() ? ore : metal);
+        caption = o->name + QStringLiteral("  ") + (o->metal.isEmpty() ? o->ore : o->metal);
     }
     return trimBlanks(caption);
 }
 
 QString GetCalcObjectLabel(int32_t mineralCode, int16_t statObject)
 {
-    const db::Recordset rs = calcObjectRow(mineralCode, statObject);
-    if (rs.empty())
+    const auto o = calcObjectTexts(mineralCode, statObject);
+    if (!o)
         return {};
-    const QString name = FieldText(rs, QStringLiteral("计算对象名称"));
-    const QString metal = FieldText(rs, QStringLiteral("金属量单位"));
-    const QString ore = FieldText(rs, QStringLiteral("矿石量单位"));
-    if (!metal.isEmpty() && !ore.isEmpty())
-        return trimBlanks(name + kLineFeed + metal + u'/' + ore);
-    return trimBlanks(name + QStringLiteral("  ") + (metal.isEmpty() ? ore : metal));
+    if (!o->metal.isEmpty() && !o->ore.isEmpty())
+        return trimBlanks(o->name + kLineFeed + o->metal + u'/' + o->ore);
+    return trimBlanks(o->name + QStringLiteral("  ") + (o->metal.isEmpty() ? o->ore : o->metal));
 }
 
 QString GetMineralUnitText(int32_t mineralCode)
