@@ -4,6 +4,8 @@
 #include "nav_tree.h"
 #include "nav_tree_view.h"
 #include "navigate.h"
+
+#include <functional>
 #include "new_tab.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
@@ -294,6 +296,18 @@ NewTab* Editor() { return MAINBAS::vars.AdoConn ? NewTab::instance() : nullptr; 
 
 bool AreaNumbers() { return ShowsAreaNumbers(myvbs::vars.ViewConfig.NavViewMode); }
 
+// Refills the registration list with what one region holds.
+void fillRegionList(const QString& code, const std::function<void(int64_t, editor::NavTree&)>& fill)
+{
+    NewTab* t = Editor();
+    if (!t)
+        return;
+    NewTab::PanelBusy busy(*t);
+    editor::NavTreeModel::Fill filling(t->listTree());
+    filling.tree().clear();
+    fill(RegionCodeOfText(code), filling.tree());
+}
+
 } // namespace
 
 void ResetNavigationList()
@@ -319,13 +333,9 @@ void LoadRegNoList()
 
 void LoadRegNoListOfRegion(const QString& code)
 {
-    NewTab* t = Editor();
-    if (!t)
-        return;
-    NewTab::PanelBusy busy(*t);
-    editor::NavTreeModel::Fill fill(t->listTree());
-    fill.tree().clear();
-    FillRegNoListOfRegion(*MAINBAS::vars.AdoConn, vars.QueryCondition, RegionCodeOfText(code), fill.tree());
+    fillRegionList(code, [](int64_t region, editor::NavTree& list) {
+        FillRegNoListOfRegion(*MAINBAS::vars.AdoConn, vars.QueryCondition, region, list);
+    });
 }
 
 void LoadNavRegionTree()
@@ -343,14 +353,9 @@ void LoadNavRegionTree()
 
 void LoadMiningAreaTreeOfRegion(const QString& code)
 {
-    NewTab* t = Editor();
-    if (!t)
-        return;
-    NewTab::PanelBusy busy(*t);
-    editor::NavTreeModel::Fill fill(t->listTree());
-    fill.tree().clear();
-    FillMiningAreaTreeOfRegion(*MAINBAS::vars.AdoConn, vars.QueryCondition, RegionCodeOfText(code), AreaNumbers(),
-                               fill.tree());
+    fillRegionList(code, [](int64_t region, editor::NavTree& list) {
+        FillMiningAreaTreeOfRegion(*MAINBAS::vars.AdoConn, vars.QueryCondition, region, AreaNumbers(), list);
+    });
 }
 
 void LoadMiningAreaTree()

@@ -99,26 +99,24 @@ void FrmPara::buildControls()
     List1->setObjectName(QStringLiteral("List1"));
     List1->hide();
 
-    auto* page1 = new QWidget;
-    SSTab1->addTab(page1, QStringLiteral("数据库"));
-    SetTwipsGeometry(new QLabel(QStringLiteral("系统连接数据库："), page1), 240, 200, 2400, 255);
-    Text2 = makePathBox(page1, "Text2");
-    SetTwipsGeometry(Text2, 240, 480, 4320, 600);
-    Command3 = new QPushButton(QStringLiteral("..."), page1);
-    Command3->setObjectName(QStringLiteral("Command3"));
-    SetTwipsGeometry(Command3, 4620, 480, 375, 300);
+    // The two database pages: a caption, the path box and its "..." button.
+    const auto addPathPage = [this](const char* title, const char* caption, const char* boxName,
+                                    const char* buttonName, QPlainTextEdit*& box, QPushButton*& button) {
+        auto* page = new QWidget;
+        SSTab1->addTab(page, QString::fromUtf8(title));
+        SetTwipsGeometry(new QLabel(QString::fromUtf8(caption), page), 240, 200, 2400, 255);
+        box = makePathBox(page, boxName);
+        SetTwipsGeometry(box, 240, 480, 4320, 600);
+        button = new QPushButton(QStringLiteral("..."), page);
+        button->setObjectName(QString::fromUtf8(buttonName));
+        SetTwipsGeometry(button, 4620, 480, 375, 300);
+        return page;
+    };
+    QWidget* page1 = addPathPage("数据库", "系统连接数据库：", "Text2", "Command3", Text2, Command3);
     Check1 = new QCheckBox(QStringLiteral("设为默认数据库"), page1);
     Check1->setObjectName(QStringLiteral("Check1"));
     SetTwipsGeometry(Check1, 240, 1140, 2400, 255);
-
-    auto* page2 = new QWidget;
-    SSTab1->addTab(page2, QStringLiteral("统计库"));
-    SetTwipsGeometry(new QLabel(QStringLiteral("统计数据库连接："), page2), 240, 200, 2400, 255);
-    txtTJK = makePathBox(page2, "txtTJK");
-    SetTwipsGeometry(txtTJK, 240, 480, 4320, 600);
-    Command4 = new QPushButton(QStringLiteral("..."), page2);
-    Command4->setObjectName(QStringLiteral("Command4"));
-    SetTwipsGeometry(Command4, 4620, 480, 375, 300);
+    QWidget* page2 = addPathPage("统计库", "统计数据库连接：", "txtTJK", "Command4", txtTJK, Command4);
 
     ui::AddLine(this, 0, 2925, kClientWidth, 30);
     const char* captions[] = {"确 定", "退  出"};
