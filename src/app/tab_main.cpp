@@ -353,6 +353,10 @@ void TabMain::saveCommand()
     if (!editor->ValidateRegistrationForm())
         return;
     editor->SaveRegistration();
+    // A save that did not go through keeps what was typed: no rebuild reloads over it, and the key
+    // change waits for the save that succeeds.
+    if (myvbs::vars.SaveCheckFailed)
+        return;
     if (myvbs::vars.KeyFieldsChanged) {
         editor->cobNavigate_Click();
         myvbs::vars.KeyFieldsChanged = false;
@@ -422,7 +426,10 @@ void TabMain::Toolbar_ButtonClick(const QString& key)
     } else if (key == QLatin1String("DEL")) {
         if (shell::EditorPort* editor = shell::Editor()) {
             editor->DeleteRegistration();
-            editor->cobNavigate_Click();
+            // A delete the clerk cancelled, or that failed, leaves unsaved edits on the pages: the
+            // rebuild would reload over them.
+            if (!buttonEnabled(QStringLiteral("SAVE")))
+                editor->cobNavigate_Click();
         }
     } else if (key == QLatin1String("PRINT")) {
         setStatusText(1, kPrinting);

@@ -60,6 +60,31 @@ bool NewTab::ConfirmLeaveRegistration()
     return askSaveChanges(Ask::YesNoCancel);
 }
 
+bool NewTab::SettleUnsavedEdits()
+{
+    if (!buttonEnabled("SAVE"))
+        return true;
+    if (!askSaveChanges(Ask::YesNo))
+        return false;
+    if (!buttonEnabled("SAVE"))
+        return true; // saved
+    // No: the edits go. The pages show the stored registration again, so that nothing typed is
+    // saved or asked about later.
+    LeaveConfirmed confirmed(*this);
+    const int node = listModel_->tree().selected();
+    ui::Guarded([&] {
+        if (node != 0)
+            TvmDataList_NodeClick(node);
+        else
+            NAVIGATE::SetEditMode(1);
+    });
+    if (buttonEnabled("SAVE")) {
+        setButtonEnabled("SAVE", false);
+        KCUTIL::SyncRegMenuWithToolbar();
+    }
+    return true;
+}
+
 // ---- Clicks on the trees and the combo
 
 void NewTab::listNodeClicked(int node)
@@ -97,11 +122,7 @@ void NewTab::regionNodeClicked(int node)
     ui::Guarded([&] { TvDataList_NodeClick(node); });
 }
 
-void NewTab::cobNavigateActivated() { cobNavigate_Click(); }
-
-// ---- The public procedures
-
-void NewTab::cobNavigate_Click()
+void NewTab::cobNavigate_Activated()
 {
     if (!ConfirmLeaveRegistration()) {
         // The trees stay as they are, and so does the mode they were built for.
@@ -110,6 +131,14 @@ void NewTab::cobNavigate_Click()
         cobNavigate->blockSignals(false);
         return;
     }
+    cobNavigate_Click();
+}
+
+// ---- The public procedures
+
+void NewTab::cobNavigate_Click()
+{
+    // Called after data changed: what the pages show is replaced by what is stored, unasked.
     LeaveConfirmed confirmed(*this);
     ui::Guarded([&] {
         NAVIGATE::SetEditMode(1);

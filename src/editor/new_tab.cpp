@@ -118,7 +118,7 @@ void NewTab::buildFrame()
     cobNavigate->setInsertPolicy(QComboBox::NoInsert);
     cobNavigate->setEditText(QStringLiteral("选择导航方式"));
     // Only picking an entry is a click; a text set from code or typed raises nothing.
-    connect(cobNavigate, &QComboBox::activated, this, [this] { cobNavigateActivated(); });
+    connect(cobNavigate, &QComboBox::activated, this, [this] { cobNavigate_Activated(); });
     regionModel_ = new editor::NavTreeModel(this);
     listModel_ = new editor::NavTreeModel(this);
     // Each load shows the list's count of registrations: it is kept across loads and taken down by

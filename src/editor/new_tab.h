@@ -56,7 +56,10 @@ public:
     void LoadGradeUnitList();
 
     // Navigation panel.
+    // The refresh other windows call: rebuilds without asking (shell::EditorPort).
     void cobNavigate_Click() override;
+    // The clerk picked a mode: asks about unsaved changes first, then rebuilds.
+    void cobNavigate_Activated();
     void positionDJH(const QString& number, editor::NavTreeModel& tree);
     void positionXZQ(const QString& number, editor::NavTreeModel& tree);
     void TvDataList_NodeClick(int node);
@@ -124,6 +127,7 @@ public:
     // The same question before the pages are replaced or locked, with Cancel: false keeps the
     // registration on screen (Cancel, or a save that did not go through).
     bool ConfirmLeaveRegistration();
+    bool SettleUnsavedEdits() override;
     void SwapNodeTextAndTag() override;
     void ForgetRegistration() override;
 
@@ -220,7 +224,6 @@ private:
     bool askSaveChanges(Ask style);
     void listNodeClicked(int node);
     void regionNodeClicked(int node);
-    void cobNavigateActivated();
 
 public:
     // Used by the NAVIGATE builders on the open editor.

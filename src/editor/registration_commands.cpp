@@ -191,9 +191,11 @@ void SaveRegistration()
         return;
     auto& v = myvbs::vars;
     WaitPointer wait;
+    v.SaveCheckFailed = false;
     const QString n = editor::BoxText(tab->Kn1Data[0]);
     if (n.isEmpty()) {
         wait.end();
+        v.SaveCheckFailed = true;
         ui::MsgBox(QStringLiteral("关键字【登记号】无数据！请设置行政区代码！"), ui::vbOKOnly | ui::vbCritical,
                    QStringLiteral("错误"));
         return;

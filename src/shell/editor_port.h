@@ -12,8 +12,12 @@ public:
     virtual bool ValidateRegistrationForm() = 0;
     virtual void SaveRegistration() = 0;
     virtual void DeleteRegistration() = 0;
-    // Refreshes after other windows changed data.
+    // Refreshes after another window changed registration data. Neither asks about unsaved changes
+    // nor saves: the pages show what is stored afterwards. A caller about to change data settles the
+    // clerk's edits first (SettleUnsavedEdits, or SettleEditorEdits below).
+    // Rebuilds the navigation for the current mode and filter, reselects and reloads CurrentRegNumber.
     virtual void cobNavigate_Click() = 0;
+    // Lists every registration in the mode "登记号", without filter, selection or load.
     virtual void Get_Data_All() = 0;
     virtual void clear_data() = 0;
     virtual void TvmDataList_NodeClick() = 0;
@@ -23,6 +27,11 @@ public:
     virtual void RedrawMap() = 0;
     // Asks about unsaved changes as closing the editor does, saving on Yes; false when that save failed.
     virtual bool AskToSaveChanges() = 0;
+    // For a caller about to change registration data, before it changes anything: asks about unsaved
+    // changes as AskToSaveChanges does (Yes saves, No drops them). False when the save did not go
+    // through: the caller stops and the clerk's edits stay. True when nothing unsaved is left: the
+    // pages show what is stored (reloaded after No) and SAVE is disabled.
+    virtual bool SettleUnsavedEdits() = 0;
     // Swaps text and tag of the navigation list's nodes after the display mode changed.
     virtual void SwapNodeTextAndTag() = 0;
     // Empties and locks the pages and forgets the registration number, so that nothing shown from
@@ -32,5 +41,8 @@ public:
 
 EditorPort* Editor();
 void SetEditor(EditorPort* editor);
+
+// SettleUnsavedEdits of the open editor; true when no editor is open.
+bool SettleEditorEdits();
 
 } // namespace shell

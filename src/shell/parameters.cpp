@@ -137,7 +137,7 @@ bool SwitchRegistrationDb(const QString& path, const QString& provinceBoxText, b
     auto& v = myvbs::vars;
     const bool editorOpen = v.EditorOpen[1] && shell::Editor();
     // Changes in the editor belong to the old database: saved there, or dropped, before it goes.
-    if (editorOpen && !shell::Editor()->AskToSaveChanges())
+    if (editorOpen && !shell::Editor()->SettleUnsavedEdits())
         return false;
 
     const QString folder = KCUTIL::ParentFolder(path);

@@ -206,6 +206,12 @@ TEST_F(TabMainTest, MenuDeleteLeavesTheNavigationButToolbarDeleteRebuildsIt)
     editor_.calls.clear();
     w->Toolbar_ButtonClick(QStringLiteral("DEL"));
     EXPECT_EQ(editor_.calls, (QStringList{"delete", "navigate"}));
+
+    // A delete that left unsaved edits (cancelled, or failed) is not followed by a reload over them.
+    editor_.calls.clear();
+    w->setButtonEnabled(QStringLiteral("SAVE"), true);
+    w->Toolbar_ButtonClick(QStringLiteral("DEL"));
+    EXPECT_EQ(editor_.calls, QStringList{QStringLiteral("delete")});
 }
 
 TEST_F(TabMainTest, SaveCommandValidatesSavesAndRebuildsOnAKeyChange)
@@ -215,22 +221,26 @@ TEST_F(TabMainTest, SaveCommandValidatesSavesAndRebuildsOnAKeyChange)
         bool valid;
         bool keyChanged;
         QStringList calls;
+        bool saves = true;
     } cases[] = {
         {false, true, {"validate"}},
         {true, false, {"validate", "save"}},
         {true, true, {"validate", "save", "navigate"}},
+        // The save did not go through: no rebuild reloads over what was typed, the key change waits.
+        {true, true, {"validate", "save"}, false},
     };
     for (const auto& c : cases)
         for (bool fromToolbar : {true, false}) {
             editor_.calls.clear();
             editor_.valid = c.valid;
+            editor_.saves = c.saves;
             myvbs::vars.KeyFieldsChanged = c.keyChanged;
             if (fromToolbar)
                 w->Toolbar_ButtonClick(QStringLiteral("SAVE"));
             else
                 w->MENU_DJ_Click(2);
             EXPECT_EQ(editor_.calls, c.calls);
-            EXPECT_EQ(myvbs::vars.KeyFieldsChanged, c.keyChanged && !c.valid);
+            EXPECT_EQ(myvbs::vars.KeyFieldsChanged, c.keyChanged && !(c.valid && c.saves));
         }
 }
 

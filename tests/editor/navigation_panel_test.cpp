@@ -185,10 +185,102 @@ TEST_F(NavigationPanelTest, ARebuildWhileANewRegistrationIsTypedStartsItAgainOnl
     editor::SetBoxText(tab->Kn2Data[3], QStringLiteral("新矿区"));
     dialogs->expectBox(QString::fromUtf8(kQuestion), QStringLiteral("提示"), ui::vbYesNoCancel | ui::vbQuestion,
                        ui::vbNo);
-    tab->cobNavigate_Click();
+    tab->cobNavigate_Activated();
     EXPECT_EQ(selectedText(list()), QStringLiteral("..."));
     EXPECT_EQ(text("Kn2Data_3"), QString()) << "the new registration starts again";
     EXPECT_FALSE(pagesLocked());
+}
+
+// Another window changed the data and refreshes the editor: nothing asks, nothing typed is
+// written back, and the list shows what the database now holds.
+TEST_F(NavigationPanelTest, ARefreshAfterOtherWindowsChangedDataNeitherAsksNorSaves)
+{
+    const char* tables[] = {"登记", "查明", "报告", "坐标", "质量", "资源储量"};
+    for (int mode : {0, 1}) {
+        pickMode(mode);
+        show("1130102242002");
+        editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+        ASSERT_TRUE(saveEnabled());
+
+        // The registration shown is deleted elsewhere, another one is added.
+        for (const char* t : tables)
+            exec(QStringLiteral("DELETE FROM \"%1\" WHERE \"登记号\"='1130102242002'").arg(QString::fromUtf8(t)));
+        registration("1130102242009", "130102001", "甲矿区", 130102);
+        tab->cobNavigate_Click(); // any question would fail: none is scripted
+        EXPECT_EQ(listNode(QStringLiteral("1130102242002")), 0) << mode;
+        EXPECT_NE(listNode(QStringLiteral("1130102242009")), 0) << mode;
+        EXPECT_FALSE(saveEnabled()) << mode;
+        EXPECT_TRUE(pagesLocked()) << mode;
+        for (const char* t : tables)
+            EXPECT_EQ(conn->query(QStringLiteral("SELECT 1 FROM \"%1\" WHERE \"登记号\"='1130102242002'")
+                                      .arg(QString::fromUtf8(t)))
+                          .empty(),
+                      true)
+                << t << " written back in mode " << mode;
+
+        // The registration shown is still there: it is reloaded over the typed text.
+        show("1130102242001");
+        editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+        tab->cobNavigate_Click();
+        EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("001")) << mode;
+        EXPECT_FALSE(saveEnabled()) << mode;
+        EXPECT_EQ(conn->query(QStringLiteral("SELECT \"填表人\" FROM \"登记\" WHERE \"登记号\"='1130102242001'"))
+                      .field(0)
+                      .toText(),
+                  QStringLiteral("001"));
+
+        // The flat list of everything neither asks either.
+        editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+        tab->Get_Data_All();
+        EXPECT_NE(listNode(QStringLiteral("1130102242009")), 0) << mode;
+        exec(QStringLiteral("DELETE FROM \"登记\" WHERE \"登记号\"='1130102242009'"));
+        exec(QStringLiteral("DELETE FROM \"查明\" WHERE \"登记号\"='1130102242009'"));
+        registration("1130102242002", "130102001", "甲矿区", 130102);
+        main->setButtonEnabled(QStringLiteral("SAVE"), false);
+    }
+    EXPECT_TRUE(dialogs->allAnswered());
+}
+
+// A window about to change data settles the clerk's edits first.
+TEST_F(NavigationPanelTest, SettlingUnsavedEditsSavesDropsOrStopsTheCaller)
+{
+    const QString question = QString::fromUtf8(kQuestion);
+    const int style = ui::vbYesNo | ui::vbQuestion;
+    const QString title = QStringLiteral("提示");
+    show("1130102242001");
+
+    // Nothing typed: nothing asked.
+    EXPECT_TRUE(shell::SettleEditorEdits());
+
+    const struct {
+        int answer;
+        bool saveGoesThrough;
+        bool keepGoing;
+        const char* shown;
+    } cases[] = {
+        {ui::vbNo, true, true, "001"},      // dropped: the stored text is shown again
+        {ui::vbYes, false, false, "改过"},  // the save failed: the caller stops, the text stays
+        {ui::vbYes, true, true, "改过"},    // saved
+    };
+    for (const auto& c : cases) {
+        editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+        ASSERT_TRUE(saveEnabled());
+        main->onToolbar = [&](const QString&) {
+            myvbs::vars.SaveCheckFailed = !c.saveGoesThrough;
+            if (c.saveGoesThrough)
+                main->setButtonEnabled(QStringLiteral("SAVE"), false);
+        };
+        dialogs->expectBox(question, title, style, c.answer);
+        EXPECT_EQ(shell::SettleEditorEdits(), c.keepGoing) << c.answer;
+        EXPECT_EQ(text("Kn1Data_1"), QString::fromUtf8(c.shown)) << c.answer;
+        EXPECT_EQ(saveEnabled(), !c.keepGoing) << c.answer;
+        if (!c.keepGoing)
+            continue;
+        // Settled: the refresh that follows the change asks nothing.
+        tab->cobNavigate_Click();
+        EXPECT_EQ(selectedText(list()), QStringLiteral("1130102242001"));
+    }
+    EXPECT_TRUE(dialogs->allAnswered());
 }
 
 TEST_F(NavigationPanelTest, TheQueryButtonListsTheFilteredRegistrationsAndLoadsTheFirst)

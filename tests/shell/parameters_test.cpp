@@ -338,7 +338,7 @@ TEST_F(ParametersTest, TheOpenEditorIsAskedFirstAndListsTheNewDatabase)
     myvbs::vars.EditorOpen[1] = true;
 
     ASSERT_TRUE(parameters::SwitchRegistrationDb(newDb(), QStringLiteral("120000"), false));
-    EXPECT_EQ(editor.calls, (QStringList{"ask", "forget", "all:new.mdb:120000"}))
+    EXPECT_EQ(editor.calls, (QStringList{"settle", "forget", "all:new.mdb:120000"}))
         << "the pages forget the old database's registration before the new list is built";
 }
 
@@ -353,7 +353,7 @@ TEST_F(ParametersTest, AFailedSaveOfTheEditorsChangesStopsTheSwitch)
     const Snapshot before = snapshot();
 
     EXPECT_FALSE(parameters::SwitchRegistrationDb(newDb(), QStringLiteral("120000"), true));
-    EXPECT_EQ(editor.calls, QStringList{"ask"});
+    EXPECT_EQ(editor.calls, QStringList{"settle"});
     EXPECT_TRUE(snapshot() == before);
 }
 

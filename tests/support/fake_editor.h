@@ -10,7 +10,8 @@ namespace testing_support {
 
 struct FakeEditor : shell::EditorPort {
     bool valid = true;     // what ValidateRegistrationForm answers
-    bool keepGoing = true; // what AskToSaveChanges answers
+    bool keepGoing = true; // what AskToSaveChanges and SettleUnsavedEdits answer
+    bool saves = true;     // false: SaveRegistration does not go through (SaveCheckFailed set)
     QStringList calls;
 
     bool ValidateRegistrationForm() override
@@ -18,7 +19,11 @@ struct FakeEditor : shell::EditorPort {
         calls << QStringLiteral("validate");
         return valid;
     }
-    void SaveRegistration() override { calls << QStringLiteral("save"); }
+    void SaveRegistration() override
+    {
+        calls << QStringLiteral("save");
+        myvbs::vars.SaveCheckFailed = !saves;
+    }
     void DeleteRegistration() override { calls << QStringLiteral("delete"); }
     void cobNavigate_Click() override { calls << QStringLiteral("navigate"); }
     void Get_Data_All() override { calls << QStringLiteral("all"); }
@@ -29,6 +34,11 @@ struct FakeEditor : shell::EditorPort {
     bool AskToSaveChanges() override
     {
         calls << QStringLiteral("ask");
+        return keepGoing;
+    }
+    bool SettleUnsavedEdits() override
+    {
+        calls << QStringLiteral("settle");
         return keepGoing;
     }
     void SwapNodeTextAndTag() override { calls << QStringLiteral("swap"); }
