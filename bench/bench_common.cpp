@@ -64,12 +64,19 @@ public:
 } // namespace
 
 // Written beside and renamed, so an interrupted run leaves no half file.
-QString GeneratedBenchDb()
+QString GeneratedBenchDb() { return GeneratedBenchDb(GeneratorOptions{}); }
+
+QString GeneratedBenchDb(const GeneratorOptions& options)
 {
     const int count = RegistrationCount();
     const QString folder = QString::fromUtf8(QL_BENCH_DATA_DIR);
     const QString templatePath = QString::fromUtf8(QL_BENCH_TEMPLATE);
-    const QString file = folder + QStringLiteral("/reg%1.mdb").arg(count);
+    QString variant;
+    if (options.emptyOreCodes)
+        variant += QStringLiteral("-empty");
+    if (options.otherKinds)
+        variant += QStringLiteral("-kinds");
+    const QString file = folder + QStringLiteral("/reg%1%2.mdb").arg(count).arg(variant);
     const QFileInfo db(file);
     if (db.exists() && db.lastModified() >= QFileInfo(templatePath).lastModified())
         return file;
@@ -77,7 +84,7 @@ QString GeneratedBenchDb()
     const QString part = file + QStringLiteral(".part");
     QElapsedTimer timer;
     timer.start();
-    GenerateRegistrationDb(templatePath, part, count, kSeed);
+    GenerateRegistrationDb(templatePath, part, count, kSeed, options);
     QFile::remove(file);
     if (!QFile::rename(part, file))
         throw std::runtime_error("cannot rename " + part.toStdString());

@@ -2,6 +2,7 @@
 // What every benchmark on the generated registration database needs besides its timed code: the
 // database itself, the process's peak memory, a dialogs service that shows nothing, and the time
 // per iteration of each benchmark for setting one against another.
+#include "registration_generator.h"
 #include "ui_service.h"
 
 #include <QString>
@@ -14,6 +15,8 @@ namespace bench {
 // The generated database (QL_BENCH_REGS registrations, 100,000 unless set) in the build tree, made
 // when missing or older than the template. Throws when it cannot be made.
 QString GeneratedBenchDb();
+// A variant of it (kept in a file of its own per variant).
+QString GeneratedBenchDb(const GeneratorOptions& options);
 
 // The same, made once before any timing starts; a failure ends the process with a message.
 const QString& BenchDbPath();

@@ -1116,9 +1116,40 @@ private:
     std::unordered_map<int64_t, int> serials_;
 };
 
+// Set-based passes over the written registrations; the row's rowid picks which rows change, so the
+// result depends on the registrations alone.
+void EmptySomeOreCodes(db::Connection& conn)
+{
+    conn.executeScript(QStringLiteral(
+        R"(UPDATE "资源储量" SET "矿石类型" = CASE WHEN rowid % 24 = 0 THEN NULL ELSE 0 END WHERE rowid % 12 = 0;)"
+        R"(UPDATE "资源储量" SET "矿石品级" = CASE WHEN rowid % 26 = 5 THEN NULL ELSE 0 END WHERE rowid % 13 = 5;)"
+        R"(UPDATE "质量" SET "矿石类型" = CASE WHEN rowid % 30 = 3 THEN '  ' ELSE '0' END )"
+        R"(WHERE rowid % 15 = 3 AND COALESCE("均值标识", 0) = 0;)"
+        R"(UPDATE "质量" SET "矿石品级" = '' WHERE rowid % 17 = 9 AND COALESCE("均值标识", 0) = 0;)"));
+}
+
+// Kinds 2 to 4 take the number of a 查明 registration with its first digit changed, so the numbers
+// stay unique and the region stays that registration's.
+void AddOtherKinds(db::Connection& conn)
+{
+    for (int kind = 2; kind <= 4; ++kind) {
+        const QString table = QString::fromUtf8(kind == 2 ? "占用" : kind == 3 ? "停办" : "压覆");
+        const QString holder = QString::fromUtf8(kind == 4 ? "建设单位" : "采矿权人");
+        const QString pick = QStringLiteral("c.rowid % 15 = %1").arg(kind * 4);
+        const QString number = QStringLiteral("'%1' || substr(c.\"登记号\", 2)").arg(kind);
+        conn.executeScript(
+            QStringLiteral(R"(INSERT INTO "%1" ("登记号", "%2", "矿区编号", "所属矿山编号", "矿区名称", "行政区代码") )"
+                           R"(SELECT %3, c."探矿权人", c."矿区编号", %4, c."矿区名称", c."行政区代码" FROM "查明" c WHERE %5;)"
+                           R"(INSERT INTO "登记" ("登记号", "填报单位") SELECT %3, c."探矿权人" FROM "查明" c WHERE %5;)"
+                           R"(INSERT INTO "报告" ("登记号") SELECT %3 FROM "查明" c WHERE %5;)")
+                .arg(table, holder, number, QString::number(kind * 100 + 1), pick));
+    }
+}
+
 } // namespace
 
-GeneratedCounts GenerateRegistrationDb(const QString& templatePath, const QString& outPath, int count, uint32_t seed)
+GeneratedCounts GenerateRegistrationDb(const QString& templatePath, const QString& outPath, int count, uint32_t seed,
+                                       const GeneratorOptions& options)
 {
     if (count < 0)
         throw std::invalid_argument("the registration count must not be negative");
@@ -1138,6 +1169,10 @@ GeneratedCounts GenerateRegistrationDb(const QString& templatePath, const QStrin
     Generator generator(*conn, tables, seed);
     db::Transaction tx(*conn);
     generator.run(count);
+    if (options.emptyOreCodes)
+        EmptySomeOreCodes(*conn);
+    if (options.otherKinds)
+        AddOtherKinds(*conn);
     tx.commit();
     return generator.counts();
 }

@@ -2,6 +2,7 @@
 
 #include "about.h"
 #include "coords_services.h"
+#include "frm_clear_lx_pj.h"
 #include "frm_code.h"
 #include "frm_para.h"
 #include "frm_query.h"
@@ -21,4 +22,5 @@ void RegisterAllWindows()
     editor::RegisterQueryDialog();
     coords::RegisterServices();
     reserves::RegisterServices();
+    checks::RegisterOreCleanup();
 }

@@ -328,6 +328,37 @@ TEST(Generator, SameSeedSameRowsOtherSeedOtherRows)
     EXPECT_NE(a, make("c.mdb", 6));
 }
 
+TEST(Generator, OptionsAddTheirRowsAndLeaveTheRestAsTheDefaultWritesIt)
+{
+    QTemporaryDir dir;
+    const auto make = [&](const char* name, bench::GeneratorOptions o) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        bench::GenerateRegistrationDb(testing_support::BuiltTemplatePath(), path, 60, 5, o);
+        return db::Connection::Open(path, db::Connection::Mode::ReadOnly);
+    };
+    const auto plain = make("plain.mdb", {});
+    const auto count = [](db::Connection& c, const char* sql) { return c.query(QString::fromUtf8(sql)).field(0).toInt64(); };
+    const char* emptyReserve = "SELECT count(*) FROM 资源储量 WHERE COALESCE(矿石类型, 0) = 0 OR COALESCE(矿石品级, 0) = 0";
+    const char* emptyQuality = "SELECT count(*) FROM 质量 WHERE 均值标识 = 0 AND (trim(COALESCE(矿石类型, '')) IN ('', '0') OR "
+                               "trim(COALESCE(矿石品级, '')) IN ('', '0'))";
+    const char* otherKinds = "SELECT (SELECT count(*) FROM 占用) + (SELECT count(*) FROM 停办) + (SELECT count(*) FROM 压覆)";
+    EXPECT_EQ(count(*plain, emptyReserve), 0);
+    EXPECT_EQ(count(*plain, otherKinds), 0);
+
+    const auto empty = make("empty.mdb", {true, false});
+    EXPECT_GT(count(*empty, emptyReserve), 0);
+    EXPECT_GT(count(*empty, emptyQuality), 0);
+    const auto kinds = make("kinds.mdb", {false, true});
+    EXPECT_GT(count(*kinds, otherKinds), 0);
+    EXPECT_EQ(count(*kinds, "SELECT count(*) - count(DISTINCT 登记号) FROM 登记"), 0);
+    EXPECT_EQ(count(*kinds, "SELECT count(*) FROM 占用 z WHERE NOT EXISTS (SELECT 1 FROM 登记 d WHERE d.登记号 = z.登记号)"), 0);
+    // The 查明 registrations and their reserves are those of the default output.
+    for (const char* table : {"查明", "质量", "资源储量", "坐标"}) {
+        const QString sql = QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(QString::fromUtf8(table));
+        EXPECT_TRUE(Rows(*kinds, sql) == Rows(*plain, sql)) << table;
+    }
+}
+
 TEST(Generator, ReplacesAnExistingFileAndZeroGivesTheEmptyTemplate)
 {
     QTemporaryDir dir;

@@ -1,0 +1,139 @@
+// The maintenance commands on the generated registration database (QL_BENCH_REGS registrations,
+// 100,000 unless set), each on a fresh copy made outside the timing, beside the bare SQLite
+// statements of the same rows through the C interface in one transaction. The budget is 3x.
+#include "bench_common.h"
+#include "db.h"
+#include "ore_cleanup.h"
+
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+QTemporaryDir& Scratch()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// A fresh copy of a generated database variant, made while the timing is paused.
+QString FreshCopy(benchmark::State& state, const QString& source)
+{
+    state.PauseTiming();
+    const QString copy = Scratch().filePath(QStringLiteral("work.mdb"));
+    QFile::remove(copy);
+    if (!QFile::copy(source, copy))
+        state.SkipWithError("cannot copy the generated database");
+    QFile::setPermissions(copy, QFile::permissions(copy) | QFile::WriteOwner);
+    state.ResumeTiming();
+    return copy;
+}
+
+void Finish(benchmark::State& state)
+{
+    state.counters["peak_rss_MB"] = bench::PeakRssMb();
+}
+
+// Runs `work` on our connection to a fresh copy; opening is outside the timing too.
+void ProgramRun(benchmark::State& state, const QString& source, const std::function<void(db::Connection&)>& work)
+{
+    bench::ResetPeakRss();
+    for (auto _ : state) {
+        const QString path = FreshCopy(state, source);
+        state.PauseTiming();
+        auto conn = db::Connection::Open(path);
+        state.ResumeTiming();
+        try {
+            work(*conn);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            break;
+        }
+        state.PauseTiming();
+        conn.reset();
+        state.ResumeTiming();
+    }
+    Finish(state);
+}
+
+// Runs the SQL texts through the C interface in one transaction on a fresh copy.
+void BareRun(benchmark::State& state, const QString& source, const QStringList& statements)
+{
+    bench::ResetPeakRss();
+    for (auto _ : state) {
+        const QByteArray path = FreshCopy(state, source).toUtf8();
+        state.PauseTiming();
+        sqlite3* conn = nullptr;
+        sqlite3_open_v2(path.constData(), &conn, SQLITE_OPEN_READWRITE, nullptr);
+        state.ResumeTiming();
+        char* error = nullptr;
+        int rc = sqlite3_exec(conn, "BEGIN", nullptr, nullptr, &error);
+        for (const QString& s : statements)
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(conn, s.toUtf8().constData(), nullptr, nullptr, &error);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(conn, "COMMIT", nullptr, nullptr, &error);
+        if (rc != SQLITE_OK) {
+            state.SkipWithError(error ? error : "failed");
+            sqlite3_free(error);
+            sqlite3_close(conn);
+            break;
+        }
+        state.PauseTiming();
+        sqlite3_close(conn);
+        state.ResumeTiming();
+    }
+    Finish(state);
+}
+
+const QString& EmptyCodesDb()
+{
+    static const QString path = [] {
+        bench::GeneratorOptions o;
+        o.emptyOreCodes = true;
+        return bench::GeneratedBenchDb(o);
+    }();
+    return path;
+}
+
+// ---- Clean-up of empty ore types and grades
+
+void BM_Cleanup_Program(benchmark::State& state)
+{
+    ProgramRun(state, EmptyCodesDb(), [](db::Connection& conn) { clear_lx_pj::RunCleanup(conn, [] {}); });
+}
+
+void BM_Cleanup_Bare(benchmark::State& state)
+{
+    BareRun(state, EmptyCodesDb(),
+            clear_lx_pj::BuildCleanupStatements(QStringLiteral("1")) +
+                clear_lx_pj::BuildCleanupStatements(QStringLiteral("2")));
+}
+
+BENCHMARK(BM_Cleanup_Program)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Cleanup_Bare)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    EmptyCodesDb();
+    const auto times = bench::RunSpecifiedBenchmarksTimed();
+    const std::pair<const char*, const char*> pairs[] = {
+        {"BM_Cleanup_Program", "BM_Cleanup_Bare"},
+    };
+    for (const auto& [name, base] : pairs)
+        if (const auto ratio = bench::TimeRatio(times, name, base))
+            std::printf("%s / %s = %.2f (budget 3)\n", name, base, *ratio);
+    benchmark::Shutdown();
+    return 0;
+}
