@@ -1,3 +1,4 @@
+#include "errors.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
 #include "startup.h"
@@ -11,6 +12,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quenlow"));
+    ui::kProgramTitle = "Quenlow";
+    platform::kAppSource = "Quenlow";
     ui::InstallFontSubstitutes();
     ui::QtDialogs dialogs;
     ui::SetDialogs(&dialogs);

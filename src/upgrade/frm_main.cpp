@@ -1,0 +1,250 @@
+#include "frm_main.h"
+
+#include "dialog_parts.h"
+#include "qt_dialogs.h"
+#include "twips.h"
+#include "ui_service.h"
+#include "upgrade_run.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString kTitle = QStringLiteral("提示");
+const QString kFilter = QStringLiteral("MS Access Files(*.mdb)");
+const QString kProposedName = QStringLiteral("DJK.mdb");
+constexpr int kClientWidth = 7905;
+constexpr int kClientHeight = 3960;
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, int l, int t, int w, int h)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    ui::SetTwipsGeometry(b, l, t, w, h);
+    return b;
+}
+
+QLineEdit* PathBox(QWidget* parent, const char* name, int l, int t, int w, int h)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setEnabled(false); // changed only through the pickers
+    ui::SetTwipsGeometry(e, l, t, w, h);
+    return e;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const QString& caption, int l, int t, int w, int h, bool right)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    if (right)
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui::SetTwipsGeometry(label, l, t, w, h);
+    return label;
+}
+
+QGroupBox* Frame(QWidget* parent, const char* name, int l, int t, int w, int h)
+{
+    auto* frame = new QGroupBox(parent);
+    frame->setObjectName(QString::fromLatin1(name));
+    ui::SetTwipsGeometry(frame, l, t, w, h);
+    return frame;
+}
+
+} // namespace
+
+Frm_Main::Frm_Main(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("Frm_Main"));
+    setWindowTitle(QStringLiteral("数据库升级"));
+    ui::SetFixedTwipsSize(this, kClientWidth, kClientHeight);
+
+    cmdStart = Button(this, "cmdStart", QStringLiteral("开始"), 5280, 3480, 975, 375);
+    cmdExit = Button(this, "cmdExit", QStringLiteral("退出"), 6600, 3480, 1095, 375);
+
+    Frame1 = Frame(this, "Frame1", 120, 360, 7575, 1455);
+    Label1 = Label(Frame1, "Label1", QStringLiteral("新增登记库路径："), 240, 360, 1455, 255, true);
+    txtSource = PathBox(Frame1, "txtSource", 1680, 240, 4695, 375);
+    cmdSourceSearch = Button(Frame1, "cmdSourceSearch", QStringLiteral("浏览..."), 6480, 240, 855, 375);
+    Label2 = Label(Frame1, "Label2", QStringLiteral("补办登记库路径："), 240, 840, 1455, 255, false);
+    txtRepairSource = PathBox(Frame1, "txtRepairSource", 1680, 720, 4695, 375);
+    comSearchRepair = Button(Frame1, "comSearchRepair", QStringLiteral("浏览..."), 6480, 720, 855, 375);
+
+    Frame2 = Frame(this, "Frame2", 120, 1800, 7575, 1455);
+    Label3 = Label(Frame2, "Label3", QStringLiteral("目标数据库路径："), 240, 480, 1455, 375, true);
+    txtDesSource = PathBox(Frame2, "txtDesSource", 1680, 360, 4695, 375);
+    cmdSearchDes = Button(Frame2, "cmdSearchDes", QStringLiteral("浏览..."), 6480, 360, 855, 375);
+    Label4 = Label(Frame2, "Label4", QStringLiteral("补办登记库路径："), 240, 960, 1455, 255, false);
+    txtRepairDesPath = PathBox(Frame2, "txtRepairDesPath", 1680, 840, 4695, 375);
+    cmdSearchRepairDesPath = Button(Frame2, "cmdSearchRepairDesPath", QStringLiteral("浏览..."), 6480, 840, 855, 375);
+
+    // "开始" first and "退出" second in the tab order; the pickers follow.
+    QWidget::setTabOrder(cmdStart, cmdExit);
+    QWidget::setTabOrder(cmdExit, cmdSourceSearch);
+    QWidget::setTabOrder(cmdSourceSearch, comSearchRepair);
+    QWidget::setTabOrder(comSearchRepair, cmdSearchDes);
+    QWidget::setTabOrder(cmdSearchDes, cmdSearchRepairDesPath);
+    cmdStart->setFocus();
+
+    connect(cmdSourceSearch, &QPushButton::clicked, this, [this] { cmdSourceSearch_Click(); });
+    connect(comSearchRepair, &QPushButton::clicked, this, [this] { comSearchRepair_Click(); });
+    connect(cmdSearchDes, &QPushButton::clicked, this, [this] { cmdSearchDes_Click(); });
+    connect(cmdSearchRepairDesPath, &QPushButton::clicked, this, [this] { cmdSearchRepairDesPath_Click(); });
+    connect(cmdStart, &QPushButton::clicked, this, [this] { cmdStart_Click(); });
+    connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
+
+    doBusiness = [this] { Module1::doBusiness(this); };
+}
+
+void Frm_Main::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!centred_) {
+        centred_ = true;
+        ui::CenterOnScreen(this, ui::PixelsToTwipsX(frameGeometry().width()), ui::PixelsToTwipsY(frameGeometry().height()));
+        cmdStart->setFocus();
+    }
+}
+
+Module1::PathBoxes Frm_Main::boxes() const
+{
+    return {txtSource->text(), txtDesSource->text(), txtRepairSource->text(), txtRepairDesPath->text()};
+}
+
+QString Frm_Main::SelectDatabaseFile()
+{
+    const QString p = ui::GetOpenFile(QStringLiteral("选择数据库"), kProposedName, kFilter, false);
+    if (p.isEmpty())
+        return QStringLiteral("err");
+    return Module1::PathExists(p) ? p : QString();
+}
+
+void Frm_Main::pickSource(QLineEdit* source, QLineEdit* target, QLineEdit* first, const QString& firstRefusal,
+                          QLineEdit* second, const QString& secondRefusal)
+{
+    const QString p = SelectDatabaseFile();
+    const auto clearPair = [&] {
+        source->clear();
+        target->clear();
+    };
+    if (p.isEmpty()) {
+        ui::MsgBox(QStringLiteral("指定的文件路径不存在"));
+        clearPair();
+        return;
+    }
+    if (p == QLatin1String("err")) {
+        clearPair();
+        return;
+    }
+    for (const auto& [box, refusal] : {std::pair{first, firstRefusal}, std::pair{second, secondRefusal}}) {
+        if (Module1::BoxHolds(box->text(), p)) {
+            ui::MsgBox(refusal, ui::vbOKOnly, kTitle);
+            clearPair();
+            return;
+        }
+    }
+    // A newly picked source is also its own target until a target is picked.
+    source->setText(p);
+    target->setText(p);
+}
+
+void Frm_Main::pickTarget(QLineEdit* box, const QString& title, QLineEdit* first, const QString& firstRefusal,
+                          QLineEdit* second, const QString& secondRefusal)
+{
+    const QString p = ui::GetOpenFile(title, kProposedName, kFilter, false);
+    if (p.isEmpty()) {
+        box->clear();
+        return;
+    }
+    if (!Module1::PathExists(p)) {
+        box->setText(p);
+        return;
+    }
+    if (ui::MsgBox(QStringLiteral("文件已经存在是否要覆盖？"), ui::vbYesNoCancel | ui::vbQuestion, kTitle) != ui::vbYes) {
+        box->clear();
+        return;
+    }
+    for (const auto& [other, refusal] : {std::pair{first, firstRefusal}, std::pair{second, secondRefusal}}) {
+        if (Module1::BoxHolds(other->text(), p)) {
+            box->clear();
+            ui::MsgBox(refusal, ui::vbOKOnly, kTitle);
+            return;
+        }
+    }
+    box->setText(p);
+}
+
+void Frm_Main::cmdSourceSearch_Click()
+{
+    pickSource(txtSource, txtDesSource, txtRepairSource,
+               QStringLiteral("不能选择已挂补办库作为源库，请重新选择源库或者补办库"), txtRepairDesPath,
+               QStringLiteral("不能选择已挂补办目标库作为源库，请重新选择源库或者补办库"));
+}
+
+void Frm_Main::comSearchRepair_Click()
+{
+    pickSource(txtRepairSource, txtRepairDesPath, txtSource,
+               QStringLiteral("不能选择已挂源库作为补办库，请重新选择补办库或者源库"), txtDesSource,
+               QStringLiteral("不能选择已挂目标库作为补办目标库，请重新选择补办库或者源库"));
+}
+
+void Frm_Main::cmdSearchDes_Click()
+{
+    pickTarget(txtDesSource, QStringLiteral("请选择目标数据库"), txtRepairSource,
+               QStringLiteral("不能选择补办源数据库作为另存库！"), txtRepairDesPath,
+               QStringLiteral("不能选择补办目标库作为另存库！"));
+}
+
+void Frm_Main::cmdSearchRepairDesPath_Click()
+{
+    pickTarget(txtRepairDesPath, QStringLiteral("请选择补办数据库目标数据库"), txtSource,
+               QStringLiteral("不能选择源数据库作为新保存数据库！"), txtDesSource,
+               QStringLiteral("不能选择目标数据库作为新保存数据库！"));
+}
+
+void Frm_Main::cmdStart_Click()
+{
+    const QString message = Module1::isNull(boxes());
+    if (!message.isEmpty()) {
+        ui::MsgBox(message);
+        return;
+    }
+    Module1::ReadPaths(boxes());
+    Module1::initADO();
+    Module1::BuildRequiredTableList();
+    const Module1::StartCheck check = Module1::CheckSources();
+    if (check != Module1::StartCheck::Outdated) {
+        ui::MsgBox(Module1::StartCheckMessage(check));
+        return;
+    }
+    isUpGrade();
+}
+
+void Frm_Main::isUpGrade()
+{
+    if (ui::MsgBox(QStringLiteral("数据库不一致！是否要升级？"), ui::vbYesNo | ui::vbQuestion, kTitle) != ui::vbYes)
+        return;
+    ui::WaitPointer wait;
+    try {
+        Module1::CreateUpgradeCopy();
+        RunUpgrade();
+    } catch (const std::exception& e) {
+        wait.restore();
+        failurePath(e);
+    }
+}
+
+void Frm_Main::RunUpgrade() { doBusiness(); }
+
+void Frm_Main::failurePath(const std::exception& e)
+{
+    // Connections are closed as the failed step unwinds; only the work copies are left to remove.
+    ui::MsgBox(Module1::ErrorDescription(e));
+    Module1::DeleteNewCopies();
+}
+
+void Frm_Main::cmdExit_Click() { close(); }

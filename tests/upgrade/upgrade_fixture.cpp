@@ -1,0 +1,50 @@
+#include "upgrade_fixture.h"
+
+#include "db.h"
+#include "module1.h"
+#include "ui_service.h"
+
+#include <QDir>
+#include <QFile>
+
+void UpgradeTest::SetUp()
+{
+    ProgramFolderTest::SetUp();
+    savedTitle_ = ui::kProgramTitle;
+    ui::kProgramTitle = "Veltrane";
+    Module1::vars.reset();
+}
+
+void UpgradeTest::TearDown()
+{
+    Module1::vars.reset();
+    ui::kProgramTitle = savedTitle_;
+    ProgramFolderTest::TearDown();
+}
+
+QString UpgradeTest::makeDb(const QString& file, const std::optional<QString>& version)
+{
+    const QString p = file.startsWith(u'/') ? file : path(file);
+    copyTemplate(p);
+    auto conn = db::Connection::Open(p);
+    conn->execute(QStringLiteral("UPDATE \"数据库参数\" SET \"版本号\"=?"),
+                  {version ? db::Value(*version) : db::Value()});
+    return p;
+}
+
+void UpgradeTest::exec(const QString& p, const QString& sql)
+{
+    auto conn = db::Connection::Open(p);
+    conn->executeScript(sql);
+}
+
+QStringList UpgradeTest::filesIn(const QString& folder) const
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+QByteArray UpgradeTest::bytesOf(const QString& p) const
+{
+    QFile f(p);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
