@@ -538,6 +538,12 @@ void Connection::backupTo(const QString& path) const
 
 Transaction::Transaction(Connection& conn) : conn_(conn)
 {
+    if (sqlite3_get_autocommit(conn_.raw().getHandle()) != 0) {
+        // A deferred transaction that reads first gets SQLITE_BUSY at its first write, without the
+        // busy handler, when another connection wrote meanwhile; taking the lock first waits instead.
+        conn_.execute(conn_.readOnly() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+        return;
+    }
     static std::atomic<int> counter{0};
     name_ = QStringLiteral("tx") + QString::number(++counter);
     conn_.execute(QStringLiteral("SAVEPOINT ") + name_);
@@ -548,6 +554,11 @@ Transaction::~Transaction()
     if (done_)
         return;
     try {
+        if (name_.isEmpty()) {
+            if (sqlite3_get_autocommit(conn_.raw().getHandle()) == 0)
+                conn_.execute(QStringLiteral("ROLLBACK"));
+            return;
+        }
         conn_.execute(QStringLiteral("ROLLBACK TO ") + name_);
         conn_.execute(QStringLiteral("RELEASE ") + name_);
     } catch (...) {
@@ -557,7 +568,7 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    conn_.execute(QStringLiteral("RELEASE ") + name_);
+    conn_.execute(name_.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + name_);
     done_ = true;
 }
 

@@ -162,7 +162,10 @@ private:
 
 using ConnectionPtr = std::shared_ptr<Connection>;
 
-// Several statements as one: committed by commit(), rolled back when left without it. Nests.
+// Several statements as one: committed by commit(), rolled back when left without it. Nests: an
+// inner one is a savepoint. The outermost one takes the file's write lock when it starts, waiting
+// out the busy timeout while another connection (another desk) writes, so that it never fails
+// midway for a lock it could have waited for.
 class Transaction {
 public:
     explicit Transaction(Connection& conn);
@@ -173,7 +176,7 @@ public:
 
 private:
     Connection& conn_;
-    QString name_;
+    QString name_; // the savepoint of an inner transaction; empty for the outermost
     bool done_ = false;
 };
 

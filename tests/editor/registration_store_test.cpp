@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -170,6 +172,47 @@ TEST_F(RegistrationStoreTest, DeleteRemovesEveryRowOfTheNumberOnly)
     for (const char* table : {"登记", "查明", "报告", "质量", "资源储量", "坐标"})
         EXPECT_EQ(count(table, kA), 0) << table;
     EXPECT_EQ(count("登记", kB), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Two desks saving large registrations into one file at once: each save waits for the other's, none
+// fails.
+TEST_F(RegistrationStoreTest, TwoDesksSavingAtOnceNeverFail)
+{
+    const QString file = conn_->path();
+    conn_.reset();
+    const QString corners = QStringLiteral("1,4,1,1,1,").repeated(20000); // about 200 KB
+    std::atomic<int> failures{0};
+    const auto desk = [&](const QString& number) {
+        auto conn = db::Connection::Open(file);
+        QString stored;
+        for (int i = 0; i < 200; ++i) {
+            RegistrationWrite w;
+            w.storedNumber = stored;
+            w.number = number;
+            w.registration = {{QStringLiteral("填表人"), QString::number(i)}};
+            w.rightsString = corners;
+            try {
+                editor::SaveRegistrationRows(*conn, w);
+                stored = number;
+            } catch (const std::exception&) {
+                ++failures;
+            }
+        }
+    };
+    std::thread a(desk, kA), b(desk, kB);
+    a.join();
+    b.join();
+    EXPECT_EQ(failures.load(), 0);
+    auto conn = db::Connection::Open(file);
+    for (const QString& n : {kA, kB})
+        EXPECT_EQ(conn->query(QStringLiteral("SELECT \"填表人\" FROM \"登记\" WHERE \"登记号\"=?"), {db::Value(n)})
+                      .field(0)
+                      .toText(),
+                  QStringLiteral("199"));
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -170,6 +173,51 @@ TEST_F(DbTest, TransactionsRollBackUnlessCommittedAndNest)
         tx.commit();
     } catch (const platform::AppError&) {
     }
+    EXPECT_EQ(conn_->query(QStringLiteral("SELECT name FROM t")).rowCount(), 1u);
+}
+
+// Two desks on one file: a transaction that reads before it writes waits for the other desk's
+// write to end instead of failing at its first write.
+TEST_F(DbTest, ATransactionWaitsForAnotherConnectionsWrite)
+{
+    conn_.reset();
+    auto here = db::Connection::Open(file("t.db"));
+    std::atomic<bool> locked{false};
+    std::thread otherDesk([&] {
+        auto there = db::Connection::Open(file("t.db"));
+        there->execute(QStringLiteral("BEGIN IMMEDIATE"));
+        there->execute(QStringLiteral("INSERT INTO t (name) VALUES ('there')"));
+        locked = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        there->execute(QStringLiteral("COMMIT"));
+    });
+    while (!locked)
+        std::this_thread::yield();
+    try {
+        db::Transaction tx(*here);
+        const auto before = here->query(QStringLiteral("SELECT count(*) FROM t")).field(0).toText();
+        here->execute(QStringLiteral("INSERT INTO t (name) VALUES (?)"), {db::Value(QStringLiteral("here") + before)});
+        tx.commit();
+    } catch (const platform::AppError& e) {
+        ADD_FAILURE() << e.what();
+    }
+    otherDesk.join();
+    const db::Recordset rs = here->query(QStringLiteral("SELECT name FROM t ORDER BY rowid"));
+    ASSERT_EQ(rs.rowCount(), 2u);
+    EXPECT_EQ(rs.row(0).at(0).toText(), QStringLiteral("there"));
+    EXPECT_EQ(rs.row(1).at(0).toText(), QStringLiteral("here1")) << "it read after the other desk's commit";
+}
+
+TEST_F(DbTest, ARollbackAfterAFailedStatementLeavesNoTransactionOpen)
+{
+    {
+        db::Transaction tx(*conn_);
+        conn_->execute(QStringLiteral("INSERT INTO t (name) VALUES ('a')"));
+    }
+    // A second outermost transaction starts: the first one was ended.
+    db::Transaction tx(*conn_);
+    conn_->execute(QStringLiteral("INSERT INTO t (name) VALUES ('b')"));
+    tx.commit();
     EXPECT_EQ(conn_->query(QStringLiteral("SELECT name FROM t")).rowCount(), 1u);
 }
 
