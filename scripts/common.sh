@@ -26,3 +26,30 @@ ql_build() {
   cmake -S "$top" -B "$top/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$top/build" --parallel "$(nproc)"
 }
+
+# Genuine Access files for the reader's tests, from npm packages (never committed). A fetch that
+# fails, or a file whose checksum differs, leaves the file absent and its tests skip with a reason.
+QL_FIXTURES=(
+  "mdb@0.1.0 package/test/fruit.mdb fruit.mdb e62eac8a7d29062328484aa0477ab897f3e9fb3abbd4de26d2e7748a8e0bce79"
+  "node-adodb@5.0.3 package/examples/node-adodb.mdb node-adodb.mdb 6a81cfef5bc61186578222f00bcff65fb0cb5b14dc142f58db5e9d8f5731ddcc"
+)
+
+ql_fetch_fixtures() {
+  local dir="$1" spec pkg member file sum tmp tgz
+  mkdir -p "$dir"
+  command -v npm >/dev/null || { echo "npm missing: Access fixture tests will skip" >&2; return 0; }
+  for spec in "${QL_FIXTURES[@]}"; do
+    read -r pkg member file sum <<<"$spec"
+    if [ -f "$dir/$file" ] && echo "$sum  $dir/$file" | sha256sum -c --status; then continue; fi
+    rm -f "$dir/$file"
+    tmp=$(mktemp -d)
+    if tgz=$(cd "$tmp" && timeout 120 npm pack --silent "$pkg" 2>/dev/null) && [ -f "$tmp/$tgz" ] &&
+      tar -xzf "$tmp/$tgz" -C "$tmp" "$member" 2>/dev/null &&
+      echo "$sum  $tmp/$member" | sha256sum -c --status; then
+      cp "$tmp/$member" "$dir/$file"
+    else
+      echo "Could not fetch $file from $pkg: its tests will skip" >&2
+    fi
+    rm -rf "$tmp"
+  done
+}

@@ -1,5 +1,6 @@
 #include "db.h"
 
+#include "access_reader.h"
 #include "errors.h"
 #include "text_rules.h"
 
@@ -20,7 +21,7 @@ const QString kSource = QStringLiteral("Database");
 
 AccessLoader& accessLoader()
 {
-    static AccessLoader loader;
+    static AccessLoader loader = accessdb::LoadAccessFile;
     return loader;
 }
 
@@ -305,6 +306,12 @@ std::shared_ptr<Connection> Connection::OpenMemory(const QString& reportedPath)
     return std::shared_ptr<Connection>(new Connection(std::move(db), reportedPath, false));
 }
 
+void Connection::setReadOnly()
+{
+    execute(QStringLiteral("PRAGMA query_only = ON"));
+    readOnly_ = true;
+}
+
 QStringList Connection::tableNames() const
 {
     QStringList names;
@@ -572,7 +579,9 @@ void Transaction::commit()
     done_ = true;
 }
 
-void SetAccessLoader(AccessLoader loader) { accessLoader() = std::move(loader); }
+void SetAccessLoader(AccessLoader loader) { accessLoader() = loader ? std::move(loader) : accessdb::LoadAccessFile; }
+
+bool IsAccessFile(const QString& path) { return fileKind(path) == FileKind::Access; }
 
 QString QuoteIdentifier(const QString& name)
 {

@@ -122,6 +122,8 @@ public:
     ~Connection();
     const QString& path() const { return path_; }
     bool readOnly() const { return readOnly_; }
+    // Refuses every write from now on: a database loaded from a file the program only reads.
+    void setReadOnly();
 
     // The user tables, in creation order.
     QStringList tableNames() const;
@@ -180,9 +182,13 @@ private:
     bool done_ = false;
 };
 
-// Loads a genuine Access file into a read-only connection; installed by the layer that reads them.
+// Loads a genuine Access file into a read-only connection. The libmdb reader (access_reader.h) is
+// installed from the start; tests may put another in its place (an empty one puts the reader back).
 using AccessLoader = std::function<ConnectionPtr(const QString& path)>;
 void SetAccessLoader(AccessLoader loader);
+
+// True when the file starts with the header of a genuine Access (Jet or ACE) database.
+bool IsAccessFile(const QString& path);
 
 // Quotes a name from a fixed list for use in SQL text.
 QString QuoteIdentifier(const QString& name);

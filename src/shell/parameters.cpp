@@ -78,6 +78,9 @@ std::optional<QString> ReadProvinceText(const db::Connection& conn)
 int IsDjkDb(const QString& path, db::ConnectionPtr& testConn)
 {
     testConn.reset();
+    // The registration database must be writable: a genuine Access file can only be read.
+    if (db::IsAccessFile(path))
+        return -1;
     try {
         testConn = db::Connection::Open(path, db::Connection::Mode::ReadOnly);
         return testConn->hasTable(QStringLiteral("查明")) ? 1 : 0;
