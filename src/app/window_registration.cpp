@@ -10,6 +10,7 @@
 #include "main_window_port.h"
 #include "new_tab.h"
 #include "reserve_grids.h"
+#include "xml_import.h"
 
 void RegisterAllWindows()
 {
@@ -23,4 +24,5 @@ void RegisterAllWindows()
     coords::RegisterServices();
     reserves::RegisterServices();
     checks::RegisterOreCleanup();
+    exchange_xml::RegisterXmlWindows();
 }

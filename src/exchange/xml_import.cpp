@@ -1,0 +1,131 @@
+#include "xml_import.h"
+
+#include "dialog_parts.h"
+#include "file_helpers.h"
+#include "qt_dialogs.h"
+#include "twips.h"
+#include "ui_service.h"
+#include "xml_tools.h"
+
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kClientWidth = 6300;
+constexpr int kClientHeight = 3240;
+constexpr int kOuterWidth = 6390;
+constexpr int kOuterHeight = 3645;
+
+} // namespace
+
+XMLImport::XMLImport(QWidget* parent)
+    : QDialog(parent, ui::kFixedDialogFlags)
+{
+    setObjectName(QStringLiteral("XMLImport"));
+    setWindowTitle(QStringLiteral("导入XML数据"));
+    buildControls();
+    Form_Load();
+}
+
+XMLImport::~XMLImport() { Form_Unload(); }
+
+void XMLImport::buildControls()
+{
+    ui::SetFixedTwipsSize(this, kClientWidth, kClientHeight);
+    using ui::SetTwipsGeometry;
+    ui::AddDialogHeader(this, kClientWidth, 900, QStringLiteral("CorvessaXML数据全部追加导入"), QRect(240, 120, 5800, 300));
+    auto* text = new QLabel(QStringLiteral("请指定导入XML文件路径，然后进行数据导入。"), this);
+    text->setObjectName(QStringLiteral("Label2"));
+    SetTwipsGeometry(text, 480, 480, 5600, 300);
+
+    auto* frame = new QGroupBox(QStringLiteral("导入XML文件路径"), this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    SetTwipsGeometry(frame, 120, 1020, 6060, 1200);
+    Text1 = new QLineEdit(frame);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setEnabled(false);
+    SetTwipsGeometry(Text1, 240, 480, 5040, 330);
+    Command4 = new QPushButton(QStringLiteral("..."), frame);
+    Command4->setObjectName(QStringLiteral("Command4"));
+    Command4->setAutoDefault(false);
+    SetTwipsGeometry(Command4, 5400, 480, 480, 330);
+    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+
+    const char* captions[] = {"导入", "退出"};
+    for (int i = 0; i < 2; ++i) {
+        auto* b = new QPushButton(QString::fromUtf8(captions[i]), this);
+        b->setObjectName(QStringLiteral("Command2_%1").arg(i));
+        b->setAutoDefault(false);
+        SetTwipsGeometry(b, 3480 + i * 1380, 2520, 1215, 375);
+        connect(b, &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
+        Command2[static_cast<size_t>(i)] = b;
+    }
+}
+
+void XMLImport::Form_Load()
+{
+    ui::CenterOnScreen(this, kOuterWidth, kOuterHeight);
+    status_.emplace(QString(), QStringLiteral("XML数据追加导入..."));
+}
+
+void XMLImport::Form_Unload() { status_.reset(); }
+
+void XMLImport::done(int result)
+{
+    Form_Unload();
+    QDialog::done(result);
+}
+
+void XMLImport::Command4_Click()
+{
+    // Cancelling, or any error of the chooser, ends the step silently.
+    try {
+        const QString chosen = ui::GetOpenFile(QStringLiteral("选择导入文件"), KCUTIL::FileNameOfPath(Text1->text()),
+                                               QStringLiteral("XML(*.xml)"), false);
+        if (chosen.isEmpty())
+            return;
+        if (myvbs::FileExists(chosen))
+            Text1->setText(chosen);
+        else
+            ui::MsgBox(QStringLiteral("文件不存在,请重新选择！"), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
+    } catch (const std::exception&) {
+    }
+}
+
+void XMLImport::Command2_Click(int index)
+{
+    if (index == 0)
+        ImportXmlFile(Text1->text());
+    else
+        close();
+}
+
+void XMLImport::ImportXmlFile(const QString& path)
+{
+    ui::WaitPointer wait;
+    try {
+        const bool ok = XMLTools::ImportXml(path);
+        wait.restore();
+        if (!ok)
+            ui::MsgBox(QString::fromUtf8(exchange_xml::kBadXmlFile), ui::vbOKOnly, QStringLiteral("提示"));
+    } catch (const std::exception& e) {
+        wait.restore();
+        ui::ShowError(e);
+    }
+}
+
+namespace exchange_xml {
+
+void RegisterXmlWindows()
+{
+    shell::Windows().add(QStringLiteral("XMLImport"), [] {
+        XMLImport dlg(ui::MainWidget());
+        ui::showModal(dlg);
+    });
+}
+
+} // namespace exchange_xml

@@ -1,0 +1,78 @@
+#include "xml_tools.h"
+
+#include "plugin_loader.h"
+#include "program.h"
+#include "program_state.h"
+
+#include <QByteArray>
+#include <cstdint>
+#include <vector>
+
+namespace XMLTools {
+
+namespace {
+
+using ExportFn = int (*)(intptr_t, const char*, const char*, const char*, const char*, const char*, const char*,
+                         const char*, const char*, const char*, const char*, const char*, char*);
+using ImportFn = int (*)(intptr_t, const char*, const char*, const char*, const char*, const char*, const char*,
+                         const char*, const char*, const char*, char*);
+
+// Arguments 2 to 8, the same for both calls: the database the library opens on its own connection,
+// the program folder, the database kind, the system and the file, and the companion files.
+QStringList commonArguments(const QString& xmlPath)
+{
+    const QString folder = program::Folder();
+    return {MAINBAS::vars.AdoConn ? MAINBAS::vars.AdoConn->path() : QString(),
+            folder,
+            QStringLiteral("MDB"),
+            QStringLiteral("DJK"),
+            xmlPath,
+            program::JoinPath(folder, QStringLiteral("key.sys")),
+            program::JoinPath(folder, QStringLiteral("value.sys"))};
+}
+
+intptr_t parentHandle() { return reinterpret_cast<intptr_t>(myvbs::vars.XmlParentHwnd); }
+
+// UTF-8 copies that live as long as the call.
+struct Texts {
+    explicit Texts(const QStringList& list)
+    {
+        for (const QString& s : list)
+            bytes.push_back(s.toUtf8());
+    }
+    const char* operator[](size_t i) const { return bytes.at(i).constData(); }
+    std::vector<QByteArray> bytes;
+};
+
+} // namespace
+
+QStringList ExportArguments(const QString& xmlPath, const QString& number)
+{
+    return commonArguments(xmlPath) + QStringList{QString::fromUtf8(kTables), QString::fromUtf8(kQueryTemplate), number,
+                                                  QStringLiteral("Ostrivane;查明登记;;;;;;;;DJH;") + number + u';'};
+}
+
+QStringList ImportArguments(const QString& xmlPath)
+{
+    return commonArguments(xmlPath) + QStringList{QString::fromUtf8(kTables), QString::fromUtf8(kImportKey)};
+}
+
+bool ExportToXml(const QString& xmlPath, const QString& number)
+{
+    const auto call = platform::Plugin::Load(QString::fromUtf8(kLibrary))->resolve<ExportFn>("exporttoxml");
+    const Texts a(ExportArguments(xmlPath, number));
+    char result[2] = {'1', '\0'};
+    call(parentHandle(), a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], result);
+    return result[0] == '1';
+}
+
+bool ImportXml(const QString& xmlPath)
+{
+    const auto call = platform::Plugin::Load(QString::fromUtf8(kLibrary))->resolve<ImportFn>("xmlimport");
+    const Texts a(ImportArguments(xmlPath));
+    char result[2] = {'1', '\0'};
+    call(parentHandle(), a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], result);
+    return result[0] == '1';
+}
+
+} // namespace XMLTools

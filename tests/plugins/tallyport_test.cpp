@@ -1,0 +1,214 @@
+#include "xml_import.h"
+#include "xml_tools.h"
+
+#include "db.h"
+#include "fake_editor.h"
+#include "fake_main_window.h"
+#include "program.h"
+#include "program_state.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::FakeMainWindow;
+using testing_support::ScriptedDialogs;
+
+const QString kNumber = QStringLiteral("1110000001001");
+
+// A program folder with the built library and its companion files, and a registration database
+// holding one registration with a row in each of its six tables.
+class TallyportTest : public testing_support::ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        const QFileInfo lib(QString::fromUtf8(QL_TALLYPORT));
+        for (const QString& f : {lib.fileName(), QStringLiteral("key.sys"), QStringLiteral("value.sys")})
+            ASSERT_TRUE(QFile::copy(lib.dir().filePath(f), path(f))) << f.toStdString();
+        openRegistrationDb();
+        addRegistration(conn(), kNumber);
+        xml_ = path(QStringLiteral("out.xml"));
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(dialogs_.allAnswered());
+        ProgramFolderTest::TearDown();
+    }
+    static db::Connection& conn() { return *MAINBAS::vars.AdoConn; }
+
+    static void addRegistration(db::Connection& c, const QString& number)
+    {
+        c.execute(QStringLiteral("INSERT INTO 登记 (登记号, 填表人, 填报单位, 核实意见) VALUES (?, '', NULL, ?)"),
+                  {number, QStringLiteral("第一行\r\n第二行\n\t第三行 ")});
+        c.execute(QStringLiteral("INSERT INTO 查明 (登记号, 矿区名称, 行政区代码, 中心点Y坐标) VALUES (?, '甲<&>\"矿', 110101, ?)"),
+                  {number, 0.1 + 0.2});
+        c.execute(QStringLiteral("INSERT INTO 报告 (登记号) VALUES (?)"), {number});
+        c.execute(QStringLiteral("INSERT INTO 坐标 (登记号, 矿权坐标) VALUES (?, '1,4,1,1.5,2.5,')"), {number});
+        c.execute(QStringLiteral("INSERT INTO 质量 (登记号, 矿产代码, 矿石类型, 组分值, 均值标识, 显示序号) VALUES (?, 11002, "
+                                 "'70010', 1e-300, 1, 101)"),
+                  {number});
+        c.execute(QStringLiteral("INSERT INTO 资源储量 (登记号, 矿产代码, 金属量1, 矿石量1, 显示序号) VALUES (?, 11002, "
+                                 "123456789.123456789, NULL, 101)"),
+                  {number});
+    }
+    // A copy of the template as the registration database.
+    void switchToEmptyDb()
+    {
+        MAINBAS::vars.AdoConn = db::Connection::Open(copyTemplate(path(QStringLiteral("empty.mdb"))));
+    }
+    QString dump() { return testing_support::DumpRegistrationTables(conn()); }
+
+    ScriptedDialogs dialogs_;
+    QString xml_;
+};
+
+TEST_F(TallyportTest, ArgumentsAreTheLibrarysInTheirOrder)
+{
+    const QString folder = program::Folder();
+    EXPECT_EQ(XMLTools::ExportArguments(QStringLiteral("a.xml"), kNumber),
+              (QStringList{conn().path(), folder, "MDB", "DJK", "a.xml", program::JoinPath(folder, "key.sys"),
+                           program::JoinPath(folder, "value.sys"), "登记;查明;报告;质量;资源储量;坐标",
+                           "select * from _0_ where 登记号= '_1_'", kNumber,
+                           "Ostrivane;查明登记;;;;;;;;DJH;1110000001001;"}));
+    EXPECT_EQ(XMLTools::ImportArguments(QString()),
+              (QStringList{conn().path(), folder, "MDB", "DJK", "", program::JoinPath(folder, "key.sys"),
+                           program::JoinPath(folder, "value.sys"), "登记;查明;报告;质量;资源储量;坐标", "登记号;DJH;'"}));
+}
+
+TEST_F(TallyportTest, ARoundTripIntoAnEmptyTemplateGivesEqualRows)
+{
+    const QString before = dump();
+    ASSERT_TRUE(XMLTools::ExportToXml(xml_, kNumber));
+    EXPECT_TRUE(QFile::exists(xml_));
+    switchToEmptyDb();
+    ASSERT_TRUE(XMLTools::ImportXml(xml_));
+    EXPECT_EQ(dump(), before);
+    // Null stayed apart from the empty text.
+    const auto rs = conn().query(QStringLiteral("SELECT 填表人, 填报单位 FROM 登记"));
+    EXPECT_FALSE(rs.field(0).isNull());
+    EXPECT_TRUE(rs.field(1).isNull());
+}
+
+TEST_F(TallyportTest, TheImportRefusesWhatItCannotTakeWhole)
+{
+    ASSERT_TRUE(XMLTools::ExportToXml(xml_, kNumber));
+    QFile f(xml_);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray whole = f.readAll();
+    f.close();
+    const struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool emptyDb;
+    } cases[] = {
+        {"the number is held already", whole, false},
+        {"truncated", whole.left(whole.size() * 2 / 3), true},
+        {"truncated before its end tag", whole.left(whole.lastIndexOf("</tallyport>")), true},
+        {"foreign xml", "<?xml version=\"1.0\"?><other><a/></other>", true},
+        {"not xml", "no xml at all", true},
+        {"another format", QByteArray(whole).replace("tallyport-xml;1", "tallyport-xml;9"), true},
+    };
+    const QString empty = path(QStringLiteral("empty.mdb"));
+    for (const auto& c : cases) {
+        const QString file = path(QStringLiteral("case.xml"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.bytes);
+        out.close();
+        if (c.emptyDb) {
+            QFile::remove(empty);
+            switchToEmptyDb();
+        }
+        const QString before = dump();
+        EXPECT_FALSE(XMLTools::ImportXml(file)) << c.name;
+        EXPECT_EQ(dump(), before) << c.name;
+    }
+}
+
+TEST_F(TallyportTest, TheNumberIsBoundAndTheTableNameQuoted)
+{
+    // A number that would widen a pasted condition exports no row.
+    ASSERT_TRUE(XMLTools::ExportToXml(xml_, QStringLiteral("x' OR '1'='1")));
+    switchToEmptyDb();
+    XMLTools::ImportXml(xml_);
+    EXPECT_EQ(dump(), QString());
+}
+
+TEST_F(TallyportTest, WithoutACompanionFileBothCallsFail)
+{
+    for (const char* f : {"key.sys", "value.sys"}) {
+        const QString file = path(QString::fromUtf8(f));
+        const QByteArray bytes = readFile(QString::fromUtf8(f));
+        QFile::remove(file);
+        EXPECT_FALSE(XMLTools::ExportToXml(xml_, kNumber)) << f;
+        EXPECT_FALSE(QFile::exists(xml_)) << f;
+        writeFile(QString::fromUtf8(f), bytes);
+    }
+}
+
+class XmlImportWindowTest : public TallyportTest {
+protected:
+    static QPushButton* button(QDialog& d, const QString& name) { return d.findChild<QPushButton*>(name); }
+    static QLineEdit* pathBox(QDialog& d) { return d.findChild<QLineEdit*>(QStringLiteral("Text1")); }
+    FakeMainWindow main_;
+    testing_support::FakeEditor editor_;
+};
+
+TEST_F(XmlImportWindowTest, ChoosesAFileImportsItAndTellsOnlyOfAFailure)
+{
+    ASSERT_TRUE(XMLTools::ExportToXml(xml_, kNumber));
+    const QString before = dump();
+    switchToEmptyDb();
+    shell::SetEditor(&editor_);
+    myvbs::vars.EditorOpen[1] = true;
+    {
+        XMLImport dlg;
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("导入XML数据"));
+        EXPECT_EQ(main_.statusText(1), QStringLiteral("XML数据追加导入..."));
+        EXPECT_FALSE(pathBox(dlg)->isEnabled());
+        dialogs_.expectFile(path(QStringLiteral("none.xml")))
+            .expectBox(QStringLiteral("文件不存在,请重新选择！"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation)
+            .expectFile(xml_);
+        button(dlg, QStringLiteral("Command4"))->click();
+        EXPECT_EQ(pathBox(dlg)->text(), QString());
+        button(dlg, QStringLiteral("Command4"))->click();
+        EXPECT_EQ(pathBox(dlg)->text(), xml_);
+        button(dlg, QStringLiteral("Command2_0"))->click(); // no message on success
+        EXPECT_EQ(dump(), before);
+        // Again: the number is held now.
+        dialogs_.expectBox(QStringLiteral("导出失败，XML文件不合法或已损坏，请重新选择！ "), QStringLiteral("提示"), ui::vbOKOnly);
+        button(dlg, QStringLiteral("Command2_0"))->click();
+        EXPECT_EQ(dump(), before);
+    }
+    EXPECT_EQ(main_.statusText(1), QStringLiteral("待命..."));
+    EXPECT_TRUE(editor_.calls.isEmpty()); // the XML import refreshes nothing
+    shell::SetEditor(nullptr);
+}
+
+TEST_F(XmlImportWindowTest, AnEmptyPathStillCallsTheLibraryAndGivesTheMessage)
+{
+    XMLImport dlg;
+    dialogs_.expectBox(QStringLiteral("导出失败，XML文件不合法或已损坏，请重新选择！ "), QStringLiteral("提示"), ui::vbOKOnly);
+    button(dlg, QStringLiteral("Command2_0"))->click();
+}
+
+TEST_F(XmlImportWindowTest, WithoutTheLibraryTheErrorBoxNamesIt)
+{
+    QTemporaryDir bare;
+    program::SetFolder(bare.path());
+    XMLImport dlg;
+    dialogs_.expectErrorBox();
+    button(dlg, QStringLiteral("Command2_0"))->click();
+    ASSERT_EQ(dialogs_.calls().size(), 1u);
+    EXPECT_TRUE(dialogs_.calls()[0].prompt.endsWith(QStringLiteral("File not found: tallyport")))
+        << dialogs_.calls()[0].prompt.toStdString();
+}
+
+} // namespace
