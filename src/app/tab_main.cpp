@@ -545,3 +545,21 @@ bool TabMain::menuEnabled(const QString& menu, int index) const
     const QAction* a = menuItem(menu, index);
     return a && a->isEnabled();
 }
+
+void TabMain::setMenuChecked(const QString& menu, int index, bool checked)
+{
+    if (QAction* a = menuItem(menu, index))
+        a->setChecked(checked);
+}
+
+bool TabMain::menuChecked(const QString& menu, int index) const
+{
+    const QAction* a = menuItem(menu, index);
+    return a && a->isChecked();
+}
+
+void TabMain::showPopupMenu(const QString& name, const QPoint& globalPos)
+{
+    if (QMenu* m = popupMenu(name))
+        m->popup(globalPos);
+}

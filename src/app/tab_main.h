@@ -57,6 +57,9 @@ public:
     bool buttonEnabled(const QString& key) const override;
     void setMenuEnabled(const QString& menu, int index, bool enabled) override;
     bool menuEnabled(const QString& menu, int index) const override;
+    void setMenuChecked(const QString& menu, int index, bool checked) override;
+    bool menuChecked(const QString& menu, int index) const override;
+    void showPopupMenu(const QString& name, const QPoint& globalPos) override;
     void fireToolbar(const QString& key) override { Toolbar_ButtonClick(key); }
     QWidget* widget() override { return this; }
     QWidget* addChildWindow(QWidget* window) override;

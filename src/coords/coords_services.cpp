@@ -4,6 +4,7 @@
 #include "boundary_string.h"
 #include "new_tab.h"
 #include "page_services.h"
+#include "sketch_map_page.h"
 
 #include <QTableWidget>
 
@@ -18,7 +19,11 @@ QTableWidget& GridOf(NewTab& tab, int index) { return *tab.Area_Flex.at(static_c
 void RegisterServices()
 {
     editor::PageServices& services = editor::Services();
-    services.InitAreaGrid = [](NewTab& tab, int index) { InitAreaGrid(tab, index); };
+    services.InitAreaGrid = [](NewTab& tab, int index) {
+        SketchMapOf(tab); // the page's map is tied in as the page is laid out
+        InitAreaGrid(tab, index);
+    };
+    services.KNPIC_Paint = [](NewTab& tab, int page) { KNPIC_Paint(tab, page); };
     services.CoordStringToRingText = [](const QString& boundary) { return KCUTIL::CoordStringToRingText(boundary); };
     services.ValidateCoordGrid = [](NewTab& tab, int index, int mode) {
         return KCUTIL::ValidateCoordGrid(GridOf(tab, index), mode, index);

@@ -38,6 +38,21 @@ namespace KCUTIL {
 
 GeoPoint GaussToGeographic(double x, double y)
 {
+    bool badZone = false;
+    const GeoPoint p = GaussToGeographicQuiet(x, y, badZone);
+    if (badZone)
+        ui::MsgBox(BadZoneText(x, y), ui::vbOKOnly);
+    return p;
+}
+
+QString BadZoneText(double x, double y)
+{
+    return QStringLiteral("错误坐标系统:") + textrules::GeneralNumber(x) + u'|' + textrules::GeneralNumber(y);
+}
+
+GeoPoint GaussToGeographicQuiet(double x, double y, bool& badZone)
+{
+    badZone = false;
     if (x < 360 && y < 360)
         return {x, y};
 
@@ -53,8 +68,7 @@ GeoPoint GaussToGeographic(double x, double y)
         zone = LeadingDigits(textrules::GeneralNumber(y), 2);
         l0 = 6 * zone - 3;
     } else {
-        ui::MsgBox(QStringLiteral("错误坐标系统:") + textrules::GeneralNumber(x) + u'|' + textrules::GeneralNumber(y),
-                   ui::vbOKOnly);
+        badZone = true;
         return {x, y};
     }
     const double yp = (y - 1000000.0 * zone) - 500000;

@@ -18,6 +18,10 @@ struct GeoPoint {
 // exactly 48,000,000) shows "错误坐标系统:" x "|" y and gives (x, y) back, which no range of
 // longitudes and latitudes accepts.
 GeoPoint GaussToGeographic(double x, double y);
+// The same without the message: badZone tells whether it would have been shown.
+GeoPoint GaussToGeographicQuiet(double x, double y, bool& badZone);
+// The message GaussToGeographic shows for a y that no zone rule takes.
+QString BadZoneText(double x, double y);
 
 // The extent widened to hold the point.
 myvbs::CoordExtent PointExtent(const myvbs::CoordExtent& extent, double lon, double lat);

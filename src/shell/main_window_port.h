@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+class QPoint;
 class QWidget;
 
 namespace shell {
@@ -24,6 +25,11 @@ public:
     // Menu items by menu name ("MENU_DJ", ...) and index.
     virtual void setMenuEnabled(const QString& menu, int index, bool enabled) = 0;
     virtual bool menuEnabled(const QString& menu, int index) const = 0;
+    // Check marks of menu items, the pop-up menus' ("draw", "EDIT_MENU") included.
+    virtual void setMenuChecked(const QString& /*menu*/, int /*index*/, bool /*checked*/) {}
+    virtual bool menuChecked(const QString& /*menu*/, int /*index*/) const { return false; }
+    // Opens a pop-up menu ("draw", "EDIT_MENU") at a screen position; a choice runs its handler.
+    virtual void showPopupMenu(const QString& /*name*/, const QPoint& /*globalPos*/) {}
     // Runs the toolbar command of a button, as a click on it does.
     virtual void fireToolbar(const QString& key) = 0;
     virtual QWidget* widget() = 0;

@@ -1,4 +1,5 @@
 #include "area_grid.h"
+#include "editor_page_fixture.h"
 #include "coords_services.h"
 #include "db.h"
 #include "fake_main_window.h"
@@ -17,40 +18,14 @@
 
 namespace {
 
-using testing_support::FakeMainWindow;
 using testing_support::ScriptedDialogs;
 
 const char* const kExample = "1,3,1,118.3045,32.1520,2,118.3112,32.1520,3,118.3112,32.1601,960,700,K1,1,";
 const char* const kPlane = "1,3,J1,3456789.12,38567890.12,J2,3456799.10,38567890.12,J3,3456799.12,38567990.00,1200,800,主矿体,1,";
 
-class AreaGridTest : public testing_support::ProgramFolderTest {
+class AreaGridTest : public coords_testing::EditorPageTest {
 protected:
-    void SetUp() override
-    {
-        ProgramFolderTest::SetUp();
-        MAINBAS::vars.AdoConn = db::Connection::Open(copyTemplate(path("djk.mdb")));
-        coords::RegisterServices();
-        main_ = std::make_unique<FakeMainWindow>();
-        main_->show();
-        NewTab::Open();
-        tab_ = NewTab::instance();
-        ASSERT_NE(tab_, nullptr);
-    }
-    void TearDown() override
-    {
-        main_.reset();
-        editor::Services() = editor::PageServices{};
-        ProgramFolderTest::TearDown();
-    }
-
-    QTableWidget& grid(int i) { return *tab_->Area_Flex[static_cast<size_t>(i)]; }
     QCheckBox& box(int i) { return *tab_->Check1[static_cast<size_t>(i)]; }
-    // Loads a stored string the way the editor's load does.
-    void load(int i, const char* stored)
-    {
-        myvbs::vars.GridCoordText = editor::Services().CoordStringToRingText(QString::fromUtf8(stored));
-        editor::Services().InitAreaGrid(*tab_, i);
-    }
     QStringList row(int i, int r)
     {
         QStringList cells;
@@ -67,9 +42,6 @@ protected:
         }
         return texts;
     }
-
-    std::unique_ptr<FakeMainWindow> main_;
-    NewTab* tab_ = nullptr;
 };
 
 const QStringList kPlaneHeadings = {"序号", "拐点号", "X(起标高)", "Y(止标高)", "矿体标识", "性质"};

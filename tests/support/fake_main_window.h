@@ -6,6 +6,8 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPoint>
+#include <QStringList>
 #include <functional>
 #include <map>
 
@@ -39,6 +41,21 @@ public:
         const auto it = menus_.find(menu + QString::number(index));
         return it == menus_.end() || it->second;
     }
+    void setMenuChecked(const QString& menu, int index, bool checked) override
+    {
+        checked_[menu + QString::number(index)] = checked;
+    }
+    bool menuChecked(const QString& menu, int index) const override
+    {
+        const auto it = checked_.find(menu + QString::number(index));
+        return it != checked_.end() && it->second;
+    }
+    // Records the pop-up; a test then chooses an item by calling the handler itself.
+    void showPopupMenu(const QString& name, const QPoint& globalPos) override
+    {
+        popups_ << name;
+        popupAt_ = globalPos;
+    }
     void fireToolbar(const QString& key) override
     {
         fired_ << key;
@@ -50,12 +67,14 @@ public:
 
     QMdiArea* mdiArea() const { return mdi_; }
     QStringList fired_;
+    QStringList popups_; // pop-up menus shown, in order
+    QPoint popupAt_;
     std::function<void(const QString&)> onToolbar;
 
 private:
     QMdiArea* mdi_;
     std::map<int, QString> panels_;
-    std::map<QString, bool> pressed_, enabled_, menus_;
+    std::map<QString, bool> pressed_, enabled_, menus_, checked_;
 };
 
 } // namespace testing_support
