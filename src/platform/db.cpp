@@ -116,6 +116,18 @@ FileKind fileKind(const QString& path)
     return FileKind::Other;
 }
 
+std::unique_ptr<SQLite::Database> openSqlite(const QString& path, Connection::Mode mode)
+{
+    // One thread uses a connection: no per-call locking inside SQLite.
+    const int flags =
+        (mode == Connection::Mode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    auto db = std::make_unique<SQLite::Database>(utf8(path), flags, 5000);
+    // Reading the schema now makes a damaged file fail at open, not at a later query; a read-write
+    // open also rolls back what an interrupted write left in the journal.
+    db->execAndGet("SELECT count(*) FROM sqlite_master");
+    return db;
+}
+
 } // namespace
 
 TypeCode TypeCodeOfDeclared(const QString& declaredType)
@@ -277,12 +289,21 @@ std::shared_ptr<Connection> Connection::Open(const QString& path, Mode mode)
         break;
     }
     try {
-        // One thread uses a connection: no per-call locking inside SQLite.
-        const int flags = (mode == Mode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-        auto db = std::make_unique<SQLite::Database>(utf8(path), flags, 5000);
-        // Reading the schema now makes a damaged file fail at open, not at a later query.
-        db->execAndGet("SELECT count(*) FROM sqlite_master");
-        return std::shared_ptr<Connection>(new Connection(std::move(db), path, mode == Mode::ReadOnly));
+        return std::shared_ptr<Connection>(new Connection(openSqlite(path, mode), path, mode == Mode::ReadOnly));
+    } catch (const SQLite::Exception& e) {
+        if (mode != Mode::ReadOnly || e.getExtendedErrorCode() != SQLITE_READONLY_ROLLBACK)
+            rethrow(e, path);
+    }
+    // A write was interrupted (a crash, a lost power) and its journal waits to be rolled back, which
+    // a read-only connection cannot do: one read-write open where the file may be written does it.
+    const QFileInfo fi(path);
+    if (!fi.isWritable() || !QFileInfo(fi.absolutePath()).isWritable())
+        fail(SQLITE_READONLY, QStringLiteral("The file was left by an interrupted write and must be opened once where it "
+                                             "can be written: ") +
+                                  path);
+    try {
+        openSqlite(path, Mode::ReadWrite);
+        return std::shared_ptr<Connection>(new Connection(openSqlite(path, mode), path, true));
     } catch (const SQLite::Exception& e) {
         rethrow(e, path);
     }

@@ -112,6 +112,9 @@ public:
 
     // Opens an existing database file; throws platform::AppError when the file is missing,
     // unreadable or not a database. Access files open read-only through the loader, when one is set.
+    // A file an interrupted write left with a journal to roll back is recovered first, also for a
+    // read-only open, when the file and its folder may be written; else the read-only open fails
+    // saying so.
     static std::shared_ptr<Connection> Open(const QString& path, Mode mode = Mode::ReadWrite);
     // A new database file; fails when the file exists. Only the build's template maker needs this:
     // the program makes its files by copying the template.

@@ -151,12 +151,15 @@ bool SwitchRegistrationDb(const QString& path, const QString& provinceBoxText, b
     const myvbs::SysConfigT previous = v.SysConfig;
     v.SysConfig.DbFolder = folder;
     v.SysConfig.DbFileName = fileName;
-    MAINBAS::CheckDbVersionOnStart();
+    const bool versionRead = MAINBAS::CheckDbVersionOnStart();
     v.SysConfig = previous;
 
     db::ConnectionPtr conn;
     try {
         conn = MAINBAS::OpenRegistrationFile(path);
+        // A database whose version could not be read is not switched to, whatever the open says.
+        if (!versionRead)
+            conn.reset();
     } catch (const std::exception& e) {
         ui::ShowError(e);
         ui::Current().restorePointer();

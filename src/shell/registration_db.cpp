@@ -61,22 +61,25 @@ void LoadSystemParameters()
     }
 }
 
-void CheckDbVersionOnStart()
+bool CheckDbVersionOnStart()
 {
+    QString templateVersion;
     try {
-        QString templateVersion;
-        {
-            const auto tmpl = db::Connection::Open(TemplatePath(), db::Connection::Mode::ReadOnly);
-            templateVersion = ReadDbVersion(*tmpl);
-        }
-        const auto conn = db::Connection::Open(myvbs::RegistrationDbPath(), db::Connection::Mode::ReadOnly);
-        if (!conn->hasTable(kChaMing))
-            return;
-        if (!IsOlderThanTemplate(templateVersion, ReadDbVersion(*conn)))
-            return;
+        const auto tmpl = db::Connection::Open(TemplatePath(), db::Connection::Mode::ReadOnly);
+        templateVersion = ReadDbVersion(*tmpl);
     } catch (const std::exception& e) {
         ui::ShowError(e);
-        return;
+        return true;
+    }
+    try {
+        const auto conn = db::Connection::Open(myvbs::RegistrationDbPath(), db::Connection::Mode::ReadOnly);
+        if (!conn->hasTable(kChaMing))
+            return true;
+        if (!IsOlderThanTemplate(templateVersion, ReadDbVersion(*conn)))
+            return true;
+    } catch (const std::exception& e) {
+        ui::ShowError(e);
+        return false;
     }
     ui::MsgBox(QStringLiteral("当前连接的数据库词表比最新发布的旧！请先使用数据库升级转换模块来升级数据库！再启动此系统"),
                ui::vbOKOnly, QStringLiteral("提示"));
@@ -92,6 +95,7 @@ void CheckDbVersionOnStart()
             ReportUnwritableSettings(path);
     }
     program::End();
+    return false;
 }
 
 int16_t CheckSourceDbVersion(const QString& path)

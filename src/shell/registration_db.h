@@ -17,7 +17,9 @@ db::ConnectionPtr OpenRegistrationFile(const QString& path);
 // Reads 参数表.省代码 into ProvinceCode (nearest integer, halves to even).
 void LoadSystemParameters();
 // Ends the program, after its message, when the configured database is older than the template.
-void CheckDbVersionOnStart();
+// False when the database's version could not be read (the error is shown): an unread version
+// never counts as current. A template that cannot be read leaves the database unchecked (true).
+bool CheckDbVersionOnStart();
 // 1 usable, -2 no table 查明, -3 older than the template, -1 an error (already shown).
 int16_t CheckSourceDbVersion(const QString& path);
 // Closes a recordset that is open and empties the variable.

@@ -53,9 +53,10 @@ bool Main(const std::function<void()>& showMainWindow)
     MAINBAS::ReadTjkIni(MAINBAS::SettingsPath("tjk.ini"));
     MAINBAS::ReadViewIni(MAINBAS::SettingsPath("view.ini"));
 
+    bool versionRead = true;
     if (FileExists(RegistrationDbPath())) {
         if (!(vars.SysConfig.DbFileName == QStringLiteral("djk.mdb") && vars.SysConfig.DbFolder == folder))
-            MAINBAS::CheckDbVersionOnStart();
+            versionRead = MAINBAS::CheckDbVersionOnStart();
     } else {
         vars.SysConfig.DbFileName = QStringLiteral("djk.mdb");
         vars.SysConfig.DbFolder = folder;
@@ -63,7 +64,9 @@ bool Main(const std::function<void()>& showMainWindow)
             return false;
     }
 
-    if (!MAINBAS::OpenRegistrationDb()) {
+    // A database whose version could not be read is not used, whatever the open says.
+    if (!MAINBAS::OpenRegistrationDb() || !versionRead) {
+        MAINBAS::vars.AdoConn.reset();
         ui::MsgBox(QStringLiteral("数据库打开错误！请确认连接的数据库是否为登记库或是否已打开！"),
                    ui::vbOKOnly | ui::vbExclamation, QStringLiteral("提示"));
         return false;

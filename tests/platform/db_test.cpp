@@ -1,5 +1,6 @@
 #include "db.h"
 #include "errors.h"
+#include "test_support.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -219,6 +220,25 @@ TEST_F(DbTest, ARollbackAfterAFailedStatementLeavesNoTransactionOpen)
     conn_->execute(QStringLiteral("INSERT INTO t (name) VALUES ('b')"));
     tx.commit();
     EXPECT_EQ(conn_->query(QStringLiteral("SELECT name FROM t")).rowCount(), 1u);
+}
+
+// A crash in the middle of a write leaves a journal that only a connection that may write can roll
+// back; a read-only open recovers the file first and reads it as it was before that write.
+TEST_F(DbTest, AFileLeftByAnInterruptedWriteOpensReadOnlyAsItWasBefore)
+{
+    conn_->execute(QStringLiteral("INSERT INTO t (name) VALUES ('kept')"));
+    testing_support::LeaveHotJournal(
+        file("t.db"), file("crashed.db"),
+        QStringLiteral("UPDATE t SET name='half'; INSERT INTO t (memo) WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL "
+                       "SELECT i+1 FROM c WHERE i<300) SELECT hex(randomblob(300)) FROM c;"));
+    ASSERT_GT(QFileInfo(file("crashed.db-journal")).size(), 0);
+    for (int round = 0; round < 2; ++round) {
+        const auto ro = db::Connection::Open(file("crashed.db"), db::Connection::Mode::ReadOnly);
+        EXPECT_TRUE(ro->readOnly());
+        const db::Recordset rs = ro->query(QStringLiteral("SELECT name FROM t"));
+        ASSERT_EQ(rs.rowCount(), 1u) << round;
+        EXPECT_EQ(rs.field(0).toText(), QStringLiteral("kept")) << round;
+    }
 }
 
 TEST_F(DbTest, AttachRefusesMissingFilesAndBackupCopiesAnOpenDatabase)

@@ -70,6 +70,42 @@ TEST_F(RegistrationDbTest, SourceDatabaseCheckAnswers)
     EXPECT_EQ(MAINBAS::CheckSourceDbVersion(path("old.mdb")), 1);
 }
 
+// An old database a crash left in the middle of a write (its version being raised, say) is read as
+// it was before that write, and refused as too old.
+TEST_F(RegistrationDbTest, AnOldFileLeftByACrashIsStillFoundTooOld)
+{
+    const QString old = dbWith(QStringLiteral("old.mdb"), QStringLiteral("UPDATE \"数据库参数\" SET \"版本号\"='1.0'"));
+    const QString raising = QStringLiteral("UPDATE \"数据库参数\" SET \"版本号\"='9.9'; CREATE TABLE pad AS WITH RECURSIVE "
+                                           "c(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM c WHERE i<300) SELECT "
+                                           "hex(randomblob(300)) AS x FROM c;");
+    testing_support::LeaveHotJournal(old, path("crashed.mdb"), raising);
+    testing_support::LeaveHotJournal(old, path("crashed2.mdb"), raising);
+    ScriptedDialogs dialogs;
+    EXPECT_EQ(MAINBAS::CheckSourceDbVersion(path("crashed2.mdb")), -3);
+
+    myvbs::vars.SysConfig.DbFolder = dir_.path();
+    myvbs::vars.SysConfig.DbFileName = QStringLiteral("crashed.mdb");
+    dialogs.expectBox(QStringLiteral("当前连接的数据库词表比最新发布的旧！请先使用数据库升级转换模块来升级数据库！再启动此系统"),
+                      QStringLiteral("提示"), ui::vbOKOnly);
+    EXPECT_THROW(MAINBAS::CheckDbVersionOnStart(), testing_support::ProgramEnded);
+    EXPECT_TRUE(dialogs.allAnswered());
+}
+
+// A version that cannot be read never counts as current: the check answers false after its box.
+TEST_F(RegistrationDbTest, AnUnreadableVersionDoesNotPassTheCheck)
+{
+    writeFile(QStringLiteral("bad.mdb"), "not a database");
+    myvbs::vars.SysConfig.DbFolder = dir_.path();
+    myvbs::vars.SysConfig.DbFileName = QStringLiteral("bad.mdb");
+    ScriptedDialogs dialogs;
+    dialogs.expectErrorBox();
+    EXPECT_FALSE(MAINBAS::CheckDbVersionOnStart());
+    myvbs::vars.SysConfig.DbFileName = QStringLiteral("djk.mdb");
+    copyTemplate(path("djk.mdb"));
+    EXPECT_TRUE(MAINBAS::CheckDbVersionOnStart());
+    EXPECT_TRUE(dialogs.allAnswered());
+}
+
 TEST_F(RegistrationDbTest, ProvinceCodeGoesToTheNearestIntegerHalvesToEven)
 {
     const struct {

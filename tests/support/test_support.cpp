@@ -180,4 +180,17 @@ QString DumpRegistrationTables(db::Connection& conn)
     return out;
 }
 
+void LeaveHotJournal(const QString& source, const QString& target, const QString& writeSql)
+{
+    auto conn = db::Connection::Open(source);
+    conn->execute(QStringLiteral("PRAGMA cache_size=1")); // pages reach the file before the commit
+    conn->execute(QStringLiteral("BEGIN IMMEDIATE"));
+    conn->executeScript(writeSql);
+    for (const QString suffix : {QString(), QStringLiteral("-journal")}) {
+        QFile::remove(target + suffix);
+        EXPECT_TRUE(QFile::copy(source + suffix, target + suffix)) << (source + suffix).toStdString();
+    }
+    conn->execute(QStringLiteral("ROLLBACK"));
+}
+
 } // namespace testing_support

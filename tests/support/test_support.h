@@ -92,4 +92,8 @@ int64_t CountRegistrationRows(db::Connection& conn, const char* table, const QSt
 // Every row of the registration tables as text, a line a row, for comparing a database before and after.
 QString DumpRegistrationTables(db::Connection& conn);
 
+// Leaves at `target` the database `source` as a crash in the middle of `writeSql` would: the file
+// and its journal of the unfinished write. `source` itself is unchanged.
+void LeaveHotJournal(const QString& source, const QString& target, const QString& writeSql);
+
 } // namespace testing_support
