@@ -4,6 +4,7 @@
 #include "db.h"
 #include "errors.h"
 #include "program_state.h"
+#include "reserve_context.h"
 #include "reserve_table.h"
 #include "test_support.h"
 
@@ -42,6 +43,8 @@ struct ReserveRow {
     db::Value combination{};
     db::Value deductArea{}; // set: the reserves of an overlapped earlier area
     const char* reg = kReg;
+    db::Value deductClass{}; // with deductArea: "1000" unless given
+    db::Value combinationCode{};
 };
 
 class ReserveDbTest : public testing_support::ProgramFolderTest {
@@ -51,6 +54,7 @@ protected:
         ProgramFolderTest::SetUp();
         MAINBAS::vars.AdoConn = db::Connection::Open(copyTemplate(path(QStringLiteral("djk.mdb"))));
         myvbs::vars.CurrentRegNumber = QString::fromUtf8(kReg);
+        reserves::vars.reset();
     }
 
     db::Connection& conn() { return *MAINBAS::vars.AdoConn; }
@@ -88,7 +92,10 @@ protected:
                                                       {QStringLiteral("矿产组合"), r.combination},
                                                       {QStringLiteral("显示序号"), r.order},
                                                       {QStringLiteral("扣矿区编号"), r.deductArea},
-                                                      {QStringLiteral("扣登记分类编号"), r.deductArea.isNull() ? db::Value() : db::Value("1000")}});
+                                                      {QStringLiteral("矿产组合码"), r.combinationCode},
+                                                      {QStringLiteral("扣登记分类编号"), !r.deductClass.isNull() ? r.deductClass
+                                                                                          : r.deductArea.isNull() ? db::Value()
+                                                                                                                  : db::Value("1000")}});
     }
 
     void add(const std::vector<QualityRow>& rows)
@@ -100,6 +107,21 @@ protected:
     {
         for (const auto& r : rows)
             add(r);
+    }
+
+    // The rows of a table as "column=value" texts in 显示序号 order, for exact comparisons.
+    QStringList dump(const char* table, const char* columns, const char* where = "1")
+    {
+        const auto rs = conn().query(QStringLiteral("SELECT %1 FROM \"%2\" WHERE %3 ORDER BY \"显示序号\", rowid")
+                                         .arg(QString::fromUtf8(columns), QString::fromUtf8(table), QString::fromUtf8(where)));
+        QStringList out;
+        for (size_t r = 0; r < rs.rowCount(); ++r) {
+            QStringList cells;
+            for (const auto& v : rs.row(r))
+                cells << (v.isNull() ? QStringLiteral("Null") : v.toText());
+            out << cells.join(u'|');
+        }
+        return out;
     }
 
     void clearRows()

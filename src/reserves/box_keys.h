@@ -1,0 +1,19 @@
+#pragma once
+// The keyboard of the reserve dialogs' field boxes: Up moves to the previous control as Shift+Tab
+// does, Down and Enter to the next as Tab does (Enter makes a new line in multi-line boxes), and Esc
+// is swallowed.
+#include <QObject>
+
+namespace reserves {
+
+class BoxKeys : public QObject {
+public:
+    using QObject::QObject;
+    // Installs one shared filter on a box.
+    static void Install(QWidget* box);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+} // namespace reserves

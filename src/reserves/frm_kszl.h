@@ -1,0 +1,56 @@
+#pragma once
+// The ore-quality dialog: up to ten components of one reserve row, or its average-content record.
+#include "quality_group.h"
+
+#include <QDialog>
+#include <array>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+
+class FrmKszl : public QDialog {
+public:
+    explicit FrmKszl(QWidget* parent = nullptr);
+
+    void Form_Load();
+    void LoadQuality();
+    bool ValidateQuality();
+    void SaveQuality();
+    void DeleteQuality();
+    void LoadComponentList(int index);
+    void CheckKn4Numeric(int index);
+
+    void Command1_Click(int index);
+    void Check1_Click();
+    void Kn4Data_Change(int index);
+    void Kn4Data_Click(int index);
+    void Command2_Click();
+    void List1_Click(int index);
+    void Form_Click();
+
+    QString boxText(int index) const;
+    void setBoxText(int index, const QString& text);
+
+    std::array<QWidget*, reserves::kQualityBoxCount> Kn4Data{};
+    QCheckBox* Check1 = nullptr;
+    std::array<QLabel*, 2> Label3{};
+    std::array<QPushButton*, 3> Command1{};
+    QPushButton* Command2 = nullptr;
+    std::array<QListWidget*, 2> List1{};
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    reserves::QualityBoxes boxes() const;
+    bool loading_ = false;
+    int storedRows_ = 0;
+    int32_t rowOreType_ = 0; // the row's own codes, brought back when 平均含量 is cleared again
+    int16_t rowOreGrade_ = 0;
+};

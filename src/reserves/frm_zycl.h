@@ -1,0 +1,49 @@
+#pragma once
+// The reserve-input dialog: up to seven reserve lines of one reserve row, own or of a deduction key.
+#include "reserve_lines.h"
+
+#include <QDialog>
+#include <array>
+
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+class FrmZycl : public QDialog {
+public:
+    explicit FrmZycl(QWidget* parent = nullptr);
+
+    void Form_Load();
+    void LoadReserves();
+    void EnableQuantityBoxes();
+    void RefreshTypeCodeLists();
+    bool ValidateReserves();
+    void SaveReserves();
+    void DeleteReserves();
+    void CheckKn5Numeric(int index);
+
+    void Command1_Click(int index);
+    void Kn5Data_GotFocus(int index);
+    void Command5_Click();
+    void List2_Click(int index);
+    void Kn5Data_Change(int index);
+    void Form_Click();
+
+    std::array<QLineEdit*, reserves::kReserveBoxCount> Kn5Data{};
+    QGroupBox* Frame6 = nullptr;
+    std::array<QPushButton*, 3> Command1{};
+    QPushButton* Command5 = nullptr;
+    std::array<QListWidget*, 3> List2{};
+    int OpenCodeList = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    reserves::ReserveBoxes boxes() const;
+    bool loading_ = false;
+    int storedRows_ = 0;
+};

@@ -1,0 +1,51 @@
+#pragma once
+// The reserve-editing context: what the reserve editors hand to their dialogs before opening them
+// and read back after they close, and the current overlap key. ReserveEditorOpen stays in
+// myvbs::vars, where the grade-name lookup reads it.
+#include <QString>
+#include <cstdint>
+
+namespace reserves {
+
+struct Vars {
+    int32_t EditRowMineralCode = 0;
+    int16_t EditRowStatObject = 0;
+    int32_t EditRowOreType = 0; // type and grade both 0: a row without them (an average-content record)
+    int16_t EditRowOreGrade = 0;
+    QString EditRowCombination;
+    int16_t EditRowCombinationCode = 0;
+    int16_t EditRowOrderBase = 0; // the editor row's number x 100
+    int16_t ReserveEditMode = 0;  // 0 own reserves, 1 overlap reserves
+    QString EditRowQualityMark;   // "平均含量", "有" or empty
+    QString EditRowReserveMark;   // "有" or empty
+    QString DeductAreaNumber;     // the current overlap key
+    QString DeductClassNumber;
+    QString StatsYear;
+
+    void reset() { *this = Vars(); }
+};
+
+extern Vars vars;
+
+inline const char* kAverageMark = "平均含量";
+inline const char* kHaveMark = "有";
+inline const char* kPromptTitle = "提示";
+inline const char* kNotNumberText = "请填写数值型数据！";
+
+// A typed quantity as stored: Null when empty after trimming blanks; a number when it reads as one,
+// a trailing full stop allowed ("12." is 12); nothing when it does not read as a number.
+struct TypedNumber {
+    bool ok = true;
+    bool null = true;
+    double value = 0;
+};
+TypedNumber ReadTypedNumber(const QString& text);
+
+// The live check of a quantity box: true when its text may stand (empty, ending in ".", a number;
+// a leading "-" passes too where allowMinus is set).
+bool LiveNumberAccepted(const QString& text, bool allowMinus);
+
+// Closing a dialog whose save button is enabled asks first (OK closes without saving).
+bool ConfirmClose(bool unsavedEdits, const QString& question);
+
+} // namespace reserves
