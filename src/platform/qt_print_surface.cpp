@@ -1,0 +1,295 @@
+// The page printer on Qt: QPainter on a QPrinter, either the system's default printer or, when none
+// is installed, the PDF printer that writes the jobs of a print command into one file.
+#include "print_surface.h"
+#include "printers.h"
+#include "ui_service.h"
+
+#include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cmath>
+
+namespace printer {
+
+namespace {
+
+QPageSize::PageSizeId PageSizeOf(int code)
+{
+    switch (code) {
+    case kPaperA3: return QPageSize::A3;
+    case kPaperA4: return QPageSize::A4;
+    case kPaperB4: return QPageSize::JisB4;
+    case kPaperLetter: return QPageSize::Letter;
+    default: return QPageSize::Custom;
+    }
+}
+
+int CodeOf(QPageSize::PageSizeId id)
+{
+    switch (id) {
+    case QPageSize::A3: return kPaperA3;
+    case QPageSize::A4: return kPaperA4;
+    case QPageSize::JisB4:
+    case QPageSize::B4: return kPaperB4;
+    case QPageSize::Letter: return kPaperLetter;
+    default: return 256; // a user-defined size
+    }
+}
+
+// Margins of the PDF printer, as an office printer's printable area has them.
+constexpr double kPdfMarginMm = 6.35;
+
+class QtPrinterSurface : public Surface {
+public:
+    explicit QtPrinterSurface(bool pdfOnly) : pdfOnly_(pdfOnly) { followDefaultPrinter(); }
+    ~QtPrinterSurface() override
+    {
+        if (painter_.isActive())
+            painter_.end();
+    }
+
+    double textWidth(const QString& text) override
+    {
+        const QFontMetricsF fm(font(), printer_.get());
+        return fm.horizontalAdvance(text) * twipsPerPixelX();
+    }
+    // A line is one em high, as the form's boxes are sized for the faces they name.
+    double textHeight(const QString& text) override
+    {
+        const int lines = static_cast<int>(text.count(u'\n')) + 1;
+        return lines * fontSize() * 20;
+    }
+
+    void printText(double x, double y, const QString& text) override
+    {
+        if (!openJob())
+            return;
+        const QFont f = font();
+        painter_.setFont(f);
+        painter_.setPen(foreColor());
+        if (text.isEmpty())
+            return;
+        const QFontMetricsF fm(f, printer_.get());
+        painter_.drawText(QPointF(x / twipsPerPixelX(), y / twipsPerPixelY() + fm.ascent()), text);
+    }
+
+    void line(double x1, double y1, double x2, double y2) override
+    {
+        if (!openJob())
+            return;
+        painter_.setPen(QPen(Qt::black, lineWidth(), Qt::SolidLine, Qt::SquareCap));
+        painter_.drawLine(QPointF(x1 / twipsPerPixelX(), y1 / twipsPerPixelY()),
+                          QPointF(x2 / twipsPerPixelX(), y2 / twipsPerPixelY()));
+    }
+
+    void box(double x, double y, double w, double h) override
+    {
+        if (!openJob())
+            return;
+        painter_.setPen(QPen(Qt::black, lineWidth(), Qt::SolidLine, Qt::SquareCap));
+        painter_.setBrush(Qt::NoBrush);
+        painter_.drawRect(QRectF(x / twipsPerPixelX(), y / twipsPerPixelY(), w / twipsPerPixelX(),
+                                 h / twipsPerPixelY()));
+    }
+
+    void fillPolygon(const QPolygon& points, Brush brush, const QColor& color) override
+    {
+        if (!openJob())
+            return;
+        const Qt::BrushStyle style = brush == Brush::Solid              ? Qt::SolidPattern
+                                     : brush == Brush::ForwardDiagonal ? Qt::FDiagPattern
+                                                                       : Qt::BDiagPattern;
+        painter_.save();
+        painter_.setPen(Qt::NoPen);
+        painter_.setBrush(QBrush(color, style));
+        painter_.drawPolygon(points, Qt::OddEvenFill);
+        painter_.restore();
+    }
+
+    void polyline(const QPolygon& points, const QColor& color, int width) override
+    {
+        if (!openJob())
+            return;
+        painter_.save();
+        painter_.setPen(QPen(color, width));
+        painter_.drawPolyline(points);
+        painter_.restore();
+    }
+
+    void newPage() override
+    {
+        if (!openJob())
+            return;
+        if (!printer_->newPage())
+            fail(QStringLiteral("打印机 %1 无法开始新页").arg(deviceName()));
+    }
+
+    void endDoc() override
+    {
+        if (!jobOpen_)
+            return;
+        jobOpen_ = false;
+        if (pdf_ && inCommand_)
+            return; // the file is written when the command ends
+        finishPainter();
+        if (!inCommand_)
+            clearCommandFile();
+    }
+
+    void beginCommand() override
+    {
+        clearError();
+        inCommand_ = true;
+        clearCommandFile();
+    }
+
+    bool endCommand() override
+    {
+        if (jobOpen_)
+            endDoc();
+        if (pdf_ && painter_.isActive())
+            finishPainter();
+        inCommand_ = false;
+        clearCommandFile();
+        return ok();
+    }
+
+    double pageWidth() const override { return std::round(layout().fullRect(QPageLayout::Millimeter).width() / 25.4 * 1440); }
+    double pageHeight() const override { return std::round(layout().fullRect(QPageLayout::Millimeter).height() / 25.4 * 1440); }
+    double twipsPerPixelX() const override { return 1440.0 / printer_->resolution(); }
+    double twipsPerPixelY() const override { return 1440.0 / printer_->resolution(); }
+    QString deviceName() const override { return device_; }
+
+    bool printerExists(const QString& name) const override
+    {
+        if (name == QString::fromUtf8(printers::kPdfPrinterName))
+            return true;
+        return !QPrinterInfo::printerInfo(name).isNull();
+    }
+
+    int paperSize() const override { return CodeOf(printer_->pageLayout().pageSize().id()); }
+    bool setPaperSize(int code) override
+    {
+        const QPageSize::PageSizeId id = PageSizeOf(code);
+        if (id == QPageSize::Custom)
+            return false;
+        if (!printer_->setPageSize(QPageSize(id)))
+            return false;
+        return CodeOf(printer_->pageLayout().pageSize().id()) == code;
+    }
+    int orientation() const override
+    {
+        return printer_->pageLayout().orientation() == QPageLayout::Landscape ? kLandscape : kPortrait;
+    }
+    bool setOrientation(int code) override
+    {
+        if (code != kPortrait && code != kLandscape)
+            return false;
+        return printer_->setPageOrientation(code == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    }
+
+    void followDefaultPrinter() override
+    {
+        if (painter_.isActive())
+            return; // a job is running on the current printer
+        const QPrinterInfo info = pdfOnly_ ? QPrinterInfo() : QPrinterInfo::defaultPrinter();
+        const QString wanted = info.isNull() ? QString::fromUtf8(printers::kPdfPrinterName) : info.printerName();
+        if (printer_ && wanted == device_)
+            return;
+        // The paper setting stays with the printer object, as it does when the default printer is followed.
+        const bool hadPrinter = printer_ != nullptr;
+        const int paper = hadPrinter ? paperSize() : kPaperA4;
+        const int orient = hadPrinter ? orientation() : kPortrait;
+        device_ = wanted;
+        pdf_ = info.isNull();
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        if (pdf_) {
+            printer_->setOutputFormat(QPrinter::PdfFormat);
+            printer_->setPageMargins(QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
+                                     QPageLayout::Millimeter);
+        } else {
+            printer_->setPrinterName(wanted);
+        }
+        setPaperSize(paper);
+        setOrientation(orient);
+    }
+
+private:
+    QFont font() const
+    {
+        QFont f(fontName());
+        f.setPointSizeF(fontSize() > 0 ? fontSize() : 1);
+        f.setBold(fontBold());
+        f.setItalic(fontItalic());
+        return f;
+    }
+
+    QPageLayout layout() const { return printer_->pageLayout(); }
+
+    // Opens the job at the first drawing after EndDoc: the PDF printer asks for its file once per
+    // command, and a later job of the same command starts on a new page of the same file.
+    bool openJob()
+    {
+        if (cancelled() || !errorText().isEmpty())
+            return false;
+        if (jobOpen_)
+            return true;
+        if (pdf_ && painter_.isActive()) {
+            if (!printer_->newPage()) {
+                fail(QStringLiteral("无法写入文件 %1").arg(file_));
+                return false;
+            }
+            jobOpen_ = true;
+            return true;
+        }
+        if (pdf_) {
+            if (file_.isEmpty()) {
+                file_ = ui::GetSaveFile(QStringLiteral("打印到文件"), QStringLiteral("登记书.pdf"),
+                                        QStringLiteral("PDF 文件 (*.pdf)"));
+                if (file_.isEmpty()) {
+                    cancel();
+                    return false;
+                }
+            }
+            printer_->setOutputFileName(file_);
+        }
+        if (!painter_.begin(printer_.get())) {
+            fail(pdf_ ? QStringLiteral("无法写入文件 %1").arg(file_)
+                      : QStringLiteral("打印机 %1 无法开始打印").arg(device_));
+            return false;
+        }
+        jobOpen_ = true;
+        return true;
+    }
+
+    void finishPainter()
+    {
+        if (painter_.isActive() && !painter_.end())
+            fail(pdf_ ? QStringLiteral("无法写入文件 %1").arg(file_)
+                      : QStringLiteral("打印机 %1 无法完成打印").arg(device_));
+        if (pdf_ && ok() && !file_.isEmpty() && !QFileInfo(file_).isFile())
+            fail(QStringLiteral("无法写入文件 %1").arg(file_));
+    }
+
+    void clearCommandFile() { file_.clear(); }
+
+    std::unique_ptr<QPrinter> printer_;
+    QPainter painter_;
+    QString device_;
+    QString file_;
+    bool pdf_ = true;
+    bool jobOpen_ = false;
+    bool inCommand_ = false;
+    bool pdfOnly_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<Surface> MakeQtPrinter() { return std::make_unique<QtPrinterSurface>(false); }
+std::unique_ptr<Surface> MakePdfPrinter() { return std::make_unique<QtPrinterSurface>(true); }
+
+} // namespace printer

@@ -1,0 +1,161 @@
+#include "print_table.h"
+
+#include "form_table.h"
+#include "page_geometry.h"
+#include "print_surface.h"
+#include "text_rules.h"
+
+namespace Module_PrintTable {
+
+TableState state;
+
+int16_t CmToTwips(float cm) { return textrules::ToShort(static_cast<double>(cm) * 1440 / 2.54); }
+
+int16_t CountParts(const QString& text, const QString& separator)
+{
+    if (separator.isEmpty())
+        return 1;
+    int count = 0;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype p = text.indexOf(separator, from);
+        ++count;
+        if (p < 0)
+            break;
+        from = p + 1;
+    }
+    return static_cast<int16_t>(count);
+}
+
+void PrintTextAt(printer::Surface& printer, const QString& fontName, float fontSize, bool bold, int32_t x, int32_t y,
+                 const QString& text)
+{
+    if (fontName != state.PrintFontName || fontSize != state.PrintFontSize || bold != state.PrintFontBold) {
+        printer.setFontName(fontName);
+        printer.setFontSize(fontSize);
+        printer.setFontBold(bold);
+        state.PrintFontName = fontName;
+        state.PrintFontSize = fontSize;
+        state.PrintFontBold = bold;
+    }
+    printer.printText(x, y, text);
+}
+
+void PrintCell(printer::Surface& printer, float x1, float y1, float x2, float y2, QString& text, int16_t align,
+               const std::array<uint8_t, 4>& borders)
+{
+    if (!text.isEmpty() && (align == kAlignLeft || align == kAlignCentre)) {
+        const double f = printer.textWidth(state.CellCharWidthBase ? QStringLiteral("中") : QStringLiteral("1"));
+        const double d = printer.textHeight(QStringLiteral("中"));
+        const qsizetype p = text.indexOf(QChar(10));
+        int n = CountParts(text, QStringLiteral("\n"));
+        if (n == 0)
+            n = 1;
+        const double e = n * d;
+        auto put = [&](double x, double y, const QString& s) {
+            PrintTextAt(printer, state.PrintFontName, state.PrintFontSize, state.PrintFontBold,
+                        textrules::ToLong(x), textrules::ToLong(y), s);
+        };
+        if (p < 0) {
+            if (align == kAlignLeft)
+                put(x1 + 30.0, y1 + 30.0, text);
+            else
+                put(x1 + (x2 - x1 - f * text.size()) / 2, y1 + (y2 - y1 - e) / 2, text);
+        } else {
+            const double w = f * static_cast<double>(p);
+            for (int i = 1; i <= n; ++i) {
+                const qsizetype lf = text.indexOf(QChar(10));
+                const QString line = lf < 0 ? text : text.left(lf);
+                const double step = (i - 1) * d + (i - 1) * 20.0;
+                if (align == kAlignLeft)
+                    put(x1 + 30.0, y1 + 30.0 + step, line);
+                else
+                    put(x1 + (x2 - x1 - w) / 2, y1 + (y2 - y1 - e) / 2 + step, line);
+                text = lf < 0 ? QString() : text.mid(lf + 1);
+            }
+        }
+    }
+    if (borders[0] == 1)
+        printer.line(x1, y1, x2, y1);
+    if (borders[1] == 1)
+        printer.line(x2, y1, x2, y2);
+    if (borders[2] == 1)
+        printer.line(x2, y2, x1, y2);
+    if (borders[3] == 1)
+        printer.line(x1, y2, x1, y1);
+}
+
+void PrintCurrentCell(printer::Surface& printer, QString text, int16_t align)
+{
+    PrintCell(printer, state.CellX1, state.CellY1, state.CellX2, state.CellY2, text, align, state.CellBorders);
+}
+
+void WrapToWidth(printer::Surface& printer, float width, const QString& text, int16_t& lineCount, QString& wrapped)
+{
+    wrapped.clear();
+    QString line;
+    int count = 1;
+    for (const QChar c : text) {
+        if (c == QChar(10)) {
+            wrapped += c;
+            line.clear();
+            ++count;
+        } else if (printer.textWidth(line) >= width) {
+            wrapped += QChar(10);
+            wrapped += c;
+            line = c;
+            ++count;
+        } else {
+            wrapped += c;
+            line += c;
+        }
+    }
+    lineCount = static_cast<int16_t>(count);
+}
+
+void PrintHeaderCells(printer::Surface& printer, int32_t x0, int32_t y0, const QString& fourthHeading)
+{
+    struct HeaderCell {
+        int left;
+        float width;
+        int top;
+        float height;
+        QString text;
+    };
+    const HeaderCell cells[] = {
+        {0, 1.3f, 0, 2, QStringLiteral("矿产\n名称")},
+        {737, 1.3f, 0, 2, QStringLiteral("矿产\n组合")},
+        {1474, 1.7f, 0, 2, QStringLiteral("统计对\n象及单\n位")},
+        {2438, 3.5f, 0, 2, fourthHeading},
+        {4422, 3, 0, 1, QStringLiteral("储 量")},
+        {4422, 1, 567, 1, QStringLiteral("编码")},
+        {4989, 2, 567, 1, QStringLiteral("数 量")},
+        {6123, 3, 0, 1, QStringLiteral("基础储量")},
+        {6123, 1, 567, 1, QStringLiteral("编码")},
+        {6690, 2, 567, 1, QStringLiteral("数 量")},
+        {7824, 3, 0, 1, QStringLiteral("资源量")},
+        {7824, 1, 567, 1, QStringLiteral("编码")},
+        {8391, 2, 567, 1, QStringLiteral("数 量")},
+    };
+    state.CellCharWidthBase = true;
+    state.setBorders(1, 1, 1, 1);
+    for (const HeaderCell& c : cells) {
+        state.CellX1 = static_cast<float>(x0 + c.left);
+        state.CellX2 = state.CellX1 + CmToTwips(c.width);
+        state.CellY1 = static_cast<float>(y0 + c.top);
+        state.CellY2 = state.CellY1 + CmToTwips(c.height);
+        PrintCurrentCell(printer, c.text, kAlignCentre);
+    }
+    state.CellCharWidthBase = false;
+}
+
+void PrintTableHeader(printer::Surface& printer, int16_t continuation)
+{
+    const editor::ControlSpec* shape = editor::FindControl(QStringLiteral("Shape1"), 0);
+    const editor::ControlSpec* grid = editor::FindControl(QStringLiteral("THFLEX"), 0);
+    const int16_t x0 = textrules::ToShort(PageX(shape ? shape->place.left() : 0));
+    const int16_t y0 = continuation != 0 ? CmToTwips(2) : textrules::ToShort(PageY(grid ? grid->place.top() : 0));
+    PrintHeaderCells(printer, x0, y0, QStringLiteral("矿石类型、品级\n（牌号）及主要\n组份含量"));
+}
+
+} // namespace Module_PrintTable

@@ -1,0 +1,66 @@
+#pragma once
+// The small engine the ruled printouts (reserves table, overlap list) build their tables with: a
+// cell that prints a text inside a rectangle and draws the chosen edges, text wrapping by
+// characters, and the column header of the reserves table.
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace printer {
+class Surface;
+}
+
+namespace Module_PrintTable {
+
+// Module state shared by the engine and its printouts; it lives for the program run.
+struct TableState {
+    float CellX1 = 0, CellY1 = 0, CellX2 = 0, CellY2 = 0;
+    // Top, right, bottom, left: 1 draws the edge.
+    std::array<uint8_t, 4> CellBorders{};
+    // Centring counts every character as wide as "中" (true) or as "1" (false).
+    bool CellCharWidthBase = false;
+    QString PrintFontName;
+    float PrintFontSize = 0;
+    bool PrintFontBold = false;
+    // True while the first page of a table printout is being filled.
+    bool FirstTableBlock = false;
+    int16_t ContinuationPage = 0;
+    float TableLeft = 0;
+
+    void reset() { *this = TableState(); }
+    void setBorders(uint8_t top, uint8_t right, uint8_t bottom, uint8_t left) { CellBorders = {top, right, bottom, left}; }
+};
+
+extern TableState state;
+
+inline constexpr int16_t kAlignLeft = 0;
+inline constexpr int16_t kAlignCentre = 4;
+
+// Centimetres to twips, rounded half to even (0.6 -> 340, 21 -> 11906).
+int16_t CmToTwips(float cm);
+
+// Prints the text inside the rectangle (alignment 0 from its top-left corner, 4 centred) and the
+// edges whose switch is 1. A text with line feeds is printed line by line and consumed.
+void PrintCell(printer::Surface& printer, float x1, float y1, float x2, float y2, QString& text, int16_t align,
+               const std::array<uint8_t, 4>& borders);
+// PrintCell on the module's current cell.
+void PrintCurrentCell(printer::Surface& printer, QString text, int16_t align);
+
+// Parts the separator divides the text into (occurrences + 1; an empty text gives 1).
+int16_t CountParts(const QString& text, const QString& separator);
+
+// Breaks the text by characters where a line grows at least as wide as `width` twips.
+void WrapToWidth(printer::Surface& printer, float width, const QString& text, int16_t& lineCount, QString& wrapped);
+
+// Prints the text with its top-left corner at (x, y), setting the font first when it differs from
+// the remembered one.
+void PrintTextAt(printer::Surface& printer, const QString& fontName, float fontSize, bool bold, int32_t x, int32_t y,
+                 const QString& text);
+
+// The thirteen cells of the reserves-table column header: on the form's page (continuation 0) under
+// the page's own fields, else with its top at 2 cm. On return CellY2 is the header's bottom edge.
+void PrintTableHeader(printer::Surface& printer, int16_t continuation);
+// The header's cells from an origin; the overlap list gives its own fourth heading.
+void PrintHeaderCells(printer::Surface& printer, int32_t x0, int32_t y0, const QString& fourthHeading);
+
+} // namespace Module_PrintTable
