@@ -37,31 +37,33 @@ AccessLoader& accessLoader()
 
 std::string utf8(const QString& s) { return s.toStdString(); }
 
+void bindOne(SQLite::Statement& st, int idx, const Value& v)
+{
+    switch (v.kind()) {
+    case Value::Kind::Null:
+        st.bind(idx);
+        break;
+    case Value::Kind::Integer:
+        st.bind(idx, static_cast<int64_t>(v.toInt64()));
+        break;
+    case Value::Kind::Real:
+        st.bind(idx, v.toDouble());
+        break;
+    case Value::Kind::Text:
+        st.bind(idx, utf8(v.toText()));
+        break;
+    case Value::Kind::Blob: {
+        const QByteArray b = v.toBlob();
+        st.bind(idx, b.constData(), static_cast<int>(b.size()));
+        break;
+    }
+    }
+}
+
 void bindAll(SQLite::Statement& st, const Params& params)
 {
-    for (size_t i = 0; i < params.size(); ++i) {
-        const int idx = static_cast<int>(i) + 1;
-        const Value& v = params[i];
-        switch (v.kind()) {
-        case Value::Kind::Null:
-            st.bind(idx);
-            break;
-        case Value::Kind::Integer:
-            st.bind(idx, static_cast<int64_t>(v.toInt64()));
-            break;
-        case Value::Kind::Real:
-            st.bind(idx, v.toDouble());
-            break;
-        case Value::Kind::Text:
-            st.bind(idx, utf8(v.toText()));
-            break;
-        case Value::Kind::Blob: {
-            const QByteArray b = v.toBlob();
-            st.bind(idx, b.constData(), static_cast<int>(b.size()));
-            break;
-        }
-        }
-    }
+    for (size_t i = 0; i < params.size(); ++i)
+        bindOne(st, static_cast<int>(i) + 1, params[i]);
 }
 
 Value columnValue(const SQLite::Statement& st, int i)
@@ -215,51 +217,131 @@ TypeCode Recordset::fieldType(const QString& name) const
 }
 
 // ---- Statement
+// Held on the engine's own statement handle, so values can pass from one statement to another as
+// they are stored.
 
-Statement::Statement(std::unique_ptr<SQLite::Statement> st, QString path) : st_(std::move(st)), path_(std::move(path)) {}
-Statement::Statement(Statement&&) noexcept = default;
-Statement& Statement::operator=(Statement&&) noexcept = default;
-Statement::~Statement() = default;
+Statement::Statement(sqlite3* db, sqlite3_stmt* st, QString path) : db_(db), st_(st), path_(std::move(path)) {}
+
+Statement::Statement(Statement&& o) noexcept : db_(o.db_), st_(o.st_), path_(std::move(o.path_)) { o.st_ = nullptr; }
+
+Statement& Statement::operator=(Statement&& o) noexcept
+{
+    if (this != &o) {
+        sqlite3_finalize(st_);
+        db_ = o.db_;
+        st_ = o.st_;
+        path_ = std::move(o.path_);
+        o.st_ = nullptr;
+    }
+    return *this;
+}
+
+Statement::~Statement() { sqlite3_finalize(st_); }
+
+void Statement::fail(int rc) const
+{
+    db::fail(rc, QString::fromUtf8(sqlite3_errmsg(db_)) + QStringLiteral(" (") + path_ + u')');
+}
+
+int Statement::step()
+{
+    const int rc = sqlite3_step(st_);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        sqlite3_reset(st_);
+        fail(rc);
+    }
+    return rc;
+}
 
 void Statement::bind(const Params& params)
 {
-    try {
-        st_->reset();
-        st_->clearBindings();
-        bindAll(*st_, params);
-    } catch (const SQLite::Exception& e) {
-        rethrow(e, path_);
-    }
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+    for (size_t i = 0; i < params.size(); ++i)
+        bindAt(static_cast<int>(i) + 1, params[i]);
 }
 
 int Statement::run(const Params& params)
 {
-    try {
-        st_->reset();
-        st_->clearBindings();
-        bindAll(*st_, params);
-        const int n = st_->exec();
-        st_->reset();
-        return n;
-    } catch (const SQLite::Exception& e) {
-        st_->tryReset();
-        rethrow(e, path_);
-    }
+    bind(params);
+    return execute();
 }
 
-bool Statement::next()
+bool Statement::next() { return step() == SQLITE_ROW; }
+
+int Statement::columnCount() const { return sqlite3_column_count(st_); }
+
+QString Statement::columnDeclaredType(int i) const
 {
-    try {
-        return st_->executeStep();
-    } catch (const SQLite::Exception& e) {
-        rethrow(e, path_);
+    const char* decl = sqlite3_column_decltype(st_, i);
+    return decl ? QString::fromUtf8(decl) : QString();
+}
+
+void Statement::bindAt(int index, const Value& v)
+{
+    int rc = SQLITE_OK;
+    switch (v.kind()) {
+    case Value::Kind::Null:
+        rc = sqlite3_bind_null(st_, index);
+        break;
+    case Value::Kind::Integer:
+        rc = sqlite3_bind_int64(st_, index, v.toInt64());
+        break;
+    case Value::Kind::Real:
+        rc = sqlite3_bind_double(st_, index, v.toDouble());
+        break;
+    case Value::Kind::Text: {
+        const QByteArray t = v.toText().toUtf8();
+        rc = sqlite3_bind_text(st_, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case Value::Kind::Blob: {
+        const QByteArray b = v.toBlob();
+        rc = sqlite3_bind_blob(st_, index, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+void Statement::bindColumnOf(int index, const Statement& source, int column)
+{
+    const int rc = sqlite3_bind_value(st_, index, sqlite3_column_value(source.st_, column));
+    if (rc != SQLITE_OK)
+        fail(rc);
+}
+
+int Statement::execute()
+{
+    step();
+    sqlite3_reset(st_);
+    return sqlite3_changes(db_);
+}
+
+QString Statement::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(st_, i)); }
+
+Value Statement::value(int i) const
+{
+    switch (sqlite3_column_type(st_, i)) {
+    case SQLITE_INTEGER:
+        return Value(static_cast<int64_t>(sqlite3_column_int64(st_, i)));
+    case SQLITE_FLOAT:
+        return Value(sqlite3_column_double(st_, i));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
+        return Value(QString::fromUtf8(text, sqlite3_column_bytes(st_, i)));
+    }
+    case SQLITE_BLOB: {
+        const auto* blob = static_cast<const char*>(sqlite3_column_blob(st_, i));
+        return Value(QByteArray(blob, sqlite3_column_bytes(st_, i)));
+    }
+    default:
+        return Value();
     }
 }
 
-int Statement::columnCount() const { return st_->getColumnCount(); }
-QString Statement::columnName(int i) const { return QString::fromUtf8(st_->getColumnName(i)); }
-Value Statement::value(int i) const { return columnValue(*st_, i); }
-void Statement::reset() { st_->tryReset(); }
+void Statement::reset() { sqlite3_reset(st_); }
 
 // ---- Connection
 
@@ -443,7 +525,14 @@ void Connection::executeScript(const QString& sql)
 Statement Connection::prepare(const QString& sql) const
 {
     try {
-        return Statement(std::make_unique<SQLite::Statement>(*db_, utf8(sql)), path_);
+        sqlite3_stmt* st = nullptr;
+        const QByteArray text = sql.toUtf8();
+        const int rc = sqlite3_prepare_v2(db_->getHandle(), text.constData(), static_cast<int>(text.size()), &st, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            fail(rc, QString::fromUtf8(sqlite3_errmsg(db_->getHandle())) + QStringLiteral(" (") + path_ + u')');
+        }
+        return Statement(db_->getHandle(), st, path_);
     } catch (const SQLite::Exception& e) {
         rethrow(e, path_);
     }
@@ -458,11 +547,17 @@ Value Connection::convertForColumn(const QString& table, const QString& column, 
             col = &c;
     if (!col)
         fail(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: ") + column);
+    return ConvertForColumn(*col, v, table);
+}
+
+Value ConvertForColumn(const Column& column, const Value& v, const QString& table)
+{
+    const Column* col = &column;
     if (v.isNull())
         return v;
     const auto mismatch = [&]() -> Value {
         fail(13, QStringLiteral("Type mismatch: \"") + v.toText() + QStringLiteral("\" cannot be stored in ") + table +
-                     u'.' + column);
+                     u'.' + column.name);
     };
     if (col->type == adBoolean)
         return Value(static_cast<int64_t>(v.isNumber() || textrules::StrictNumber(v.toText()) ? (v.toDouble() != 0) : [&] {
@@ -551,12 +646,23 @@ void Connection::attach(const QString& path, const QString& alias)
 
 void Connection::detach(const QString& alias) { execute(QStringLiteral("DETACH DATABASE ") + QuoteIdentifier(alias)); }
 
-void Connection::backupTo(const QString& path) const
+void Connection::backupTo(const QString& path, const std::function<void(int done, int total)>& progress) const
 {
     try {
         SQLite::Database dest(utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         SQLite::Backup backup(dest, *db_);
-        backup.executeStep(-1);
+        // Chunks of pages, so a caller can show progress on a large file. A busy or locked step
+        // is a failure: an unfinished copy must never pass for a whole one.
+        for (;;) {
+            const int rc = backup.executeStep(progress ? 1024 : -1);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+                fail(rc, QString::fromUtf8(sqlite3_errstr(rc)) + QStringLiteral(" (") + path + u')');
+            const int total = backup.getTotalPageCount();
+            if (progress)
+                progress(total - backup.getRemainingPageCount(), total);
+            if (rc == SQLITE_DONE)
+                break;
+        }
     } catch (const SQLite::Exception& e) {
         rethrow(e, path);
     }

@@ -12,8 +12,9 @@
 
 namespace SQLite {
 class Database;
-class Statement;
 } // namespace SQLite
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace db {
 
@@ -96,13 +97,25 @@ public:
     bool next();
     int columnCount() const;
     QString columnName(int i) const;
+    // The declared type of a result column taken straight from a table; empty for a computed one.
+    QString columnDeclaredType(int i) const;
     Value value(int i) const;
     void reset();
 
+    // For a statement run once per row with its parameters set one by one: bindAt, then execute().
+    void bindAt(int index, const Value& v);
+    // Binds a column of another statement's current row as it is stored, without conversion.
+    void bindColumnOf(int index, const Statement& source, int column);
+    // Runs with the parameters bound; keeps them bound and resets for the next run.
+    int execute();
+
 private:
     friend class Connection;
-    explicit Statement(std::unique_ptr<SQLite::Statement> st, QString path);
-    std::unique_ptr<SQLite::Statement> st_;
+    Statement(sqlite3* db, sqlite3_stmt* st, QString path);
+    [[noreturn]] void fail(int rc) const;
+    int step(); // one step; SQLITE_ROW or SQLITE_DONE, else throws
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* st_ = nullptr;
     QString path_;
 };
 
@@ -153,7 +166,8 @@ public:
     void detach(const QString& alias);
 
     // A consistent copy of this database into a file (created or overwritten), even while it is open.
-    void backupTo(const QString& path) const;
+    // It steps in chunks of pages; progress gets the pages done and the total after each chunk.
+    void backupTo(const QString& path, const std::function<void(int done, int total)>& progress = {}) const;
 
     SQLite::Database& raw() { return *db_; }
 
@@ -192,6 +206,10 @@ void SetAccessLoader(AccessLoader loader);
 
 // True when the file starts with the header of a genuine Access (Jet or ACE) database.
 bool IsAccessFile(const QString& path);
+
+// A value converted to a column's declared type, as writing it stores it; a text that is not a
+// number is refused (AppError 13) for a number column. `table` only names the column in the error.
+Value ConvertForColumn(const Column& column, const Value& v, const QString& table = {});
 
 // Quotes a name from a fixed list for use in SQL text.
 QString QuoteIdentifier(const QString& name);

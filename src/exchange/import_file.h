@@ -1,0 +1,35 @@
+#pragma once
+// Choosing and accepting the file an import reads: every import dialog picks its file through these.
+#include "db.h"
+
+#include <QString>
+#include <optional>
+
+namespace exchange {
+
+struct ImportFile {
+    int result = -1;        // 1 a registration file, 0 no table 查明, -1 cannot be opened
+    db::ConnectionPtr conn; // read-only; open for 1 and 0
+};
+
+// Opens a file read-only on a connection of its own and looks for the table 查明. Shows nothing.
+ImportFile OpenImportFile(const QString& path);
+
+// True when both paths name the same file (canonical paths, so links and "." parts do not hide it).
+bool SameFile(const QString& a, const QString& b);
+
+struct AdoptedFile {
+    QString path;
+    db::ConnectionPtr conn;
+};
+
+// The checks a chosen file passes before a dialog adopts it, each refusal with its message: the file
+// exists, is not the registration database itself, has 查明, and is not older than the template.
+// Nothing when refused; the connection of a refused file is released.
+std::optional<AdoptedFile> AcceptImportFile(const QString& path);
+
+// The "..." button of the import dialogs: the open-file dialog (starting at the file name of the
+// adopted path), then AcceptImportFile. Nothing when cancelled or refused.
+std::optional<AdoptedFile> ChooseImportFile(const QString& adoptedPath);
+
+} // namespace exchange

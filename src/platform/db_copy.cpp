@@ -1,0 +1,230 @@
+#include "db_copy.h"
+
+#include "errors.h"
+
+#include <QStringList>
+
+namespace db {
+
+namespace {
+
+const QString kSource = QStringLiteral("Database");
+
+[[noreturn]] void fail(long number, const QString& description) { throw platform::AppError(number, kSource, description); }
+
+// The default each column of a table gives a new row, evaluated once per copy.
+std::vector<Value> ColumnDefaults(const Connection& target, const QString& table)
+{
+    std::vector<Value> defaults;
+    Statement st = target.prepare(QStringLiteral("SELECT dflt_value FROM pragma_table_info(?) ORDER BY cid"));
+    st.bind({Value(table)});
+    std::vector<QString> exprs;
+    while (st.next())
+        exprs.push_back(st.value(0).toText());
+    for (const QString& e : exprs) {
+        // The expression comes from the target's own schema, not from outside input.
+        defaults.push_back(e.isEmpty() ? Value() : target.query(QStringLiteral("SELECT ") + e).field(0));
+    }
+    return defaults;
+}
+
+std::vector<Column> ResultColumns(const Statement& st)
+{
+    std::vector<Column> cols;
+    for (int i = 0; i < st.columnCount(); ++i) {
+        Column c;
+        c.name = st.columnName(i);
+        c.declaredType = st.columnDeclaredType(i);
+        c.type = TypeCodeOfDeclared(c.declaredType);
+        cols.push_back(c);
+    }
+    return cols;
+}
+
+} // namespace
+
+int CopyPlan::columnIndex(const QString& targetName) const
+{
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].target.name.compare(targetName, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    return -1;
+}
+
+CopyPlan PlanCopy(const Connection& target, const QString& table, const std::vector<Column>& sourceColumns,
+                  ColumnMatch match)
+{
+    CopyPlan plan;
+    plan.table = table;
+    const auto& targetColumns = target.tableColumns(table);
+    const std::vector<Value> defaults = ColumnDefaults(target, table);
+    for (size_t i = 0; i < targetColumns.size(); ++i) {
+        PlannedColumn pc;
+        pc.target = targetColumns[i];
+        pc.defaultValue = i < defaults.size() ? defaults[i] : Value();
+        if (match == ColumnMatch::ByPosition) {
+            // A file whose columns stand in another order would fill the wrong columns: refuse it.
+            if (i >= sourceColumns.size() || sourceColumns[i].name.compare(pc.target.name, Qt::CaseInsensitive) != 0)
+                fail(3265, QStringLiteral("The source has no column ") + pc.target.name + QStringLiteral(" at position ") +
+                               QString::number(i + 1) + QStringLiteral(" of table ") + table);
+            pc.source = static_cast<int>(i);
+        } else {
+            for (size_t s = 0; s < sourceColumns.size(); ++s)
+                if (sourceColumns[s].name.compare(pc.target.name, Qt::CaseInsensitive) == 0) {
+                    pc.source = static_cast<int>(s);
+                    break;
+                }
+        }
+        if (pc.source >= 0) {
+            pc.sourceColumn = sourceColumns[static_cast<size_t>(pc.source)];
+            pc.convert = pc.sourceColumn.type != pc.target.type;
+        }
+        plan.columns.push_back(pc);
+    }
+    return plan;
+}
+
+Value CopyRow::source(int column) const { return st_->value(column); }
+
+Value CopyRow::source(const QString& name) const
+{
+    for (size_t i = 0; i < columns_->size(); ++i)
+        if ((*columns_)[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return st_->value(static_cast<int>(i));
+    return Value();
+}
+
+void CopyRow::set(int targetColumn, const Value& v) { overrides_.at(static_cast<size_t>(targetColumn)) = v; }
+
+class RowCopier {
+public:
+    RowCopier(const CopySource& source, Connection& target, const QString& table, ColumnMatch match,
+              const CopyHooks& hooks, const std::function<void(CopyPlan&)>& adjust)
+        : hooks_(hooks), source_(source.conn.prepare(source.sql)), target_(target)
+    {
+        source_.bind(source.params);
+        sourceColumns_ = ResultColumns(source_);
+        plan_ = PlanCopy(target, table, sourceColumns_, match);
+        if (adjust)
+            adjust(plan_);
+        QStringList names, marks;
+        for (const auto& pc : plan_.columns) {
+            names << QuoteIdentifier(pc.target.name);
+            marks << QStringLiteral("?");
+        }
+        insert_.emplace(target.prepare(QStringLiteral("INSERT INTO ") + QuoteIdentifier(table) + QStringLiteral(" (") +
+                                       names.join(u',') + QStringLiteral(") VALUES (") + marks.join(u',') + u')'));
+        if (hooks_.progress)
+            total_ = CountRows(source);
+    }
+
+    CopyResult run()
+    {
+        CopyResult result;
+        CopyRow row;
+        row.st_ = &source_;
+        row.columns_ = &sourceColumns_;
+        row.overrides_.resize(plan_.columns.size());
+        while (source_.next()) {
+            ++result.read;
+            row.position = result.read;
+            std::fill(row.overrides_.begin(), row.overrides_.end(), std::nullopt);
+            const RowVerdict verdict = hooks_.row ? hooks_.row(row) : RowVerdict::Copy;
+            if (verdict == RowVerdict::Stop) {
+                result.stopped = true;
+                break;
+            }
+            bool keep = verdict == RowVerdict::Copy && bindRow(row);
+            if (keep) {
+                try {
+                    insert_->execute();
+                } catch (const std::exception& e) {
+                    if (decide(row, nullptr, e) == Refusal::Stop)
+                        throw;
+                    keep = false;
+                }
+            }
+            if (keep) {
+                ++result.stored;
+                if (hooks_.stored)
+                    hooks_.stored(row);
+            } else {
+                ++result.skipped;
+            }
+            if (hooks_.progress)
+                hooks_.progress(result.read, total_);
+        }
+        source_.reset();
+        return result;
+    }
+
+private:
+    Refusal decide(const CopyRow& row, const PlannedColumn* column, const std::exception& e)
+    {
+        return hooks_.refused ? hooks_.refused(row, column, e) : Refusal::Stop;
+    }
+
+    // Binds the row's values; false when a refused value leaves the row out.
+    bool bindRow(const CopyRow& row)
+    {
+        for (size_t i = 0; i < plan_.columns.size(); ++i) {
+            const PlannedColumn& pc = plan_.columns[i];
+            const int index = static_cast<int>(i) + 1;
+            std::optional<Value> v;
+            if (row.overrides_[i]) {
+                v = row.overrides_[i];
+            } else if (pc.source < 0) {
+                insert_->bindAt(index, pc.defaultValue);
+                continue;
+            } else if (!pc.inspect && !pc.convert) {
+                // Untouched values keep their stored form exactly (text, Null, doubles, blobs).
+                insert_->bindColumnOf(index, source_, pc.source);
+                continue;
+            } else {
+                v = source_.value(pc.source);
+                if (pc.inspect && hooks_.value)
+                    v = hooks_.value(row, pc, *v);
+            }
+            if (!v) {
+                insert_->bindAt(index, pc.defaultValue);
+                continue;
+            }
+            try {
+                insert_->bindAt(index, ConvertForColumn(pc.target, *v, plan_.table));
+            } catch (const std::exception& e) {
+                switch (decide(row, &pc, e)) {
+                case Refusal::Stop:
+                    throw;
+                case Refusal::SkipRow:
+                    return false;
+                case Refusal::KeepDefault:
+                    insert_->bindAt(index, pc.defaultValue);
+                    break;
+                }
+            }
+        }
+        return true;
+    }
+
+    const CopyHooks& hooks_;
+    Statement source_;
+    Connection& target_;
+    std::vector<Column> sourceColumns_;
+    CopyPlan plan_;
+    std::optional<Statement> insert_;
+    int64_t total_ = 0;
+};
+
+CopyResult CopyRows(const CopySource& source, Connection& target, const QString& table, ColumnMatch match,
+                    const CopyHooks& hooks, const std::function<void(CopyPlan&)>& adjust)
+{
+    RowCopier copier(source, target, table, match, hooks, adjust);
+    return copier.run();
+}
+
+int64_t CountRows(const CopySource& source)
+{
+    return source.conn.query(QStringLiteral("SELECT count(*) FROM (") + source.sql + u')', source.params).field(0).toInt64();
+}
+
+} // namespace db

@@ -1,0 +1,97 @@
+#pragma once
+// The one row copier between database files: exports, imports, appends, maintenance and the upgrade
+// tool all copy through it. It reads a bound query on any connection row by row (never the whole
+// result at once), writes into one table of another connection with one prepared INSERT, and runs
+// inside the caller's transaction, so a failure the caller does not absorb leaves the target as it was
+// once the caller's transaction rolls back.
+#include "db.h"
+
+#include <functional>
+#include <optional>
+
+namespace db {
+
+// How target columns find their source column: by position (exports, whose files keep the template's
+// column order) or by name, ignoring case (imports of files from elsewhere).
+enum class ColumnMatch { ByPosition, ByName };
+
+// One target column of the copy.
+struct PlannedColumn {
+    Column target;
+    int source = -1;       // the source column that feeds it; -1 when the source has none
+    Column sourceColumn;   // that column's name and declared type
+    bool inspect = false;  // the value hook sees each value before it is stored
+    bool convert = false;  // converted to the target's declared type (set when the two types differ)
+    Value defaultValue;    // what the column holds when a row leaves it alone
+};
+
+struct CopyPlan {
+    QString table;
+    std::vector<PlannedColumn> columns;
+    int columnIndex(const QString& targetName) const; // ignoring case; -1 when absent
+};
+
+// Plans a copy into `table` of `target` from a source with these columns. By position, the source
+// needs at least the target's column count with the same names (ignoring case) at each position;
+// otherwise the table fails with AppError 3265 and nothing is copied.
+CopyPlan PlanCopy(const Connection& target, const QString& table, const std::vector<Column>& sourceColumns,
+                  ColumnMatch match);
+
+// The source row being copied, as the hooks see it.
+class CopyRow {
+public:
+    int64_t position = 0; // 1-based among the rows read, skipped ones included
+    Value source(int column) const;
+    Value source(const QString& name) const; // ignoring case; Null when absent
+    // Stores this value in a target column of this row in place of what the plan gives it.
+    void set(int targetColumn, const Value& v);
+
+private:
+    friend class RowCopier;
+    const Statement* st_ = nullptr;
+    const std::vector<Column>* columns_ = nullptr;
+    std::vector<std::optional<Value>> overrides_;
+};
+
+enum class RowVerdict { Copy, Skip, Stop };
+// What a refused value or row does: the value keeps the column's default, the row is left out, or
+// the copy stops by throwing the refusal to the caller.
+enum class Refusal { KeepDefault, SkipRow, Stop };
+
+struct CopyHooks {
+    // Before each row: copy it (after any set()), leave it out, or stop the copy quietly.
+    std::function<RowVerdict(CopyRow&)> row;
+    // For an inspected column: the value to store, or nothing to keep the column's default.
+    std::function<std::optional<Value>(const CopyRow&, const PlannedColumn&, const Value&)> value;
+    // A value the target column refuses (column given) or a row the target refuses (column null).
+    // Without a hook every refusal stops the copy.
+    std::function<Refusal(const CopyRow&, const PlannedColumn*, const std::exception&)> refused;
+    // Called with the rows read so far and the count of the source (from count(*)), when set.
+    std::function<void(int64_t done, int64_t total)> progress;
+    // Called after a row was stored.
+    std::function<void(const CopyRow&)> stored;
+};
+
+struct CopyResult {
+    int64_t read = 0;
+    int64_t stored = 0;
+    int64_t skipped = 0;
+    bool stopped = false;
+};
+
+// Source of a copy: a query and its bound values on the source connection.
+struct CopySource {
+    const Connection& conn;
+    QString sql;
+    Params params;
+};
+
+// Copies the rows of the source into the table the plan names. `adjust` may mark columns to inspect
+// or change the plan once it is made from the source's columns.
+CopyResult CopyRows(const CopySource& source, Connection& target, const QString& table, ColumnMatch match,
+                    const CopyHooks& hooks = {}, const std::function<void(CopyPlan&)>& adjust = {});
+
+// The number of rows the source query gives, by count(*).
+int64_t CountRows(const CopySource& source);
+
+} // namespace db

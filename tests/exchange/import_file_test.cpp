@@ -1,0 +1,86 @@
+#include "import_file.h"
+#include "program_state.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::ScriptedDialogs;
+
+const QString kTitle = QStringLiteral("提示");
+const int kInfo = ui::vbOKOnly | ui::vbInformation;
+
+class ImportFileTest : public testing_support::ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        openRegistrationDb();
+        good_ = copyTemplate(path(QStringLiteral("good.mdb")));
+        auto old = db::Connection::Open(copyTemplate(path(QStringLiteral("old.mdb"))));
+        old->execute(QStringLiteral("DELETE FROM \"数据库参数\""));
+        auto noTable = db::Connection::Open(copyTemplate(path(QStringLiteral("nochaming.mdb"))));
+        noTable->execute(QStringLiteral("DROP TABLE \"查明\""));
+        writeFile(QStringLiteral("junk.mdb"), "not a database at all");
+    }
+    QString good_;
+};
+
+TEST_F(ImportFileTest, OpenAndTestGivesThreeResults)
+{
+    EXPECT_EQ(exchange::OpenImportFile(good_).result, 1);
+    EXPECT_TRUE(exchange::OpenImportFile(good_).conn->readOnly());
+    const auto no = exchange::OpenImportFile(path(QStringLiteral("nochaming.mdb")));
+    EXPECT_EQ(no.result, 0);
+    EXPECT_NE(no.conn, nullptr);
+    EXPECT_EQ(exchange::OpenImportFile(path(QStringLiteral("junk.mdb"))).result, -1);
+    EXPECT_EQ(exchange::OpenImportFile(path(QStringLiteral("missing.mdb"))).result, -1);
+}
+
+TEST_F(ImportFileTest, ChoiceRefusesWithItsMessagesAndTakesTheRest)
+{
+    struct Case {
+        QString file;
+        QString message; // empty: adopted
+        int style;
+    } cases[] = {
+        {QStringLiteral("missing.mdb"), QStringLiteral("文件不存在,请重新选择！"), kInfo},
+        {QStringLiteral("djk.mdb"), QStringLiteral("指定的导入文件为当前登记数据库,请重新选择！"), kInfo},
+        {QStringLiteral("./djk.mdb"), QStringLiteral("指定的导入文件为当前登记数据库,请重新选择！"), kInfo},
+        {QStringLiteral("nochaming.mdb"), QStringLiteral("指定的导入文件非固体登记数据库,请重新选择！"), kInfo},
+        {QStringLiteral("junk.mdb"), QStringLiteral("指定的导入文件打开出现错误,请检查是否允许打开该数据库！"), kInfo},
+        {QStringLiteral("old.mdb"), QStringLiteral("导入的数据库的版本过低，请先使用数据库升级模块进行数据库升级！"), ui::vbOKOnly},
+        {QStringLiteral("good.mdb"), QString(), 0},
+    };
+    for (const auto& c : cases) {
+        ScriptedDialogs dialogs;
+        dialogs.expectFile(path(c.file));
+        if (!c.message.isEmpty())
+            dialogs.expectBox(c.message, kTitle, c.style);
+        const auto adopted = exchange::ChooseImportFile(QStringLiteral("/somewhere/earlier.mdb"));
+        EXPECT_EQ(adopted.has_value(), c.message.isEmpty()) << c.file.toStdString();
+        if (adopted) {
+            EXPECT_EQ(adopted->path, path(c.file));
+            EXPECT_TRUE(adopted->conn->hasTable(QStringLiteral("查明")));
+        }
+    }
+}
+
+TEST_F(ImportFileTest, FailedVersionCheckStillTakesTheFile)
+{
+    QFile::remove(path(QStringLiteral("djk.sys")));
+    ScriptedDialogs dialogs;
+    dialogs.expectErrorBox();
+    EXPECT_TRUE(exchange::AcceptImportFile(good_).has_value());
+}
+
+TEST_F(ImportFileTest, CancelShowsNothing)
+{
+    ScriptedDialogs dialogs;
+    dialogs.expectFile(QString());
+    EXPECT_FALSE(exchange::ChooseImportFile(good_).has_value());
+}
+
+} // namespace

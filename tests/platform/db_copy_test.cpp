@@ -1,0 +1,177 @@
+#include "db_copy.h"
+#include "errors.h"
+#include "source_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class DbCopyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        src_ = db::Connection::Create(dir_.filePath("src.db"));
+        dst_ = db::Connection::Create(dir_.filePath("dst.db"));
+        src_->executeScript(QStringLiteral(
+            "CREATE TABLE t (NO TEXT(13), Memo LONGTEXT, qty DOUBLE, n DOUBLE, flag TEXT(5), extra TEXT(5));"));
+        dst_->executeScript(QStringLiteral(
+            "CREATE TABLE t (no TEXT(13), memo LONGTEXT, qty DOUBLE, n LONG, flag BIT DEFAULT 0, keep TEXT(5) DEFAULT 'x');"));
+    }
+    void addSource(const db::Params& row)
+    {
+        src_->execute(QStringLiteral("INSERT INTO t VALUES (?,?,?,?,?,?)"), row);
+    }
+    db::CopySource all() const { return {*src_, QStringLiteral("SELECT * FROM t ORDER BY rowid"), {}}; }
+    db::Recordset target() const { return dst_->query(QStringLiteral("SELECT * FROM t ORDER BY rowid")); }
+
+    QTemporaryDir dir_;
+    db::ConnectionPtr src_, dst_;
+};
+
+TEST_F(DbCopyTest, ValuesPassThroughAsStored)
+{
+    const double exact = 0.1 + 0.2; // not representable in a short decimal text
+    addSource({"1", QString(), exact, 2.0, "1", "e"});
+    addSource({"2", QString::fromUtf8("a\r\nb"), db::Value(), 3.6, "0", "e"});
+    addSource({db::Value(), db::Value(), 1e300, db::Value(), db::Value(), "e"});
+    const auto r = db::CopyRows(all(), *dst_, QStringLiteral("t"), db::ColumnMatch::ByName);
+    EXPECT_EQ(r.stored, 3);
+    auto rs = target();
+    ASSERT_EQ(rs.rowCount(), 3u);
+    EXPECT_EQ(rs.row(0)[1], db::Value(QString())) << "empty text stays empty text";
+    EXPECT_EQ(rs.row(0)[2].toDouble(), exact);
+    EXPECT_EQ(rs.row(1)[1], db::Value(QString::fromUtf8("a\r\nb")));
+    EXPECT_TRUE(rs.row(1)[2].isNull());
+    EXPECT_TRUE(rs.row(2)[0].isNull()) << "Null stays Null";
+    EXPECT_EQ(rs.row(2)[2].toDouble(), 1e300);
+    // Different declared types convert as writing a row does; a column without source keeps its default.
+    EXPECT_EQ(rs.row(1)[3], db::Value(int64_t(4)));
+    EXPECT_EQ(rs.row(0)[4], db::Value(int64_t(1)));
+    EXPECT_EQ(rs.row(0)[5], db::Value("x"));
+}
+
+TEST_F(DbCopyTest, ByPositionRefusesColumnsInAnotherOrder)
+{
+    dst_->executeScript(QStringLiteral("CREATE TABLE u (NO TEXT(13), qty DOUBLE); CREATE TABLE w (no TEXT(13), Memo LONGTEXT);"));
+    addSource({"1", "m", 1.0, 1.0, "1", "e"});
+    EXPECT_THROW(db::CopyRows(all(), *dst_, QStringLiteral("u"), db::ColumnMatch::ByPosition), platform::AppError);
+    EXPECT_EQ(dst_->query(QStringLiteral("SELECT count(*) FROM u")).field(0).toInt64(), 0);
+    EXPECT_THROW(db::CopyRows({*src_, QStringLiteral("SELECT NO FROM t"), {}}, *dst_, QStringLiteral("w"),
+                              db::ColumnMatch::ByPosition),
+                 platform::AppError)
+        << "fewer columns";
+    EXPECT_EQ(db::CopyRows(all(), *dst_, QStringLiteral("w"), db::ColumnMatch::ByPosition).stored, 1);
+}
+
+TEST_F(DbCopyTest, HooksSkipRenumberAndDecideRefusals)
+{
+    addSource({"1", "a", 1.0, 1.0, "1", "e"});
+    addSource({"2", "b", 2.0, 2.0, "abc", "e"}); // "abc" cannot be a BIT
+    addSource({"3", "c", 3.0, 3.0, "0", "e"});
+    struct Case {
+        db::Refusal onRefusal;
+        QStringList expected; // no, flag of the stored rows
+        bool throws;
+    } cases[] = {
+        {db::Refusal::KeepDefault, {"R1:1", "R2:0"}, false},
+        {db::Refusal::SkipRow, {"R1:1"}, false},
+        {db::Refusal::Stop, {"R1:1"}, true},
+    };
+    for (const auto& c : cases) {
+        dst_->execute(QStringLiteral("DELETE FROM t"));
+        int progressCalls = 0;
+        int64_t lastTotal = 0;
+        db::CopyHooks hooks;
+        hooks.row = [](db::CopyRow& row) {
+            if (row.source(QStringLiteral("no")).toText() == QLatin1String("3"))
+                return db::RowVerdict::Skip;
+            row.set(0, QStringLiteral("R") + row.source(0).toText());
+            return db::RowVerdict::Copy;
+        };
+        hooks.refused = [&](const db::CopyRow&, const db::PlannedColumn* col, const std::exception&) {
+            EXPECT_NE(col, nullptr);
+            return c.onRefusal;
+        };
+        hooks.progress = [&](int64_t, int64_t total) {
+            ++progressCalls;
+            lastTotal = total;
+        };
+        bool threw = false;
+        try {
+            db::CopyRows(all(), *dst_, QStringLiteral("t"), db::ColumnMatch::ByName, hooks);
+        } catch (const platform::AppError&) {
+            threw = true;
+        }
+        EXPECT_EQ(threw, c.throws);
+        QStringList got;
+        auto rs = target();
+        for (size_t i = 0; i < rs.rowCount(); ++i)
+            got << rs.row(i)[0].toText() + u':' + rs.row(i)[4].toText();
+        EXPECT_EQ(got, c.expected) << int(c.onRefusal);
+        if (!c.throws) {
+            EXPECT_EQ(progressCalls, 3);
+            EXPECT_EQ(lastTotal, 3);
+        }
+    }
+}
+
+TEST_F(DbCopyTest, InspectedValuesAndRefusedRows)
+{
+    dst_->executeScript(QStringLiteral(
+        "CREATE TRIGGER no_two BEFORE INSERT ON t WHEN NEW.no = '2' BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    addSource({"1", "a", 1.0, 1.0, "1", "e"});
+    addSource({"2", "b", 2.0, 2.0, "1", "e"});
+    addSource({"3", "c", 3.0, 3.0, "1", "e"});
+    db::CopyHooks hooks;
+    hooks.value = [](const db::CopyRow& row, const db::PlannedColumn&, const db::Value& v) -> std::optional<db::Value> {
+        if (row.position == 3)
+            return std::nullopt; // keeps the default
+        return db::Value(v.toText() + QStringLiteral("!"));
+    };
+    int refusedRows = 0;
+    hooks.refused = [&](const db::CopyRow& row, const db::PlannedColumn* col, const std::exception&) {
+        EXPECT_EQ(col, nullptr);
+        EXPECT_EQ(row.position, 2);
+        ++refusedRows;
+        return db::Refusal::SkipRow;
+    };
+    const auto r = db::CopyRows(all(), *dst_, QStringLiteral("t"), db::ColumnMatch::ByName, hooks,
+                                [](db::CopyPlan& plan) { plan.columns[plan.columnIndex(QStringLiteral("MEMO"))].inspect = true; });
+    EXPECT_EQ(refusedRows, 1);
+    EXPECT_EQ(r.stored, 2);
+    EXPECT_EQ(r.skipped, 1);
+    auto rs = target();
+    ASSERT_EQ(rs.rowCount(), 2u);
+    EXPECT_EQ(rs.row(0)[1], db::Value("a!"));
+    EXPECT_TRUE(rs.row(1)[1].isNull());
+}
+
+TEST_F(DbCopyTest, SourceFilesOpenReadOnlyAndAreTested)
+{
+    QFile junk(dir_.filePath("junk.mdb"));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a database");
+    junk.close();
+    struct Case {
+        QString path;
+        QString table;
+        int result;
+    } cases[] = {
+        {dir_.filePath("src.db"), QStringLiteral("t"), 1},
+        {dir_.filePath("src.db"), QStringLiteral("查明"), 0},
+        {dir_.filePath("junk.mdb"), QStringLiteral("t"), -1},
+        {dir_.filePath("missing.mdb"), QStringLiteral("t"), -1},
+    };
+    for (const auto& c : cases) {
+        const db::SourceFile f = db::OpenSourceFile(c.path, c.table);
+        EXPECT_EQ(f.result, c.result) << c.path.toStdString();
+        EXPECT_EQ(f.conn != nullptr, c.result >= 0);
+        if (f.conn)
+            EXPECT_TRUE(f.conn->readOnly());
+    }
+}
+
+} // namespace
