@@ -4,6 +4,7 @@
 #include "bench_common.h"
 #include "db.h"
 #include "ore_cleanup.h"
+#include "region_code_change.h"
 
 #include <QFile>
 #include <QStringList>
@@ -102,6 +103,58 @@ const QString& EmptyCodesDb()
     return path;
 }
 
+const QString& AllKindsDb()
+{
+    static const QString path = [] {
+        bench::GeneratorOptions o;
+        o.otherKinds = true;
+        return bench::GeneratedBenchDb(o);
+    }();
+    return path;
+}
+
+// The region code most registrations of kind 1 carry, and a county code none carries.
+std::pair<QString, QString> MostUsedCountyAndAnother()
+{
+    static const auto codes = [] {
+        auto conn = db::Connection::Open(AllKindsDb(), db::Connection::Mode::ReadOnly);
+        const QString used = conn->query(QStringLiteral(R"(SELECT "行政区代码" FROM "查明" GROUP BY "行政区代码" )"
+                                                        R"(ORDER BY count(*) DESC LIMIT 1)"))
+                                 .field(0)
+                                 .toText();
+        const QString unused = conn->query(QStringLiteral(R"(SELECT "DM" FROM "cb08" WHERE "DM" % 100 <> 0 AND "DM" NOT IN )"
+                                                          R"((SELECT "行政区代码" FROM "查明") ORDER BY "DM" LIMIT 1)"))
+                                   .field(0)
+                                   .toText();
+        return std::pair{used, unused};
+    }();
+    return codes;
+}
+
+// ---- Region-code modification
+
+void BM_ReplaceRegionCode_Program(benchmark::State& state)
+{
+    const auto [used, unused] = MostUsedCountyAndAnother();
+    ProgramRun(state, AllKindsDb(), [&](db::Connection& conn) {
+        data_modification::ReplaceRegionCode(conn, unused, used, data_modification::Scope::AllKinds);
+    });
+    state.SetLabel(("county " + used + " -> " + unused).toStdString());
+}
+
+void BM_ReplaceRegionCode_Bare(benchmark::State& state)
+{
+    const auto [used, unused] = MostUsedCountyAndAnother();
+    QStringList statements;
+    for (const char* t : {"查明", "占用", "停办", "压覆"})
+        statements << QStringLiteral(R"(UPDATE "%1" SET "行政区代码" = %2 WHERE "行政区代码" = %3)")
+                          .arg(QString::fromUtf8(t), unused, used);
+    BareRun(state, AllKindsDb(), statements);
+}
+
+BENCHMARK(BM_ReplaceRegionCode_Program)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReplaceRegionCode_Bare)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 // ---- Clean-up of empty ore types and grades
 
 void BM_Cleanup_Program(benchmark::State& state)
@@ -127,9 +180,11 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     EmptyCodesDb();
+    AllKindsDb();
     const auto times = bench::RunSpecifiedBenchmarksTimed();
     const std::pair<const char*, const char*> pairs[] = {
         {"BM_Cleanup_Program", "BM_Cleanup_Bare"},
+        {"BM_ReplaceRegionCode_Program", "BM_ReplaceRegionCode_Bare"},
     };
     for (const auto& [name, base] : pairs)
         if (const auto ratio = bench::TimeRatio(times, name, base))

@@ -2,6 +2,7 @@
 
 #include "about.h"
 #include "coords_services.h"
+#include "data_modification.h"
 #include "frm_clear_lx_pj.h"
 #include "frm_code.h"
 #include "frm_para.h"
@@ -24,5 +25,6 @@ void RegisterAllWindows()
     coords::RegisterServices();
     reserves::RegisterServices();
     checks::RegisterOreCleanup();
+    checks::RegisterRegionCodeModification();
     exchange_xml::RegisterXmlWindows();
 }

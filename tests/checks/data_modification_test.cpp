@@ -1,0 +1,245 @@
+#include "data_modification.h"
+
+#include "db.h"
+#include "fake_editor.h"
+#include "fake_main_window.h"
+#include "program_state.h"
+#include "test_support.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using data_modification::Which;
+using testing_support::FakeMainWindow;
+using testing_support::ScriptedDialogs;
+
+TEST(RegionCodeChecks, TheFirstFailingCheckGivesItsMessage)
+{
+    const struct Case {
+        const char* code;
+        Which which;
+        bool inDictionary;
+        bool inRegistrations;
+        const char* message;
+    } cases[] = {
+        {"", Which::OldCode, true, true, "替换的内容不能为空！"},
+        {"   ", Which::NewCode, true, true, "替换的内容不能为空！"},
+        {"11010", Which::NewCode, true, true, "行政区代码为6位有效数字！"},
+        {"1101011", Which::OldCode, true, true, "行政区代码为6位有效数字！"},
+        {"11o101", Which::OldCode, true, true, "行政区代码为6位有效数字！"}, // pasted, not typed
+        {"011010", Which::NewCode, true, true, "行政区代码首位不能为零！"},
+        {"110100", Which::NewCode, true, true, "必须填写县级行政区代码！"},
+        {"110000", Which::NewCode, true, true, "必须填写县级行政区代码！"},
+        {"130110", Which::NewCode, true, false, ""}, // a county ending in one 0
+        {"110199", Which::NewCode, false, true, "行政区词表中不存在此行政区代码！"},
+        {"011000", Which::OldCode, false, true, ""}, // the old code may start with 0 or name a city
+        {"110101", Which::OldCode, true, false, "登记表表中不存在此行政区代码！"},
+        {" 110101 ", Which::OldCode, false, true, ""},
+    };
+    for (const auto& c : cases) {
+        const data_modification::CodeLookups look{[&](const QString&) { return c.inDictionary; },
+                                                  [&](const QString&) { return c.inRegistrations; }};
+        EXPECT_EQ(data_modification::ValidateRegionCode(QString::fromUtf8(c.code), c.which, look), QString::fromUtf8(c.message))
+            << c.code;
+    }
+}
+
+// Registrations in 东城区 (110101) of kind 1, one 占用 in 西城区 (110102) only, and a 停办 in 东城区.
+class DataModificationTest : public testing_support::ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        openRegistrationDb();
+        conn().executeScript(QStringLiteral(
+            "INSERT INTO 查明 (登记号, 行政区代码) VALUES ('1110101001001', 110101), ('1110101001002', 110101), "
+            "('1130110001001', 130110);"
+            "INSERT INTO 占用 (登记号, 行政区代码) VALUES ('2110102001001', 110102);"
+            "INSERT INTO 停办 (登记号, 行政区代码) VALUES ('3110101001001', 110101);"));
+        shell::SetEditor(&editor_);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(dialogs_.allAnswered());
+        shell::SetEditor(nullptr);
+        ProgramFolderTest::TearDown();
+    }
+    static db::Connection& conn() { return *MAINBAS::vars.AdoConn; }
+    QStringList codes()
+    {
+        QStringList out;
+        for (const char* t : {"查明", "占用", "停办"}) {
+            auto rs = conn().query(QStringLiteral("SELECT 登记号, 行政区代码 FROM %1 ORDER BY 登记号").arg(QString::fromUtf8(t)));
+            for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+                out << rs.field(0).toText() + u'=' + rs.field(1).toText();
+        }
+        return out;
+    }
+    static QLineEdit* oldBox(DataModification& d) { return d.findChild<QLineEdit*>(QStringLiteral("txtReplaced")); }
+    static QLineEdit* newBox(DataModification& d) { return d.findChild<QLineEdit*>(QStringLiteral("txtReplace")); }
+    static void chooseField(DataModification& d)
+    {
+        auto* combo = d.findChild<QComboBox*>(QStringLiteral("Combo1"));
+        combo->setCurrentIndex(0);
+        d.Combo1_Click();
+    }
+    static void fill(DataModification& d, const char* oldCode, const char* newCode, bool allKinds)
+    {
+        chooseField(d);
+        oldBox(d)->setText(QString::fromUtf8(oldCode));
+        newBox(d)->setText(QString::fromUtf8(newCode));
+        d.findChild<QRadioButton*>(QStringLiteral("Option1_%1").arg(allKinds ? 1 : 0))->setChecked(true);
+    }
+    static void ok(DataModification& d) { d.findChild<QPushButton*>(QStringLiteral("Command1_0"))->click(); }
+
+    FakeMainWindow main_;
+    testing_support::FakeEditor editor_;
+    ScriptedDialogs dialogs_;
+};
+
+TEST_F(DataModificationTest, OpensWithNoFieldChosenAndItsStatusText)
+{
+    DataModification dlg;
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("数据修改"));
+    EXPECT_EQ(dlg.findChild<QComboBox*>(QStringLiteral("Combo1"))->currentIndex(), -1);
+    EXPECT_TRUE(dlg.findChild<QRadioButton*>(QStringLiteral("Option1_0"))->isChecked());
+    EXPECT_EQ(main_.statusText(1), QStringLiteral("修改行政区代码..."));
+    dialogs_.expectBox(QStringLiteral("修改字段不能为空！"), QStringLiteral("提示"), ui::vbOKOnly);
+    ok(dlg);
+}
+
+TEST_F(DataModificationTest, ChecksRunOldCodeFirstAndEmptyOnlyTheFailingBox)
+{
+    const QStringList before = codes();
+    const struct Case {
+        const char* name;
+        const char* oldCode;
+        const char* newCode;
+        bool allKinds;
+        const char* message; // empty: replaced
+        bool oldEmptied;
+        bool newEmptied;
+    } cases[] = {
+        {"both wrong", "99", "110100", false, "行政区代码为6位有效数字！", true, false},
+        {"empty old code", "", "110105", false, "替换的内容不能为空！", true, false},
+        {"old only in 占用, 查明 scope", "110102", "110105", false, "登记表表中不存在此行政区代码！", true, false},
+        {"new names a city", "110101", "110100", false, "必须填写县级行政区代码！", false, true},
+        {"new not in cb08", "110101", "110199", true, "行政区词表中不存在此行政区代码！", false, true},
+    };
+    for (const auto& c : cases) {
+        DataModification dlg;
+        dlg.show();
+        fill(dlg, c.oldCode, c.newCode, c.allKinds);
+        dialogs_.expectBox(QString::fromUtf8(c.message), QStringLiteral("提示"), ui::vbOKOnly);
+        ok(dlg);
+        EXPECT_EQ(oldBox(dlg)->text().isEmpty(), c.oldEmptied) << c.name;
+        EXPECT_EQ(newBox(dlg)->text().isEmpty(), c.newEmptied) << c.name;
+        EXPECT_EQ(dlg.focusWidget(), c.oldEmptied ? oldBox(dlg) : newBox(dlg)) << c.name;
+        EXPECT_TRUE(dlg.isVisible()) << c.name;
+        EXPECT_EQ(codes(), before) << c.name;
+    }
+    EXPECT_TRUE(editor_.calls.isEmpty());
+}
+
+TEST_F(DataModificationTest, ReplacesInTheScopesTablesAndRefreshesAnOpenEditor)
+{
+    const struct Case {
+        const char* name;
+        const char* oldCode;
+        const char* newCode;
+        bool allKinds;
+        bool editorOpen;
+        QStringList after;
+        QStringList calls;
+    } cases[] = {
+        {"查明 only", "110101", "110105", false, true,
+         {"1110101001001=110105", "1110101001002=110105", "1130110001001=130110", "2110102001001=110102",
+          "3110101001001=110101"},
+         {"settle", "navigate"}},
+        {"all kinds, editor closed", "110101", "110105", true, false,
+         {"1110101001001=110105", "1110101001002=110105", "1130110001001=130110", "2110102001001=110102",
+          "3110101001001=110105"},
+         {}},
+        {"old only in 占用, all kinds", "110102", "130110", true, false,
+         {"1110101001001=110101", "1110101001002=110101", "1130110001001=130110", "2110102001001=130110",
+          "3110101001001=110101"},
+         {}},
+        {"the same code twice", "130110", "130110", false, true,
+         {"1110101001001=110101", "1110101001002=110101", "1130110001001=130110", "2110102001001=110102",
+          "3110101001001=110101"},
+         {"settle", "navigate"}},
+    };
+    const QByteArray start = readFile(QStringLiteral("djk.mdb"));
+    for (const auto& c : cases) {
+        MAINBAS::vars.AdoConn.reset();
+        writeFile(QStringLiteral("djk.mdb"), start);
+        MAINBAS::vars.AdoConn = db::Connection::Open(path(QStringLiteral("djk.mdb")));
+        editor_.calls.clear();
+        myvbs::vars.EditorOpen[1] = c.editorOpen;
+        DataModification dlg;
+        dlg.show();
+        fill(dlg, c.oldCode, c.newCode, c.allKinds);
+        dialogs_.expectBox(QStringLiteral("替换完成！"), QStringLiteral("提示"), ui::vbOKOnly);
+        ok(dlg);
+        EXPECT_EQ(codes(), c.after) << c.name;
+        EXPECT_EQ(editor_.calls, c.calls) << c.name;
+        EXPECT_FALSE(dlg.isVisible()) << c.name;
+    }
+    EXPECT_EQ(main_.statusText(1), QStringLiteral("修改行政区代码..."));
+}
+
+TEST_F(DataModificationTest, AFailedSaveOfTheEditorStopsBeforeAnyChange)
+{
+    const QStringList before = codes();
+    myvbs::vars.EditorOpen[1] = true;
+    editor_.keepGoing = false;
+    DataModification dlg;
+    dlg.show();
+    fill(dlg, "110101", "110105", true);
+    ok(dlg);
+    EXPECT_EQ(codes(), before);
+    EXPECT_EQ(editor_.calls, QStringList{QStringLiteral("settle")});
+    EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST_F(DataModificationTest, AFailureMidwayChangesNothingAndStillRefreshesTheOpenEditor)
+{
+    conn().executeScript(QStringLiteral(
+        "CREATE TRIGGER refuse BEFORE UPDATE ON 停办 BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    const QStringList before = codes();
+    myvbs::vars.EditorOpen[1] = true;
+    DataModification dlg;
+    dlg.show();
+    fill(dlg, "110101", "110105", true);
+    dialogs_.expectErrorBox();
+    ok(dlg);
+    EXPECT_EQ(codes(), before);
+    EXPECT_EQ(editor_.calls, (QStringList{"settle", "navigate"}));
+    EXPECT_TRUE(dlg.isVisible());
+}
+
+TEST_F(DataModificationTest, KeysAreFilteredOnceTheFieldIsChosen)
+{
+    DataModification dlg;
+    dlg.show();
+    // Without a field every key passes, and its release empties the box with a message.
+    dialogs_.expectBox(QStringLiteral("请先选择修改的字段"), QStringLiteral("提示"), ui::vbOKOnly);
+    QTest::keyClick(oldBox(dlg), Qt::Key_A);
+    EXPECT_EQ(oldBox(dlg)->text(), QString());
+
+    chooseField(dlg);
+    QTest::keyClicks(newBox(dlg), QStringLiteral("1a1-0.1x05"));
+    EXPECT_EQ(newBox(dlg)->text(), QStringLiteral("110105"));
+    QTest::keyClick(newBox(dlg), Qt::Key_Backspace);
+    EXPECT_EQ(newBox(dlg)->text(), QStringLiteral("11010"));
+    QTest::keyClicks(newBox(dlg), QStringLiteral("99"));
+    EXPECT_EQ(newBox(dlg)->text(), QStringLiteral("110109")); // at most 6 characters
+}
+
+} // namespace
