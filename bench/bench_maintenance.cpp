@@ -113,7 +113,7 @@ const QString& AllKindsDb()
     return path;
 }
 
-// The region code most registrations of kind 1 carry, and a county code none carries.
+// The region code most registrations of kind 1 carry, and another county code to put in its place.
 std::pair<QString, QString> MostUsedCountyAndAnother()
 {
     static const auto codes = [] {
@@ -122,8 +122,9 @@ std::pair<QString, QString> MostUsedCountyAndAnother()
                                                         R"(ORDER BY count(*) DESC LIMIT 1)"))
                                  .field(0)
                                  .toText();
-        const QString unused = conn->query(QStringLiteral(R"(SELECT "DM" FROM "cb08" WHERE "DM" % 100 <> 0 AND "DM" NOT IN )"
-                                                          R"((SELECT "行政区代码" FROM "查明") ORDER BY "DM" LIMIT 1)"))
+        const QString unused = conn->query(QStringLiteral(R"(SELECT "DM" FROM "cb08" WHERE "DM" % 100 <> 0 AND "DM" <> ? )"
+                                                          R"(ORDER BY "DM" LIMIT 1)"),
+                                           {db::Value(static_cast<int64_t>(used.toLongLong()))})
                                    .field(0)
                                    .toText();
         return std::pair{used, unused};
