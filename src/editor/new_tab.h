@@ -77,6 +77,9 @@ public:
     // The DateText to store for the date boxes that begin at `yearIndex` of an array ("Kn1Data"...):
     // a stored text of another form than the save writes comes back unchanged while untouched.
     QString DateTextToSave(const QString& array, int yearIndex) const;
+    // Whether the date boxes that begin at `yearIndex` still show what the load put there from a
+    // stored text: such a date is written back unchanged, so the save does not check it.
+    bool DateAsLoaded(const QString& array, int yearIndex) const;
 
     // Field input rules.
     void Kn1Data_Change(int index);
@@ -251,7 +254,13 @@ private:
     int leaveConfirmed_ = 0;                        // > 0 while an operation has asked already
     bool loadFailed_ = false;                       // a part of the last load could not be read
     int listedCount_ = -1;                          // registrations in the list; -1: to be counted
-    std::map<QString, QString> storedDates_;        // "Kn1Data_3" -> the DateText the load split
+    struct LoadedDate {
+        QString stored;                             // the DateText the load split
+        std::array<QString, 3> shown;               // what the year, month and day boxes showed then
+    };
+    std::map<QString, LoadedDate> storedDates_;     // "Kn1Data_3" -> its loaded date
+    const std::vector<QWidget*>& dateBoxes(const QString& array) const;
+    std::array<QString, 3> dateShown(const QString& array, int yearIndex) const;
 
     // While it lives, the question about unsaved changes has been answered for the operation.
     class LeaveConfirmed {

@@ -156,6 +156,9 @@ bool ValidateRegistrationForm()
         }
 
         for (const editor::DateTriple& t : editor::DateTriples()) {
+            // Written back unchanged: a date stored in another form still saves.
+            if (tab->DateAsLoaded(QString::fromUtf8(t.array), t.yearIndex))
+                continue;
             const auto& boxes = BoxesOf(*tab, QString::fromUtf8(t.array));
             const auto at = [&](int offset) { return boxes[static_cast<size_t>(t.yearIndex + offset)]; };
             const int16_t code = CheckDateParts(editor::BoxText(at(0)), editor::BoxText(at(1)), editor::BoxText(at(2)));

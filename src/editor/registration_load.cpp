@@ -183,28 +183,42 @@ void NewTab::listRowsAboutToBeRemoved(const QModelIndex& parent, int first, int 
         ++listedCount_;
 }
 
+const std::vector<QWidget*>& NewTab::dateBoxes(const QString& array) const
+{
+    return array == QStringLiteral("Kn1Data") ? Kn1Data : array == QStringLiteral("Kn2Data") ? Kn2Data : Kn3Data;
+}
+
+std::array<QString, 3> NewTab::dateShown(const QString& array, int yearIndex) const
+{
+    const auto& boxes = dateBoxes(array);
+    return {editor::BoxText(boxes[static_cast<size_t>(yearIndex)]), editor::BoxText(boxes[static_cast<size_t>(yearIndex + 1)]),
+            editor::BoxText(boxes[static_cast<size_t>(yearIndex + 2)])};
+}
+
 void NewTab::splitDate(const QString& array, int yearIndex, const QString& stored)
 {
-    const auto& boxes = array == QStringLiteral("Kn1Data")   ? Kn1Data
-                        : array == QStringLiteral("Kn2Data") ? Kn2Data
-                                                             : Kn3Data;
+    const auto& boxes = dateBoxes(array);
     const editor::DateParts parts = editor::SplitStoredDate(stored);
     editor::SetBoxText(boxes[static_cast<size_t>(yearIndex)], parts.year);
     editor::SetBoxText(boxes[static_cast<size_t>(yearIndex + 1)], parts.month);
     editor::SetBoxText(boxes[static_cast<size_t>(yearIndex + 2)], parts.day);
-    storedDates_[array + u'_' + QString::number(yearIndex)] = stored;
+    // A box shorter than the stored text shows its beginning: what it shows is what counts as untouched.
+    storedDates_[array + u'_' + QString::number(yearIndex)] = {stored, dateShown(array, yearIndex)};
+}
+
+bool NewTab::DateAsLoaded(const QString& array, int yearIndex) const
+{
+    const auto it = storedDates_.find(array + u'_' + QString::number(yearIndex));
+    return it != storedDates_.end() && it->second.shown == dateShown(array, yearIndex);
 }
 
 QString NewTab::DateTextToSave(const QString& array, int yearIndex) const
 {
-    const auto& boxes = array == QStringLiteral("Kn1Data")   ? Kn1Data
-                        : array == QStringLiteral("Kn2Data") ? Kn2Data
-                                                             : Kn3Data;
-    const editor::DateParts now{editor::BoxText(boxes[static_cast<size_t>(yearIndex)]),
-                                editor::BoxText(boxes[static_cast<size_t>(yearIndex + 1)]),
-                                editor::BoxText(boxes[static_cast<size_t>(yearIndex + 2)])};
+    if (DateAsLoaded(array, yearIndex))
+        return storedDates_.at(array + u'_' + QString::number(yearIndex)).stored;
+    const auto now = dateShown(array, yearIndex);
     const auto it = storedDates_.find(array + u'_' + QString::number(yearIndex));
-    return editor::DateTextToStore(it == storedDates_.end() ? QString() : it->second, now);
+    return editor::DateTextToStore(it == storedDates_.end() ? QString() : it->second.stored, {now[0], now[1], now[2]});
 }
 
 void NewTab::OutDataMove(int32_t& /*listIndex*/)

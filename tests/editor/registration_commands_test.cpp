@@ -317,6 +317,27 @@ TEST_F(RegistrationCommandsTest, UntouchedDatesAndPhonesComeBackAsTheyWereStored
     EXPECT_EQ(value("查明", "电话号码", kOther), QStringLiteral("-5550000"));
 }
 
+// Dates stored in another form than the boxes make: untouched, they neither stop the save nor change.
+TEST_F(RegistrationCommandsTest, DatesStoredInAnotherFormSaveUnchangedUntilEdited)
+{
+    for (const char* stored : {"2005.3", "20050301", "2005-03-01 00:00:00"}) {
+        exec(QStringLiteral("UPDATE \"登记\" SET \"填表日期\"=? WHERE \"登记号\"=?"), {db::Value(QString::fromUtf8(stored)), db::Value(kA)});
+        exec(QStringLiteral("UPDATE \"报告\" SET \"报告提交日期\"=? WHERE \"登记号\"=?"), {db::Value(QString::fromUtf8(stored)), db::Value(kA)});
+        main->setButtonEnabled(QStringLiteral("SAVE"), false);
+        show(kA);
+        editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
+        ASSERT_TRUE(validateAndSave()) << stored;
+        EXPECT_FALSE(myvbs::vars.SaveCheckFailed) << stored;
+        EXPECT_EQ(value("登记", "填表日期", kA), QString::fromUtf8(stored));
+        EXPECT_EQ(value("报告", "报告提交日期", kA), QString::fromUtf8(stored));
+    }
+    // Typed by the clerk, a date is checked again.
+    editor::SetBoxText(tab->Kn1Data[4], QStringLiteral("13"));
+    dialogs->expectBox(QStringLiteral("【填表日期】应填写日期型数值！"), kPrompt, kInfo);
+    EXPECT_FALSE(KCUTIL::ValidateRegistrationForm());
+    EXPECT_TRUE(dialogs->allAnswered());
+}
+
 TEST_F(RegistrationCommandsTest, ASaveThatFailsMidwayLeavesTheFileAsItWas)
 {
     show(kA);
