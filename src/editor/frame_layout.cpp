@@ -75,6 +75,8 @@ int SplitterDropWidth(int newEdge, int pic3Left, int windowOuterWidth)
 
 int WheelScrollValue(int value, int min, int max, int delta)
 {
+    if (delta == 0)
+        return value;
     if (delta > 0)
         return value - 300 > min ? value - 300 : min;
     return value + 300 < max ? value + 300 : max;

@@ -215,6 +215,17 @@ private:
     void comboClick(const QString& array, int index);
     void placePickButton(QPushButton* button, QWidget* forBox, int index);
     bool handleBoxEvent(QObject* watched, QEvent* e);
+    bool pageWheel(QObject* watched, QEvent* e);
+    // Installed on the application, so that it sees a wheel turn before the control under the pointer.
+    class WheelFilter : public QObject {
+    public:
+        explicit WheelFilter(NewTab& tab);
+        bool eventFilter(QObject* watched, QEvent* e) override;
+
+    private:
+        NewTab& tab_;
+    };
+    void wheelAt(QPointF pos, QPoint angleDelta);
 
     // Loading.
     void loadFailed(const std::exception& e);

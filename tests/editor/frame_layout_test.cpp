@@ -96,6 +96,7 @@ TEST(FrameLayout, WheelStepsAndThePageArea)
     } cases[] = {
         {250, 0, 5000, 120, 0},   {1000, 0, 5000, 120, 700}, {1000, 0, 5000, 720, 700},
         {4700, 0, 5000, -120, 5000}, {4000, 0, 5000, -120, 4300}, {300, 0, 5000, 120, 0},
+        {1000, 0, 5000, 0, 1000}, // a sideways turn
     };
     for (const auto& c : cases)
         EXPECT_EQ(editor::WheelScrollValue(c.value, c.min, c.max, c.delta), c.result) << c.value << " " << c.delta;

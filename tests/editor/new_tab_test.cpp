@@ -257,6 +257,49 @@ TEST_F(NewTabTest, WheelScrollsOnlyOverThePageArea)
     EXPECT_EQ(tab->Tab1->currentIndex(), 0);
 }
 
+// The wheel goes to the control under the pointer: on a page none of them takes it, the page scrolls.
+TEST_F(NewTabTest, TheWheelOverAControlOfAPageScrollsThePageAndLeavesTheValue)
+{
+    NewTab* tab = open();
+    frameOf(tab)->resize(ui::TwipsToPixelsX(9000), ui::TwipsToPixelsY(6500));
+    QApplication::processEvents();
+    QComboBox* combo = tab->Combo1.front();
+    combo->setCurrentIndex(1);
+    QCheckBox* check = tab->CheckGroups.at(QStringLiteral("Check11")).front();
+    QWidget* box = tab->Kn2Data[3];
+    editor::SetBoxText(box, QStringLiteral("原样"));
+    const auto wheel = [&](QWidget* target, QPoint angle) {
+        const QPointF pos(2, 2);
+        QWheelEvent e(pos, target->mapToGlobal(pos), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &e);
+    };
+    for (QWidget* target : {static_cast<QWidget*>(combo), static_cast<QWidget*>(check), box}) {
+        const struct {
+            QWidget* target;
+        } c{target};
+        int page = 0;
+        while (page < 3 && !tab->KNPIC[static_cast<size_t>(page)]->isAncestorOf(c.target))
+            ++page;
+        tab->Tab1->setCurrentIndex(page);
+        QApplication::processEvents();
+        tab->VScroll1->setValue(tab->VScroll1->minimum());
+        const bool checked = check->isChecked();
+        wheel(c.target, QPoint(0, -120));
+        EXPECT_EQ(tab->VScroll1->value(), std::min(tab->VScroll1->minimum() + 300, tab->VScroll1->maximum()))
+            << c.target->objectName().toStdString();
+        EXPECT_GT(tab->VScroll1->maximum(), 0);
+        // Sideways: nothing moves.
+        const int now = tab->VScroll1->value();
+        wheel(c.target, QPoint(-120, 0));
+        wheel(c.target, QPoint(120, 10));
+        EXPECT_EQ(tab->VScroll1->value(), now) << c.target->objectName().toStdString();
+        EXPECT_EQ(combo->currentIndex(), 1);
+        EXPECT_EQ(check->isChecked(), checked);
+        EXPECT_EQ(editor::BoxText(box), QStringLiteral("原样"));
+    }
+}
+
 TEST_F(NewTabTest, TheWindowKeepsItsMinimumSize)
 {
     NewTab* tab = open();
