@@ -21,8 +21,12 @@ void SetBoxText(QWidget* box, const QString& text)
 {
     if (auto* e = qobject_cast<QLineEdit*>(box))
         e->setText(text);
-    else if (auto* m = qobject_cast<QPlainTextEdit*>(box))
+    else if (auto* m = qobject_cast<QPlainTextEdit*>(box)) {
+        // A text set from code is not typing: the typing limit lets it in whole.
+        m->setProperty(kSettingText, true);
         m->setPlainText(text);
+        m->setProperty(kSettingText, false);
+    }
 }
 
 } // namespace editor

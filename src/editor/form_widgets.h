@@ -8,5 +8,7 @@ namespace editor {
 
 QString BoxText(const QWidget* box);
 void SetBoxText(QWidget* box, const QString& text);
+// The property a multi-line box carries while SetBoxText sets its text.
+inline constexpr const char* kSettingText = "settingText";
 
 } // namespace editor

@@ -1,12 +1,17 @@
 #include "input_rules.h"
 
 #include "form_table.h"
+#include "form_widgets.h"
 #include "text_rules.h"
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QValidator>
 
 #include <algorithm>
+#include <memory>
 
 namespace editor {
 
@@ -192,6 +197,33 @@ void LimitTyping(QLineEdit* box, int maxLength)
 {
     if (maxLength > 0)
         box->setValidator(new TypingLimit(box, maxLength));
+}
+
+void LimitTyping(QPlainTextEdit* box, int maxLength)
+{
+    if (maxLength <= 0)
+        return;
+    // The same rule as for one-line boxes: what goes past the limit (typed or pasted, always just
+    // before the cursor) is taken out again; a longer stored text may still shrink or change.
+    auto committed = std::make_shared<qsizetype>(0);
+    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, maxLength, committed] {
+        const qsizetype size = box->document()->characterCount() - 1;
+        if (box->property(kSettingText).toBool()) {
+            *committed = size;
+            return;
+        }
+        const qsizetype allowed = std::max<qsizetype>(maxLength, *committed);
+        if (size <= allowed) {
+            *committed = size;
+            return;
+        }
+        const qsizetype over = size - allowed;
+        const qsizetype end = std::max<qsizetype>(box->textCursor().position(), over);
+        QTextCursor cut(box->document());
+        cut.setPosition(static_cast<int>(end - over));
+        cut.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
+        cut.removeSelectedText();
+    });
 }
 
 } // namespace editor

@@ -7,6 +7,7 @@
 #include <vector>
 
 class QLineEdit;
+class QPlainTextEdit;
 
 namespace editor {
 
@@ -56,5 +57,6 @@ int GroupHiddenBox(const QString& group);
 // Limits what the clerk types into a one-line box to `maxLength` characters, without cutting a
 // longer stored text that is loaded into it (which QLineEdit::setMaxLength would do).
 void LimitTyping(QLineEdit* box, int maxLength);
+void LimitTyping(QPlainTextEdit* box, int maxLength);
 
 } // namespace editor

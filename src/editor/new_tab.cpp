@@ -250,6 +250,7 @@ void NewTab::buildPages()
                 if (s.multiline) {
                     auto* m = new QPlainTextEdit(parent);
                     m->setTabChangesFocus(true);
+                    editor::LimitTyping(m, s.maxLength);
                     w = m;
                 } else {
                     auto* e = new QLineEdit(parent);

@@ -544,3 +544,58 @@ TEST(FormTableDates, RoundTrip)
 }
 
 } // namespace
+
+#include "db.h"
+#include "test_support.h"
+
+namespace {
+
+// The template's declared text lengths are ours: each must hold the longest text its boxes let in,
+// so that a length rule of the database never refuses what the form accepts.
+TEST(FormTable, TheTemplateHoldsTheLongestTextEachBoxLetsIn)
+{
+    using editor::ControlKind;
+    std::map<std::pair<QString, QString>, int> longest; // table, column -> characters
+    for (const editor::ControlSpec& s : editor::FormControls()) {
+        if (s.table.isEmpty() || s.column.isEmpty() || s.kind == ControlKind::Unbound)
+            continue;
+        int& n = longest[{s.table, s.column}];
+        switch (s.kind) {
+        case ControlKind::DateYear:
+        case ControlKind::DateMonth:
+        case ControlKind::DateDay:
+            n += s.maxLength + 1; // each part with its 年, 月 or 日
+            break;
+        case ControlKind::PhoneFirst:
+            n += s.maxLength + 1; // and the "-"
+            break;
+        case ControlKind::PhoneSecond:
+            n += s.maxLength;
+            break;
+        case ControlKind::GroupMember:
+            n = std::max(n, static_cast<int>(s.tag.size()));
+            break;
+        default:
+            n = std::max(n, s.maxLength);
+        }
+    }
+    const auto conn = db::Connection::Open(testing_support::BuiltTemplatePath(), db::Connection::Mode::ReadOnly);
+    QStringList tooShort;
+    int checked = 0;
+    for (const auto& [where, need] : longest) {
+        for (const db::Column& c : conn->tableColumns(where.first)) {
+            if (c.name != where.second || c.type != db::adVarWChar)
+                continue;
+            ++checked;
+            const QString t = c.declaredType;
+            const int open = static_cast<int>(t.indexOf(u'('));
+            const int declared = open < 0 ? 255 : t.mid(open + 1, t.indexOf(u')') - open - 1).toInt();
+            if (declared < need)
+                tooShort << where.first + u'.' + where.second + u' ' + t + QStringLiteral(" < ") + QString::number(need);
+        }
+    }
+    EXPECT_GT(checked, 50) << "the text columns of the form are found";
+    EXPECT_TRUE(tooShort.isEmpty()) << tooShort.join(u'\n').toStdString();
+}
+
+} // namespace

@@ -1,7 +1,11 @@
 #include "input_rules.h"
 
 #include <QApplication>
+#include "form_widgets.h"
+
+#include <QClipboard>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -194,6 +198,37 @@ TEST(InputRulesTest, TypingStopsAtTheLimitButALongerStoredTextStaysWhole)
     EXPECT_EQ(box.text(), QStringLiteral("0311-1234567")) << "shortening it is allowed";
     QTest::keyClicks(&box, "9");
     EXPECT_EQ(box.text(), QStringLiteral("0311-1234567")) << "growing it is not";
+}
+
+TEST(InputRulesTest, AMultiLineBoxStopsAtItsLimitAsAOneLineBoxDoes)
+{
+    QPlainTextEdit box;
+    editor::LimitTyping(&box, 4);
+    QTest::keyClicks(&box, "123456");
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("1234"));
+
+    // Pasted: the part that fits comes in.
+    box.clear();
+    QTest::keyClicks(&box, "ab");
+    QApplication::clipboard()->setText(QStringLiteral("XYZW"));
+    box.paste();
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("abXY"));
+    QTest::keyClicks(&box, "q");
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("abXY"));
+
+    // Typed in the middle: the text around stays.
+    QTest::keyClick(&box, Qt::Key_Home);
+    QTest::keyClick(&box, Qt::Key_Delete);
+    QTest::keyClicks(&box, "78");
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("7bXY"));
+
+    editor::SetBoxText(&box, QStringLiteral("一段较长的已存文字")); // a stored value longer than the box
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("一段较长的已存文字"));
+    box.moveCursor(QTextCursor::End);
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("一段较长的已存文")) << "shortening it is allowed";
+    QTest::keyClicks(&box, "9");
+    EXPECT_EQ(box.toPlainText(), QStringLiteral("一段较长的已存文")) << "growing it is not";
 }
 
 } // namespace
