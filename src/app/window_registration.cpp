@@ -10,6 +10,7 @@
 #include "frm_sys_view.h"
 #include "main_window_port.h"
 #include "new_tab.h"
+#include "frm_edit.h"
 #include "reserve_grids.h"
 #include "xml_import.h"
 
@@ -24,6 +25,7 @@ void RegisterAllWindows()
     editor::RegisterQueryDialog();
     coords::RegisterServices();
     reserves::RegisterServices();
+    reserves::RegisterRowEditor();
     checks::RegisterOreCleanup();
     checks::RegisterRegionCodeModification();
     exchange_xml::RegisterXmlWindows();

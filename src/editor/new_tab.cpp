@@ -300,6 +300,8 @@ void NewTab::buildPages()
     Command4 = qobject_cast<QPushButton*>(control(QStringLiteral("Command4")));
     Command5 = qobject_cast<QPushButton*>(control(QStringLiteral("Command5")));
     Command7 = qobject_cast<QPushButton*>(control(QStringLiteral("Command7")));
+    connect(Command2, &QPushButton::clicked, this, [this] { ui::Guarded([this] { Command2_Click(); }); });
+    connect(Command3, &QPushButton::clicked, this, [this] { ui::Guarded([this] { Command3_Click(); }); });
     List1 = qobject_cast<QListWidget*>(control(QStringLiteral("List1")));
     List2 = qobject_cast<QListWidget*>(control(QStringLiteral("List2")));
     Area_Flex = {qobject_cast<QTableWidget*>(control(QStringLiteral("Area_Flex_0"))),
@@ -782,3 +784,12 @@ namespace editor {
 void RegisterWindows() { shell::Windows().add(QStringLiteral("NewTab"), [] { NewTab::Open(); }); }
 
 } // namespace editor
+
+void NewTab::Command2_Click()
+{
+    shell::Windows().open(QStringLiteral("FrmEdit"));
+    if (const auto& load = editor::Services().LoadReserveTable)
+        load(*this, myvbs::vars.CurrentRegNumber);
+}
+
+void NewTab::Command3_Click() { shell::Windows().open(QStringLiteral("FrmEditOver")); }

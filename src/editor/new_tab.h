@@ -70,6 +70,10 @@ public:
     void navigate_djh();
     void Data_All_Refresh();
     void Command6_Click();
+    // The second page's edit buttons: the reserve-row editor (the reserves table reloads after it)
+    // and the overlap reserves editor, registered by the reserves subsystem as "FrmEdit" and "FrmEditOver".
+    void Command2_Click();
+    void Command3_Click();
 
     // Loading and clearing the pages.
     void OutDataMove(int32_t& listIndex);

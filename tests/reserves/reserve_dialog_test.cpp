@@ -12,8 +12,8 @@ namespace {
 using reserves_testing::QualityRow;
 using reserves_testing::ReserveRow;
 using testing_support::ScriptedDialogs;
-QString u(const char* text) { return QString::fromUtf8(text); }
-const QString kTitle = QStringLiteral("提示");
+using reserves_testing::kTitle;
+using reserves_testing::u;
 
 class ReserveDialogTest : public reserves_testing::ReserveDbTest {
 protected:

@@ -14,6 +14,8 @@
 namespace reserves_testing {
 
 inline const char* kReg = "1110101242001";
+inline QString u(const char* text) { return QString::fromUtf8(text); }
+inline const QString kTitle = QStringLiteral("提示");
 inline const char* kOtherReg = "1110101242002";
 
 // One 质量 row; Null where a test leaves a value out.

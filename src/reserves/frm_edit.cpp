@@ -1,0 +1,219 @@
+#include "frm_edit.h"
+
+#include "dialog_parts.h"
+#include "frm_kszl.h"
+#include "frm_zycl.h"
+#include "main_window_port.h"
+#include "program_state.h"
+#include "qt_dialogs.h"
+#include "reserve_context.h"
+#include "reserve_rows.h"
+#include "twips.h"
+#include "ui_service.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace reserves;
+
+namespace {
+constexpr int kWidth = 8280, kHeight = 4770;
+QString title() { return QString::fromUtf8(kPromptTitle); }
+} // namespace
+
+FrmEdit::FrmEdit(QWidget* parent) : RowEditorWindow(8, parent)
+{
+    setObjectName(QStringLiteral("FrmEdit"));
+    setWindowFlags(ui::kFixedDialogFlags);
+    setWindowTitle(QStringLiteral("查明矿产资源储量编辑"));
+    ui::SetFixedTwipsSize(this, kWidth, kHeight);
+    QFont bold(QStringLiteral("宋体"));
+    bold.setPointSize(9);
+    ui::AddDialogHeader(this, 8565, 585, QStringLiteral("查明矿产资源储量编辑"), QRect(300, 180, 4000, 270), bold);
+    auto* hint = new QLabel(QStringLiteral("请依次点击列表框中对应的单元格，填写查明矿产资源储量及质量特征。填写主要组分平均含量数据的行，"
+                                           "无需再填写储量、基础储量、资源量类型编码和该类型的数量。"),
+                            this);
+    hint->setObjectName(QStringLiteral("Label2_1"));
+    hint->setWordWrap(true);
+    ui::SetTwipsGeometry(hint, 570, 630, 7095, 375);
+    ui::SetTwipsGeometry(MSFlexGrid1, 330, 1110, 7594, 2778);
+    ui::AddLine(this, 0, 4110, kWidth, 30);
+    const char* captions[] = {"删 除", "退  出", "插入行"};
+    const int lefts[] = {4470, 6030, 2910};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QPushButton(QString::fromUtf8(captions[i]), this);
+        b->setObjectName(QStringLiteral("Command2_%1").arg(i));
+        ui::SetTwipsGeometry(b, lefts[i], 4290, 1125, 285);
+        connect(b, &QPushButton::clicked, this, [this, i] { ui::Guarded([this, i] { Command2_Click(i); }); });
+        Command2[static_cast<size_t>(i)] = b;
+    }
+    ui::Guarded([this] { Form_Load(); });
+}
+
+FrmEdit::~FrmEdit() { myvbs::vars.ReserveEditorOpen = false; }
+
+void FrmEdit::Form_Load()
+{
+    ui::CenterOnScreen(this, kWidth, kHeight);
+    if (auto* main = shell::MainWindow())
+        main->setStatusText(1, QStringLiteral("资源储量编辑.."));
+    myvbs::vars.ReserveEditorOpen = true;
+    vars.ReserveEditMode = 0;
+    InitEditGrid();
+    grid.ClearCodeArray();
+    Command2[0]->setEnabled(false);
+    Command2[2]->setEnabled(false);
+    LoadMineralTree();
+    List1[0]->clear();
+    List1[0]->addItems(CodeDictionaryItems(16, QStringLiteral("cb01")));
+    LoadEditGrid();
+}
+
+void FrmEdit::LoadEditGrid()
+{
+    grid.clear();
+    const int runs = reserves::LoadEditGrid(grid, myvbs::vars.CurrentRegNumber);
+    PaintGrid();
+    // The grid has 25 rows: the rest stay in the database untouched.
+    if (runs > kGridRows)
+        ui::MsgBox(QStringLiteral("共有%1行数据，只能显示前25行！").arg(runs), ui::vbInformation, title());
+}
+
+void FrmEdit::setRowButtonsEnabled(bool enabled)
+{
+    Command2[0]->setEnabled(enabled);
+    Command2[2]->setEnabled(enabled);
+}
+
+bool FrmEdit::ignoresChoice(int listIndex, int32_t code) const
+{
+    return listIndex == 2 && grid.code(currentRow(), 1) == 11001 && code > 50;
+}
+
+void FrmEdit::setContext(int r)
+{
+    vars.EditRowMineralCode = grid.code(r, 1);
+    vars.EditRowStatObject = static_cast<int16_t>(grid.code(r, 3));
+    vars.EditRowOreType = grid.code(r, 4);
+    vars.EditRowOreGrade = static_cast<int16_t>(grid.code(r, 5));
+    vars.EditRowCombinationCode = static_cast<int16_t>(grid.code(r, 2));
+    vars.EditRowCombination = grid.text(r, 2);
+    vars.EditRowOrderBase = static_cast<int16_t>(r * 100);
+}
+
+void FrmEdit::openMarkDialog(int column)
+{
+    const int r = currentRow();
+    if (column == 6) {
+        QStringList missing;
+        const char* names[] = {"矿产代码及名称", "矿产组合", "统计对象及单位"};
+        for (int c = 1; c <= 3; ++c)
+            if (grid.text(r, c).isEmpty())
+                missing << QString::fromUtf8(names[c - 1]);
+        if (!missing.isEmpty()) {
+            ui::MsgBox(QStringLiteral("请先填写以下数据：\n") + missing.join(QStringLiteral("、")), ui::vbInformation, title());
+            return;
+        }
+        setContext(r);
+        if (grid.code(r, 4) == 0 && grid.code(r, 5) == 0 && grid.text(r, 6).isEmpty() &&
+            ui::MsgBox(QStringLiteral("矿石类型/矿石品级未选择，确定是要填写平均组分含量吗？"), ui::vbInformation | ui::vbOKCancel,
+                       title()) != ui::vbOK)
+            return;
+        vars.EditRowQualityMark = grid.text(r, 6);
+        FrmKszl dialog(this);
+        ui::showModal(dialog);
+        grid.setText(r, 6, vars.EditRowQualityMark);
+        if (vars.EditRowQualityMark == QString::fromUtf8(kAverageMark)) {
+            grid.setText(r, 4, QString());
+            grid.setText(r, 5, QString());
+            grid.setCode(r, 4, 0);
+            grid.setCode(r, 5, 0);
+        }
+    } else {
+        setContext(r);
+        vars.EditRowReserveMark = grid.text(r, 7);
+        FrmZycl dialog(this);
+        ui::showModal(dialog);
+        grid.setText(r, 7, vars.EditRowReserveMark);
+    }
+    RefreshRowQualityIds(grid, r, myvbs::vars.CurrentRegNumber);
+    PaintGrid();
+}
+
+void FrmEdit::applyListChoice(int listIndex, int32_t code, const QString& name)
+{
+    ApplyListChoice(grid, currentRow(), listIndex, code, name, myvbs::vars.CurrentRegNumber);
+}
+
+bool FrmEdit::ConfirmRowsWithoutData()
+{
+    const QStringList names = grid.rowsWithoutData();
+    return names.isEmpty() || ui::MsgBox(QStringLiteral("以下数据无矿石质量/资源储量数据，将不保存：\n") + names.join(QStringLiteral("、")),
+                                         ui::vbInformation | ui::vbOKCancel, title()) == ui::vbOK;
+}
+
+void FrmEdit::Command2_Click(int index)
+{
+    if (!ConfirmRowsWithoutData())
+        return;
+    const int r = currentRow();
+    switch (index) {
+    case 1:
+        closing_ = true;
+        close();
+        return;
+    case 2:
+        if (grid.hasMineral(kGridRows)) {
+            ui::MsgBox(QStringLiteral("数据已达到最大，无法再插入行！"), ui::vbInformation, title());
+            return;
+        }
+        if (r < 1)
+            return;
+        grid.insertRow(r);
+        RenumberQualityRows(grid);
+        break;
+    default: {
+        if (r < 1 || !grid.hasMineral(r))
+            return;
+        if (ui::MsgBox(QStringLiteral("确定要删除第") + QString::number(r) + QStringLiteral("行资源储量数据吗？"),
+                       ui::vbQuestion | ui::vbOKCancel, title()) != ui::vbOK)
+            return;
+        DeleteEditRow(grid, r, myvbs::vars.CurrentRegNumber);
+        InitEditGrid();
+        grid.ClearCodeArray();
+        LoadEditGrid();
+        RenumberQualityRows(grid);
+    }
+    }
+    PaintGrid();
+    Command1->hide();
+    setRowButtonsEnabled(false);
+}
+
+void FrmEdit::closeEvent(QCloseEvent* event)
+{
+    // The close box asks as 退  出 does; Cancel keeps the window open with its rows.
+    if (!closing_ && !ConfirmRowsWithoutData()) {
+        event->ignore();
+        return;
+    }
+    closing_ = false;
+    myvbs::vars.ReserveEditorOpen = false;
+    event->accept();
+    done(0);
+}
+
+namespace reserves {
+
+void RegisterRowEditor()
+{
+    shell::Windows().add(QStringLiteral("FrmEdit"), [] {
+        FrmEdit window(shell::MainWindow() ? shell::MainWindow()->widget() : nullptr);
+        ui::showModal(window);
+    });
+}
+
+} // namespace reserves

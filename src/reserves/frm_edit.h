@@ -1,0 +1,38 @@
+#pragma once
+// The reserve-row editor: the registration's own reserve rows, each a mineral, statistic object,
+// ore type and grade (or an average-content record), with their quality and reserve dialogs.
+#include "row_editor.h"
+
+#include <array>
+
+class QPushButton;
+
+class FrmEdit : public reserves::RowEditorWindow {
+public:
+    explicit FrmEdit(QWidget* parent = nullptr);
+    ~FrmEdit() override;
+
+    void Form_Load();
+    void LoadEditGrid();
+    void Command2_Click(int index);
+    // The rows-without-data question of the buttons and the close box; false: Cancel.
+    bool ConfirmRowsWithoutData();
+
+    std::array<QPushButton*, 3> Command2{};
+
+protected:
+    void setRowButtonsEnabled(bool enabled) override;
+    void openMarkDialog(int column) override;
+    void applyListChoice(int listIndex, int32_t code, const QString& name) override;
+    bool ignoresChoice(int listIndex, int32_t code) const override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void setContext(int row);
+    bool closing_ = false;
+};
+
+namespace reserves {
+// Registers "FrmEdit" with the window registry.
+void RegisterRowEditor();
+} // namespace reserves

@@ -1,0 +1,380 @@
+#include "frm_edit.h"
+#include "frm_kszl.h"
+#include "main_window_port.h"
+#include "new_tab.h"
+#include "page_services.h"
+#include "reserve_fixture.h"
+#include "reserve_grids.h"
+#include "reserve_rows.h"
+#include "qt_dialogs.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using reserves_testing::QualityRow;
+using reserves_testing::ReserveRow;
+using testing_support::ScriptedDialogs;
+using reserves_testing::kTitle;
+using reserves_testing::u;
+
+class RowEditorTest : public reserves_testing::ReserveDbTest {
+protected:
+    void TearDown() override
+    {
+        ui::SetModalOpener({});
+        shell::Windows().clear();
+        ReserveDbTest::TearDown();
+    }
+    // One ordinary quality group of copper, ore type t and grade g, with component lines.
+    void group(int order, int type, int grade, int lines = 1, int mineral = 13001)
+    {
+        for (int l = 1; l <= lines; ++l)
+            add(QualityRow{.order = order + l - 1, .mineral = mineral, .oreType = QString::number(type),
+                           .oreGrade = QString::number(grade), .name = "Cu", .value = 1.0, .unit = "%"});
+    }
+    QStringList orders(const char* where = "1") { return dump("质量", "\"矿石类型\",\"矿石品级\",\"显示序号\"", where); }
+    static QString cell(FrmEdit& f, int r, int c)
+    {
+        const auto* item = f.MSFlexGrid1->item(r, c);
+        return item ? item->text() : QString();
+    }
+};
+
+TEST_F(RowEditorTest, AnEmptyRegistrationOffersOnlyTheFirstCell)
+{
+    FrmEdit f;
+    EXPECT_TRUE(myvbs::vars.ReserveEditorOpen);
+    EXPECT_EQ(f.MSFlexGrid1->rowCount(), 26);
+    EXPECT_EQ(f.MSFlexGrid1->columnCount(), 8);
+    EXPECT_EQ(cell(f, 0, 6), u("矿石质量"));
+    EXPECT_EQ(cell(f, 25, 0), u("25"));
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 7; ++c)
+            EXPECT_EQ(f.grid.dropButtonOffered(r, c), r == 1 && c == 1) << r << "," << c;
+    EXPECT_FALSE(f.Command2[0]->isEnabled());
+    EXPECT_FALSE(f.Command2[2]->isEnabled());
+    EXPECT_EQ(f.List1[0]->item(0)->text(), u("1. 单一矿产")) << "no blank item in the combination list";
+}
+
+TEST_F(RowEditorTest, RunsOfEqualKeysMakeRowsAndASplitKeyMakesTwo)
+{
+    group(101, 13101, 1, 2);
+    group(201, 13101, 2);
+    group(301, 13101, 1);
+    add(QualityRow{.order = 401, .oreType = "原生", .oreGrade = "富", .name = "Cu", .value = 1.0, .unit = "%", .average = true});
+    add(QualityRow{.order = 501, .oreType = "13101", .oreGrade = "500"}); // a placeholder: reserves only
+    add(ReserveRow{.order = 501, .oreType = 13101, .oreGrade = 500, .code1 = "331", .metal1 = 1.0,
+                   .combination = "单一矿产", .combinationCode = 1});
+    add(ReserveRow{.order = 502, .oreType = 13101, .oreGrade = 1, .code1 = "331", .metal1 = 1.0, .combination = "主矿产",
+                   .deductArea = "410102001", .combinationCode = 2});
+    FrmEdit f;
+    const struct {
+        int row;
+        const char *c1, *c2, *c4, *c6, *c7;
+        int type, grade;
+    } rows[] = {
+        {1, "铜矿", "单一矿产", "硫化矿石", "有", "", 13101, 1},
+        {2, "铜矿", "单一矿产", "硫化矿石", "有", "", 13101, 2},
+        {3, "铜矿", "单一矿产", "硫化矿石", "有", "", 13101, 1},
+        {4, "铜矿", "单一矿产", "", "平均含量", "", 0, 0},
+        {5, "铜矿", "单一矿产", "硫化矿石", "", "有", 13101, 500},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(cell(f, r.row, 1), u(r.c1)) << r.row;
+        EXPECT_EQ(cell(f, r.row, 2), u(r.c2)) << r.row << " own rows give the combination first";
+        EXPECT_EQ(cell(f, r.row, 4), u(r.c4)) << r.row;
+        EXPECT_EQ(cell(f, r.row, 6), u(r.c6)) << r.row;
+        EXPECT_EQ(cell(f, r.row, 7), u(r.c7)) << r.row;
+        EXPECT_EQ(f.grid.code(r.row, 4), r.type) << r.row;
+        EXPECT_EQ(f.grid.code(r.row, 5), r.grade) << r.row;
+        EXPECT_EQ(f.grid.code(r.row, 2), 1) << r.row;
+    }
+    EXPECT_EQ(cell(f, 6, 1), QString());
+    // An average row offers no button in 4, 5 and 7; a row with data none in 1.
+    for (int c : {4, 5, 7})
+        EXPECT_FALSE(f.grid.dropButtonOffered(4, c)) << c;
+    EXPECT_TRUE(f.grid.dropButtonOffered(4, 6));
+    EXPECT_FALSE(f.grid.dropButtonOffered(1, 1));
+    EXPECT_TRUE(f.grid.dropButtonOffered(1, 4));
+    EXPECT_FALSE(f.grid.dropButtonOffered(1, 3));
+    EXPECT_TRUE(f.grid.dropButtonOffered(6, 1));
+    EXPECT_FALSE(f.grid.dropButtonOffered(7, 1));
+}
+
+TEST_F(RowEditorTest, InsertingMovesTheHundredsOfEachRowsOwnQualityRows)
+{
+    for (int r = 1; r <= 5; ++r)
+        group(r * 100 + 1, 13101, r, r == 4 ? 2 : 1);
+    FrmEdit f;
+    f.setCurrentCell(3, 1);
+    f.MSFlexGrid1_Click();
+    EXPECT_TRUE(f.Command2[2]->isEnabled());
+    f.Command2_Click(2);
+    EXPECT_EQ(orders(), (QStringList{"13101|1|101", "13101|2|201", "13101|3|401", "13101|4|501", "13101|4|502",
+                                     "13101|5|601"}));
+    EXPECT_EQ(cell(f, 3, 1), QString());
+    EXPECT_EQ(f.grid.code(3, 1), 0);
+    EXPECT_EQ(f.grid.code(4, 5), 3);
+    EXPECT_FALSE(f.Command2[2]->isEnabled());
+}
+
+TEST_F(RowEditorTest, ASplitKeyKeepsItsTwoRowsApartWhenRenumbered)
+{
+    group(101, 13101, 1);
+    group(201, 13101, 2);
+    group(301, 13101, 1);
+    FrmEdit f;
+    f.setCurrentCell(1, 1);
+    f.Command2_Click(2);
+    EXPECT_EQ(orders(), (QStringList{"13101|1|201", "13101|2|301", "13101|1|401"}));
+    FrmEdit again;
+    EXPECT_EQ(again.grid.code(3, 5), 1) << "the split key still loads as two rows";
+    EXPECT_EQ(again.grid.code(1, 5), 1);
+}
+
+TEST_F(RowEditorTest, TwelveMovesToThirteenAndAFullGridRefusesAnInsert)
+{
+    for (int r = 1; r <= 12; ++r)
+        group(r * 100 + 1, 13101, r);
+    {
+        FrmEdit f;
+        f.setCurrentCell(12, 1);
+        f.Command2_Click(2);
+    }
+    EXPECT_EQ(orders("\"矿石品级\"='12'"), QStringList{"13101|12|1301"});
+    clearRows();
+    for (int r = 1; r <= 25; ++r)
+        group(r * 100 + 1, 13101, r);
+    FrmEdit f;
+    const QStringList before = orders();
+    f.setCurrentCell(3, 1);
+    ScriptedDialogs dialogs;
+    dialogs.expectBox(u("数据已达到最大，无法再插入行！"), kTitle, ui::vbInformation);
+    f.Command2_Click(2);
+    EXPECT_EQ(orders(), before);
+    EXPECT_EQ(f.grid.code(3, 5), 3);
+}
+
+TEST_F(RowEditorTest, MoreThanTwentyFiveGroupsAreToldAndTheRestLeftAlone)
+{
+    for (int r = 1; r <= 27; ++r)
+        group(r * 100 + 1, 13101, r);
+    ScriptedDialogs dialogs;
+    dialogs.expectBox(u("共有27行数据，只能显示前25行！"), kTitle, ui::vbInformation);
+    FrmEdit f;
+    f.setCurrentCell(1, 1);
+    dialogs.expectBox(u("确定要删除第1行资源储量数据吗？"), kTitle, ui::vbQuestion | ui::vbOKCancel);
+    dialogs.expectBox(u("共有26行数据，只能显示前25行！"), kTitle, ui::vbInformation);
+    f.Command2_Click(0);
+    // Group 26 now fills row 25; group 27 is still outside the grid and keeps its number.
+    EXPECT_EQ(orders("\"矿石品级\" IN ('25','26','27')"), (QStringList{"13101|25|2401", "13101|26|2501", "13101|27|2701"}));
+}
+
+TEST_F(RowEditorTest, DeletingRemovesTheGroupAndOwnReservesOnly)
+{
+    group(101, 13101, 1);
+    add(QualityRow{.order = 201, .oreType = "a", .oreGrade = "b", .name = "Cu", .value = 1.0, .unit = "%", .average = true});
+    add(QualityRow{.order = 202, .oreType = "c", .oreGrade = "d", .name = "Ag", .value = 1.0, .unit = "%", .average = true});
+    group(301, 13101, 2);
+    add(ReserveRow{.order = 101, .oreType = 13101, .oreGrade = 1, .code1 = "331", .metal1 = 1.0});
+    add(ReserveRow{.order = 102, .oreType = 13101, .oreGrade = 1, .code1 = "332", .metal1 = 1.0, .deductArea = "410102001"});
+    FrmEdit f;
+    ScriptedDialogs dialogs;
+    f.setCurrentCell(2, 1);
+    dialogs.expectBox(u("确定要删除第2行资源储量数据吗？"), kTitle, ui::vbQuestion | ui::vbOKCancel);
+    f.Command2_Click(0);
+    EXPECT_EQ(orders(), (QStringList{"13101|1|101", "13101|2|201"}));
+    f.setCurrentCell(1, 1);
+    dialogs.expectBox(u("确定要删除第1行资源储量数据吗？"), kTitle, ui::vbQuestion | ui::vbOKCancel);
+    f.Command2_Click(0);
+    EXPECT_EQ(orders(), QStringList{"13101|2|101"});
+    EXPECT_EQ(dump("资源储量", "\"储量类型\""), QStringList{"332"}) << "overlap rows stay";
+    for (int r = 2; r <= 25; ++r)
+        for (int c = 1; c <= 8; ++c)
+            EXPECT_EQ(f.grid.code(r, c), 0) << r << "," << c;
+}
+
+TEST_F(RowEditorTest, RowsWithoutDataAreListedAndCancelKeepsThem)
+{
+    FrmEdit f;
+    for (int r : {1, 2}) {
+        f.grid.setText(r, 1, r == 1 ? u("铜矿") : u("铁矿"));
+        f.grid.setCode(r, 1, r == 1 ? 13001 : 12001);
+    }
+    ScriptedDialogs dialogs;
+    const QString question = u("以下数据无矿石质量/资源储量数据，将不保存：\n铜矿、铁矿");
+    dialogs.expectBox(question, kTitle, ui::vbInformation | ui::vbOKCancel, ui::vbCancel);
+    f.show();
+    f.Command2_Click(1);
+    EXPECT_TRUE(f.isVisible());
+    dialogs.expectBox(question, kTitle, ui::vbInformation | ui::vbOKCancel, ui::vbCancel);
+    f.close(); // the close box asks too
+    EXPECT_TRUE(f.isVisible());
+    dialogs.expectBox(question, kTitle, ui::vbInformation | ui::vbOKCancel, ui::vbOK);
+    f.Command2_Click(1);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_FALSE(myvbs::vars.ReserveEditorOpen);
+}
+
+TEST_F(RowEditorTest, ACombinationBelongsToTheMineralAndIsStoredInOwnRowsOnly)
+{
+    group(101, 13101, 1);
+    group(201, 13101, 2);
+    add(ReserveRow{.order = 101, .oreType = 13101, .oreGrade = 1, .code1 = "331", .metal1 = 1.0});
+    add(ReserveRow{.order = 102, .oreType = 13101, .oreGrade = 1, .code1 = "332", .metal1 = 1.0, .deductArea = "410102001"});
+    FrmEdit f;
+    f.setCurrentCell(2, 2);
+    f.List1[0]->setCurrentRow(2); // "3. 共生矿产"
+    f.List1_Click(0);
+    EXPECT_EQ(cell(f, 1, 2), u("共生矿产"));
+    EXPECT_EQ(f.grid.code(1, 2), 3);
+    EXPECT_EQ(dump("资源储量", "\"矿产组合码\",\"矿产组合\""), (QStringList{u("3|共生矿产"), u("Null|Null")}));
+}
+
+TEST_F(RowEditorTest, ATypeChoiceMovesTheGroupAndEveryOwnReserveRowOfTheKey)
+{
+    group(101, 13101, 1);
+    group(201, 13101, 2);
+    add(ReserveRow{.order = 101, .oreType = 13101, .oreGrade = 1, .code1 = "331", .combinationCode = 1});
+    add(ReserveRow{.order = 102, .oreType = 13101, .oreGrade = 1, .code1 = "332", .combinationCode = 4}); // another combination
+    add(ReserveRow{.order = 103, .oreType = 13101, .oreGrade = 1, .code1 = "333", .deductArea = "410102001"});
+    FrmEdit f;
+    f.setCurrentCell(1, 5);
+    f.LoadOreTypeGradeList(2);
+    ASSERT_GE(f.List1[2]->count(), 4);
+    EXPECT_EQ(f.List1[2]->item(0)->text(), QString());
+    // grade 2 would make row 1 equal row 2
+    f.List1[2]->setCurrentRow(2);
+    ScriptedDialogs dialogs;
+    dialogs.expectBox(u("数据与第【2】行重复！请重新输入！"), kTitle, ui::vbExclamation);
+    f.List1_Click(2);
+    EXPECT_EQ(f.grid.code(1, 5), 1);
+    f.List1[2]->setCurrentRow(3); // grade 500
+    f.List1_Click(2);
+    EXPECT_EQ(f.grid.code(1, 5), 500);
+    EXPECT_EQ(orders(), (QStringList{"13101|500|101", "13101|2|201"}));
+    EXPECT_EQ(dump("资源储量", "\"储量类型\",\"矿石品级\""), (QStringList{"331|500", "332|500", "333|1"}));
+    // The blank type item stores 0 and empties the cell.
+    f.setCurrentCell(1, 4);
+    f.LoadOreTypeGradeList(1);
+    f.List1[1]->setCurrentRow(0);
+    f.List1_Click(1);
+    EXPECT_EQ(orders(), (QStringList{"0|500|101", "13101|2|201"}));
+    EXPECT_EQ(cell(f, 1, 4), QString());
+}
+
+TEST_F(RowEditorTest, AnUnchangedCodeRunsNoStatement)
+{
+    group(101, 13101, 1);
+    conn().execute(u("CREATE TRIGGER nochange BEFORE UPDATE ON \"质量\" BEGIN SELECT RAISE(ABORT, 'updated'); END"));
+    FrmEdit f;
+    f.setCurrentCell(1, 4);
+    f.LoadOreTypeGradeList(1);
+    f.List1[1]->setCurrentRow(1); // 13101 again
+    f.List1_Click(1);
+    EXPECT_EQ(cell(f, 1, 4), u("硫化矿石"));
+}
+
+TEST_F(RowEditorTest, CoalGradesAboveThirteenComeFirstAndAboveFiftyAreIgnored)
+{
+    conn().execute(u("INSERT INTO \"cb03\" VALUES (11001, 60, '特')"));
+    group(101, 10001, 1, 1, 11001);
+    FrmEdit f;
+    f.setCurrentCell(1, 5);
+    f.LoadOreTypeGradeList(2);
+    QStringList codes;
+    for (int i = 0; i < f.List1[2]->count(); ++i)
+        codes << f.List1[2]->item(i)->text().section(u'.', 0, 0);
+    EXPECT_EQ(codes.mid(0, 3), (QStringList{"", "14", "15"}));
+    EXPECT_EQ(codes.indexOf("60"), 18);
+    EXPECT_EQ(codes.indexOf("1"), 19);
+    EXPECT_EQ(codes.last(), u("13"));
+    EXPECT_TRUE(cell(f, 1, 5).endsWith(u("(58牌号)")));
+    f.List1[2]->show();
+    f.List1[2]->setCurrentRow(18);
+    f.List1_Click(2);
+    EXPECT_EQ(f.grid.code(1, 5), 1);
+    EXPECT_FALSE(f.List1[2]->isHidden()) << "ignored: the list stays open";
+}
+
+TEST_F(RowEditorTest, TheMineralTreeFillsLazilyAndLeavesWriteTheRow)
+{
+    FrmEdit f;
+    QTreeWidgetItem* root = f.TreeView1->topLevelItem(0);
+    ASSERT_TRUE(root);
+    QTreeWidgetItem* metals = nullptr;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (root->child(i)->data(0, Qt::UserRole + 1).toString() == u("B10003"))
+            metals = root->child(i);
+    ASSERT_TRUE(metals);
+    f.TreeView1_Expand(metals);
+    const int count = metals->childCount();
+    f.TreeView1_Expand(metals);
+    EXPECT_EQ(metals->childCount(), count) << "a second expansion adds nothing";
+    f.setCurrentCell(1, 1);
+    f.TreeView1_NodeClick(metals->child(0)); // 13001 copper, one statistic object
+    EXPECT_EQ(cell(f, 1, 1), u("铜矿"));
+    EXPECT_EQ(cell(f, 1, 3), u("吨/千吨"));
+    EXPECT_EQ(f.grid.code(1, 1), 13001);
+    EXPECT_EQ(dump("质量", "\"显示序号\""), QStringList()) << "a tree choice writes nothing";
+}
+
+TEST_F(RowEditorTest, TheQualityCellAsksForItsPrerequisitesAndTakesTheDialogsMark)
+{
+    FrmEdit f;
+    f.grid.setText(1, 1, u("铜矿"));
+    f.grid.setCode(1, 1, 13001);
+    f.grid.setText(1, 3, u("铜"));
+    f.setCurrentCell(1, 6);
+    ScriptedDialogs dialogs;
+    dialogs.expectBox(u("请先填写以下数据：\n矿产组合"), kTitle, ui::vbInformation);
+    f.Command1_Click();
+    f.grid.setText(1, 2, u("单一矿产"));
+    f.grid.setCode(1, 2, 1);
+    dialogs.expectBox(u("矿石类型/矿石品级未选择，确定是要填写平均组分含量吗？"), kTitle, ui::vbInformation | ui::vbOKCancel,
+                      ui::vbCancel);
+    f.Command1_Click();
+    dialogs.expectBox(u("矿石类型/矿石品级未选择，确定是要填写平均组分含量吗？"), kTitle, ui::vbInformation | ui::vbOKCancel);
+    ui::SetModalOpener([&](QDialog& d) {
+        auto& k = static_cast<FrmKszl&>(d);
+        k.setBoxText(0, u("原生"));
+        k.setBoxText(2, u("Cu"));
+        k.setBoxText(3, u("1"));
+        k.setBoxText(4, u("%"));
+        k.Command1_Click(0);
+        return 0;
+    });
+    f.Command1_Click();
+    EXPECT_EQ(cell(f, 1, 6), u("平均含量"));
+    EXPECT_EQ(reserves::vars.EditRowOrderBase, 100);
+    EXPECT_EQ(f.grid.qualityRowids[1].size(), 1);
+    EXPECT_EQ(dump("质量", "\"矿石类型\",\"组分名\",\"均值标识\",\"显示序号\""), QStringList{u("原生|Cu|1|101")});
+}
+
+TEST_F(RowEditorTest, TheSecondPageButtonOpensTheEditorAndReloadsTheTable)
+{
+    group(101, 13101, 1);
+    shell::Windows().clear();
+    reserves::RegisterRowEditor();
+    NewTab tab;
+    editor::Services() = {};
+    reserves::RegisterServices();
+    editor::Services().InitReserveGrids(tab);
+    int opened = 0;
+    ui::SetModalOpener([&](QDialog& d) {
+        ++opened;
+        EXPECT_EQ(d.objectName(), u("FrmEdit"));
+        return 0;
+    });
+    tab.Command2_Click();
+    EXPECT_EQ(opened, 1);
+    EXPECT_GT(tab.TBFLEX0->rowCount(), 0);
+    editor::Services() = {};
+}
+
+} // namespace
