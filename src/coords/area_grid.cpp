@@ -50,14 +50,6 @@ void StyleNumberColumn(QTableWidget& grid)
             SetCellText(grid, r, 0, QString());
 }
 
-void SetRowHeights(QTableWidget& grid)
-{
-    const int rowPixels = ui::TwipsToPixelsY(kRowHeight);
-    for (int r = 0; r < grid.rowCount(); ++r)
-        grid.setRowHeight(r, rowPixels);
-    grid.setRowHeight(0, ui::TwipsToPixelsY(kHeadingHeight));
-}
-
 QTableWidget* Grid(NewTab& tab, int index)
 {
     if (index < 0 || index > 1)
@@ -91,6 +83,14 @@ void Prepare(NewTab& tab, int index, QTableWidget& grid)
 }
 
 } // namespace
+
+void SetAreaRowHeights(QTableWidget& grid)
+{
+    const int rowPixels = ui::TwipsToPixelsY(kRowHeight);
+    for (int r = 0; r < grid.rowCount(); ++r)
+        grid.setRowHeight(r, rowPixels);
+    grid.setRowHeight(0, ui::TwipsToPixelsY(kHeadingHeight));
+}
 
 QString CellText(const QTableWidget& grid, int row, int col)
 {
@@ -166,7 +166,7 @@ void InitAreaGrid(NewTab& tab, int index)
         SetHeading(*grid, c, Heading(c, degrees));
     }
     StyleNumberColumn(*grid);
-    SetRowHeights(*grid);
+    SetAreaRowHeights(*grid);
     SetAreaRowCount(*grid, 0);
     if (!myvbs::vars.GridCoordText.isEmpty())
         LoadAreaGridText(tab, index);
@@ -185,7 +185,7 @@ void LoadAreaGridText(NewTab& tab, int index)
         for (int c = 0; c < 6; ++c)
             SetCellText(*grid, static_cast<int>(k) + 1, c, load->rows[k][static_cast<size_t>(c)]);
     StyleNumberColumn(*grid);
-    SetRowHeights(*grid);
+    SetAreaRowHeights(*grid);
     SetAreaRowCount(*grid, static_cast<int16_t>(load->rowCount - 2));
     SetCoordHeadings(*grid, load->degrees);
     if (QCheckBox* box = Box(tab, index))

@@ -17,6 +17,8 @@ namespace coords {
 QString CellText(const QTableWidget& grid, int row, int col);
 // Writes a cell; heading cells and the number column are fixed cells the user does not edit.
 void SetCellText(QTableWidget& grid, int row, int col, const QString& text);
+// Every row 340 twips high, the heading row 300.
+void SetAreaRowHeights(QTableWidget& grid);
 // Headings of columns 2 and 3 for degrees or plane coordinates.
 void SetCoordHeadings(QTableWidget& grid, bool degrees);
 // The data rows 1 to Rows - 2, and writing them back.

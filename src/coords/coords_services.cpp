@@ -1,5 +1,7 @@
 #include "coords_services.h"
 
+#include "grid_editor.h"
+
 #include "area_grid.h"
 #include "boundary_string.h"
 #include "new_tab.h"
@@ -20,9 +22,13 @@ void RegisterServices()
 {
     editor::PageServices& services = editor::Services();
     services.InitAreaGrid = [](NewTab& tab, int index) {
-        SketchMapOf(tab); // the page's map is tied in as the page is laid out
+        SketchMapOf(tab); // the page's map and the grids' editor are tied in as the page is laid out
+        GridEditor& editor = GridEditorOf(tab);
+        editor.DiscardEdit(index); // an open edit belongs to the registration that is being replaced
+        const GridEditor::Quiet quiet(editor);
         InitAreaGrid(tab, index);
     };
+    services.RunGridEditCommand = [](NewTab& tab) { GridEditorOf(tab).RunGridEditCommand(); };
     services.KNPIC_Paint = [](NewTab& tab, int page) { KNPIC_Paint(tab, page); };
     services.CoordStringToRingText = [](const QString& boundary) { return KCUTIL::CoordStringToRingText(boundary); };
     services.ValidateCoordGrid = [](NewTab& tab, int index, int mode) {

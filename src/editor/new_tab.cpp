@@ -708,6 +708,12 @@ bool NewTab::pageWheel(QObject* watched, QEvent* e)
     return true;
 }
 
+void NewTab::RunGridEditCommand()
+{
+    if (editor::Services().RunGridEditCommand)
+        editor::Services().RunGridEditCommand(*this);
+}
+
 void NewTab::RedrawMap()
 {
     if (editor::Services().KNPIC_Paint)

@@ -142,7 +142,7 @@ public:
     bool ValidateRegistrationForm() override;
     void SaveRegistration() override;
     void DeleteRegistration() override;
-    void RunGridEditCommand() override {}
+    void RunGridEditCommand() override;
     void RedrawMap() override;
 
     // Frame controls.

@@ -1,0 +1,831 @@
+#include "grid_editor.h"
+
+#include "area_grid.h"
+#include "errors.h"
+#include "grid_block.h"
+#include "main_window_port.h"
+#include "new_tab.h"
+#include "program_state.h"
+#include "qt_dialogs.h"
+#include "sketch_map_page.h"
+#include "text_rules.h"
+#include "twips.h"
+#include "ui_service.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <algorithm>
+
+namespace coords {
+
+namespace {
+
+const char* const kObjectName = "GridEditor";
+const QString kError = QStringLiteral("错误");
+
+enum Key : int {
+    kTab = 9,
+    kEnter = 13,
+    kShiftKey = 16,
+    kCtrlKey = 17,
+    kEsc = 27,
+    kUp = 38,
+    kDown = 40,
+    kIns = 45,
+    kDel = 46,
+    kA = 65,
+    kC = 67,
+    kN = 78,
+    kV = 86,
+    kY = 89,
+};
+constexpr int kShift = 1;
+constexpr int kCtrl = 2;
+
+int KeyCodeOf(int qtKey)
+{
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return qtKey;
+    switch (qtKey) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return kTab;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return kEnter;
+    case Qt::Key_Escape:
+        return kEsc;
+    case Qt::Key_Up:
+        return kUp;
+    case Qt::Key_Down:
+        return kDown;
+    case Qt::Key_Insert:
+        return kIns;
+    case Qt::Key_Delete:
+        return kDel;
+    case Qt::Key_Control:
+        return kCtrlKey;
+    case Qt::Key_Shift:
+        return kShiftKey;
+    default:
+        return 0;
+    }
+}
+
+int ShiftOf(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+// "<module>模块出错。代码: " with the error number as the number-to-text form writes it (a blank before
+// a number that is not negative), LF, CR and the description.
+void ShowModuleError(const char* module, const std::exception& e)
+{
+    long number = 5;
+    QString description = QString::fromUtf8(e.what());
+    if (const auto* app = dynamic_cast<const platform::AppError*>(&e)) {
+        number = app->number();
+        description = app->description();
+    }
+    const QString numberText = (number >= 0 ? QStringLiteral(" ") : QString()) + QString::number(number);
+    ui::MsgBox(QString::fromUtf8(module) + QStringLiteral("模块出错。代码: ") + numberText + QStringLiteral("\n\r") + description,
+               ui::vbOKOnly);
+}
+
+// A text that reads as a number above 0.
+bool PositiveNumber(const QString& text)
+{
+    const auto n = textrules::StrictNumber(text);
+    return n && *n > 0;
+}
+
+// Drawing of a grid off for the life of the guard, on again on every way out.
+class DrawingOff {
+public:
+    explicit DrawingOff(QTableWidget& grid) : grid_(grid) { grid_.setUpdatesEnabled(false); }
+    ~DrawingOff() { grid_.setUpdatesEnabled(true); }
+    DrawingOff(const DrawingOff&) = delete;
+    DrawingOff& operator=(const DrawingOff&) = delete;
+
+private:
+    QTableWidget& grid_;
+};
+
+} // namespace
+
+GridCursor CursorOf(const QTableWidget& grid)
+{
+    GridCursor c;
+    c.rowSel = std::max(1, grid.currentRow()); // a grid without a current cell is on its first cell
+    c.colSel = std::max(1, grid.currentColumn());
+    c.row = c.rowSel;
+    c.col = c.colSel;
+    for (const QTableWidgetSelectionRange& r : grid.selectedRanges())
+        if (r.topRow() <= c.rowSel && c.rowSel <= r.bottomRow() && r.leftColumn() <= c.colSel && c.colSel <= r.rightColumn()) {
+            c.row = c.rowSel == r.topRow() ? r.bottomRow() : r.topRow();
+            c.col = c.colSel == r.leftColumn() ? r.rightColumn() : r.leftColumn();
+            break;
+        }
+    return c;
+}
+
+void SetCursor(QTableWidget& grid, const GridCursor& c)
+{
+    grid.setCurrentCell(c.rowSel, c.colSel);
+    grid.clearSelection();
+    grid.setRangeSelected(QTableWidgetSelectionRange(std::min(c.row, c.rowSel), std::min(c.col, c.colSel),
+                                                     std::max(c.row, c.rowSel), std::max(c.col, c.colSel)),
+                          true);
+}
+
+GridEditor::GridEditor(NewTab& tab) : QObject(&tab), tab_(tab)
+{
+    setObjectName(QString::fromUtf8(kObjectName));
+    for (int i = 0; i < 2; ++i) {
+        QTableWidget* g = tab.Area_Flex[static_cast<size_t>(i)];
+        if (!g)
+            continue;
+        auto* box = new QLineEdit(g->parentWidget());
+        box->setObjectName(QStringLiteral("txtEdit_%1").arg(i));
+        box->setFrame(false);
+        box->hide();
+        box->installEventFilter(this);
+        txtEdit[static_cast<size_t>(i)] = box;
+
+        g->setAttribute(Qt::WA_InputMethodEnabled);
+        g->installEventFilter(this);
+        g->viewport()->installEventFilter(this);
+        connect(g, &QTableWidget::currentCellChanged, this, [this, i, g](int row, int col) {
+            // Row 0 and the number column are never current.
+            if (quiet_ > 0)
+                return;
+            if (row >= 0 && (row == 0 || col == 0)) {
+                g->setCurrentCell(std::max(row, 1), std::max(col, 1));
+                return;
+            }
+            Area_Flex_LeaveCell(i);
+        });
+        connect(g, &QTableWidget::cellDoubleClicked, this, [this, i] { Area_Flex_DblClick(i); });
+        for (QScrollBar* bar : {g->verticalScrollBar(), g->horizontalScrollBar()})
+            connect(bar, &QScrollBar::valueChanged, this, [this, i] { Area_Flex_Scroll(i); });
+    }
+}
+
+QTableWidget& GridEditor::grid(int i) const { return *tab_.Area_Flex.at(static_cast<size_t>(i)); }
+
+int GridEditor::gridIndexOf(const QObject* o) const
+{
+    for (int i = 0; i < 2; ++i) {
+        const QTableWidget* g = tab_.Area_Flex[static_cast<size_t>(i)];
+        if (g && (o == g || o == g->viewport() || o == txtEdit[static_cast<size_t>(i)]))
+            return i;
+    }
+    return -1;
+}
+
+bool GridEditor::Editing(int i) const
+{
+    const QLineEdit* box = txtEdit.at(static_cast<size_t>(i));
+    return box && !box->isHidden();
+}
+
+// ---- Events
+
+bool GridEditor::eventFilter(QObject* watched, QEvent* e)
+{
+    const int i = gridIndexOf(watched);
+    if (i < 0)
+        return false;
+    QTableWidget& g = grid(i);
+    QLineEdit* box = txtEdit[static_cast<size_t>(i)];
+    bool taken = false;
+    ui::Guarded([&] {
+        if (watched == box) {
+            if (e->type() == QEvent::KeyPress) {
+                const auto* ke = static_cast<QKeyEvent*>(e);
+                taken = EditBoxKeyDown(i, KeyCodeOf(ke->key()), ShiftOf(ke->modifiers()));
+            }
+            return;
+        }
+        if (watched == &g) {
+            if (e->type() == QEvent::FocusIn) {
+                ++focusIns_[static_cast<size_t>(i)];
+                Area_Flex_GotFocus(i);
+            } else if (e->type() == QEvent::KeyPress) {
+                const auto* ke = static_cast<QKeyEvent*>(e);
+                const int shift = ShiftOf(ke->modifiers());
+                if (Area_Flex_KeyDown(i, KeyCodeOf(ke->key()), shift)) {
+                    taken = true;
+                } else if (!(shift & (kCtrl | 4))) {
+                    const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+                    const QString typed = enter ? QStringLiteral("\r") : ke->text();
+                    if (enter || (!typed.isEmpty() && typed[0].unicode() > 32)) {
+                        Area_Flex_KeyPress(i, typed);
+                        taken = true; // no search by the typed letter
+                    }
+                }
+            } else if (e->type() == QEvent::InputMethod) {
+                const auto* ie = static_cast<QInputMethodEvent*>(e);
+                if (!ie->commitString().isEmpty()) {
+                    Area_Flex_KeyPress(i, ie->commitString());
+                    taken = true;
+                }
+            }
+            return;
+        }
+        // The viewport: the right button opens the menu and moves neither the cell nor the selection.
+        if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) {
+            const auto* me = static_cast<QMouseEvent*>(e);
+            if (me->button() == Qt::RightButton) {
+                Area_Flex_MouseDown(i, 2, ShiftOf(me->modifiers()), me->globalPosition().toPoint());
+                taken = true;
+            }
+        } else if (e->type() == QEvent::MouseButtonRelease) {
+            taken = static_cast<QMouseEvent*>(e)->button() == Qt::RightButton;
+        } else if (e->type() == QEvent::ContextMenu) {
+            taken = true;
+        }
+    });
+    return taken;
+}
+
+void GridEditor::focusGrid(int i)
+{
+    const int before = focusIns_[static_cast<size_t>(i)];
+    grid(i).setFocus(Qt::OtherFocusReason);
+    // Already focused, or not on screen: the focus event does not come, its handler runs all the same.
+    if (focusIns_[static_cast<size_t>(i)] == before)
+        Area_Flex_GotFocus(i);
+}
+
+void GridEditor::focusBox(int i) { txtEdit[static_cast<size_t>(i)]->setFocus(Qt::OtherFocusReason); }
+
+void GridEditor::markChanged()
+{
+    if (shell::MainWindowPort* main = shell::MainWindow())
+        main->setButtonEnabled(QStringLiteral("SAVE"), true);
+    KCUTIL::SyncRegMenuWithToolbar();
+}
+
+void GridEditor::repaint() { KNPIC_Paint(tab_, 3); }
+
+void GridEditor::setCurrent(int i, int row, int col)
+{
+    QTableWidget& g = grid(i);
+    g.setCurrentCell(std::clamp(row, 1, g.rowCount() - 1), std::clamp(col, 1, g.columnCount() - 1));
+}
+
+// ---- In-cell editing
+
+namespace {
+
+// No edit in columns 4 and 5 of a row that is not a ring end, nor outside the data columns.
+bool EditAllowed(const QTableWidget& g, const GridCursor& c)
+{
+    if (c.row < 1 || c.col < 1)
+        return false;
+    return !(c.col != 1 && CellText(g, c.row, 1) != QLatin1String("*") && c.col > 3);
+}
+
+} // namespace
+
+void GridEditor::Area_Flex_DblClick(int i)
+{
+    AdvanceAfterCommit = false;
+    if (!EditAllowed(grid(i), CursorOf(grid(i))))
+        return;
+    SET_EDIT_CONTROL(i);
+    StartCellEdit(QString(), i);
+}
+
+void GridEditor::Area_Flex_KeyPress(int i, const QString& typed)
+{
+    if (typed.isEmpty() || (typed != QLatin1String("\r") && typed[0].unicode() <= 32))
+        return;
+    AdvanceAfterCommit = false;
+    if (!EditAllowed(grid(i), CursorOf(grid(i))))
+        return;
+    SET_EDIT_CONTROL(i);
+    StartCellEdit(typed == QLatin1String("\r") ? QString() : typed, i);
+    repaint();
+}
+
+void GridEditor::Area_Flex_LeaveCell(int i)
+{
+    EDIT_FLEX_GRID(i);
+    repaint();
+}
+
+void GridEditor::Area_Flex_Scroll(int i)
+{
+    if (!Editing(i))
+        return;
+    txtEdit[static_cast<size_t>(i)]->hide();
+    focusGrid(i);
+}
+
+void GridEditor::DiscardEdit(int i)
+{
+    if (QLineEdit* box = txtEdit.at(static_cast<size_t>(i)))
+        box->hide();
+}
+
+bool GridEditor::EditBoxKeyDown(int i, int keyCode, int shift)
+{
+    AdvanceAfterCommit = false;
+    QTableWidget& g = grid(i);
+    switch (keyCode) {
+    case kTab:
+    case kEnter:
+        AdvanceAfterCommit = true;
+        focusGrid(i);
+        return true;
+    case kEsc:
+        txtEdit[static_cast<size_t>(i)]->hide();
+        focusGrid(i);
+        return true;
+    case kUp: {
+        focusGrid(i);
+        const GridCursor c = CursorOf(g);
+        if (shift == kCtrl) {
+            if (c.col != 1)
+                setCurrent(i, c.row, c.col - 1);
+            Area_Flex_DblClick(i);
+        } else if (c.row != 1) {
+            setCurrent(i, c.row - 1, c.col);
+        }
+        return true;
+    }
+    case kDown: {
+        focusGrid(i);
+        const GridCursor c = CursorOf(g);
+        if (shift == kCtrl) {
+            if (c.col != g.columnCount() - 1)
+                setCurrent(i, c.row, c.col + 1);
+            Area_Flex_DblClick(i);
+        } else if (c.row != g.rowCount() - 1) {
+            setCurrent(i, c.row + 1, c.col);
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void GridEditor::SET_EDIT_CONTROL(int i)
+{
+    try {
+        QTableWidget& g = grid(i);
+        QLineEdit* box = txtEdit[static_cast<size_t>(i)];
+        const GridCursor c = CursorOf(g);
+        const QRect cell = g.visualRect(g.model()->index(c.row, c.col));
+        const QPoint at = g.viewport()->mapTo(box->parentWidget(), cell.topLeft());
+        const int dx = ui::TwipsToPixelsX(50);
+        const int dy = ui::TwipsToPixelsY(50);
+        box->setGeometry(at.x() + dx, at.y() + dy, cell.width() - dx, cell.height() - dy);
+        QFont font = box->font();
+        font.setFamily(g.font().family());
+        box->setFont(font);
+        box->raise();
+        boxCell_[static_cast<size_t>(i)] = QPoint(c.col, c.row);
+    } catch (const std::exception& e) {
+        ShowModuleError("SET_EDIT_CONTROL", e);
+    }
+}
+
+void GridEditor::StartCellEdit(const QString& typed, int i)
+{
+    QLineEdit* box = txtEdit[static_cast<size_t>(i)];
+    const QPoint cell = boxCell_[static_cast<size_t>(i)];
+    box->setText(typed.isEmpty() ? CellText(grid(i), cell.y(), cell.x()) : typed);
+    box->end(false);
+    box->show();
+    focusBox(i);
+}
+
+void GridEditor::addAppendRow(int i, int row)
+{
+    QTableWidget& g = grid(i);
+    g.setRowCount(g.rowCount() + 1);
+    SetAreaRowCount(g, static_cast<int16_t>(AreaRowCount(g) + 1));
+    SetCellText(g, row, 0, QString::number(row));
+    SetCellText(g, g.rowCount() - 1, 0, QString());
+    SetAreaRowHeights(g);
+    markChanged();
+}
+
+void GridEditor::EDIT_FLEX_GRID(int i)
+{
+    if (!Editing(i))
+        return;
+    QTableWidget& g = grid(i);
+    QLineEdit* box = txtEdit[static_cast<size_t>(i)];
+    const int row = boxCell_[static_cast<size_t>(i)].y();
+    const int col = boxCell_[static_cast<size_t>(i)].x();
+    try {
+        QString t = textrules::Trim(box->text());
+        if (row == AreaRowCount(g) + 1) {
+            if (t.isEmpty() || t == CellText(g, row, col)) {
+                box->hide();
+                return;
+            }
+            addAppendRow(i, row);
+            SetCellText(g, row, col, t);
+        } else if (t != CellText(g, row, col)) {
+            if (col == 1 && textrules::Trim(t) != QLatin1String("*"))
+                if (const auto n = textrules::StrictNumber(t)) {
+                    try {
+                        t = QString::number(textrules::ToShort(*n));
+                    } catch (const std::exception& e) {
+                        ShowModuleError("EDIT_FLEX_GRID", e); // the text stays as typed
+                    }
+                }
+            SetCellText(g, row, col, t);
+            markChanged();
+        }
+    } catch (const std::exception& e) {
+        ShowModuleError("EDIT_FLEX_GRID", e);
+    }
+    box->hide();
+    if (!AdvanceAfterCommit)
+        return;
+
+    // Tab or Enter: on to the next cell of the row, or to column 1 of the next row.
+    int nextRow = row;
+    int nextCol = col + 1;
+    if (col == 1) {
+        nextCol = 2;
+    } else if (textrules::Trim(CellText(g, row, 1)) == QLatin1String("*")) {
+        if (col == g.columnCount() - 1) {
+            nextRow = row + 1;
+            nextCol = 1;
+        }
+    } else if (col == 3) {
+        nextRow = row + 1;
+        nextCol = 1;
+    } else if (col == g.columnCount() - 1) {
+        nextCol = col;
+    }
+    setCurrent(i, nextRow, nextCol);
+    autoFillCorner(i, g.currentRow());
+    Area_Flex_DblClick(i);
+    KCUTIL::SyncRegMenuWithToolbar();
+    AdvanceAfterCommit = false;
+    checkCoordinateOrder(i);
+}
+
+// A new corner of an axis-parallel boundary shares one coordinate with the corner before it: the one
+// the last edge did not share.
+void GridEditor::autoFillCorner(int i, int row)
+{
+    QTableWidget& g = grid(i);
+    if (row != AreaRowCount(g) + 1 || row <= 2 || !CellText(g, row, 2).isEmpty() || !CellText(g, row, 3).isEmpty())
+        return;
+    const int a = row - 1;
+    const int b = row - 2;
+    const auto text = [&](int r, int c) { return CellText(g, r, c); };
+    bool filled = false;
+    if (PositiveNumber(text(a, 2)) && text(b, 2) == text(a, 2) && PositiveNumber(text(a, 3)) && PositiveNumber(text(b, 3))
+        && text(a, 3) != text(b, 3)) {
+        SetCellText(g, row, 3, text(a, 3));
+        filled = true;
+    } else if (PositiveNumber(text(a, 3)) && text(b, 3) == text(a, 3) && PositiveNumber(text(a, 2))
+               && PositiveNumber(text(b, 2)) && text(a, 2) != text(b, 2)) {
+        SetCellText(g, row, 2, text(a, 2));
+        filled = true;
+    }
+    if (filled)
+        addAppendRow(i, row);
+}
+
+void GridEditor::checkCoordinateOrder(int i)
+{
+    const QTableWidget& g = grid(i);
+    const double x = textrules::Val(CellText(g, 1, 2));
+    const double y = textrules::Val(CellText(g, 1, 3));
+    if ((x > 360 && y > 360 && y < x) || (x < 360 && y < 360 && y > x))
+        ui::MsgBox(QStringLiteral("请检查坐标输入顺序是否正确！"), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
+}
+
+// ---- Block commands
+
+void GridEditor::Area_Flex_GotFocus(int i)
+{
+    const int command = myvbs::vars.GridEditCommand;
+    if (command < 1 || command > 6) {
+        EDIT_FLEX_GRID(i);
+        return;
+    }
+    myvbs::vars.GridEditCommand = 0; // before the command, which gives the grid the focus again
+    static constexpr int kKeys[] = {0, kA, kN, kY, kIns, kIns, kV};
+    Area_Flex_KeyDown(i, kKeys[command], kCtrl);
+    if (command == 4)
+        Area_Flex_KeyDown(i, kY, kCtrl);
+}
+
+void GridEditor::RunGridEditCommand()
+{
+    const int i = myvbs::vars.GridPopupIndex;
+    if (i < 0 || i > 1 || !tab_.Area_Flex[static_cast<size_t>(i)])
+        return;
+    focusGrid(i);
+    myvbs::vars.GridEditCommand = 0;
+}
+
+bool GridEditor::Area_Flex_KeyDown(int i, int keyCode, int shift)
+{
+    if (shift == kCtrl) {
+        switch (keyCode) {
+        case kC:
+        case kIns:
+            Copy(i);
+            return true;
+        case kV:
+            Paste(i);
+            return true;
+        case kA:
+            Append(i);
+            return true;
+        case kN:
+            Insert(i);
+            return true;
+        case kY:
+            Delete(i, false);
+            return true;
+        default:
+            // Any other key with Ctrl: the menu and the map are brought up to date.
+            KCUTIL::SyncRegMenuWithToolbar();
+            repaint();
+            return false;
+        }
+    }
+    if (shift == kShift && keyCode == kIns) {
+        Paste(i);
+        return true;
+    }
+    if (keyCode == kDel && shift != kCtrl) {
+        Delete(i, true);
+        return true;
+    }
+    return false;
+}
+
+void GridEditor::Area_Flex_MouseDown(int i, int button, int, const QPoint& globalPos)
+{
+    if (button != 2)
+        return;
+    myvbs::vars.GridEditCommand = 0;
+    myvbs::vars.GridPopupIndex = i;
+    shell::MainWindowPort* main = shell::MainWindow();
+    if (!main)
+        return;
+    for (int item : {0, 1, 2, 4, 6})
+        main->setMenuEnabled(QStringLiteral("EDIT_MENU"), item, true);
+    main->showPopupMenu(QStringLiteral("EDIT_MENU"), globalPos);
+}
+
+void GridEditor::refuseWhileEditing(int i, const char* text)
+{
+    ui::MsgBox(QString::fromUtf8(text), ui::vbOKOnly | ui::vbCritical, kError);
+    focusBox(i);
+}
+
+void GridEditor::Copy(int i)
+{
+    if (Editing(i)) {
+        refuseWhileEditing(i, "编辑状态不能执行拷贝操作...");
+        return;
+    }
+    QTableWidget& g = grid(i);
+    const GridCursor c = CursorOf(g);
+    const int appendRow = AreaRowCount(g) + 1;
+    if (c.row == appendRow && c.rowSel == appendRow) {
+        ui::MsgBox(QStringLiteral("块操作中不能是无效记录行..."), ui::vbOKOnly | ui::vbCritical, kError);
+        return;
+    }
+    const int r1 = std::max(1, std::min(c.row, c.rowSel));
+    const int r2 = std::min(std::max(c.row, c.rowSel), appendRow - 1);
+    const int c1 = std::max(1, std::min(c.col, c.colSel));
+    const int c2 = std::max(c.col, c.colSel);
+    std::vector<QStringList> rows;
+    for (int r = r1; r <= r2; ++r) {
+        QStringList cells;
+        for (int col = c1; col <= c2; ++col)
+            cells << CellText(g, r, col);
+        rows.push_back(cells);
+    }
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(GridBlockText(rows, c1, c2));
+    focusGrid(i);
+    KCUTIL::SyncRegMenuWithToolbar();
+    repaint();
+}
+
+void GridEditor::moveDown(int i, int row)
+{
+    QTableWidget& g = grid(i);
+    const int newAppend = g.rowCount();
+    g.setRowCount(newAppend + 1);
+    for (int r = newAppend - 1; r >= row + 1; --r)
+        for (int col = 1; col < g.columnCount(); ++col)
+            SetCellText(g, r, col, CellText(g, r - 1, col));
+    for (int col = 1; col < g.columnCount(); ++col)
+        SetCellText(g, row, col, QString());
+    SetAreaRowCount(g, static_cast<int16_t>(AreaRowCount(g) + 1));
+}
+
+void GridEditor::removeRows(int i, int first, int last)
+{
+    QTableWidget& g = grid(i);
+    const int n = AreaRowCount(g);
+    const int k = last - first + 1;
+    for (int r = last + 1; r <= n; ++r)
+        for (int col = 1; col < g.columnCount(); ++col)
+            SetCellText(g, r - k, col, CellText(g, r, col));
+    setCurrent(i, g.currentRow(), 1);
+    focusGrid(i);
+    g.setRowCount(g.rowCount() - k);
+    for (int col = 0; col < g.columnCount(); ++col)
+        SetCellText(g, g.rowCount() - 1, col, QString());
+    SetAreaRowCount(g, static_cast<int16_t>(n - k));
+}
+
+void GridEditor::renumber(int i)
+{
+    QTableWidget& g = grid(i);
+    const int n = AreaRowCount(g);
+    for (int r = 1; r <= n; ++r)
+        SetCellText(g, r, 0, QString::number(r));
+    SetCellText(g, n + 1, 0, QString());
+    SetAreaRowHeights(g);
+}
+
+void GridEditor::finishChange()
+{
+    markChanged();
+    repaint();
+}
+
+void GridEditor::Paste(int i)
+{
+    if (Editing(i)) {
+        refuseWhileEditing(i, "编辑状态不能执行粘贴操作...");
+        return;
+    }
+    GridBlock block;
+    const GridBlockRead read = ReadGridBlockText(QGuiApplication::clipboard()->text(), block);
+    if (read == GridBlockRead::Empty) {
+        ui::MsgBox(QStringLiteral("没有定义可拷贝的块数据..."), ui::vbOKOnly | ui::vbCritical, kError);
+        return;
+    }
+    if (read == GridBlockRead::BadHeader) {
+        ui::MsgBox(QStringLiteral("剪切板中数据不符合要求..."), ui::vbOKOnly | ui::vbExclamation, kError);
+        return;
+    }
+    QTableWidget& g = grid(i);
+    const int lastCol = g.columnCount() - 1;
+    const bool wholeRows = !block.hasHeader || (block.firstCol == 1 && block.lastCol == lastCol);
+    {
+        const Quiet quiet(*this);
+        DrawingOff drawingOff(g);
+        ui::WaitPointer wait;
+        const GridCursor c = CursorOf(g);
+        if (!wholeRows) {
+            if (c.col != block.firstCol) {
+                wait.restore();
+                ui::MsgBox(QStringLiteral("光标所在位置与定义的块起始列不符..."), ui::vbOKOnly | ui::vbCritical, kError);
+                return;
+            }
+            if (c.row < 1 || c.row > AreaRowCount(g)) {
+                wait.restore();
+                ui::MsgBox(QStringLiteral("剪切板中数据不符合要求..."), ui::vbOKOnly | ui::vbExclamation, kError);
+                return;
+            }
+            int r = c.row;
+            for (const QStringList& fields : block.lines) {
+                if (r > AreaRowCount(g))
+                    break;
+                for (int k = 0; k < fields.size() && block.firstCol + k <= lastCol; ++k)
+                    SetCellText(g, r, block.firstCol + static_cast<int>(k), fields[k]);
+                ++r;
+            }
+            wait.restore();
+            focusGrid(i);
+        } else {
+            int start = c.row;
+            int col = c.col;
+            const bool severalCells = c.row != c.rowSel || c.col != c.colSel;
+            const int first = std::min(c.row, c.rowSel);
+            const int last = std::min(std::max(c.row, c.rowSel), static_cast<int>(AreaRowCount(g)));
+            // The selection gives way only to lines that will be pasted.
+            const bool anyLine = !block.lines.empty() && block.lines.front().size() > 1;
+            if (severalCells && first <= last && anyLine) {
+                removeRows(i, first, last);
+                start = first;
+                col = 1;
+            }
+            int r = start;
+            for (const QStringList& fields : block.lines) {
+                if (fields.size() < 2)
+                    break;
+                moveDown(i, r);
+                for (int k = 0; k < fields.size() && k < lastCol; ++k)
+                    SetCellText(g, r, k + 1, fields[k]);
+                ++r;
+            }
+            SetCursor(g, GridCursor{start, col, std::min(r, g.rowCount() - 1), col});
+        }
+        renumber(i);
+    }
+    finishChange();
+}
+
+void GridEditor::Append(int i)
+{
+    QTableWidget& g = grid(i);
+    setCurrent(i, AreaRowCount(g) + 1, 1);
+    SET_EDIT_CONTROL(i);
+    StartCellEdit(QString(), i);
+    KCUTIL::SyncRegMenuWithToolbar();
+    repaint();
+}
+
+void GridEditor::Insert(int i)
+{
+    if (Editing(i)) {
+        refuseWhileEditing(i, "编辑状态不能执行插入操作...");
+        return;
+    }
+    QTableWidget& g = grid(i);
+    const GridCursor c = CursorOf(g);
+    const char* refusal = nullptr;
+    if (c.row == AreaRowCount(g) + 1)
+        refusal = "该位置不能插入记录...";
+    else if (c.row != c.rowSel)
+        refusal = "不能选定多行执行插入操作...";
+    if (refusal) {
+        ui::MsgBox(QString::fromUtf8(refusal), ui::vbOKOnly | ui::vbCritical, kError);
+        focusGrid(i);
+        return;
+    }
+    {
+        const Quiet quiet(*this);
+        ui::WaitPointer wait;
+        moveDown(i, c.row);
+        setCurrent(i, c.row, c.col);
+        renumber(i);
+    }
+    finishChange();
+}
+
+void GridEditor::Delete(int i, bool delKey)
+{
+    if (Editing(i)) {
+        refuseWhileEditing(i, "编辑状态不能执行删除操作...");
+        return;
+    }
+    QTableWidget& g = grid(i);
+    const GridCursor c = CursorOf(g);
+    const int n = AreaRowCount(g);
+    if (c.row == n + 1 && c.rowSel == n + 1) {
+        ui::MsgBox(QStringLiteral("删除记录中不能是无效记录行..."), ui::vbOKOnly | ui::vbCritical, kError);
+        focusGrid(i);
+        return;
+    }
+    if (delKey && std::abs(c.col - c.colSel) != g.columnCount() - 2)
+        return;
+    const int first = std::max(1, std::min(c.row, c.rowSel));
+    const int last = std::min(std::max(c.row, c.rowSel), n);
+    const int k = last - first + 1;
+    const QString question = k == 1 ? QStringLiteral("确认删除当前记录行的数据！")
+                                    : QStringLiteral("确认删除从当前记录行以") + (c.rowSel < c.row ? u'上' : u'下')
+                                          + QString::number(k) + QStringLiteral("行数据！");
+    if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, QStringLiteral("警告")) != ui::vbYes) {
+        focusGrid(i);
+        return;
+    }
+    {
+        const Quiet quiet(*this);
+        ui::WaitPointer wait;
+        removeRows(i, first, last);
+        setCurrent(i, last == n ? std::max(1, first - 1) : first, 1);
+    }
+    finishChange();
+}
+
+GridEditor& GridEditorOf(NewTab& tab)
+{
+    if (auto* editor = tab.findChild<GridEditor*>(QString::fromUtf8(kObjectName), Qt::FindDirectChildrenOnly))
+        return *editor;
+    return *new GridEditor(tab);
+}
+
+} // namespace coords

@@ -1,0 +1,113 @@
+#pragma once
+// Typing into the coordinate grids and their block commands. Each grid has a hidden text box
+// txtEdit(i) laid over the cell being typed into; editing means the box is shown. The block commands
+// (copy, paste, append, insert, delete, cut) are reached by keys in a grid and by the main window's
+// pop-up menu EDIT_MENU, and travel through the clipboard as the grid block text.
+//
+// A grid's "current cell" is where its selection began and the far corner where it ended; the table
+// widget keeps its own current index on the far corner, so the current cell is read as the corner of
+// the selected range opposite to it.
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <array>
+
+class NewTab;
+class QLineEdit;
+class QTableWidget;
+
+namespace coords {
+
+struct GridCursor {
+    int row = 0;    // current cell
+    int col = 0;
+    int rowSel = 0; // far corner of the selection
+    int colSel = 0;
+};
+
+GridCursor CursorOf(const QTableWidget& grid);
+// Selects the block from the current cell to the far corner.
+void SetCursor(QTableWidget& grid, const GridCursor& cursor);
+
+class GridEditor : public QObject {
+public:
+    explicit GridEditor(NewTab& tab);
+
+    std::array<QLineEdit*, 2> txtEdit{};
+    bool AdvanceAfterCommit = false;
+
+    bool Editing(int i) const;
+    // Handlers of the grids and their boxes. keyCode and shift as the keyboard reports them
+    // (38 up, 40 down, 9 Tab, 13 Enter, 27 Esc; shift 1 Shift, 2 Ctrl, 4 Alt).
+    void Area_Flex_DblClick(int i);
+    // typed: the character(s) of the key; "\r" for Enter. Control characters and the blank start nothing.
+    void Area_Flex_KeyPress(int i, const QString& typed);
+    void Area_Flex_LeaveCell(int i);
+    void Area_Flex_Scroll(int i);
+    void Area_Flex_GotFocus(int i);
+    // True when the key was one of the grid's commands (the table then does not see it).
+    bool Area_Flex_KeyDown(int i, int keyCode, int shift);
+    void Area_Flex_MouseDown(int i, int button, int shift, const QPoint& globalPos);
+    // True when the key was taken (Tab, Enter, Esc, Up, Down).
+    bool EditBoxKeyDown(int i, int keyCode, int shift);
+
+    void SET_EDIT_CONTROL(int i);
+    // typed: the text the box starts with; empty: the current cell's text.
+    void StartCellEdit(const QString& typed, int i);
+    void EDIT_FLEX_GRID(int i);
+
+    // The pending command of the pop-up menu (GridEditCommand) on the grid it was opened over.
+    void RunGridEditCommand();
+
+    void Copy(int i);
+    void Paste(int i);
+    void Append(int i);
+    void Insert(int i);
+    void Delete(int i, bool delKey);
+
+    // Hides the box without writing it (a load or emptying of the pages lays the grid out afresh).
+    void DiscardEdit(int i);
+
+    // While it lives, moves of the current cell are not cell leaves: the grids are being laid out or
+    // a command moves rows, and the map is repainted once at the end.
+    class Quiet {
+    public:
+        explicit Quiet(GridEditor& editor) : editor_(editor) { ++editor_.quiet_; }
+        ~Quiet() { --editor_.quiet_; }
+        Quiet(const Quiet&) = delete;
+        Quiet& operator=(const Quiet&) = delete;
+
+    private:
+        GridEditor& editor_;
+    };
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QTableWidget& grid(int i) const;
+    int gridIndexOf(const QObject* o) const;
+    void focusGrid(int i);
+    void focusBox(int i);
+    void markChanged();
+    void repaint();
+    void refuseWhileEditing(int i, const char* text);
+    void addAppendRow(int i, int row);
+    void moveDown(int i, int row);
+    void removeRows(int i, int first, int last);
+    void renumber(int i);
+    void finishChange();
+    void setCurrent(int i, int row, int col);
+    void autoFillCorner(int i, int row);
+    void checkCoordinateOrder(int i);
+
+    NewTab& tab_;
+    std::array<QPoint, 2> boxCell_{}; // (column, row) the box was opened over
+    std::array<int, 2> focusIns_{};
+    int quiet_ = 0;
+};
+
+// The editor of the page's grids, made at the first call with its boxes txtEdit_0 and txtEdit_1.
+GridEditor& GridEditorOf(NewTab& tab);
+
+} // namespace coords
