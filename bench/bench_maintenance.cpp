@@ -3,6 +3,7 @@
 // statements of the same rows through the C interface in one transaction. The budget is 3x.
 #include "bench_common.h"
 #include "db.h"
+#include "import_all.h"
 #include "ore_cleanup.h"
 #include "region_code_change.h"
 
@@ -64,7 +65,9 @@ void ProgramRun(benchmark::State& state, const QString& source, const std::funct
 }
 
 // Runs the SQL texts through the C interface in one transaction on a fresh copy.
-void BareRun(benchmark::State& state, const QString& source, const QStringList& statements)
+// `prelude` runs before the transaction (ATTACH cannot run inside one).
+void BareRun(benchmark::State& state, const QString& source, const QStringList& statements,
+             const QStringList& prelude = {})
 {
     bench::ResetPeakRss();
     for (auto _ : state) {
@@ -74,7 +77,12 @@ void BareRun(benchmark::State& state, const QString& source, const QStringList& 
         sqlite3_open_v2(path.constData(), &conn, SQLITE_OPEN_READWRITE, nullptr);
         state.ResumeTiming();
         char* error = nullptr;
-        int rc = sqlite3_exec(conn, "BEGIN", nullptr, nullptr, &error);
+        int rc = SQLITE_OK;
+        for (const QString& s : prelude)
+            if (rc == SQLITE_OK)
+                rc = sqlite3_exec(conn, s.toUtf8().constData(), nullptr, nullptr, &error);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(conn, "BEGIN", nullptr, nullptr, &error);
         for (const QString& s : statements)
             if (rc == SQLITE_OK)
                 rc = sqlite3_exec(conn, s.toUtf8().constData(), nullptr, nullptr, &error);
@@ -132,6 +140,39 @@ std::pair<QString, QString> MostUsedCountyAndAnother()
     return codes;
 }
 
+// ---- Append import of a whole database: the generated database (all four kinds) into a template copy
+
+void BM_AppendAll_Program(benchmark::State& state)
+{
+    const auto source = db::Connection::Open(AllKindsDb(), db::Connection::Mode::ReadOnly);
+    int64_t refused = 0;
+    ProgramRun(state, QString::fromUtf8(QL_BENCH_TEMPLATE), [&](db::Connection& target) {
+        import_all::AppendAllTables(*source, target, true, {[&](const QString&) { ++refused; }, {}});
+    });
+    state.counters["refused"] = static_cast<double>(refused);
+}
+
+void BM_AppendAll_Bare(benchmark::State& state)
+{
+    const QString src = AllKindsDb();
+    QString quoted = src;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    const QStringList attach{QStringLiteral("ATTACH '%1' AS src").arg(quoted)};
+    QStringList statements;
+    const QStringList kinds = import_all::KindTables(true);
+    for (const QString& kind : kinds)
+        statements << QStringLiteral(R"(INSERT INTO main."%1" SELECT * FROM src."%1")").arg(kind);
+    for (const QString& kind : kinds)
+        for (const QString& child : import_all::ChildTables())
+            statements << QStringLiteral(R"(INSERT INTO main."%1" SELECT * FROM src."%1" WHERE "登记号" IN )"
+                                         R"((SELECT "登记号" FROM src."%2"))")
+                              .arg(child, kind);
+    BareRun(state, QString::fromUtf8(QL_BENCH_TEMPLATE), statements, attach);
+}
+
+BENCHMARK(BM_AppendAll_Program)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AppendAll_Bare)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 // ---- Region-code modification
 
 void BM_ReplaceRegionCode_Program(benchmark::State& state)
@@ -186,6 +227,7 @@ int main(int argc, char** argv)
     const std::pair<const char*, const char*> pairs[] = {
         {"BM_Cleanup_Program", "BM_Cleanup_Bare"},
         {"BM_ReplaceRegionCode_Program", "BM_ReplaceRegionCode_Bare"},
+        {"BM_AppendAll_Program", "BM_AppendAll_Bare"},
     };
     for (const auto& [name, base] : pairs)
         if (const auto ratio = bench::TimeRatio(times, name, base))

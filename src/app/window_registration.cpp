@@ -2,6 +2,7 @@
 
 #include "about.h"
 #include "coords_services.h"
+#include "data_import_all.h"
 #include "data_modification.h"
 #include "frm_clear_lx_pj.h"
 #include "frm_code.h"
@@ -29,4 +30,5 @@ void RegisterAllWindows()
     checks::RegisterOreCleanup();
     checks::RegisterRegionCodeModification();
     exchange_xml::RegisterXmlWindows();
+    exchange_append::RegisterAppendImport();
 }

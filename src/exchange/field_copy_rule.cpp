@@ -1,0 +1,40 @@
+#include "field_copy_rule.h"
+
+#include "field_helpers.h"
+#include "text_rules.h"
+#include "ui_service.h"
+
+namespace exchange {
+
+void ApplyFieldCopyRule(db::CopyPlan& plan)
+{
+    for (db::PlannedColumn& c : plan.columns) {
+        if (c.source < 0)
+            continue;
+        const int16_t sourceClass = KCUTIL::FieldTypeClass(c.sourceColumn.type);
+        if (sourceClass != KCUTIL::FieldTypeClass(c.target.type)) {
+            c.source = -1;
+            continue;
+        }
+        if (sourceClass == 2)
+            c.inspect = true;
+    }
+}
+
+std::optional<db::Value> FieldCopyValue(const QString& table, const db::CopyRow& row, const db::PlannedColumn& column,
+                                        const db::Value& value)
+{
+    if (value.isNull())
+        return value;
+    const auto when = textrules::ParseDateTime(value.toText());
+    if (!when || when->date().year() < 100 || when->date().year() > 1000)
+        return value;
+    ui::MsgBox(QStringLiteral("[%1]表第%2条记录字段[%3]日期型数据:%4错误...")
+                   .arg(table)
+                   .arg(row.position)
+                   .arg(column.target.name, KCUTIL::FieldText(KCUTIL::Field{column.sourceColumn.type, value})),
+               ui::vbOKOnly | ui::vbCritical, QStringLiteral("错误"));
+    return db::Value();
+}
+
+} // namespace exchange

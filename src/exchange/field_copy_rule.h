@@ -1,0 +1,20 @@
+#pragma once
+// The field-copy rule of the imports, as hooks of the row copier: a target column whose source column
+// is of another type class (number, date, memo, other) is left unset; a date whose year lies between
+// 100 and 1000 is reported and stored as Null. Every other value is copied as it is.
+#include "db_copy.h"
+
+#include <QString>
+#include <optional>
+
+namespace exchange {
+
+// For the copier's `adjust`: leaves unset what the rule leaves unset and inspects the date columns.
+void ApplyFieldCopyRule(db::CopyPlan& plan);
+
+// For the copier's `value` hook on an inspected column: the date rule. Shows
+// "[" table "]表第" row "条记录字段[" field "]日期型数据:" value "错误..." (critical icon, title "错误").
+std::optional<db::Value> FieldCopyValue(const QString& table, const db::CopyRow& row, const db::PlannedColumn& column,
+                                        const db::Value& value);
+
+} // namespace exchange

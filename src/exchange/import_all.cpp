@@ -1,0 +1,110 @@
+#include "import_all.h"
+
+#include "db_copy.h"
+#include "field_copy_rule.h"
+#include "field_helpers.h"
+
+#include <QSet>
+
+namespace import_all {
+
+namespace {
+
+const QString kNumber = QStringLiteral("登记号");
+
+} // namespace
+
+QStringList KindTables(bool allKinds)
+{
+    if (!allKinds)
+        return {QStringLiteral("查明")};
+    return {QStringLiteral("查明"), QStringLiteral("占用"), QStringLiteral("停办"), QStringLiteral("压覆")};
+}
+
+QStringList ChildTables()
+{
+    return {QStringLiteral("登记"), QStringLiteral("报告"), QStringLiteral("质量"), QStringLiteral("资源储量"),
+            QStringLiteral("坐标")};
+}
+
+void AppendAllTables(const db::Connection& source, db::Connection& target, bool allKinds, const AppendHooks& hooks)
+{
+    db::Transaction tx(target);
+    // Whether the target holds a number already, in 登记 or in any kind table (the template has no
+    // keys, so the import itself refuses what a key would).
+    QStringList held;
+    for (const QString& t : QStringList{QStringLiteral("登记")} + KindTables(true))
+        held << QStringLiteral("SELECT 1 FROM %1 WHERE \"登记号\" = ?1").arg(db::QuoteIdentifier(t));
+    db::Statement holds = target.prepare(held.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" LIMIT 1"));
+
+    QSet<QString> refused;  // registrations left out whole
+    QSet<QString> reported; // numbers already named in a message
+    const auto report = [&](const QString& number) {
+        if (!reported.contains(number)) {
+            reported.insert(number);
+            if (hooks.refused)
+                hooks.refused(number);
+        }
+    };
+    const auto refuse = [&](const QString& number) {
+        refused.insert(number);
+        report(number);
+    };
+    const auto numberOf = [](const db::CopyRow& row) {
+        const db::Value v = row.source(kNumber);
+        return v.isNull() ? QString() : v.toText();
+    };
+
+    const auto copy = [&](const QString& table, const QString& sql, bool kindTable) {
+        db::CopyHooks h;
+        h.row = [&](db::CopyRow& row) {
+            const QString number = numberOf(row);
+            if (refused.contains(number))
+                return db::RowVerdict::Skip;
+            if (kindTable) {
+                holds.bind({db::Value(number)});
+                const bool isHeld = holds.next();
+                holds.reset();
+                if (isHeld) {
+                    refuse(number);
+                    return db::RowVerdict::Skip;
+                }
+            }
+            return db::RowVerdict::Copy;
+        };
+        h.value = [&](const db::CopyRow& row, const db::PlannedColumn& c, const db::Value& v) {
+            return exchange::FieldCopyValue(table, row, c, v);
+        };
+        // A refused value or row leaves that row out; a kind-table row takes its registration along.
+        h.refused = [&](const db::CopyRow& row, const db::PlannedColumn*, const std::exception&) {
+            const QString number = numberOf(row);
+            if (kindTable)
+                refuse(number);
+            else
+                report(number);
+            return db::Refusal::SkipRow;
+        };
+        if (hooks.progress)
+            h.progress = [&](int64_t done, int64_t total) { hooks.progress(table, done, total); };
+        db::CopyRows(db::CopySource{source, sql, {}}, target, table, db::ColumnMatch::ByName, h, [](db::CopyPlan& plan) {
+            exchange::ApplyFieldCopyRule(plan);
+            // Numbers are converted on write, so a text a number column cannot take is refused.
+            for (db::PlannedColumn& c : plan.columns)
+                if (c.source >= 0 && KCUTIL::FieldTypeClass(c.target.type) == 1)
+                    c.convert = true;
+        });
+    };
+
+    const QStringList kinds = KindTables(allKinds);
+    for (const QString& kind : kinds)
+        copy(kind, QStringLiteral("SELECT * FROM %1").arg(db::QuoteIdentifier(kind)), true);
+    for (const QString& kind : kinds)
+        for (const QString& child : ChildTables())
+            copy(child,
+                 QStringLiteral("SELECT * FROM %1 WHERE \"登记号\" IN (SELECT \"登记号\" FROM %2)")
+                     .arg(db::QuoteIdentifier(child), db::QuoteIdentifier(kind)),
+                 false);
+    tx.commit();
+}
+
+} // namespace import_all

@@ -1,0 +1,32 @@
+#pragma once
+// The append import of a whole registration database: every registration of the chosen kinds that
+// the import file holds is appended with its number unchanged; one the registration database already
+// holds is left out whole and reported. No window is involved.
+#include "db.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace import_all {
+
+// The kind tables, in their order: 查明 alone, or 查明, 占用, 停办, 压覆.
+QStringList KindTables(bool allKinds);
+// The child tables of a registration, in their order.
+QStringList ChildTables();
+
+struct AppendHooks {
+    // A registration or a row left out: called once per number, with the number as the import file has it.
+    std::function<void(const QString& number)> refused;
+    // Rows of the current table read so far, of its total.
+    std::function<void(const QString& table, int64_t done, int64_t total)> progress;
+};
+
+// Appends the kind tables first, then kind by kind their child tables, every column by name, in one
+// transaction on `target`. A registration whose number 登记 or a kind table of the target holds is
+// refused at its kind-table row, and its child rows are left out too. A row with a value its column
+// refuses is left out alone (a kind-table row with its children). Anything else that fails throws,
+// and nothing is appended.
+void AppendAllTables(const db::Connection& source, db::Connection& target, bool allKinds, const AppendHooks& hooks);
+
+} // namespace import_all

@@ -1,0 +1,223 @@
+#include "data_import_all.h"
+#include "field_copy_rule.h"
+#include "import_all.h"
+
+#include "db.h"
+#include "fake_editor.h"
+#include "fake_main_window.h"
+#include "program_state.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using testing_support::FakeMainWindow;
+using testing_support::ScriptedDialogs;
+
+const QString kHeld = QStringLiteral("1110101001001"); // in both databases
+const QString kNew = QStringLiteral("1110101001002");  // only in the import file
+const QString kOther = QStringLiteral("2110101001001"); // an 占用 registration of the import file
+
+void addRegistration(db::Connection& c, const QString& number, const QString& name, int region)
+{
+    const QString kind = number.startsWith(u'2') ? QStringLiteral("占用") : QStringLiteral("查明");
+    c.execute(QStringLiteral("INSERT INTO %1 (登记号, 矿区名称, 行政区代码) VALUES (?, ?, ?)").arg(kind), {number, name, region});
+    c.execute(QStringLiteral("INSERT INTO 登记 (登记号, 填报单位) VALUES (?, ?)"), {number, name});
+    c.execute(QStringLiteral("INSERT INTO 报告 (登记号) VALUES (?)"), {number});
+    c.execute(QStringLiteral("INSERT INTO 资源储量 (登记号, 矿产代码, 金属量1, 显示序号) VALUES (?, 11002, 5.5, 101)"), {number});
+    c.execute(QStringLiteral("INSERT INTO 质量 (登记号, 矿产代码, 组分名, 显示序号) VALUES (?, 11002, 'Fe', 101)"), {number});
+    c.execute(QStringLiteral("INSERT INTO 坐标 (登记号, 矿权坐标) VALUES (?, '1,')"), {number});
+}
+
+// The registration database holds kHeld; the import file holds kHeld (other content), kNew and kOther.
+class AppendImportTest : public testing_support::ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        openRegistrationDb();
+        addRegistration(conn(), kHeld, QStringLiteral("本库"), 110101);
+        source_ = copyTemplate(path(QStringLiteral("source.mdb")));
+        auto src = db::Connection::Open(source_);
+        addRegistration(*src, kHeld, QStringLiteral("外库"), 110102);
+        addRegistration(*src, kNew, QStringLiteral("新增"), 110101);
+        addRegistration(*src, kOther, QStringLiteral("占用"), 110101);
+    }
+    static db::Connection& conn() { return *MAINBAS::vars.AdoConn; }
+    db::ConnectionPtr openSource() { return db::Connection::Open(source_, db::Connection::Mode::ReadOnly); }
+    // Rows per table of one number in the registration database.
+    QString rowsOf(const QString& number)
+    {
+        QStringList out;
+        for (const char* t : {"查明", "占用", "登记", "报告", "质量", "资源储量", "坐标"})
+            out << QString::number(testing_support::CountRegistrationRows(conn(), t, number));
+        return out.join(u',');
+    }
+    QString source_;
+};
+
+TEST_F(AppendImportTest, NewNumbersAreAppendedAndAHeldOneIsLeftOutWhole)
+{
+    const struct Case {
+        bool allKinds;
+        const char* other; // rows of kOther afterwards
+    } cases[] = {{false, "0,0,0,0,0,0,0"}, {true, "0,1,1,1,1,1,1"}};
+    for (const auto& c : cases) {
+        openRegistrationDb();
+        addRegistration(conn(), kHeld, QStringLiteral("本库"), 110101);
+        QStringList refused;
+        import_all::AppendAllTables(*openSource(), conn(), c.allKinds,
+                                    {[&](const QString& n) { refused << n; }, {}});
+        EXPECT_EQ(refused, QStringList{kHeld}) << c.allKinds;
+        EXPECT_EQ(rowsOf(kNew), QStringLiteral("1,0,1,1,1,1,1")) << c.allKinds;
+        EXPECT_EQ(rowsOf(kHeld), QStringLiteral("1,0,1,1,1,1,1")) << c.allKinds; // no child merged
+        EXPECT_EQ(conn().query(QStringLiteral("SELECT 矿区名称 FROM 查明 WHERE 登记号=?"), {kHeld}).field(0).toText(),
+                  QStringLiteral("本库"));
+        EXPECT_EQ(rowsOf(kOther), QString::fromUtf8(c.other)) << c.allKinds;
+    }
+}
+
+TEST_F(AppendImportTest, ARowWithARefusedValueIsAbandoned)
+{
+    {
+        auto src = db::Connection::Open(source_);
+        // A text in a number column of a kind-table row takes its registration along; in a child row
+        // only that row is left out.
+        src->execute(QStringLiteral("UPDATE 查明 SET 行政区代码 = '东城' WHERE 登记号 = ?"), {kNew});
+        src->execute(QStringLiteral("UPDATE 资源储量 SET 金属量1 = 'viel' WHERE 登记号 = ?"), {kOther});
+    }
+    QStringList refused;
+    import_all::AppendAllTables(*openSource(), conn(), true, {[&](const QString& n) { refused << n; }, {}});
+    EXPECT_EQ(refused, (QStringList{kHeld, kNew, kOther}));
+    EXPECT_EQ(rowsOf(kNew), QStringLiteral("0,0,0,0,0,0,0"));
+    EXPECT_EQ(rowsOf(kOther), QStringLiteral("0,1,1,1,1,0,1"));
+}
+
+TEST_F(AppendImportTest, AFailureOutsideTheRowsAppendsNothing)
+{
+    db::Connection::Open(source_)->execute(QStringLiteral("DROP TABLE 坐标"));
+    const QString before = testing_support::DumpRegistrationTables(conn());
+    EXPECT_THROW(import_all::AppendAllTables(*openSource(), conn(), false, {}), std::exception);
+    EXPECT_EQ(testing_support::DumpRegistrationTables(conn()), before);
+}
+
+TEST(FieldCopyRule, DatesOfTheYears100To1000AreReportedAndEmptied)
+{
+    ScriptedDialogs dialogs;
+    db::PlannedColumn date;
+    date.target = {QStringLiteral("审批日期"), QStringLiteral("DATETIME"), db::adDate};
+    date.sourceColumn = date.target;
+    db::CopyRow row;
+    row.position = 3;
+    const struct Case {
+        const char* value;
+        bool emptied;
+    } cases[] = {{"0999-05-01 00:00:00", true}, {"0100-01-01 00:00:00", true}, {"1000-12-31 00:00:00", true},
+                 {"1001-01-01 00:00:00", false}, {"0099-01-01 00:00:00", false}, {"2020-01-01 00:00:00", false}};
+    for (const auto& c : cases) {
+        if (c.emptied)
+            dialogs.expectBoxStarting(QStringLiteral("[登记]表第3条记录字段[审批日期]日期型数据:"), QStringLiteral("错误"),
+                                      ui::vbOKOnly | ui::vbCritical);
+        const auto v = exchange::FieldCopyValue(QStringLiteral("登记"), row, date, db::Value(c.value));
+        ASSERT_TRUE(v.has_value());
+        EXPECT_EQ(v->isNull(), c.emptied) << c.value;
+    }
+    EXPECT_TRUE(dialogs.calls().back().prompt.endsWith(QStringLiteral("错误...")));
+    EXPECT_TRUE(dialogs.allAnswered());
+}
+
+class DataImportAllTest : public AppendImportTest {
+protected:
+    void SetUp() override
+    {
+        AppendImportTest::SetUp();
+        shell::SetEditor(&editor_);
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(dialogs_.allAnswered());
+        shell::SetEditor(nullptr);
+        AppendImportTest::TearDown();
+    }
+    static QPushButton* button(QDialog& d, const char* name) { return d.findChild<QPushButton*>(QString::fromUtf8(name)); }
+    QString backup() const { return path(QStringLiteral("DATABASE_BAKUP.MDB")); }
+
+    FakeMainWindow main_;
+    testing_support::FakeEditor editor_;
+    ScriptedDialogs dialogs_;
+};
+
+TEST_F(DataImportAllTest, ChoosesBacksUpAppendsReportsAndRelistsTheOpenEditor)
+{
+    myvbs::vars.EditorOpen[1] = true;
+    main_.setButtonPressed(QStringLiteral("IMPORT"), true);
+    {
+        DataImportAll dlg;
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("全部导入"));
+        EXPECT_EQ(main_.statusText(1), QStringLiteral("数据库追加导入..."));
+        EXPECT_FALSE(dlg.findChild<QLineEdit*>(QStringLiteral("Text1"))->isEnabled());
+        dialogs_.expectBox(QStringLiteral("请先指定导入文件名！"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation)
+            .expectFile(source_)
+            .expectBox(QStringLiteral("数据重复或其它错误：登记号【1110101001001】"), QStringLiteral("提示"),
+                       ui::vbOKOnly | ui::vbExclamation)
+            .expectBox(QStringLiteral("数据导入完成！"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation);
+        button(dlg, "Command2_0")->click();
+        button(dlg, "Command4")->click();
+        EXPECT_TRUE(dlg.importFileOpen());
+        const QString before = testing_support::DumpRegistrationTables(conn());
+        button(dlg, "Command2_0")->click();
+        EXPECT_FALSE(dlg.importFileOpen());
+        EXPECT_EQ(rowsOf(kNew), QStringLiteral("1,0,1,1,1,1,1"));
+        EXPECT_EQ(rowsOf(kOther), QStringLiteral("0,0,0,0,0,0,0"));
+        ASSERT_TRUE(QFile::exists(backup()));
+        EXPECT_EQ(testing_support::DumpRegistrationTables(*db::Connection::Open(backup())), before);
+        EXPECT_EQ(editor_.calls, (QStringList{"settle", "all"}));
+        EXPECT_TRUE(main_.buttonPressed(QStringLiteral("IMPORT")));
+    }
+    EXPECT_FALSE(main_.buttonPressed(QStringLiteral("IMPORT")));
+    EXPECT_EQ(main_.statusText(1), QStringLiteral("待命..."));
+}
+
+TEST_F(DataImportAllTest, AFailedImportStillLeavesTheBackupAndChangesNothing)
+{
+    DataImportAll dlg;
+    dialogs_.expectFile(source_);
+    button(dlg, "Command4")->click();
+    db::Connection::Open(source_)->execute(QStringLiteral("DROP TABLE 坐标")); // after the file was accepted
+    QFile::remove(backup());
+    const QString before = testing_support::DumpRegistrationTables(conn());
+    dialogs_.expectBox(QStringLiteral("数据重复或其它错误：登记号【1110101001001】"), QStringLiteral("提示"),
+                       ui::vbOKOnly | ui::vbExclamation)
+        .expectErrorBox();
+    button(dlg, "Command2_0")->click();
+    EXPECT_TRUE(QFile::exists(backup()));
+    EXPECT_EQ(testing_support::DumpRegistrationTables(conn()), before);
+    EXPECT_TRUE(dlg.importFileOpen()); // kept, as after any failure outside the rows
+    EXPECT_TRUE(editor_.calls.isEmpty());
+}
+
+TEST_F(DataImportAllTest, ASecondImportReopensTheFileOfThePathBox)
+{
+    DataImportAll dlg;
+    dialogs_.expectFile(source_)
+        .expectBox(QStringLiteral("数据重复或其它错误：登记号【1110101001001】"), QStringLiteral("提示"),
+                   ui::vbOKOnly | ui::vbExclamation)
+        .expectBox(QStringLiteral("数据导入完成！"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation)
+        .expectBox(QStringLiteral("数据重复或其它错误：登记号【1110101001001】"), QStringLiteral("提示"),
+                   ui::vbOKOnly | ui::vbExclamation)
+        .expectBox(QStringLiteral("数据重复或其它错误：登记号【1110101001002】"), QStringLiteral("提示"),
+                   ui::vbOKOnly | ui::vbExclamation)
+        .expectBox(QStringLiteral("数据导入完成！"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation);
+    button(dlg, "Command4")->click();
+    button(dlg, "Command2_0")->click();
+    button(dlg, "Command2_0")->click();
+    EXPECT_EQ(rowsOf(kNew), QStringLiteral("1,0,1,1,1,1,1"));
+    EXPECT_TRUE(editor_.calls.isEmpty()); // the editor is closed
+}
+
+} // namespace
