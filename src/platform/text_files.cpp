@@ -1,5 +1,6 @@
 #include "text_files.h"
 
+#include "report_file.h"
 #include "text_rules.h"
 
 #include <QFile>
@@ -39,7 +40,7 @@ bool WriteLines(const QString& path, const QStringList& lines)
         return false;
     QByteArray bytes;
     for (const QString& l : lines) {
-        bytes += l.toUtf8();
+        bytes += EncodeSystem(l);
         bytes += "\r\n";
     }
     if (f.write(bytes) != bytes.size())

@@ -1,3 +1,4 @@
+#include "report_file.h"
 #include "text_files.h"
 #include "text_rules.h"
 
@@ -29,6 +30,7 @@ TEST(TextFiles, WrittenWithCrLfAndReadBackInEitherCodePage)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("w.ini"));
+    textfiles::SetCodePageOverride(textfiles::CodePage::Utf8);
     ASSERT_TRUE(textfiles::WriteLines(path, {QStringLiteral("D:\\登记库"), QString(), QStringLiteral("djk.mdb")}));
     EXPECT_EQ(readAll(path), QStringLiteral("D:\\登记库\r\n\r\ndjk.mdb\r\n").toUtf8());
 

@@ -1,0 +1,125 @@
+// The checkers on the generated registration database, each beside the bare SQLite statements that
+// read the same rows.
+#include "bench_common.h"
+#include "db.h"
+#include "field_check.h"
+#include "report_file.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// The field report of the whole database, written into a temporary folder.
+void BM_FieldCheck(benchmark::State& state)
+{
+    bench::QuietDialogs boxes;
+    QTemporaryDir dir;
+    const QString report = dir.filePath(QStringLiteral("数据检查结果.txt"));
+    bench::ResetPeakRss();
+    int errors = 0;
+    for (auto _ : state) {
+        db::ConnectionPtr conn = db::Connection::Open(bench::BenchDbPath(), db::Connection::Mode::ReadOnly);
+        checks::RunFieldCheck(*conn, bench::BenchDbPath(), report, [&errors](const std::exception&) { ++errors; });
+    }
+    QFile f(report);
+    state.counters["report_MB"] = static_cast<double>(f.size()) / (1024.0 * 1024.0);
+    state.counters["error_boxes"] = errors;
+    state.counters["peak_rss_MB"] = bench::PeakRssMb();
+}
+
+// What the report reads, through the C interface: each pass's kind-1 rows with the columns it tests
+// read as text, the row counts, and the grouped quality rows.
+struct BarePass {
+    const char* table;
+    std::vector<const char*> columns;
+};
+
+const std::vector<BarePass> kFieldPasses = {
+    {"登记", {"登记号", "填表人", "填表负责人", "填表日期"}},
+    {"查明", {"登记号", "探矿权人", "矿区名称", "矿区编号", "行政区代码"}},
+    {"查明", {"登记号", "行政区代码", "矿区编号"}},
+    {"查明", {"登记号", "许可证号", "县城名", "方位", "至县直距", "交通线名称", "车站名称", "运距", "直距", "交通类别", "开采方式"}},
+    {"查明", {"登记号", "中心点X坐标", "中心点Y坐标", "矿床类型代码", "方位", "矿体最小垂深", "矿体最大垂深"}},
+    {"报告", {"登记号", "报告名称", "报告提交日期", "勘查单位", "可利用情况", "未用原因1码", "评审机构", "评审日期", "评审结论",
+              "评估师", "备案机关", "备案日期"}},
+    {"质量", {"登记号", "矿产代码", "组分名", "组分值", "组分单位"}},
+    {"查明", {"登记号", "矿体最小埋深", "矿体最大埋深", "占全矿区比例", "选矿回收率1"}},
+    {"资源储量", {"登记号", "矿产代码", "储量类型", "基础储量类型", "资源量类型", "金属量1", "矿石量1", "金属量2", "矿石量2",
+                  "金属量3", "矿石量3"}},
+    {"坐标", {"登记号", "矿权坐标", "矿权面积", "计算坐标", "计算面积"}},
+    {"登记", {"登记号", "审定意见", "审定负责人", "审定单位", "审定日期"}},
+};
+
+bool Step(sqlite3* conn, const std::string& sql, const std::vector<int>& textColumns, size_t& bytes)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(conn, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+        return false;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c : textColumns) {
+            benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+            bytes += static_cast<size_t>(sqlite3_column_bytes(st, c));
+        }
+    sqlite3_finalize(st);
+    return true;
+}
+
+void BM_BareFieldCheckSelects(benchmark::State& state)
+{
+    const QByteArray path = bench::BenchDbPath().toUtf8();
+    bench::ResetPeakRss();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        sqlite3* conn = nullptr;
+        sqlite3_open_v2(path.constData(), &conn, SQLITE_OPEN_READONLY, nullptr);
+        bool ok = true;
+        for (const BarePass& p : kFieldPasses) {
+            std::string cols;
+            std::vector<int> idx;
+            for (const char* c : p.columns) {
+                cols += std::string(cols.empty() ? "" : ",") + "\"" + c + "\"";
+                idx.push_back(static_cast<int>(idx.size()));
+            }
+            ok = ok && Step(conn, std::string("select count(*) from \"") + p.table + "\"", {0}, bytes);
+            ok = ok && Step(conn,
+                            "select " + cols + " from \"" + p.table + "\" where substr(\"登记号\",1,1)='1'", idx,
+                            bytes);
+        }
+        const char* groups = "\"登记号\",\"矿产代码\",\"统计对象\",\"矿石类型\",\"矿石品级\",\"均值标识\"";
+        ok = ok && Step(conn,
+                        std::string("select ") + groups + " from \"质量\" where substr(\"登记号\",1,1)='1' group by " +
+                            groups + " order by " + groups,
+                        {0, 1, 2, 5}, bytes);
+        sqlite3_close(conn);
+        if (!ok) {
+            state.SkipWithError("a bare statement failed");
+            break;
+        }
+    }
+    benchmark::DoNotOptimize(bytes);
+    state.counters["peak_rss_MB"] = bench::PeakRssMb();
+}
+
+BENCHMARK(BM_FieldCheck)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareFieldCheckSelects)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    bench::BenchDbPath();
+    const auto times = bench::RunSpecifiedBenchmarksTimed();
+    if (const auto ratio = bench::TimeRatio(times, "BM_FieldCheck", "BM_BareFieldCheckSelects"))
+        std::printf("BM_FieldCheck / BM_BareFieldCheckSelects = %.2f (budget 3)\n", *ratio);
+    benchmark::Shutdown();
+    return 0;
+}
