@@ -70,6 +70,15 @@ void setMenuEnabled(int index, bool enabled)
         mainWindow()->setMenuEnabled(QStringLiteral("MENU_DJ"), index, enabled);
 }
 
+// PRINT is offered only when a print window is there to open.
+void enablePrint() { setButtonEnabled("PRINT", shell::Windows().has(QStringLiteral("FrmPrintSelect"))); }
+
+// 批量打印 follows PRINT, and needs its own window.
+void syncBatchPrintMenu()
+{
+    setMenuEnabled(6, buttonEnabled("PRINT") && shell::Windows().has(QStringLiteral("FrmPrintMany")));
+}
+
 } // namespace
 
 namespace editor {
@@ -396,8 +405,8 @@ void NewTab::Form_Load()
     cobNavigate->blockSignals(false);
     Get_Data_All();
 
-    setButtonEnabled("PRINT", true);
-    setMenuEnabled(6, buttonEnabled("PRINT"));
+    enablePrint();
+    syncBatchPrintMenu();
     Form_Resize();
 }
 
@@ -457,7 +466,7 @@ bool NewTab::Form_Unload()
         main->setStatusText(3, QString());
         for (const char* key : {"SAVE", "PRINT", "DEL"})
             setButtonEnabled(key, false);
-        setMenuEnabled(6, buttonEnabled("PRINT"));
+        syncBatchPrintMenu();
         KCUTIL::SyncRegMenuWithToolbar();
     }
     v.EditorOpen[1] = false;
@@ -768,7 +777,7 @@ void UpdateRecordButtons()
         list.select(list.tree().count());
     const int node = list.tree().selected();
     if (node != 0 && list.tree().node(node).text != QStringLiteral("...")) {
-        setButtonEnabled("PRINT", true);
+        enablePrint();
         setButtonEnabled("DEL", true);
     } else {
         setButtonEnabled("DEL", false);

@@ -10,6 +10,8 @@
 #include "text_rules.h"
 #include "ui_service.h"
 
+#include <QRegularExpression>
+
 #include <QFile>
 
 namespace parameters {
@@ -29,7 +31,13 @@ void writeSettings(const char* file, bool (*writer)(const QString&))
 
 QString ProvinceItemText(const QString& code, const QString& name) { return code + QStringLiteral("   ") + name; }
 
-double BoxCode(const QString& boxText) { return textrules::Val(boxText); }
+// The leading number of the box, blanks anywhere in it skipped ("110 000" is 110000).
+double BoxCode(const QString& boxText)
+{
+    QString t = boxText;
+    t.remove(QRegularExpression(QStringLiteral("[ \t\r\n]")));
+    return textrules::Val(t);
+}
 
 QString ProvinceName(const db::Connection& conn, int32_t code)
 {

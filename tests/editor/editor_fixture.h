@@ -39,11 +39,14 @@ protected:
         MAINBAS::vars.AdoConn = conn;
         main = std::make_unique<testing_support::FakeMainWindow>();
         main->show();
+        for (const char* name : {"FrmPrintSelect", "FrmPrintMany"})
+            shell::Windows().add(QString::fromUtf8(name), [] {});
         dialogs = std::make_unique<testing_support::ScriptedDialogs>();
     }
     void TearDown() override
     {
         dialogs.reset();
+        shell::Windows().clear();
         main.reset();
         editor::Services() = {};
         editor::QueryDialog() = {};

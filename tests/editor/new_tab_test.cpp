@@ -37,9 +37,13 @@ protected:
             MAINBAS::vars.AdoConn->execute(QStringLiteral("INSERT INTO \"登记\" (\"登记号\") VALUES (?)"), {db::Value(n)});
         main_ = std::make_unique<FakeMainWindow>();
         main_->show();
+        // As in the program, where the print windows are registered: PRINT is offered.
+        for (const char* name : {"FrmPrintSelect", "FrmPrintMany"})
+            shell::Windows().add(QString::fromUtf8(name), [] {});
     }
     void TearDown() override
     {
+        shell::Windows().clear();
         main_.reset();
         ProgramFolderTest::TearDown();
     }
@@ -298,6 +302,19 @@ TEST_F(NewTabTest, TheWheelOverAControlOfAPageScrollsThePageAndLeavesTheValue)
         EXPECT_EQ(check->isChecked(), checked);
         EXPECT_EQ(editor::BoxText(box), QStringLiteral("原样"));
     }
+}
+
+// Without a print window a click on PRINT could only write its status text: the commands stay off.
+TEST_F(NewTabTest, PrintCommandsStayOffWhileNoPrintWindowIsRegistered)
+{
+    shell::Windows().clear();
+    NewTab* tab = open();
+    tab->listTree().select(1);
+    KCUTIL::UpdateRecordButtons();
+    EXPECT_TRUE(main_->buttonEnabled(QStringLiteral("DEL")));
+    EXPECT_FALSE(main_->buttonEnabled(QStringLiteral("PRINT")));
+    EXPECT_FALSE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 5));
+    EXPECT_FALSE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 6));
 }
 
 TEST_F(NewTabTest, TheWindowKeepsItsMinimumSize)

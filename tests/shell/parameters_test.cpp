@@ -104,6 +104,7 @@ TEST_F(ParametersTest, ProvinceCodeChecksTakeTheLeadingNumberAndAcceptAnyRegion)
         {"110000", true},          {"110000   北京市", true}, {"  120000", true},  {"110101", true},
         {"110101   东城区", true}, {"110000.5", false},       {"0", false},        {"", false},
         {"北京市   110000", false}, {"999999", false},        {"-110000", false},
+        {"110 000", true},         {" 11 00 00   北京市", true}, {"1 1 0 1 0 1", true}, // blanks anywhere are skipped
     };
     for (const auto& c : cases)
         EXPECT_EQ(parameters::ProvinceCodeValid(conn(), QString::fromUtf8(c.box)), c.valid) << c.box;
@@ -142,6 +143,7 @@ TEST_F(ParametersTest, SavingTheProvinceCodeWritesTheFirstRowOnly)
 
     conn().execute(QStringLiteral("INSERT INTO \"参数表\" (\"省代码\") VALUES (?)"), {int64_t{450000}});
     EXPECT_EQ(parameters::SaveProvinceCode(conn(), QStringLiteral("120000")), 120000);
+    EXPECT_EQ(parameters::SaveProvinceCode(conn(), QStringLiteral("12 00 00")), 120000);
     const db::Recordset rs = conn().query(QStringLiteral("SELECT \"省代码\" FROM \"参数表\" ORDER BY rowid"));
     ASSERT_EQ(rs.rowCount(), 2u);
     EXPECT_EQ(rs.row(0)[0].toDouble(), 120000.0);
