@@ -154,6 +154,7 @@ GridEditor::GridEditor(NewTab& tab) : QObject(&tab), tab_(tab)
         auto* box = new QLineEdit(g->parentWidget());
         box->setObjectName(QStringLiteral("txtEdit_%1").arg(i));
         box->setFrame(false);
+        box->setStyleSheet(QStringLiteral("QLineEdit { background: white; }")); // not the page's grey boxes
         box->hide();
         box->installEventFilter(this);
         txtEdit[static_cast<size_t>(i)] = box;

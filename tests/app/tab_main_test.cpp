@@ -359,4 +359,18 @@ TEST_F(TabMainTest, ClosingAsksTheEditorFirstAndStaysOpenWhenItRefuses)
     EXPECT_TRUE(w->close());
 }
 
+TEST_F(TabMainTest, PopUpMenusAreMarkedAndShownThroughThePort)
+{
+    auto w = loaded();
+    shell::MainWindowPort& port = *w;
+    port.setMenuChecked(QStringLiteral("draw"), 1, true);
+    EXPECT_TRUE(w->menuItem(QStringLiteral("draw"), 1)->isChecked());
+    port.setMenuChecked(QStringLiteral("draw"), 0, false);
+    EXPECT_FALSE(port.menuChecked(QStringLiteral("draw"), 0));
+    EXPECT_FALSE(port.menuChecked(QStringLiteral("nomenu"), 0));
+    port.showPopupMenu(QStringLiteral("EDIT_MENU"), QPoint(20, 20));
+    EXPECT_TRUE(w->popupMenu(QStringLiteral("EDIT_MENU"))->isVisible());
+    w->popupMenu(QStringLiteral("EDIT_MENU"))->close();
+}
+
 } // namespace
