@@ -7,6 +7,7 @@
 #include "frm_clear_lx_pj.h"
 #include "frm_code.h"
 #include "frm_para.h"
+#include "frm_print_select.h"
 #include "frm_query.h"
 #include "frm_sys_view.h"
 #include "main_window_port.h"
@@ -27,6 +28,7 @@ void RegisterAllWindows()
     coords::RegisterServices();
     reserves::RegisterServices();
     reserves::RegisterRowEditor();
+    Module_PrintTable::RegisterWindows();
     checks::RegisterOreCleanup();
     checks::RegisterRegionCodeModification();
     exchange_xml::RegisterXmlWindows();

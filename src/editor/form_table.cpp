@@ -115,6 +115,8 @@ std::vector<ControlSpec> ParseForm()
                 s.hidden = true;
             else if (flag == u"disabled")
                 s.disabled = true;
+            else if (flag == u"center")
+                s.center = true;
             else
                 BadLine(lineNo, QStringLiteral("unknown flag \"%1\"").arg(flag));
         }
@@ -126,6 +128,15 @@ std::vector<ControlSpec> ParseForm()
         s.tooltip = cell("tooltip");
         const QString entry = cell("entryOrder");
         s.entryOrder = entry.isEmpty() ? -1 : ToInt(entry, lineNo, "entryOrder");
+        const QStringList font = cell("font").split(u' ', Qt::SkipEmptyParts);
+        if (!font.isEmpty()) {
+            bool ok = font.size() >= 2;
+            s.fontName = font[0];
+            s.fontSize = ok ? font[1].toDouble(&ok) : 0;
+            s.fontBold = font.size() == 3 && font[2] == u"bold";
+            if (!ok || font.size() > 3 || (font.size() == 3 && !s.fontBold))
+                BadLine(lineNo, QStringLiteral("font is not \"name size [bold]\": \"%1\"").arg(cell("font")));
+        }
         specs.push_back(std::move(s));
     }
     return specs;

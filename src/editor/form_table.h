@@ -53,12 +53,17 @@ struct ControlSpec {
     bool multiline = false;
     bool hidden = false;
     bool disabled = false;
+    bool center = false;  // a centred label
     QRect place;         // left, top, width, height in twips on its page (or frame)
     int entryOrder = -1; // position in the page's entry order; -1: not visited by Tab
     QString caption;     // labels, check boxes, frames, buttons
     QString source;      // pick-list source of a combo: "cb01:15", "cb05", "cb09:DM"
     QStringList fills;   // boxes a combo fills: "Kn3Data_10:code", "Kn3Data_11:name", "Kn2Data_25:text"
     QString tooltip;     // a tooltip that is not a column (grids, page panels, KnLAB(1))
+    // The control's font where it is not the pages' 宋体 9: "宋体 10.5", "宋体 20 bold".
+    QString fontName = QStringLiteral("宋体");
+    double fontSize = 9;
+    bool fontBold = false;
 
     // "Kn2Data_5" for an array member, the plain name for a single control.
     QString objectName() const { return index < 0 ? array : array + u'_' + QString::number(index); }

@@ -224,6 +224,10 @@ void NewTab::buildPages()
             case editor::ControlKind::Label: {
                 auto* l = new QLabel(s.caption, parent);
                 l->setWordWrap(s.place.height() > 300);
+                if (s.center)
+                    l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+                else if (s.right)
+                    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 w = l;
                 break;
             }
@@ -249,7 +253,11 @@ void NewTab::buildPages()
             case editor::ControlKind::Shape:
             case editor::ControlKind::Line: {
                 auto* f = new QFrame(parent);
-                f->setFrameShape(QFrame::Box);
+                // A line is a frame one pixel thick along its run.
+                f->setFrameShape(s.kind == editor::ControlKind::Shape ? QFrame::Box
+                                 : s.place.width() == 0              ? QFrame::VLine
+                                 : s.place.height() == 0             ? QFrame::HLine
+                                                                     : QFrame::Box);
                 // Ruled frames lie under the controls and never take their clicks.
                 f->setAttribute(Qt::WA_TransparentForMouseEvents);
                 w = f;
@@ -276,7 +284,17 @@ void NewTab::buildPages()
                 w->setToolTip(s.column);
             else if (!s.tooltip.isEmpty())
                 w->setToolTip(s.tooltip);
-            ui::SetTwipsGeometry(w, s.place);
+            if (s.kind == editor::ControlKind::Line)
+                ui::SetTwipsGeometry(w, s.place.adjusted(0, 0, s.place.width() == 0 ? 15 : 0,
+                                                         s.place.height() == 0 ? 15 : 0));
+            else
+                ui::SetTwipsGeometry(w, s.place);
+            if (s.fontName != QStringLiteral("宋体") || s.fontSize != 9 || s.fontBold) {
+                QFont f(s.fontName);
+                f.setPointSizeF(s.fontSize);
+                f.setBold(s.fontBold);
+                w->setFont(f);
+            }
             if (s.hidden || s.kind == editor::ControlKind::List)
                 w->hide();
             if (s.disabled)

@@ -74,7 +74,15 @@ public:
         if (text.isEmpty())
             return;
         const QFontMetricsF fm(f, printer_.get());
-        painter_.drawText(QPointF(x / twipsPerPixelX(), y / twipsPerPixelY() + fm.ascent()), text);
+        // Line breaks in the text move down a line, as on the printer object.
+        QString normal = text;
+        normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        const QStringList lines = normal.split(u'\n');
+        const double lineHeight = fontSize() * 20 / twipsPerPixelY();
+        for (int i = 0; i < lines.size(); ++i)
+            if (!lines[i].isEmpty())
+                painter_.drawText(QPointF(x / twipsPerPixelX(), y / twipsPerPixelY() + fm.ascent() + i * lineHeight),
+                                  lines[i]);
     }
 
     void line(double x1, double y1, double x2, double y2) override

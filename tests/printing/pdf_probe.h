@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
+#include <utility>
 #include <vector>
 
 namespace pdf_probe {
@@ -22,10 +23,23 @@ inline constexpr double kMarginPt = 6.35 / 25.4 * 72;
 // as the ideographs they print.
 inline QString Ideographs(const QString& text)
 {
+    // The simplified-form radicals have no compatibility mapping of their own.
+    static const std::pair<char16_t, char16_t> simplified[] = {
+        {0x2ED8, u'青'}, {0x2EF0, u'龙'}, {0x2ECB, u'车'}, {0x2EC5, u'见'}, {0x2ED3, u'长'}, {0x2ED4, u'门'},
+        {0x2EE2, u'马'}, {0x2EDB, u'风'}, {0x2EDC, u'飞'}, {0x2EDA, u'页'}, {0x2EC9, u'贝'}, {0x2EC4, u'西'},
+        {0x2EC8, u'讠'}, {0x2EC6, u'角'}, {0x2EDD, u'食'}, {0x2EE3, u'骨'}, {0x2EE4, u'鬼'}, {0x2EE8, u'麦'},
+        {0x2EE9, u'黄'}, {0x2EEC, u'齐'}, {0x2EEE, u'齿'}, {0x2EE5, u'鱼'}, {0x2EE6, u'鸟'}};
     QString out;
-    for (const QChar c : text)
-        out += (c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) ? QString(c).normalized(QString::NormalizationForm_KC)
-                                                                  : QString(c);
+    for (const QChar c : text) {
+        QString mapped(c);
+        if (c.unicode() >= 0x2E80 && c.unicode() <= 0x2FDF) {
+            mapped = QString(c).normalized(QString::NormalizationForm_KC);
+            for (const auto& [radical, ideograph] : simplified)
+                if (c.unicode() == radical)
+                    mapped = QChar(ideograph);
+        }
+        out += mapped;
+    }
     return out;
 }
 

@@ -1,0 +1,48 @@
+#pragma once
+// Prints one page of the registration form from the editor's page panel: texts, check boxes, ruled
+// lines and frames at their editor places mapped onto the sheet, steered by the controls' print
+// tags; the coordinates page adds its map, grids and continuation pages, the second page its
+// reserves table. Each call is one print job.
+#include "form_template.h"
+
+#include <QString>
+#include <cstdint>
+
+namespace printer {
+class Surface;
+}
+
+namespace Module_PrintTable {
+
+// Print-tag flags of a control's tag ("X,V10": underline; leading number 0).
+struct PrintTags {
+    bool spread = false;     // F
+    bool underline = false;  // X
+    bool noText = false;     // N
+    bool shiftDown = false;  // V
+    bool shiftRight = false; // H
+    bool year = false;       // Y
+    bool monthDay = false;   // M
+    double number = 0;       // the leading number of the tag from its second character
+};
+PrintTags ParseTags(const QString& tag);
+
+// The page: "KNPIC" and the page index, the frame array whose members also print ("" for none),
+// and whether it is the coordinates page.
+void PrintFormPage(printer::Surface& target, FormSource& form, const QString& containerName, int16_t pageIndex,
+                   const QString& frameName, bool isCoordinatesPage);
+// The same on a template of one's own.
+void PrintFormPage(printer::Surface& target, FormSource& form, const std::vector<PrintControl>& controls,
+                   const QString& containerName, int16_t pageIndex, const QString& frameName, bool isCoordinatesPage);
+
+// A text box's text one character per box (no tag selects it; kept for callers that ask for it).
+void PrintBoxedText(printer::Surface& target, FormSource& form, const PrintControl& box, int16_t xShift);
+
+// Steps of the coordinates page: its sketch map and the first rows of both grids, and the
+// continuation pages that list every row.
+void PrintCoordinateGrids(printer::Surface& target, FormSource& form);
+void PrintCoordinateContinuation(printer::Surface& target, FormSource& form);
+// The reserves table of the second page, read from the database; ends the job.
+void PrintReserveTable(printer::Surface& target);
+
+} // namespace Module_PrintTable

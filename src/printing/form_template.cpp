@@ -1,0 +1,133 @@
+#include "form_template.h"
+
+#include "area_grid.h"
+#include "form_table.h"
+#include "form_widgets.h"
+#include "new_tab.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTableWidget>
+
+namespace Module_PrintTable {
+
+namespace {
+
+PrintKind KindOf(editor::ControlKind k)
+{
+    using K = editor::ControlKind;
+    switch (k) {
+    case K::CodeCombo: return PrintKind::ComboBox;
+    case K::GroupMember:
+    case K::CheckBox: return PrintKind::CheckBox;
+    case K::Label: return PrintKind::Label;
+    case K::Line: return PrintKind::Line;
+    case K::Shape: return PrintKind::Shape;
+    case K::Frame:
+    case K::Button:
+    case K::List:
+    case K::Grid: return PrintKind::Other;
+    default: return PrintKind::TextBox;
+    }
+}
+
+std::vector<PrintControl> BuildTemplate()
+{
+    std::vector<PrintControl> out;
+    const auto& specs = editor::FormControls();
+    out.reserve(specs.size());
+    for (const editor::ControlSpec& s : specs) {
+        PrintControl c;
+        c.name = s.objectName();
+        c.kind = KindOf(s.kind);
+        if (s.parent.isEmpty()) {
+            c.container = QStringLiteral("KNPIC");
+            c.containerIndex = s.page;
+        } else {
+            const qsizetype cut = s.parent.lastIndexOf(u'_');
+            c.container = s.parent.left(cut);
+            c.containerIndex = s.parent.mid(cut + 1).toInt();
+            if (const editor::ControlSpec* frame = editor::FindControl(c.container, c.containerIndex))
+                c.containerOrigin = frame->place.topLeft();
+        }
+        c.place = s.place;
+        c.tag = s.tag;
+        // A group member's tag holds its stored text, which starts with no print-tag letter.
+        if (s.kind == editor::ControlKind::GroupMember)
+            c.tag = s.tag;
+        c.tooltip = s.column;
+        c.caption = s.caption;
+        c.fontName = s.fontName;
+        c.fontSize = s.fontSize;
+        c.fontBold = s.fontBold;
+        c.alignment = s.right ? 1 : s.center ? 2 : 0;
+        c.multiline = s.multiline;
+        c.scrollBars = s.multiline ? 2 : 0;
+        out.push_back(c);
+    }
+    return out;
+}
+
+} // namespace
+
+const std::vector<PrintControl>& FormTemplate()
+{
+    static const std::vector<PrintControl> controls = BuildTemplate();
+    return controls;
+}
+
+QString EditorFormSource::text(const PrintControl& c) const
+{
+    const QWidget* w = tab_.control(c.name);
+    if (!w)
+        return {};
+    if (const auto* combo = qobject_cast<const QComboBox*>(w))
+        return combo->currentText();
+    QString t = editor::BoxText(w);
+    if (c.multiline) {
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        t.replace(u'\n', QStringLiteral("\r\n"));
+    }
+    return t;
+}
+
+int EditorFormSource::value(const PrintControl& c) const
+{
+    if (const auto* box = qobject_cast<const QCheckBox*>(tab_.control(c.name)))
+        return box->checkState() == Qt::Checked ? 1 : box->checkState() == Qt::PartiallyChecked ? 2 : 0;
+    return 0;
+}
+
+bool EditorFormSource::visible(const PrintControl& c) const
+{
+    const QWidget* w = tab_.control(c.name);
+    return w && !w->isHidden();
+}
+
+bool EditorFormSource::pageVisible(int page) const
+{
+    return page >= 0 && page < 4 && !tab_.KNPIC[static_cast<size_t>(page)]->isHidden();
+}
+
+void EditorFormSource::setPageVisible(int page, bool visible)
+{
+    if (page < 0 || page >= 4)
+        return;
+    tab_.KNPIC[static_cast<size_t>(page)]->setVisible(visible);
+    tab_.Pic1->update();
+}
+
+int EditorFormSource::gridRows(int grid) const
+{
+    const QTableWidget* g = grid == 0 || grid == 1 ? tab_.Area_Flex[static_cast<size_t>(grid)] : nullptr;
+    return g ? g->rowCount() : 0;
+}
+
+QString EditorFormSource::gridCell(int grid, int row, int column) const
+{
+    const QTableWidget* g = grid == 0 || grid == 1 ? tab_.Area_Flex[static_cast<size_t>(grid)] : nullptr;
+    return g ? coords::CellText(*g, row, column) : QString();
+}
+
+} // namespace Module_PrintTable

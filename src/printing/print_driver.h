@@ -1,0 +1,56 @@
+#pragma once
+// The printer and paper checks around a print command, and the driver that prints the chosen pages
+// of the registration shown in the editor.
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace Module_PrintTable {
+class FormSource;
+}
+
+namespace KCUTIL {
+
+// Paper size and orientation of the current printer as the last paper switch found them.
+struct PaperVars {
+    int16_t SavedPaperSize = 0;
+    int16_t SavedOrientation = 0;
+    void reset() { *this = PaperVars(); }
+};
+extern PaperVars paperVars;
+
+// Whether the spooler knows a printer of that name.
+bool PrinterExists(const QString& name);
+// Remembers the printer's paper and switches it to the wanted size and orientation; on a refusal
+// failed is 1 and settingText describes the wanted setting ("[A4纵向]").
+void SetPrinterPaper(int16_t paperSize, int16_t orientation, int16_t& failed, QString& settingText);
+// Puts the remembered paper back; reports nothing.
+void RestorePrinterPaper();
+
+} // namespace KCUTIL
+
+namespace MAINBAS {
+
+enum class PrintOutcome { Printed, Refused, Failed, Cancelled };
+
+// Prints the pages PagesToPrint chooses, each as its own job, after checking the printer and its page
+// size (refusals are shown here). A job the printer or file cannot take stops it: Failed.
+PrintOutcome PrintRegistrationPages(Module_PrintTable::FormSource& form);
+
+// Runs print work as one print command (one PDF file for all of its jobs); a job the printer or the
+// file could not take is shown in an error box naming it. True when everything printed.
+bool RunPrintCommand(const std::function<PrintOutcome()>& work, PrintOutcome* outcome = nullptr);
+
+// Switches the paper to A4 portrait for a print dialog; false when the user stops after a refusal
+// (the paper is then put back).
+bool PreparePaperForPrinting();
+
+} // namespace MAINBAS
+
+namespace Module_PrintTable {
+
+// The print dialog's "打印": pages chosen by its four boxes; the checks, the paper switch, the
+// driver, the paper put back and "输出完毕!" after a print that happened.
+void PrintChosenPages(FormSource& form, const bool (&pages)[4]);
+
+} // namespace Module_PrintTable

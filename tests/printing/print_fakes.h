@@ -1,0 +1,39 @@
+#pragma once
+// A registration form without the editor: values, visibility and grids that a test sets.
+#include "form_template.h"
+
+#include <QHash>
+#include <QStringList>
+#include <vector>
+
+namespace print_testing {
+
+class FakeForm : public Module_PrintTable::FormSource {
+public:
+    QHash<QString, QString> texts;
+    QHash<QString, int> values;
+    QHash<QString, bool> hidden;
+    bool pages[4] = {true, false, false, false};
+    QStringList pageLog; // "show 3", "hide 3"
+    std::vector<std::vector<QStringList>> grids{{}, {}}; // grid -> rows -> cells 0..5
+
+    QString text(const Module_PrintTable::PrintControl& c) const override { return texts.value(c.name); }
+    int value(const Module_PrintTable::PrintControl& c) const override { return values.value(c.name); }
+    bool visible(const Module_PrintTable::PrintControl& c) const override { return !hidden.value(c.name); }
+    bool pageVisible(int page) const override { return pages[page]; }
+    void setPageVisible(int page, bool visible) override
+    {
+        pages[page] = visible;
+        pageLog << QStringLiteral("%1 %2").arg(visible ? "show" : "hide").arg(page);
+    }
+    int gridRows(int grid) const override { return static_cast<int>(grids[static_cast<size_t>(grid)].size()); }
+    QString gridCell(int grid, int row, int column) const override
+    {
+        const auto& g = grids[static_cast<size_t>(grid)];
+        if (row < 0 || row >= static_cast<int>(g.size()) || column >= g[static_cast<size_t>(row)].size())
+            return {};
+        return g[static_cast<size_t>(row)][column];
+    }
+};
+
+} // namespace print_testing

@@ -1,0 +1,493 @@
+// The form-page renderer on the recording surface, the print dialog's command with its paper
+// switch and the driver, and the four pages of a registration printed into a PDF file.
+#include "form_page.h"
+#include "frm_print_select.h"
+#include "page_geometry.h"
+#include "pdf_probe.h"
+#include "print_driver.h"
+#include "print_fakes.h"
+#include "print_surface.h"
+#include "print_table.h"
+#include "program_state.h"
+#include "qt_dialogs.h"
+#include "test_support.h"
+#include "text_rules.h"
+
+#include "../editor/editor_fixture.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using Module_PrintTable::PrintControl;
+using Module_PrintTable::PrintKind;
+using printer::RecordingSurface;
+using print_testing::FakeForm;
+using testing_support::ScriptedDialogs;
+namespace PT = Module_PrintTable;
+
+namespace {
+
+class Renderer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        myvbs::vars.reset();
+        myvbs::vars.PrintScaleX = 1.2f;
+        myvbs::vars.PrintScaleY = 1.5f;
+        myvbs::vars.PrinterCount = 1;
+        KCUTIL::paperVars.reset();
+        PT::state.reset();
+        previous = printer::SetCurrent(&surface);
+    }
+    void TearDown() override { printer::SetCurrent(previous); }
+
+    static PrintControl Control(const char* name, PrintKind kind, QRect place, const char* tag = "",
+                                const char* caption = "", const char* container = "KNPIC", int index = 0)
+    {
+        PrintControl c;
+        c.name = QString::fromUtf8(name);
+        c.kind = kind;
+        c.place = place;
+        c.tag = QString::fromUtf8(tag);
+        c.caption = QString::fromUtf8(caption);
+        c.container = QString::fromUtf8(container);
+        c.containerIndex = index;
+        return c;
+    }
+    void print(const std::vector<PrintControl>& controls, int page = 0, const char* frame = "")
+    {
+        PT::PrintFormPage(surface, form, controls, QStringLiteral("KNPIC"), static_cast<int16_t>(page),
+                          QString::fromUtf8(frame), false);
+    }
+    std::vector<const RecordingSurface::Call*> textsNamed(const QString& text) const
+    {
+        std::vector<const RecordingSurface::Call*> out;
+        for (const auto* c : surface.texts())
+            if (c->text == text)
+                out.push_back(c);
+        return out;
+    }
+
+    RecordingSurface surface;
+    printer::Surface* previous = nullptr;
+    FakeForm form;
+};
+
+TEST_F(Renderer, PrintTagsAndTheirLeadingNumber)
+{
+    struct Row {
+        const char* tag;
+        bool underline, noText, down, right, spread;
+        double number;
+    };
+    const Row rows[] = {{"V10", false, false, true, false, false, 10}, {"V-30", false, false, true, false, false, -30},
+                        {"X,V10", true, false, true, false, false, 0},  {"V10,H20", false, false, true, true, false, 10},
+                        {"x", true, false, false, false, false, 0},     {"N,X", true, true, false, false, false, 0},
+                        {"F,ZS12,ZB", false, false, false, false, true, 0}, {"V 1\t0", false, false, true, false, false, 10},
+                        {"满足", false, false, false, false, false, 0}};
+    for (const Row& r : rows) {
+        const PT::PrintTags t = PT::ParseTags(QString::fromUtf8(r.tag));
+        EXPECT_EQ(t.underline, r.underline) << r.tag;
+        EXPECT_EQ(t.noText, r.noText) << r.tag;
+        EXPECT_EQ(t.shiftDown, r.down) << r.tag;
+        EXPECT_EQ(t.shiftRight, r.right) << r.tag;
+        EXPECT_EQ(t.spread, r.spread) << r.tag;
+        EXPECT_DOUBLE_EQ(t.number, r.number) << r.tag;
+    }
+}
+
+TEST_F(Renderer, TextBoxesLabelsAndChecksOnTheRecordingSurface)
+{
+    auto year = Control("year", PrintKind::TextBox, QRect(3240, 7530, 645, 255), "V10");
+    year.alignment = 1;
+    std::vector<PrintControl> controls = {
+        year,
+        Control("lower", PrintKind::TextBox, QRect(1000, 1000, 2000, 255), "x"),
+        Control("both", PrintKind::TextBox, QRect(1000, 2000, 2000, 255), "X,V10"),
+        Control("notext", PrintKind::TextBox, QRect(1000, 3000, 2000, 255), "N,X"),
+        Control("empty", PrintKind::TextBox, QRect(1000, 4000, 2000, 255), "X"),
+        Control("emptylabel", PrintKind::Label, QRect(1000, 5000, 2000, 255), "X", ""),
+        Control("hidden", PrintKind::TextBox, QRect(1000, 5500, 2000, 255), "X"),
+        Control("hiddencheck", PrintKind::CheckBox, QRect(1000, 6000, 900, 180), "N", "经纬度坐标"),
+        Control("one", PrintKind::Label, QRect(4000, 1000, 1000, 240), "F", "登"),
+        Control("option", PrintKind::OptionButton, QRect(4000, 2000, 900, 180), "", "甲"),
+        Control("month", PrintKind::TextBox, QRect(4000, 3000, 400, 255), "M"),
+        Control("bad", PrintKind::TextBox, QRect(4000, 4000, 800, 255), "M"),
+        Control("frame", PrintKind::Other, QRect(4000, 5000, 2000, 500)),
+    };
+    form.texts = {{"year", "2008"}, {"lower", "甲"}, {"both", "乙"}, {"notext", "丙"}, {"hidden", "丁"},
+                  {"month", "10"}, {"bad", "abc"}};
+    form.hidden = {{"hidden", true}, {"hiddencheck", true}};
+    form.values = {{"option", 1}};
+    controls[0].tag = QStringLiteral("V10,Y");
+    print(controls);
+
+    // The year box: 2008 in Chinese numerals, right-aligned, placed as if 10 twips lower.
+    const auto year2008 = textsNamed(QStringLiteral("二○○八\r"));
+    ASSERT_EQ(year2008.size(), 1u);
+    // Four numerals at 9 × 1.143 point do not fit the box: fitted half a point smaller at a time.
+    const double th = year2008[0]->fontSize * 20, tw = 4 * th;
+    EXPECT_LT(year2008[0]->fontSize, 9 * 1.143);
+    const int32_t boxW = textrules::ToLong(645 * 1.2f), boxH = textrules::ToLong(255 * 1.5f);
+    EXPECT_DOUBLE_EQ(year2008[0]->x, PT::PageX(3240) + textrules::ToLong(boxW - tw - 20));
+    EXPECT_DOUBLE_EQ(year2008[0]->y, PT::PageY(textrules::ToLong(7540 + 255 - 0.8 * th)) + textrules::ToLong((boxH - th) / 2));
+
+    const double th9 = 9 * 1.143 * 20;
+    // Underlines: "x" like "X", "X,V10" not shifted, "N,X" and an empty box only the line.
+    auto underlineAt = [this](int left, int bottom) {
+        for (const auto* l : surface.lines())
+            if (l->x == PT::PageX(left) && l->y == PT::PageY(bottom) && l->y2 == l->y)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(underlineAt(1000, 1255));
+    EXPECT_TRUE(underlineAt(1000, 2255));
+    EXPECT_TRUE(underlineAt(1000, 3255));
+    EXPECT_TRUE(underlineAt(1000, 4255));
+    EXPECT_FALSE(underlineAt(1000, 5255)) << "an empty label prints nothing, not even its underline";
+    EXPECT_FALSE(underlineAt(1000, 5755)) << "an invisible box prints nothing";
+    EXPECT_TRUE(textsNamed(QStringLiteral("丙\r")).empty());
+    EXPECT_TRUE(textsNamed(QStringLiteral("丁\r")).empty());
+    ASSERT_EQ(textsNamed(QStringLiteral("乙\r")).size(), 1u);
+    // With X the text stands a full text height above the bottom edge.
+    EXPECT_DOUBLE_EQ(textsNamed(QStringLiteral("乙\r"))[0]->y,
+                     PT::PageY(textrules::ToLong(2255 - th9)) + textrules::ToLong((boxH - th9) / 2));
+
+    // An invisible check box prints: its N tag is not read.
+    ASSERT_EQ(textsNamed(QStringLiteral("经纬度坐标")).size(), 1u);
+    // A one-character spread label starts at the left edge of its printed box.
+    ASSERT_EQ(textsNamed(QStringLiteral("登")).size(), 1u);
+    EXPECT_DOUBLE_EQ(textsNamed(QStringLiteral("登"))[0]->x, PT::PageX(4000));
+    // An option button that is on gets its tick in the square after the caption.
+    const auto tick = textsNamed(QStringLiteral("√"));
+    ASSERT_EQ(tick.size(), 1u);
+    EXPECT_DOUBLE_EQ(tick[0]->x, PT::PageX(4000) + th9 + 50);
+    EXPECT_EQ(textsNamed(QStringLiteral("十\r")).size(), 1u);
+    EXPECT_EQ(textsNamed(QStringLiteral("abc\r")).size(), 1u);
+    EXPECT_EQ(surface.jobs, 1);
+    EXPECT_EQ(surface.lineWidth(), 1) << "the line width is put back";
+}
+
+TEST_F(Renderer, FrameMembersTicksAndGreyChecks)
+{
+    auto frame = Control("Frame1_2", PrintKind::Other, QRect(5760, 5400, 2205, 405));
+    auto ticked = Control("Check13_0", PrintKind::CheckBox, QRect(60, 15, 570, 180), "简单构造", "简单", "Frame1", 2);
+    ticked.containerOrigin = QPoint(5760, 5400);
+    auto grey = Control("Check13_1", PrintKind::CheckBox, QRect(630, 15, 570, 180), "中等构造", "中等", "Frame1", 2);
+    grey.containerOrigin = QPoint(5760, 5400);
+    auto empty = Control("Check13_2", PrintKind::CheckBox, QRect(1200, 15, 570, 180), "", "", "Frame1", 2);
+    empty.containerOrigin = QPoint(5760, 5400);
+    form.values = {{"Check13_0", 1}, {"Check13_1", 2}};
+    print({frame, ticked, grey, empty}, 1, "Frame1");
+
+    const double th = 9 * 1.143 * 20;
+    const auto caption = textsNamed(QStringLiteral("简单"));
+    ASSERT_EQ(caption.size(), 1u);
+    EXPECT_DOUBLE_EQ(caption[0]->x, PT::PageX(5820));
+    EXPECT_DOUBLE_EQ(caption[0]->y, PT::PageY(5415));
+    const auto tick = textsNamed(QStringLiteral("√"));
+    ASSERT_EQ(tick.size(), 1u) << "a grey box gets its square without a tick";
+    EXPECT_DOUBLE_EQ(tick[0]->x, PT::PageX(5820) + 2 * th + 50);
+    EXPECT_DOUBLE_EQ(tick[0]->fontSize, 9 * 0.9);
+    std::vector<const RecordingSurface::Call*> boxes;
+    for (const auto& c : surface.calls)
+        if (c.op == RecordingSurface::Op::Box)
+            boxes.push_back(&c);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_DOUBLE_EQ(boxes[2]->x, PT::PageX(5760 + 1200) + 50) << "an empty caption: the square 50 twips in";
+    EXPECT_DOUBLE_EQ(boxes[0]->x2, 180) << "the square's side is the control's height, unscaled";
+}
+
+TEST_F(Renderer, PageNumbersRegistrationNumberAndNoPrinter)
+{
+    const auto& controls = PT::FormTemplate();
+    form.texts = {{"Kn1Data_0", "1110000000001"}};
+    myvbs::vars.PrintRegNumber = false;
+    print(controls, 0);
+    EXPECT_TRUE(textsNamed(QStringLiteral("1110000000001\r")).empty());
+    // The label "登记号：" prints in both cases, its characters spread.
+    EXPECT_EQ(textsNamed(QStringLiteral("登")).size(), 2u) << "登记号： and the title's 登";
+    myvbs::vars.PrintRegNumber = true;
+    print(controls, 0);
+    EXPECT_EQ(textsNamed(QStringLiteral("1110000000001\r")).size(), 1u);
+    for (int page = 1; page <= 3; ++page) {
+        surface.calls.clear();
+        print(controls, page, page == 1 ? "Frame1" : page == 2 ? "Frame2" : "");
+        const auto* number = surface.findText(QString::number(page + 1));
+        ASSERT_NE(number, nullptr) << page;
+        EXPECT_DOUBLE_EQ(number->x, 5499.9);
+        EXPECT_DOUBLE_EQ(number->y, 15592.5);
+    }
+
+    myvbs::vars.PrinterCount = 0;
+    ScriptedDialogs dialogs;
+    dialogs.expectBox(QStringLiteral("未安装打印机！"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation);
+    const int jobs = surface.jobs;
+    print(controls, 1);
+    EXPECT_EQ(surface.jobs, jobs);
+}
+
+TEST_F(Renderer, EveryPrintedControlOfTheFormAtItsPlace)
+{
+    // With the real template: each bound box of the first page prints its text at its mapped place.
+    const auto& controls = PT::FormTemplate();
+    for (const PrintControl& c : controls)
+        if (c.container == QStringLiteral("KNPIC") && c.containerIndex == 1 && c.kind == PrintKind::TextBox)
+            form.texts.insert(c.name, QStringLiteral("9"));
+    print(controls, 1, "Frame1");
+    int checked = 0;
+    for (const PrintControl& c : controls) {
+        if (c.container != QStringLiteral("KNPIC") || c.containerIndex != 1 || c.kind != PrintKind::TextBox)
+            continue;
+        if (!PT::ParseTags(c.tag).noText && form.visible(c)) {
+            bool found = false;
+            for (const auto* t : surface.texts())
+                found = found || (t->x >= PT::PageX(c.place.left()) && t->x <= PT::PageX(c.place.right() + 1) &&
+                                  t->y >= PT::PageY(c.place.top()) - 200 && t->y <= PT::PageY(c.place.bottom() + 1));
+            EXPECT_TRUE(found) << c.name.toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 40);
+}
+
+// The dialog's command and the driver, with a fake printer.
+class PrintCommand : public Renderer {
+protected:
+    void choose(std::initializer_list<bool> pages)
+    {
+        int i = 0;
+        for (bool p : pages)
+            chosen[i++] = p;
+    }
+    void run() { PT::PrintChosenPages(form, chosen); }
+    QStringList footers() const
+    {
+        QStringList out;
+        for (const auto& c : surface.calls)
+            if (c.op == RecordingSurface::Op::Text && c.x == PT::kFooterX && c.y == PT::kFooterY)
+                out << c.text;
+        return out;
+    }
+    bool chosen[4] = {true, true, true, true};
+    ScriptedDialogs dialogs;
+};
+
+const int kInfo = ui::vbOKOnly | ui::vbInformation;
+
+TEST_F(PrintCommand, NoPageChosen)
+{
+    myvbs::vars.PagesToPrint.fill(-1);
+    choose({false, false, false, false});
+    dialogs.expectBox(QStringLiteral("请先选择打印页！"), QStringLiteral("提示"), kInfo);
+    run();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(myvbs::vars.PagesToPrint[static_cast<size_t>(i)], 0);
+    EXPECT_EQ(surface.jobs, 0);
+}
+
+TEST_F(PrintCommand, PagesPrintInOrderEachAsItsOwnJob)
+{
+    form.pages[0] = false;
+    form.pages[1] = true; // the editor shows the first page
+    choose({true, false, false, true});
+    dialogs.expectBox(QStringLiteral("输出完毕!"), QStringLiteral("提示"), kInfo);
+    run();
+    EXPECT_EQ(surface.jobs, 2);
+    EXPECT_EQ(footers(), QStringList{QStringLiteral("4")});
+    EXPECT_EQ(form.pageLog, (QStringList{"show 0", "hide 0", "show 3", "hide 3"}));
+    EXPECT_TRUE(form.pages[1]);
+
+    surface.calls.clear();
+    choose({true, true, true, true});
+    dialogs.expectBox(QStringLiteral("输出完毕!"), QStringLiteral("提示"), kInfo);
+    run();
+    EXPECT_EQ(surface.jobs, 6);
+    EXPECT_EQ(footers(), (QStringList{"2", "3", "4"}));
+}
+
+TEST_F(PrintCommand, LandscapeIsSwitchedAndPutBack)
+{
+    surface.orient = printer::kLandscape;
+    choose({false, true, false, false});
+    dialogs.expectBox(QStringLiteral("输出完毕!"), QStringLiteral("提示"), kInfo);
+    run();
+    EXPECT_EQ(surface.jobs, 1);
+    EXPECT_EQ(surface.orient, printer::kLandscape);
+    EXPECT_EQ(surface.paperChanges, (std::vector<std::pair<int, int>>{{9, 1}, {9, 2}}));
+}
+
+TEST_F(PrintCommand, RefusedSwitchOnLetter)
+{
+    surface.paper = printer::kPaperLetter;
+    surface.refusePaper = true;
+    const QString question = QStringLiteral("打印设置错误，应为[A4纵向],是否继续?");
+    dialogs.expectBox(question, QStringLiteral("提示"), ui::vbYesNo | ui::vbQuestion, ui::vbYes);
+    dialogs.expectBox(QStringLiteral("打印机页面设置不正确(应设置为A4[纵向]大小)..."), QStringLiteral("错误"),
+                      ui::vbOKOnly | ui::vbExclamation);
+    run(); // no "输出完毕!" after a refusal
+    EXPECT_EQ(surface.jobs, 0);
+
+    dialogs.expectBox(question, QStringLiteral("提示"), ui::vbYesNo | ui::vbQuestion, ui::vbNo);
+    run();
+    EXPECT_EQ(surface.jobs, 0);
+}
+
+TEST_F(PrintCommand, RefusedOrientationIsPutBackAfterNo)
+{
+    surface.paper = printer::kPaperA3;
+    surface.orient = printer::kLandscape;
+    surface.refuseOrientation = true;
+    dialogs.expectBox(QStringLiteral("打印设置错误，应为[A4纵向],是否继续?"), QStringLiteral("提示"),
+                      ui::vbYesNo | ui::vbQuestion, ui::vbNo);
+    run();
+    EXPECT_EQ(surface.paper, printer::kPaperA3) << "not left half switched";
+}
+
+TEST_F(PrintCommand, PrinterNotAvailableAndNoPrinter)
+{
+    surface.available = false;
+    dialogs.expectBox(QStringLiteral("当前设置的打印机不可用..."), QStringLiteral("错误"), ui::vbOKOnly | ui::vbExclamation);
+    run();
+    EXPECT_EQ(surface.jobs, 0);
+
+    myvbs::vars.PrinterCount = 0;
+    dialogs.expectBox(QStringLiteral("没有安装任何打印机，无法执行打印操作..."), QStringLiteral("错误"),
+                      ui::vbOKOnly | ui::vbCritical);
+    run();
+}
+
+TEST_F(PrintCommand, PaperOperations)
+{
+    struct Row {
+        const char* name;
+        int paper, orient;
+        bool refusePaper, refuseOrient;
+        int16_t wantPaper, wantOrient;
+        int16_t failed;
+        const char* text;
+        int afterPaper, afterOrient;
+    };
+    const Row rows[] = {
+        {"A4 portrait untouched", 9, 1, false, false, 9, 1, 0, "", 9, 1},
+        {"A3 landscape switched", 8, 2, false, false, 9, 1, 0, "", 9, 1},
+        {"A4 rejected", 1, 1, true, false, 9, 1, 1, "[A4纵向]", 1, 1},
+        {"B4 landscape rejected", 9, 1, true, false, 12, 2, 1, "[B4横向]", 9, 1},
+        {"unlisted size", 9, 1, true, false, 77, 1, 1, "[未知纵向]", 9, 1},
+    };
+    for (const Row& r : rows) {
+        surface.paper = r.paper;
+        surface.orient = r.orient;
+        surface.refusePaper = r.refusePaper;
+        surface.refuseOrientation = r.refuseOrient;
+        surface.paperChanges.clear();
+        int16_t failed = -1;
+        QString text = QStringLiteral("x");
+        KCUTIL::SetPrinterPaper(r.wantPaper, r.wantOrient, failed, text);
+        EXPECT_EQ(failed, r.failed) << r.name;
+        EXPECT_EQ(text, QString::fromUtf8(r.text)) << r.name;
+        EXPECT_EQ(KCUTIL::paperVars.SavedPaperSize, r.paper) << r.name;
+        EXPECT_EQ(KCUTIL::paperVars.SavedOrientation, r.orient) << r.name;
+        EXPECT_EQ(surface.paper, r.afterPaper) << r.name;
+        EXPECT_EQ(surface.orient, r.afterOrient) << r.name;
+        surface.refusePaper = surface.refuseOrientation = false;
+        KCUTIL::RestorePrinterPaper();
+        EXPECT_EQ(surface.paper, r.paper) << r.name;
+        EXPECT_EQ(surface.orient, r.orient) << r.name;
+    }
+    surface.paperChanges.clear();
+    surface.paper = 9;
+    surface.orient = 1;
+    KCUTIL::SetPrinterPaper(9, 1, *new int16_t(0), *new QString);
+    EXPECT_TRUE(surface.paperChanges.empty()) << "an A4 portrait printer is not touched";
+
+    myvbs::vars.PrinterCount = 0;
+    KCUTIL::paperVars.reset();
+    int16_t failed = 5;
+    QString text;
+    KCUTIL::SetPrinterPaper(9, 1, failed, text);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(KCUTIL::paperVars.SavedPaperSize, 0);
+    EXPECT_FALSE(KCUTIL::PrinterExists(QStringLiteral("无此打印机")));
+}
+
+TEST_F(PrintCommand, DialogChecksAndRegistrationNumber)
+{
+    myvbs::vars.PrintRegNumber = false;
+    FrmPrintSelect dlg;
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("打印登记表单"));
+    EXPECT_FALSE(dlg.Check2->isChecked());
+    for (QCheckBox* box : dlg.Check1)
+        EXPECT_TRUE(box->isChecked());
+    dlg.Check2->click();
+    EXPECT_TRUE(myvbs::vars.PrintRegNumber);
+    dlg.Check1[0]->click();
+    EXPECT_FALSE(dlg.Check2->isEnabled());
+    EXPECT_TRUE(dlg.Check2->isChecked());
+    EXPECT_TRUE(myvbs::vars.PrintRegNumber);
+    dlg.Check1[0]->click();
+    EXPECT_TRUE(dlg.Check2->isEnabled());
+}
+
+// The four pages of a registration shown in the editor, printed into one PDF file.
+class PrintToPdf : public editor_testing::EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        ui::InstallFontSubstitutes();
+        if (!pdf_probe::Available())
+            GTEST_SKIP() << "poppler-utils is not installed";
+        myvbs::vars.PrintScaleX = 1.2f;
+        myvbs::vars.PrintScaleY = 1.5f;
+        myvbs::vars.PrinterCount = 1;
+        pdf = printer::MakePdfPrinter();
+        previous = printer::SetCurrent(pdf.get());
+    }
+    void TearDown() override
+    {
+        printer::SetCurrent(previous);
+        EditorTest::TearDown();
+    }
+    std::unique_ptr<printer::Surface> pdf;
+    printer::Surface* previous = nullptr;
+};
+
+TEST_F(PrintToPdf, FourPagesInOneFile)
+{
+    const QString number = QStringLiteral("1110000250001");
+    row("登记", number, {{QStringLiteral("填表人"), db::Value(QStringLiteral("王五"))}});
+    row("查明", number,
+        {{QStringLiteral("矿区名称"), db::Value(QStringLiteral("青龙沟金矿"))},
+         {QStringLiteral("通讯地址"), db::Value(QStringLiteral("北山路八号"))}});
+    open();
+    clickListNode(number);
+    ASSERT_EQ(myvbs::vars.CurrentRegNumber, number);
+
+    for (bool withNumber : {false, true}) {
+        const QString file = path(withNumber ? QStringLiteral("with.pdf") : QStringLiteral("without.pdf"));
+        myvbs::vars.PrintRegNumber = withNumber;
+        myvbs::vars.PagesToPrint.fill(-1);
+        dialogs->expectFile(file);
+        PT::EditorFormSource form(*tab);
+        ASSERT_TRUE(MAINBAS::RunPrintCommand([&form] { return MAINBAS::PrintRegistrationPages(form); }));
+        EXPECT_EQ(pdf_probe::Pages(file), 4);
+        EXPECT_TRUE(pdf_probe::PageSize(file).contains(QStringLiteral("A4")));
+        const auto words = pdf_probe::Words(file);
+        EXPECT_NE(pdf_probe::Find(words, QStringLiteral("青龙沟金矿"), 0), nullptr);
+        EXPECT_NE(pdf_probe::Find(words, QStringLiteral("北山路八号"), 1), nullptr);
+        EXPECT_EQ(pdf_probe::Find(words, number) != nullptr, withNumber);
+        for (int page = 1; page <= 3; ++page) {
+            const pdf_probe::Word* w = nullptr;
+            for (const auto& word : words)
+                if (word.page == page && word.text == QString::number(page + 1) &&
+                    std::abs(word.xMin - (PT::kFooterX / 20 + pdf_probe::kMarginPt)) < 1 &&
+                    std::abs(word.yMin - (PT::kFooterY / 20 + pdf_probe::kMarginPt)) < 1)
+                    w = &word;
+            EXPECT_NE(w, nullptr) << "page number " << page + 1;
+        }
+    }
+}
+
+} // namespace
