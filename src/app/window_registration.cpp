@@ -4,6 +4,7 @@
 #include "coords_services.h"
 #include "data_import_all.h"
 #include "data_modification.h"
+#include "exchange_windows.h"
 #include "frm_clear_lx_pj.h"
 #include "frm_code.h"
 #include "frm_para.h"
@@ -33,4 +34,5 @@ void RegisterAllWindows()
     checks::RegisterRegionCodeModification();
     exchange_xml::RegisterXmlWindows();
     exchange_append::RegisterAppendImport();
+    exchange::RegisterWindows();
 }

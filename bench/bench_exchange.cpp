@@ -1,0 +1,120 @@
+// Export and import of the generated registration database through the program's row copier,
+// each set against the bare SQLite ATTACH + INSERT ... SELECT of the same rows.
+#include "bench_common.h"
+#include "db.h"
+#include "exchange_file.h"
+#include "program.h"
+#include "program_state.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+
+namespace {
+
+// A program folder with the template, the generated database as the registration database.
+struct Setup {
+    QTemporaryDir dir;
+    Setup()
+    {
+        program::SetFolder(dir.path());
+        QFile::copy(QStringLiteral(QL_BENCH_TEMPLATE), dir.filePath(QStringLiteral("djk.sys")));
+        const QFileInfo fi(bench::BenchDbPath());
+        myvbs::vars.reset();
+        MAINBAS::vars.reset();
+        myvbs::vars.SysConfig.DbFolder = fi.absolutePath();
+        myvbs::vars.SysConfig.DbFileName = fi.fileName();
+        myvbs::vars.SysConfig.ProvinceCode = 110000;
+        MAINBAS::vars.AdoConn = db::Connection::Open(bench::BenchDbPath());
+    }
+    ~Setup()
+    {
+        MAINBAS::vars.reset();
+        program::SetFolder({});
+    }
+    QString target() const { return dir.filePath(QStringLiteral("out.mdb")); }
+};
+
+void Finish(benchmark::State& state, const QString& target)
+{
+    if (auto out = db::Connection::Open(target, db::Connection::Mode::ReadOnly))
+        state.counters["rows_登记"] = static_cast<double>(
+            out->query(QStringLiteral("SELECT count(*) FROM \"登记\"")).field(0).toInt64());
+    state.counters["peak_rss_MB"] = bench::PeakRssMb();
+}
+
+void BM_ExportAllByNumber(benchmark::State& state)
+{
+    Setup s;
+    bench::QuietDialogs boxes;
+    bench::ResetPeakRss();
+    for (auto _ : state) {
+        exchange::WriteExchangeFile(s.target(), [](db::Connection& work) {
+            for (const QString& table : exchange::ExportTables())
+                exchange::ExportTableAll(*MAINBAS::vars.AdoConn, work, table);
+        });
+    }
+    Finish(state, s.target());
+}
+
+bool Exec(benchmark::State& state, sqlite3* conn, const QString& sql)
+{
+    char* err = nullptr;
+    if (sqlite3_exec(conn, sql.toUtf8().constData(), nullptr, nullptr, &err) != SQLITE_OK) {
+        state.SkipWithError(err ? err : "sqlite error");
+        sqlite3_free(err);
+        return false;
+    }
+    return true;
+}
+
+// The floor: a template copy, ATTACH, and one INSERT ... SELECT per table in one transaction.
+void BM_BareExportAll(benchmark::State& state)
+{
+    Setup s;
+    MAINBAS::vars.reset(); // the program's connection plays no part here
+    bench::ResetPeakRss();
+    for (auto _ : state) {
+        QFile::remove(s.target());
+        QFile::copy(s.dir.filePath(QStringLiteral("djk.sys")), s.target());
+        QFile::setPermissions(s.target(), QFile::permissions(s.target()) | QFileDevice::WriteOwner);
+        sqlite3* conn = nullptr;
+        sqlite3_open(s.target().toUtf8().constData(), &conn);
+        bool ok = Exec(state, conn, QStringLiteral("ATTACH DATABASE '%1' AS src; BEGIN;").arg(bench::BenchDbPath()));
+        for (const QString& t : exchange::ExportTables())
+            ok = ok && Exec(state, conn,
+                            QStringLiteral("INSERT INTO main.\"%1\" SELECT * FROM src.\"%1\" WHERE substr(\"登记号\",1,1)='1' "
+                                           "ORDER BY \"登记号\"").arg(t));
+        ok = ok && Exec(state, conn, QStringLiteral("COMMIT"));
+        sqlite3_close(conn);
+        if (!ok)
+            break;
+    }
+    Finish(state, s.target());
+}
+
+BENCHMARK(BM_ExportAllByNumber)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareExportAll)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    bench::BenchDbPath();
+    const auto times = bench::RunSpecifiedBenchmarksTimed();
+    const std::pair<const char*, const char*> pairs[] = {
+        {"BM_ExportAllByNumber", "BM_BareExportAll"},
+    };
+    for (const auto& [name, base] : pairs)
+        if (const auto ratio = bench::TimeRatio(times, name, base))
+            std::printf("%s / %s = %.2f (budget 3)\n", name, base, *ratio);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,206 @@
+#include "data_export.h"
+
+#include "dialog_parts.h"
+#include "exchange_file.h"
+#include "file_helpers.h"
+#include "number_chooser.h"
+#include "program_state.h"
+#include "qt_dialogs.h"
+#include "twips.h"
+#include "ui_service.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kWidth = 7200;
+constexpr int kHeight = 5265;
+const QString kTitle = QStringLiteral("提示");
+const QString kOverwrite = QStringLiteral("文件已经存在,是否覆盖?");
+const QString kFilter = QStringLiteral("MS Access Files(*.mdb)");
+
+} // namespace
+
+namespace exchange {
+
+int ProgressMaximum(int64_t count) { return count >= 32767 ? 32767 : static_cast<int>(count); }
+
+} // namespace exchange
+
+DataExport::DataExport(QWidget* parent) : QDialog(parent, ui::kFixedDialogFlags)
+{
+    setObjectName(QStringLiteral("DataExport"));
+    setWindowTitle(QStringLiteral("数据导出"));
+    buildControls();
+    Form_Load();
+}
+
+DataExport::~DataExport() { Form_Unload(); }
+
+void DataExport::buildControls()
+{
+    using ui::SetTwipsGeometry;
+    ui::SetFixedTwipsSize(this, kWidth - 90, kHeight - 405);
+    const auto header =
+        ui::AddDialogHeader(this, 8000, 585, QStringLiteral("Corvessa数据导出"), QRect(300, 120, 3000, 300), QFont(QStringLiteral("宋体"), 9));
+    ui::AddStandardIcon(header.band, QStyle::SP_DriveHDIcon, 5910, 30, 480);
+    auto* text = new QLabel(QStringLiteral("请先指定数据库导出文件路径，然后选择登记号进行数据导出。"), this);
+    text->setObjectName(QStringLiteral("Label2_1"));
+    SetTwipsGeometry(text, 330, 660, 6615, 375);
+
+    auto* frame2 = new QGroupBox(QStringLiteral("导出文件路径"), this);
+    frame2->setObjectName(QStringLiteral("Frame2"));
+    SetTwipsGeometry(frame2, 780, 1020, 5565, 615);
+    Text1 = new QLineEdit(frame2);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    SetTwipsGeometry(Text1, 120, 240, 4815, 285);
+    Command3 = new QPushButton(QStringLiteral("..."), frame2);
+    Command3->setObjectName(QStringLiteral("Command3"));
+    Command3->setAutoDefault(false);
+    SetTwipsGeometry(Command3, 4950, 240, 495, 300);
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+
+    auto* frame1 = new QGroupBox(QStringLiteral("登记号选择"), this);
+    frame1->setObjectName(QStringLiteral("Frame1"));
+    SetTwipsGeometry(frame1, 780, 1650, 5565, 2685);
+    Chooser = new exchange::RegistrationNumberChooser(exchange::ChooserVariant::Export, frame1,
+                                                      QStringLiteral("可选储量登记号："), QStringLiteral("已选储量登记号："));
+    SetTwipsGeometry(Chooser, 0, 0, 5565, 2685);
+
+    PBar = new QProgressBar(this);
+    PBar->setObjectName(QStringLiteral("PBar"));
+    PBar->setTextVisible(false);
+    SetTwipsGeometry(PBar, 780, 4350, 5535, 165);
+    PBar->hide();
+    ui::AddLine(this, 0, 4620, kWidth, 30);
+
+    const char* captions[] = {"导出", "退出"};
+    for (int i = 0; i < 2; ++i) {
+        auto* b = new QPushButton(QString::fromUtf8(captions[i]), this);
+        b->setObjectName(QStringLiteral("Command2_%1").arg(i));
+        b->setAutoDefault(false);
+        SetTwipsGeometry(b, i == 0 ? 3240 : 5190, 4800, 1125, 285);
+        connect(b, &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
+        Command2[static_cast<size_t>(i)] = b;
+    }
+}
+
+void DataExport::Form_Load()
+{
+    ui::CenterOnScreen(this, kWidth, kHeight);
+    status_.emplace(QStringLiteral("EXPORT"), QStringLiteral("数据库导出..."));
+    Text1->setText(QDir::toNativeSeparators(exchange::DefaultExportPath()));
+    ui::Guarded([this] { LoadExportDjhList(); });
+    Chooser->opened();
+}
+
+void DataExport::Form_Unload() { status_.reset(); }
+
+void DataExport::done(int result)
+{
+    Form_Unload();
+    QDialog::done(result);
+}
+
+void DataExport::LoadExportDjhList()
+{
+    Chooser->load({});
+    QStringList numbers;
+    db::Statement st = MAINBAS::vars.AdoConn->prepare(
+        QStringLiteral("SELECT \"登记号\" FROM \"登记\" WHERE substr(\"登记号\",1,1)='1' ORDER BY \"登记号\""));
+    while (st.next())
+        numbers << st.value(0).toText();
+    Chooser->load(numbers);
+}
+
+void DataExport::Command3_Click()
+{
+    const QString chosen = ui::GetSaveFile(QStringLiteral("选择导出文件"), KCUTIL::FileNameOfPath(Text1->text()), kFilter);
+    if (chosen.isEmpty())
+        return;
+    if (myvbs::FileExists(chosen) &&
+        ui::MsgBox(kOverwrite, ui::vbYesNo | ui::vbQuestion, kTitle) != ui::vbYes)
+        return;
+    Text1->setText(QDir::toNativeSeparators(chosen));
+}
+
+void DataExport::showProgress(int64_t done, int64_t total)
+{
+    if (total <= 0)
+        return;
+    if (done <= 1) {
+        PBar->setMaximum(exchange::ProgressMaximum(total));
+        PBar->setValue(0);
+        PBar->show();
+    }
+    // A few hundred updates are enough for the eye.
+    if (done % 256 == 0 || done == total)
+        PBar->setValue(static_cast<int>(std::min<int64_t>(done, PBar->maximum())));
+}
+
+void DataExport::ExportSelected(db::Connection& work)
+{
+    auto& source = *MAINBAS::vars.AdoConn;
+    const auto& model = Chooser->model();
+    const auto progress = [this](int64_t done, int64_t total) { showProgress(done, total); };
+    std::optional<exchange::ChosenNumbers> numbers;
+    if (!model.everyNumberChosen())
+        numbers.emplace(source, model.chosen());
+    for (const QString& table : exchange::ExportTables()) {
+        // A table that fails is reported; the others are still exported.
+        ui::Guarded([&] {
+            if (numbers)
+                exchange::ExportTableByNumbers(source, *numbers, work, table, progress);
+            else
+                exchange::ExportTableAll(source, work, table, progress);
+        });
+        PBar->hide();
+    }
+}
+
+void DataExport::Command2_Click(int index)
+{
+    if (index != 0) {
+        close();
+        return;
+    }
+    const auto tell = [](const QString& text, int icon) { ui::MsgBox(text, ui::vbOKOnly | icon, kTitle); };
+    const QString target = Text1->text().trimmed();
+    if (target.isEmpty()) {
+        tell(QStringLiteral("请先指定导出文件名！"), ui::vbInformation);
+        Text1->setFocus();
+        return;
+    }
+    if (Chooser->model().chosen().isEmpty()) {
+        tell(QStringLiteral("请先指定导出数据登记号！"), ui::vbInformation);
+        return;
+    }
+    if (!QDir(KCUTIL::FolderOfPath(target)).exists() || KCUTIL::FolderOfPath(target).isEmpty()) {
+        tell(QStringLiteral("指定的导出文件路径不存在！"), ui::vbExclamation);
+        Text1->setFocus();
+        return;
+    }
+    // Exporting onto a file the program is working on would destroy it.
+    if (exchange::IsTargetInUse(target)) {
+        tell(QStringLiteral("指定的导出文件正被系统使用,请重新指定！"), ui::vbExclamation);
+        Text1->setFocus();
+        return;
+    }
+    const QString question = myvbs::FileExists(target) ? kOverwrite : QStringLiteral("确定要导出数据吗?");
+    if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, kTitle) != ui::vbYes)
+        return;
+    bool written = false;
+    ui::Guarded([&] {
+        ui::WaitPointer wait;
+        exchange::WriteExchangeFile(target, [this](db::Connection& work) { ExportSelected(work); });
+        written = true;
+    });
+    PBar->hide();
+    if (written)
+        tell(QStringLiteral("数据导出完成！"), ui::vbInformation);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// "数据导出": chosen 查明 registrations written into an exchange file.
+#include "db.h"
+#include "main_window_port.h"
+
+#include <QDialog>
+#include <array>
+#include <optional>
+
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace exchange {
+class RegistrationNumberChooser;
+}
+
+class DataExport : public QDialog {
+public:
+    explicit DataExport(QWidget* parent = nullptr);
+    ~DataExport() override;
+
+    void Form_Load();
+    void Form_Unload();
+    void LoadExportDjhList();
+    // "...": the save dialog for the target.
+    void Command3_Click();
+    // "导出" (0) and "退出" (1).
+    void Command2_Click(int index);
+    // Fills the work file from the chosen numbers; a table that fails shows the error box and the
+    // export goes on with the next one.
+    void ExportSelected(db::Connection& work);
+
+    void done(int result) override;
+
+    QLineEdit* Text1 = nullptr;
+    QPushButton* Command3 = nullptr;
+    std::array<QPushButton*, 2> Command2{};
+    QProgressBar* PBar = nullptr;
+    exchange::RegistrationNumberChooser* Chooser = nullptr;
+
+private:
+    void buildControls();
+    void showProgress(int64_t done, int64_t total);
+    std::optional<shell::DialogStatusScope> status_;
+};
+
+namespace exchange {
+// The progress bar's maximum is at most 32767.
+int ProgressMaximum(int64_t count);
+} // namespace exchange

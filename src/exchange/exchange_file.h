@@ -1,0 +1,61 @@
+#pragma once
+// The exchange file an export writes: a copy of the template made as the work file Export.mdb in the
+// program folder, filled in one transaction, stamped with the office's province code, and only then
+// put in place of the target. No widget here.
+#include "db.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace exchange {
+
+using Progress = std::function<void(int64_t done, int64_t total)>;
+
+// The six tables an export by number fills, in their order.
+const QStringList& ExportTables();
+
+// The program folder, "导出数据", and today's date as "YYYY年M月D日.mdb".
+QString DefaultExportPath();
+// Export.mdb in the program folder.
+QString WorkFilePath();
+// True when the target is the registration database, the template or the work file itself:
+// writing the export there would destroy what it is made from.
+bool IsTargetInUse(const QString& target);
+
+// The rows of every 查明 registration of one table, ordered by number, appended by position.
+void ExportTableAll(const db::Connection& source, db::Connection& work, const QString& table, const Progress& progress = {});
+
+// The chosen numbers kept on the source connection in a temporary table, so each table is read once
+// in the chosen order. Dropped again when it goes.
+class ChosenNumbers {
+public:
+    ChosenNumbers(db::Connection& source, const QStringList& numbers);
+    ~ChosenNumbers();
+    ChosenNumbers(const ChosenNumbers&) = delete;
+    ChosenNumbers& operator=(const ChosenNumbers&) = delete;
+    // The source's rows of these numbers in one table, number by number in the chosen order.
+    QString selectRows(const QString& table) const;
+
+private:
+    db::Connection& source_;
+    QString name_;
+};
+
+// The rows of the chosen numbers of one table, number by number in the chosen order.
+void ExportTableByNumbers(const db::Connection& source, const ChosenNumbers& numbers, db::Connection& work,
+                          const QString& table, const Progress& progress = {});
+
+// Makes the work file from the template, runs `fill` on it in one transaction, writes the province
+// code, and puts the file in place of the target. Throws on any failure, with the target as it was
+// and no work file left behind.
+void WriteExchangeFile(const QString& target, const std::function<void(db::Connection& work)>& fill);
+
+// Puts a finished file in place of the target: a copy beside the target first, then a rename over
+// it, so a failure never leaves half a target. The finished file stays.
+void PutInPlace(const QString& finished, const QString& target);
+
+// A file beside the target for writing before the rename.
+QString TemporaryBeside(const QString& target);
+
+} // namespace exchange

@@ -1,0 +1,190 @@
+#include "data_export.h"
+#include "exchange_file.h"
+#include "exchange_fixture.h"
+#include "number_chooser.h"
+#include "program.h"
+#include "registration_db.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace exchange_testing;
+using testing_support::ScriptedDialogs;
+
+const QString kTitle = QStringLiteral("提示");
+const int kInfo = ui::vbOKOnly | ui::vbInformation;
+const int kExclaim = ui::vbOKOnly | ui::vbExclamation;
+const int kQuestion = ui::vbYesNo | ui::vbQuestion;
+const QString kDone = QStringLiteral("数据导出完成！");
+
+class DataExportTest : public testing_support::ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        openRegistrationDb();
+        conn = MAINBAS::vars.AdoConn;
+        myvbs::vars.SysConfig.ProvinceCode = 110000;
+        AddRegistration(*conn, QStringLiteral("1110000001001"), 110101, QStringLiteral("a"));
+        AddRegistration(*conn, QStringLiteral("2110000001001"), 110101, QStringLiteral("kind2"));
+        AddRegistration(*conn, QStringLiteral("1120000001001"), 120101, QStringLiteral("c"));
+        AddRegistration(*conn, QStringLiteral("1110000001002"), 110102, QStringLiteral("b"));
+        // Rows without a 登记 row.
+        conn->insertRow(QStringLiteral("报告"), {{QStringLiteral("登记号"), QStringLiteral("1999999999999")}});
+        conn->insertRow(QStringLiteral("坐标"), {{QStringLiteral("登记号"), QStringLiteral("1000000000000")}});
+        target = path(QStringLiteral("out.mdb"));
+        dialogs = std::make_unique<ScriptedDialogs>();
+        dlg = std::make_unique<DataExport>();
+        dlg->Text1->setText(target);
+    }
+    void TearDown() override
+    {
+        dlg.reset();
+        dialogs.reset();
+        ProgramFolderTest::TearDown();
+    }
+    void choose(const QList<int>& rows)
+    {
+        for (int r : rows) {
+            dlg->Chooser->List1[0]->clearSelection();
+            dlg->Chooser->List1[0]->item(r)->setSelected(true);
+            dlg->Chooser->Command1_Click(0);
+        }
+    }
+    void exportExpectingDone(const QString& question = QStringLiteral("确定要导出数据吗?"))
+    {
+        dialogs->expectBox(question, kTitle, kQuestion, ui::vbYes).expectBox(kDone, kTitle, kInfo);
+        dlg->Command2_Click(0);
+        EXPECT_TRUE(dialogs->allAnswered());
+        EXPECT_FALSE(QFile::exists(path(QStringLiteral("Export.mdb"))));
+    }
+
+    db::ConnectionPtr conn;
+    QString target;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<DataExport> dlg;
+};
+
+TEST_F(DataExportTest, EveryNumberTakesTheWholeTablesOrderedByNumber)
+{
+    EXPECT_EQ(dlg->Chooser->model().available(),
+              QStringList({"1110000001001", "1110000001002", "1120000001001"}));
+    dlg->Chooser->Command1_Click(2);
+    exportExpectingDone();
+    auto out = db::Connection::Open(target);
+    for (const QString& table : {QStringLiteral("登记"), QStringLiteral("查明"), QStringLiteral("报告"),
+                                 QStringLiteral("质量"), QStringLiteral("资源储量"), QStringLiteral("坐标")}) {
+        QStringList expected;
+        const auto rs = conn->query(QStringLiteral("SELECT \"登记号\" FROM \"%1\" WHERE substr(\"登记号\",1,1)='1' "
+                                                   "ORDER BY \"登记号\"").arg(table));
+        for (size_t i = 0; i < rs.rowCount(); ++i)
+            expected << rs.row(i)[0].toText();
+        EXPECT_EQ(Numbers(*out, table), expected) << table.toStdString();
+    }
+    EXPECT_TRUE(Numbers(*out, QStringLiteral("报告")).contains(QStringLiteral("1999999999999")));
+    EXPECT_TRUE(Numbers(*out, QStringLiteral("占用")).isEmpty());
+    EXPECT_EQ(MAINBAS::ReadDbVersion(*out),
+              MAINBAS::ReadDbVersion(*db::Connection::Open(MAINBAS::TemplatePath(), db::Connection::Mode::ReadOnly)));
+    EXPECT_EQ(out->query(QStringLiteral("SELECT \"省代码\" FROM \"参数表\"")).field(0).toInt64(), 110000);
+    EXPECT_EQ(out->query(QStringLiteral("SELECT \"填表人\" FROM \"登记\" ORDER BY rowid")).field(0).toText(), "a");
+}
+
+TEST_F(DataExportTest, APartGoesNumberByNumberInChosenOrder)
+{
+    choose({2, 0});
+    exportExpectingDone();
+    auto out = db::Connection::Open(target);
+    EXPECT_EQ(Numbers(*out, QStringLiteral("登记")), QStringList({"1120000001001", "1110000001001"}));
+    EXPECT_EQ(Numbers(*out, QStringLiteral("质量")),
+              QStringList({"1120000001001", "1120000001001", "1110000001001", "1110000001001"}));
+    EXPECT_EQ(Numbers(*out, QStringLiteral("报告")), QStringList({"1120000001001", "1110000001001"}));
+    // What the file holds of a registration equals the source's rows, column for column.
+    EXPECT_EQ(DumpAll(*out, QStringLiteral("WHERE \"登记号\"='1110000001001'")),
+              DumpAll(*conn, QStringLiteral("WHERE \"登记号\"='1110000001001'")));
+}
+
+TEST_F(DataExportTest, DefaultTargetUnderTheFixedClockAndItsMissingFolder)
+{
+    program::SetNow(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+    DataExport fresh;
+    EXPECT_EQ(QDir::fromNativeSeparators(fresh.Text1->text()), QDir(path(QStringLiteral("导出数据"))).filePath("2024年3月5日.mdb"));
+    fresh.Chooser->Command1_Click(2);
+    dialogs->expectBox(QStringLiteral("指定的导出文件路径不存在！"), kTitle, kExclaim);
+    fresh.Command2_Click(0);
+    EXPECT_TRUE(dialogs->allAnswered());
+}
+
+TEST_F(DataExportTest, ChecksStopBeforeAnythingIsWritten)
+{
+    dlg->Text1->setText(QStringLiteral("  "));
+    dialogs->expectBox(QStringLiteral("请先指定导出文件名！"), kTitle, kInfo);
+    dlg->Command2_Click(0);
+    dlg->Text1->setText(target);
+    dialogs->expectBox(QStringLiteral("请先指定导出数据登记号！"), kTitle, kInfo);
+    dlg->Command2_Click(0);
+    choose({0});
+    dialogs->expectBox(QStringLiteral("确定要导出数据吗?"), kTitle, kQuestion, ui::vbNo);
+    dlg->Command2_Click(0);
+    EXPECT_FALSE(QFile::exists(target));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("Export.mdb"))));
+    // The files the program works on are refused as targets.
+    for (const QString& inUse : {path(QStringLiteral("djk.mdb")), path(QStringLiteral("djk.sys")),
+                                 path(QStringLiteral("Export.mdb")), path(QStringLiteral("./djk.mdb"))}) {
+        const QByteArray before = FileBytes(inUse);
+        dlg->Text1->setText(inUse);
+        dialogs->expectBox(QStringLiteral("指定的导出文件正被系统使用,请重新指定！"), kTitle, kExclaim);
+        dlg->Command2_Click(0);
+        EXPECT_EQ(FileBytes(inUse), before);
+    }
+    EXPECT_TRUE(dialogs->allAnswered());
+}
+
+TEST_F(DataExportTest, AFailedFillLeavesAnExistingTargetAsItWas)
+{
+    writeFile(QStringLiteral("out.mdb"), "the earlier export");
+    // A work file whose province parameter cannot be written.
+    db::Connection::Open(path(QStringLiteral("djk.sys")))->execute(QStringLiteral("DROP TABLE \"参数表\""));
+    choose({0});
+    dialogs->expectBox(QStringLiteral("文件已经存在,是否覆盖?"), kTitle, kQuestion, ui::vbYes).expectErrorBox();
+    dlg->Command2_Click(0);
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(FileBytes(target), QByteArray("the earlier export"));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("Export.mdb"))));
+    // Without a template nothing can be made either.
+    QFile::remove(path(QStringLiteral("djk.sys")));
+    dialogs->expectBox(QStringLiteral("文件已经存在,是否覆盖?"), kTitle, kQuestion, ui::vbYes).expectErrorBox();
+    dlg->Command2_Click(0);
+    EXPECT_EQ(FileBytes(target), QByteArray("the earlier export"));
+}
+
+TEST_F(DataExportTest, ATableWithOtherColumnsIsReportedAndTheOthersAreExported)
+{
+    conn->execute(QStringLiteral("ALTER TABLE \"坐标\" RENAME COLUMN \"矿权坐标\" TO \"其他\""));
+    dlg->Chooser->Command1_Click(2);
+    dialogs->expectBox(QStringLiteral("确定要导出数据吗?"), kTitle, kQuestion, ui::vbYes)
+        .expectErrorBox()
+        .expectBox(kDone, kTitle, kInfo);
+    dlg->Command2_Click(0);
+    EXPECT_TRUE(dialogs->allAnswered());
+    auto out = db::Connection::Open(target);
+    EXPECT_TRUE(Numbers(*out, QStringLiteral("坐标")).isEmpty());
+    EXPECT_EQ(Numbers(*out, QStringLiteral("登记")).size(), 3);
+}
+
+TEST_F(DataExportTest, BrowsingAsksBeforeTakingAnExistingFile)
+{
+    writeFile(QStringLiteral("there.mdb"), "x");
+    dialogs->expectFile(path(QStringLiteral("there.mdb")))
+        .expectBox(QStringLiteral("文件已经存在,是否覆盖?"), kTitle, kQuestion, ui::vbNo);
+    dlg->Command3_Click();
+    EXPECT_EQ(dlg->Text1->text(), target);
+    dialogs->expectFile(path(QStringLiteral("new.mdb")));
+    dlg->Command3_Click();
+    EXPECT_EQ(QDir::fromNativeSeparators(dlg->Text1->text()), path(QStringLiteral("new.mdb")));
+}
+
+} // namespace
