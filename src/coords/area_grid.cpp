@@ -1,6 +1,7 @@
 #include "area_grid.h"
 
 #include "boundary_string.h"
+#include "cell_delegate.h"
 #include "grid_validation.h"
 #include "new_tab.h"
 #include "program_state.h"
@@ -78,6 +79,9 @@ void Prepare(NewTab& tab, int index, QTableWidget& grid)
     grid.horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid.setWordWrap(false);
+    // A Y of eight digits and two decimals fills its column: shown whole, never cut to "…".
+    ui::ShowWholeCellTexts(grid);
+    grid.horizontalHeader()->setTextElideMode(Qt::ElideNone);
     if (QCheckBox* box = Box(tab, index))
         QObject::connect(box, &QCheckBox::toggled, &grid, [&tab, index] { Check1_Click(tab, index); });
 }

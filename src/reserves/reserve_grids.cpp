@@ -1,5 +1,6 @@
 #include "reserve_grids.h"
 
+#include "cell_delegate.h"
 #include "new_tab.h"
 #include "page_services.h"
 #include "program_state.h"
@@ -14,18 +15,6 @@
 namespace reserves {
 
 namespace {
-
-// A cell keeps its text as stored; a carriage return inside it breaks the line on screen as a line
-// feed does, so the two-line captions show on two lines.
-class CellDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QString displayText(const QVariant& value, const QLocale& locale) const override
-    {
-        return QStyledItemDelegate::displayText(QVariant(shownText(value.toString())), locale);
-    }
-    static QString shownText(QString text) { return text.replace(u'\r', u'\n'); }
-};
 
 QFont tableFont()
 {
@@ -49,8 +38,9 @@ void prepareGrid(QTableWidget& grid)
     grid.setLineWidth(1);
     grid.setFont(tableFont());
     grid.setWordWrap(true);
-    if (!dynamic_cast<CellDelegate*>(grid.itemDelegate()))
-        grid.setItemDelegate(new CellDelegate(&grid));
+    // A cell keeps its text as stored and shows it whole; a carriage return breaks the line, so the
+    // two-line captions show on two lines.
+    ui::ShowWholeCellTexts(grid);
 }
 
 // Header rows and the body's first column look fixed, as the page was designed.
@@ -95,7 +85,7 @@ void fitRowHeights(QTableWidget& body, const CellRows& rows, const std::vector<C
     const QFontMetrics metrics(body.font());
     constexpr int kMargin = 4; // text margin and grid line of a cell
     for (const CellSpan& b : blocks) {
-        const QString text = CellDelegate::shownText(rows[static_cast<size_t>(b.row)][static_cast<size_t>(b.column)]);
+        const QString text = ui::CellDisplayText(rows[static_cast<size_t>(b.row)][static_cast<size_t>(b.column)]);
         if (text.isEmpty())
             continue;
         int width = 0;

@@ -1,5 +1,6 @@
 #include "frm_code.h"
 
+#include "cell_delegate.h"
 #include "dialog_parts.h"
 #include "errors.h"
 #include "field_helpers.h"
@@ -195,8 +196,11 @@ void FrmCode::buildControls()
     MSFlex1->setSelectionMode(QAbstractItemView::SingleSelection);
     MSFlex1->setSelectionBehavior(QAbstractItemView::SelectItems);
     MSFlex1->setWordWrap(false);
+    ui::ShowWholeCellTexts(*MSFlex1);
     QHeaderView* top = MSFlex1->horizontalHeader();
     QHeaderView* side = MSFlex1->verticalHeader();
+    top->setTextElideMode(Qt::ElideNone);
+    side->setTextElideMode(Qt::ElideNone);
     top->setSectionResizeMode(QHeaderView::Fixed);
     top->setMinimumSectionSize(1);
     top->setHighlightSections(false);

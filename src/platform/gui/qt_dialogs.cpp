@@ -145,10 +145,13 @@ void WaitPointer::restore()
 
 void InstallFontSubstitutes()
 {
-    const QStringList cjk = {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")};
-    QFont::insertSubstitutions(QStringLiteral("宋体"), cjk);
-    QFont::insertSubstitutions(QStringLiteral("楷体_GB2312"), cjk);
-    QFont::insertSubstitutions(QStringLiteral("SimSun"), cjk);
+    // Ming and Kai faces with half-width Latin, as the form's boxes and cells were sized for; Noto
+    // CJK where they are missing.
+    const QStringList noto = {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")};
+    const QStringList ming = QStringList{QStringLiteral("AR PL UMing CN")} + noto;
+    QFont::insertSubstitutions(QStringLiteral("宋体"), ming);
+    QFont::insertSubstitutions(QStringLiteral("SimSun"), ming);
+    QFont::insertSubstitutions(QStringLiteral("楷体_GB2312"), QStringList{QStringLiteral("AR PL UKai CN")} + noto);
 }
 
 } // namespace ui

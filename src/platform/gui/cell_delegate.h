@@ -1,0 +1,26 @@
+#pragma once
+// Cells of the program's grids show their whole text: never shortened with "…", 1 pixel from the
+// cell's edges, wrapped over the cell's height with the font's own line spacing when the grid wraps.
+#include <QStyledItemDelegate>
+
+class QAbstractItemView;
+
+namespace ui {
+
+class WholeTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    static constexpr int kMargin = 1; // pixels left and right of the text
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// A stored carriage return breaks the line on screen as a line feed does.
+QString CellDisplayText(QString text);
+// Gives a grid the delegate above, and no elision anywhere.
+void ShowWholeCellTexts(QAbstractItemView& view);
+// The width in pixels a cell needs to show the text on one line in the font, margins included.
+int CellWidthFor(const QFont& font, const QString& text);
+
+} // namespace ui
