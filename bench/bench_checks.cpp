@@ -3,9 +3,13 @@
 #include "bench_common.h"
 #include "db.h"
 #include "field_check.h"
+#include "program.h"
 #include "report_file.h"
+#include "sql_check.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -106,6 +110,75 @@ void BM_BareFieldCheckSelects(benchmark::State& state)
     state.counters["peak_rss_MB"] = bench::PeakRssMb();
 }
 
+
+// The SQL checker: a scratch program folder holding the template; the report goes beside the
+// generated database.
+struct ScratchFolder {
+    QTemporaryDir dir;
+    ScratchFolder()
+    {
+        QFile::copy(QFileInfo(bench::BenchDbPath()).absolutePath() + QStringLiteral("/../bin/djk.sys"),
+                    dir.filePath(QStringLiteral("djk.sys")));
+        program::SetFolder(dir.path());
+    }
+    ~ScratchFolder() { program::SetFolder({}); }
+};
+
+const char* const kCopiedTables[] = {"登记", "查明", "占用", "停办", "压覆", "资源储量", "质量", "坐标", "报告"};
+
+void BM_SqlCheckCopy(benchmark::State& state)
+{
+    ScratchFolder folder;
+    bench::ResetPeakRss();
+    for (auto _ : state)
+        checks::MakeTempDb(bench::BenchDbPath());
+    state.counters["peak_rss_MB"] = bench::PeakRssMb();
+}
+
+void BM_SqlCheckAllGroups(benchmark::State& state)
+{
+    ScratchFolder folder;
+    checks::SqlCheckGroups all;
+    all.required = all.valueLogic = all.consistency = true;
+    bench::ResetPeakRss();
+    for (auto _ : state)
+        checks::RunSqlCheck(bench::BenchDbPath(), all);
+    QFile report(checks::SqlCheckReportPath(bench::BenchDbPath()));
+    state.counters["report_MB"] = static_cast<double>(report.size()) / (1024.0 * 1024.0);
+    state.counters["peak_rss_MB"] = bench::PeakRssMb();
+}
+
+// The copy bare: the template copied as a file, the database attached, one INSERT ... SELECT a table.
+void BM_BareSqlCheckCopy(benchmark::State& state)
+{
+    ScratchFolder folder;
+    const QString scratch = folder.dir.filePath(QStringLiteral("bare.mdb"));
+    bench::ResetPeakRss();
+    for (auto _ : state) {
+        QFile::remove(scratch);
+        QFile::copy(folder.dir.filePath(QStringLiteral("djk.sys")), scratch);
+        sqlite3* conn = nullptr;
+        sqlite3_open_v2(scratch.toUtf8().constData(), &conn, SQLITE_OPEN_READWRITE, nullptr);
+        const std::string attach = "ATTACH DATABASE '" + bench::BenchDbPath().toStdString() + "' AS src";
+        bool ok = sqlite3_exec(conn, attach.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (const char* t : kCopiedTables) {
+            const std::string sql = std::string("INSERT INTO main.\"") + t + "\" SELECT * FROM src.\"" + t + "\"";
+            ok = ok && sqlite3_exec(conn, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        }
+        sqlite3_exec(conn, "DETACH DATABASE src", nullptr, nullptr, nullptr);
+        sqlite3_close(conn);
+        if (!ok) {
+            state.SkipWithError("a bare statement failed");
+            break;
+        }
+    }
+    state.counters["peak_rss_MB"] = bench::PeakRssMb();
+}
+
+BENCHMARK(BM_SqlCheckCopy)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareSqlCheckCopy)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SqlCheckAllGroups)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 BENCHMARK(BM_FieldCheck)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareFieldCheckSelects)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -120,6 +193,8 @@ int main(int argc, char** argv)
     const auto times = bench::RunSpecifiedBenchmarksTimed();
     if (const auto ratio = bench::TimeRatio(times, "BM_FieldCheck", "BM_BareFieldCheckSelects"))
         std::printf("BM_FieldCheck / BM_BareFieldCheckSelects = %.2f (budget 3)\n", *ratio);
+    if (const auto ratio = bench::TimeRatio(times, "BM_SqlCheckCopy", "BM_BareSqlCheckCopy"))
+        std::printf("BM_SqlCheckCopy / BM_BareSqlCheckCopy = %.2f (budget 3)\n", *ratio);
     benchmark::Shutdown();
     return 0;
 }

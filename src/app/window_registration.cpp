@@ -2,6 +2,7 @@
 
 #include "about.h"
 #include "coords_services.h"
+#include "data_check.h"
 #include "data_import_all.h"
 #include "data_modification.h"
 #include "exchange_windows.h"
@@ -30,6 +31,7 @@ void RegisterAllWindows()
     reserves::RegisterServices();
     reserves::RegisterRowEditor();
     Module_PrintTable::RegisterWindows();
+    checks::RegisterCheckers();
     checks::RegisterOreCleanup();
     checks::RegisterRegionCodeModification();
     exchange_xml::RegisterXmlWindows();

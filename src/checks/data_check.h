@@ -43,6 +43,6 @@ private:
 };
 
 namespace checks {
-// Makes the checkers reachable under "DataCheck".
-void RegisterWindows();
+// Makes the two checkers reachable under "DataCheck" and "FrmCheckData".
+void RegisterCheckers();
 } // namespace checks
