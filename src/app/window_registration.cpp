@@ -15,6 +15,7 @@
 #include "main_window_port.h"
 #include "new_tab.h"
 #include "frm_edit.h"
+#include "frm_edit_over.h"
 #include "reserve_grids.h"
 #include "xml_import.h"
 
@@ -30,6 +31,7 @@ void RegisterAllWindows()
     coords::RegisterServices();
     reserves::RegisterServices();
     reserves::RegisterRowEditor();
+    reserves::RegisterOverlapEditor();
     Module_PrintTable::RegisterWindows();
     checks::RegisterCheckers();
     checks::RegisterOreCleanup();

@@ -44,16 +44,10 @@ FrmEdit::FrmEdit(QWidget* parent) : RowEditorWindow(8, parent)
     const char* captions[] = {"删 除", "退  出", "插入行"};
     const int lefts[] = {4470, 6030, 2910};
     for (int i = 0; i < 3; ++i) {
-        auto* b = new QPushButton(QString::fromUtf8(captions[i]), this);
-        b->setObjectName(QStringLiteral("Command2_%1").arg(i));
-        ui::SetTwipsGeometry(b, lefts[i], 4290, 1125, 285);
-        connect(b, &QPushButton::clicked, this, [this, i] { ui::Guarded([this, i] { Command2_Click(i); }); });
-        Command2[static_cast<size_t>(i)] = b;
+        Command2[static_cast<size_t>(i)] = addRowButton(i, captions[i], lefts[i], 4290, [this, i] { Command2_Click(i); });
     }
     ui::Guarded([this] { Form_Load(); });
 }
-
-FrmEdit::~FrmEdit() { myvbs::vars.ReserveEditorOpen = false; }
 
 void FrmEdit::Form_Load()
 {
@@ -66,9 +60,7 @@ void FrmEdit::Form_Load()
     grid.ClearCodeArray();
     Command2[0]->setEnabled(false);
     Command2[2]->setEnabled(false);
-    LoadMineralTree();
-    List1[0]->clear();
-    List1[0]->addItems(CodeDictionaryItems(16, QStringLiteral("cb01")));
+    LoadPickers();
     LoadEditGrid();
 }
 
@@ -93,17 +85,6 @@ bool FrmEdit::ignoresChoice(int listIndex, int32_t code) const
     return listIndex == 2 && grid.code(currentRow(), 1) == 11001 && code > 50;
 }
 
-void FrmEdit::setContext(int r)
-{
-    vars.EditRowMineralCode = grid.code(r, 1);
-    vars.EditRowStatObject = static_cast<int16_t>(grid.code(r, 3));
-    vars.EditRowOreType = grid.code(r, 4);
-    vars.EditRowOreGrade = static_cast<int16_t>(grid.code(r, 5));
-    vars.EditRowCombinationCode = static_cast<int16_t>(grid.code(r, 2));
-    vars.EditRowCombination = grid.text(r, 2);
-    vars.EditRowOrderBase = static_cast<int16_t>(r * 100);
-}
-
 void FrmEdit::openMarkDialog(int column)
 {
     const int r = currentRow();
@@ -117,7 +98,7 @@ void FrmEdit::openMarkDialog(int column)
             ui::MsgBox(QStringLiteral("请先填写以下数据：\n") + missing.join(QStringLiteral("、")), ui::vbInformation, title());
             return;
         }
-        setContext(r);
+        setRowContext(r);
         if (grid.code(r, 4) == 0 && grid.code(r, 5) == 0 && grid.text(r, 6).isEmpty() &&
             ui::MsgBox(QStringLiteral("矿石类型/矿石品级未选择，确定是要填写平均组分含量吗？"), ui::vbInformation | ui::vbOKCancel,
                        title()) != ui::vbOK)
@@ -133,7 +114,7 @@ void FrmEdit::openMarkDialog(int column)
             grid.setCode(r, 5, 0);
         }
     } else {
-        setContext(r);
+        setRowContext(r);
         vars.EditRowReserveMark = grid.text(r, 7);
         FrmZycl dialog(this);
         ui::showModal(dialog);
@@ -148,12 +129,7 @@ void FrmEdit::applyListChoice(int listIndex, int32_t code, const QString& name)
     ApplyListChoice(grid, currentRow(), listIndex, code, name, myvbs::vars.CurrentRegNumber);
 }
 
-bool FrmEdit::ConfirmRowsWithoutData()
-{
-    const QStringList names = grid.rowsWithoutData();
-    return names.isEmpty() || ui::MsgBox(QStringLiteral("以下数据无矿石质量/资源储量数据，将不保存：\n") + names.join(QStringLiteral("、")),
-                                         ui::vbInformation | ui::vbOKCancel, title()) == ui::vbOK;
-}
+QString FrmEdit::rowsWithoutDataText() const { return QStringLiteral("以下数据无矿石质量/资源储量数据，将不保存："); }
 
 void FrmEdit::Command2_Click(int index)
 {
@@ -162,8 +138,7 @@ void FrmEdit::Command2_Click(int index)
     const int r = currentRow();
     switch (index) {
     case 1:
-        closing_ = true;
-        close();
+        closeByButton();
         return;
     case 2:
         if (grid.hasMineral(kGridRows)) {
@@ -193,25 +168,12 @@ void FrmEdit::Command2_Click(int index)
     setRowButtonsEnabled(false);
 }
 
-void FrmEdit::closeEvent(QCloseEvent* event)
-{
-    // The close box asks as 退  出 does; Cancel keeps the window open with its rows.
-    if (!closing_ && !ConfirmRowsWithoutData()) {
-        event->ignore();
-        return;
-    }
-    closing_ = false;
-    myvbs::vars.ReserveEditorOpen = false;
-    event->accept();
-    done(0);
-}
-
 namespace reserves {
 
 void RegisterRowEditor()
 {
-    shell::Windows().add(QStringLiteral("FrmEdit"), [] {
-        FrmEdit window(shell::MainWindow() ? shell::MainWindow()->widget() : nullptr);
+    RegisterModalWindow(QStringLiteral("FrmEdit"), [](QWidget* parent) {
+        FrmEdit window(parent);
         ui::showModal(window);
     });
 }

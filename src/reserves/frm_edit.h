@@ -10,13 +10,10 @@ class QPushButton;
 class FrmEdit : public reserves::RowEditorWindow {
 public:
     explicit FrmEdit(QWidget* parent = nullptr);
-    ~FrmEdit() override;
 
     void Form_Load();
     void LoadEditGrid();
     void Command2_Click(int index);
-    // The rows-without-data question of the buttons and the close box; false: Cancel.
-    bool ConfirmRowsWithoutData();
 
     std::array<QPushButton*, 3> Command2{};
 
@@ -25,11 +22,7 @@ protected:
     void openMarkDialog(int column) override;
     void applyListChoice(int listIndex, int32_t code, const QString& name) override;
     bool ignoresChoice(int listIndex, int32_t code) const override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    void setContext(int row);
-    bool closing_ = false;
+    QString rowsWithoutDataText() const override;
 };
 
 namespace reserves {

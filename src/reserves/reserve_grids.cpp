@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <algorithm>
+#include <functional>
 
 namespace reserves {
 
@@ -62,10 +63,11 @@ void applySpans(QTableWidget& grid, const std::vector<CellSpan>& spans)
 
 // Rows start at the design's minimum height; a cell or merged block whose wrapped text needs more
 // grows its rows evenly, single cells first so a block only adds what its rows still lack.
-void fitRowHeights(QTableWidget& body, const CellRows& rows, const std::vector<CellSpan>& spans)
+void fitRowHeights(QTableWidget& body, const CellRows& rows, const std::vector<CellSpan>& spans, int minimumTwips,
+                   const std::function<Qt::Alignment(int)>& alignment)
 {
     const int rowCount = static_cast<int>(rows.size());
-    const int minimum = ui::TwipsToPixelsY(kBodyRowMinTwips);
+    const int minimum = ui::TwipsToPixelsY(minimumTwips);
     for (int r = 0; r < rowCount; ++r)
         body.setRowHeight(r, minimum);
 
@@ -92,7 +94,7 @@ void fitRowHeights(QTableWidget& body, const CellRows& rows, const std::vector<C
         for (int c = b.column; c < b.column + b.columnCount; ++c)
             width += body.columnWidth(c);
         const QRect bounds(0, 0, std::max(1, width - 2 * kMargin), 1 << 20);
-        const int needed = metrics.boundingRect(bounds, Qt::TextWordWrap | BodyAlignment(b.column), text).height() + 2 * kMargin;
+        const int needed = metrics.boundingRect(bounds, Qt::TextWordWrap | alignment(b.column), text).height() + 2 * kMargin;
         int have = 0;
         for (int r = b.row; r < b.row + b.rowCount; ++r)
             have += body.rowHeight(r);
@@ -111,11 +113,13 @@ void fitRowHeights(QTableWidget& body, const CellRows& rows, const std::vector<C
 
 void InitReserveGrids(NewTab& tab)
 {
-    QTableWidget& header = *tab.THFLEX0;
-    QTableWidget& body = *tab.TBFLEX0;
+    const QWidget* frame = tab.control(QStringLiteral("Shape1_0"));
+    LayoutTableGrids(*tab.THFLEX0, *tab.TBFLEX0, frame ? frame->x() : tab.THFLEX0->x(), kBodyHeightTwips);
+}
 
-    if (const QWidget* frame = tab.control(QStringLiteral("Shape1_0")))
-        header.move(frame->x(), header.y());
+void LayoutTableGrids(QTableWidget& header, QTableWidget& body, int left, double bodyHeightTwips)
+{
+    header.move(left, header.y());
     header.setUpdatesEnabled(false);
     prepareGrid(header);
     header.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -149,7 +153,7 @@ void InitReserveGrids(NewTab& tab)
     body.setColumnCount(header.columnCount());
     for (int c = 0; c < kColumnCount; ++c)
         body.setColumnWidth(c, header.columnWidth(c));
-    body.resize(header.width(), ui::TwipsToPixelsY(kBodyHeightTwips));
+    body.resize(header.width(), ui::TwipsToPixelsY(bodyHeightTwips));
     body.setUpdatesEnabled(true);
     body.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     body.setEnabled(true);
@@ -159,16 +163,21 @@ void InitReserveGrids(NewTab& tab)
 
 void PaintReserveBody(QTableWidget& body, const CellRows& rows)
 {
+    PaintTableBody(body, rows, kBodyRowMinTwips, BodyAlignment);
+}
+
+void PaintTableBody(QTableWidget& body, const CellRows& rows, int minRowTwips, const std::function<Qt::Alignment(int)>& alignment)
+{
     body.setUpdatesEnabled(false);
     body.clearSpans();
     body.setRowCount(0);
     body.setRowCount(static_cast<int>(rows.size()));
     for (size_t r = 0; r < rows.size(); ++r)
         for (int c = 0; c < kColumnCount; ++c)
-            body.setItem(static_cast<int>(r), c, cellItem(body, rows[r][static_cast<size_t>(c)], BodyAlignment(c), c == 0));
+            body.setItem(static_cast<int>(r), c, cellItem(body, rows[r][static_cast<size_t>(c)], alignment(c), c == 0));
     const std::vector<CellSpan> spans = BodySpans(rows);
     applySpans(body, spans);
-    fitRowHeights(body, rows, spans);
+    fitRowHeights(body, rows, spans, minRowTwips, alignment);
     body.setUpdatesEnabled(true);
 }
 

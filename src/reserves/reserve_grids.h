@@ -3,6 +3,8 @@
 // TBFLEX(0), painted from the data that reserve_table.h computes.
 #include "reserve_table.h"
 
+#include <functional>
+
 class NewTab;
 class QTableWidget;
 
@@ -20,6 +22,12 @@ void LoadReserveTable(NewTab& tab);
 // Puts rows into a laid-out body grid: cells, column alignments, merged blocks, and rows at least as
 // high as the page's design gives them, higher where a cell's text needs it.
 void PaintReserveBody(QTableWidget& body, const CellRows& rows);
+
+// The same two grids elsewhere (the overlap viewer): the header at `left`, the body under it.
+void LayoutTableGrids(QTableWidget& header, QTableWidget& body, int left, double bodyHeightTwips);
+// Body rows with the given minimum height and column alignments.
+void PaintTableBody(QTableWidget& body, const CellRows& rows, int minRowTwips,
+                    const std::function<Qt::Alignment(int)>& alignment);
 
 // Installs the two functions as the editor's page services.
 void RegisterServices();

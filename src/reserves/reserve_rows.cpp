@@ -153,12 +153,7 @@ void ApplyListChoice(RowGrid& grid, int row, int listIndex, int32_t code, const 
                           QStringLiteral("\"登记号\"=? AND \"矿产代码\"=? AND \"扣矿区编号\" IS NULL"),
                           {regNumber, grid.code(row, 1)});
         tx.commit();
-        const int32_t mineral = grid.code(row, 1);
-        for (int r = 1; r <= kGridRows; ++r)
-            if (grid.code(r, 1) == mineral) {
-                grid.setCode(r, 2, code);
-                grid.setText(r, 2, name);
-            }
+        grid.setCombination(grid.code(row, 1), code, name);
         return;
     }
     const QString column = listIndex == 1 ? QStringLiteral("矿石类型") : QStringLiteral("矿石品级");

@@ -1,6 +1,7 @@
 #include "row_editor.h"
 
 #include "code_lookups.h"
+#include "main_window_port.h"
 #include "mineral_tree.h"
 #include "program_state.h"
 #include "reserve_context.h"
@@ -8,6 +9,7 @@
 #include "twips.h"
 #include "ui_service.h"
 
+#include <QCloseEvent>
 #include <QFont>
 #include <cmath>
 #include <map>
@@ -60,6 +62,17 @@ RowEditorWindow::RowEditorWindow(int columnCount, QWidget* parent) : QDialog(par
         connect(list, &QListWidget::itemClicked, this, [this, i] { ui::Guarded([this, i] { List1_Click(i); }); });
         List1[static_cast<size_t>(i)] = list;
     }
+}
+
+RowEditorWindow::~RowEditorWindow() { myvbs::vars.ReserveEditorOpen = false; }
+
+QPushButton* RowEditorWindow::addRowButton(int index, const char* caption, int left, int top, std::function<void()> click)
+{
+    auto* b = new QPushButton(QString::fromUtf8(caption), this);
+    b->setObjectName(QStringLiteral("Command2_%1").arg(index));
+    ui::SetTwipsGeometry(b, left, top, 1125, 285);
+    connect(b, &QPushButton::clicked, this, [click] { ui::Guarded(click); });
+    return b;
 }
 
 void RowEditorWindow::InitEditGrid()
@@ -120,6 +133,49 @@ void RowEditorWindow::hidePickers()
     for (QListWidget* l : List1)
         l->hide();
     Command1->hide();
+}
+
+void RowEditorWindow::LoadPickers()
+{
+    LoadMineralTree();
+    List1[0]->clear();
+    List1[0]->addItems(CodeDictionaryItems(16, QStringLiteral("cb01")));
+}
+
+void RowEditorWindow::setRowContext(int r)
+{
+    vars.EditRowMineralCode = grid.code(r, 1);
+    vars.EditRowStatObject = static_cast<int16_t>(grid.code(r, 3));
+    vars.EditRowOreType = grid.code(r, 4);
+    vars.EditRowOreGrade = static_cast<int16_t>(grid.code(r, 5));
+    vars.EditRowCombinationCode = static_cast<int16_t>(grid.code(r, 2));
+    vars.EditRowCombination = grid.text(r, 2);
+    vars.EditRowOrderBase = static_cast<int16_t>(r * 100);
+}
+
+bool RowEditorWindow::ConfirmRowsWithoutData()
+{
+    const QStringList names = grid.rowsWithoutData();
+    return names.isEmpty() || ui::MsgBox(rowsWithoutDataText() + u'\n' + names.join(QStringLiteral("、")),
+                                         ui::vbInformation | ui::vbOKCancel, QString::fromUtf8(kPromptTitle)) == ui::vbOK;
+}
+
+void RowEditorWindow::closeByButton()
+{
+    closing_ = true;
+    close();
+}
+
+void RowEditorWindow::closeEvent(QCloseEvent* event)
+{
+    if (!closing_ && !ConfirmRowsWithoutData()) {
+        event->ignore();
+        return;
+    }
+    closing_ = false;
+    myvbs::vars.ReserveEditorOpen = false;
+    event->accept();
+    done(0);
 }
 
 void RowEditorWindow::MSFlexGrid1_Click()
@@ -281,6 +337,11 @@ void RowEditorWindow::List1_Click(int index)
     grid.setText(r, column, choice.name);
     list->hide();
     PaintGrid();
+}
+
+void RegisterModalWindow(const QString& name, std::function<void(QWidget* parent)> open)
+{
+    shell::Windows().add(name, [open] { open(shell::MainWindow() ? shell::MainWindow()->widget() : nullptr); });
 }
 
 } // namespace reserves

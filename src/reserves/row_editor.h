@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <array>
+#include <functional>
 
 class QListWidget;
 class QPushButton;
@@ -18,6 +19,7 @@ namespace reserves {
 class RowEditorWindow : public QDialog {
 public:
     RowEditorWindow(int columnCount, QWidget* parent);
+    ~RowEditorWindow() override;
 
     // The grid laid out empty (captions and row numbers; no repaint meanwhile).
     void InitEditGrid();
@@ -38,6 +40,14 @@ public:
     void List1_Click(int index);
     bool FindDuplicateRow(int listIndex, int32_t code);
     void hidePickers();
+    // The mineral tree and the combination list, as each editor loads them.
+    void LoadPickers();
+    // The reserve-editing context of grid row r (the dialogs read it).
+    void setRowContext(int row);
+    // The rows-without-data question of the buttons and the close box; false: Cancel.
+    bool ConfirmRowsWithoutData();
+    // Closes through 退  出, whose question was asked already.
+    void closeByButton();
 
     RowGrid grid;
     int DuplicateRowNumber = 0;
@@ -58,9 +68,19 @@ protected:
     // A choice the list ignores without a word (coal grades above 50 in the reserve-row editor).
     virtual bool ignoresChoice(int listIndex, int32_t code) const { return false; }
     static QString keyOf(const QTreeWidgetItem* node);
+    // A bottom-row button "Command2_<index>" (1125 x 285 twips) whose click runs guarded.
+    QPushButton* addRowButton(int index, const char* caption, int left, int top, std::function<void()> click);
+    // The question's first line ("以下数据无…数据，将不保存：").
+    virtual QString rowsWithoutDataText() const = 0;
+    // The close box asks as 退  出 does; Cancel keeps the window open.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    bool closing_ = false;
     void placePicker(QWidget* picker, int widthTwips, int heightTwips);
 };
+
+// Registers a modal window under its name: the window registry opens it over the main window.
+void RegisterModalWindow(const QString& name, std::function<void(QWidget* parent)> open);
 
 } // namespace reserves

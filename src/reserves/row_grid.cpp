@@ -95,6 +95,15 @@ int RowGrid::findDuplicateRow(int row, int listIndex, int32_t code) const
     return 0;
 }
 
+void RowGrid::setCombination(int32_t mineral, int32_t code, const QString& name)
+{
+    for (int r = 1; r <= kGridRows; ++r)
+        if (RowCodes[r][1] == mineral) {
+            RowCodes[r][2] = code;
+            texts_[r][2] = name;
+        }
+}
+
 QStringList RowGrid::rowsWithoutData() const
 {
     QStringList names;

@@ -44,6 +44,8 @@ public:
     // The first other row whose mineral, object, type and grade equal row r's with the list's column
     // (4 for list 1, 5 for list 2) taken as `code`; 0 when there is none.
     int findDuplicateRow(int row, int listIndex, int32_t code) const;
+    // A combination belongs to the mineral: every grid row of it shows the code and name.
+    void setCombination(int32_t mineral, int32_t code, const QString& name);
     // Column-1 texts of the rows that have a mineral but no mark, in row order.
     QStringList rowsWithoutData() const;
 

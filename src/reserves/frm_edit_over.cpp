@@ -1,0 +1,346 @@
+#include "frm_edit_over.h"
+
+#include "dialog_parts.h"
+#include "frm_browse_tjk.h"
+#include "frm_view_over.h"
+#include "frm_zycl.h"
+#include "main_window_port.h"
+#include "overlap_rows.h"
+#include "program_state.h"
+#include "qt_dialogs.h"
+#include "reserve_context.h"
+#include "reserve_rows.h"
+#include "statistics_db.h"
+#include "twips.h"
+#include "ui_service.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace reserves;
+
+namespace {
+constexpr int kWidth = 8865, kHeight = 4800;
+QString title() { return QString::fromUtf8(kPromptTitle); }
+const QString& reg() { return myvbs::vars.CurrentRegNumber; }
+} // namespace
+
+FrmEditOver::FrmEditOver(QWidget* parent) : RowEditorWindow(7, parent)
+{
+    setObjectName(QStringLiteral("FrmEditOver"));
+    setWindowFlags(ui::kFixedDialogFlags);
+    setWindowTitle(QStringLiteral("重叠范围资源储量编辑"));
+    ui::SetFixedTwipsSize(this, kWidth, kHeight);
+    QFont bold(QStringLiteral("宋体"));
+    bold.setPointSize(9);
+    ui::AddDialogHeader(this, kWidth, 585, QStringLiteral("查明矿产资源储量重叠范围编辑"), QRect(300, 180, 4000, 270), bold);
+    auto* hint = new QLabel(QStringLiteral("请依次点击列表框中对应的单元格，填写原勘查区在本次登记重叠范围的资源储量。"), this);
+    hint->setWordWrap(true);
+    ui::SetTwipsGeometry(hint, 210, 630, 8400, 375);
+    List2 = new QListWidget(this);
+    List2->setObjectName(QStringLiteral("List2"));
+    ui::SetTwipsGeometry(List2, 195, 1170, 1710, 1230);
+    connect(List2, &QListWidget::itemClicked, this, [this] { ui::Guarded([this] { List2_Click(); }); });
+    auto label = [this](const char* text, int left, int top) {
+        auto* l = new QLabel(QString::fromUtf8(text), this);
+        ui::SetTwipsGeometry(l, left, top, 1700, 200);
+    };
+    label("输入", 180, 2610);
+    label("扣矿区编号：", 180, 2805);
+    label("扣所属矿山编号", 195, 3300);
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setMaxLength(9);
+    ui::SetTwipsGeometry(Text1, 210, 3000, 1665, 270);
+    Text2 = new QLineEdit(this);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    Text2->setMaxLength(3);
+    ui::SetTwipsGeometry(Text2, 195, 3480, 720, 285);
+    for (QLineEdit* t : {Text1, Text2})
+        t->installEventFilter(this);
+    Combo1 = new QComboBox(this);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setEditable(true);
+    Combo1->addItem(QStringLiteral("查明"));
+    Combo1->setCurrentIndex(-1);
+    Combo1->setEditText(QString());
+    Combo1->lineEdit()->installEventFilter(this);
+    ui::SetTwipsGeometry(Combo1, 975, 3480, 900, 300);
+    connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
+    Command4 = new QPushButton(QStringLiteral("修 改"), this);
+    Command4->setObjectName(QStringLiteral("Command4"));
+    ui::SetTwipsGeometry(Command4, 360, 3810, 705, 255);
+    connect(Command4, &QPushButton::clicked, this, [this] { ui::Guarded([this] { Command4_Click(); }); });
+    Command3 = new QPushButton(QStringLiteral("增 加"), this);
+    Command3->setObjectName(QStringLiteral("Command3"));
+    ui::SetTwipsGeometry(Command3, 1125, 3810, 705, 255);
+    connect(Command3, &QPushButton::clicked, this, [this] { ui::Guarded([this] { Command3_Click(); }); });
+    ui::SetTwipsGeometry(MSFlexGrid1, 2085, 1155, 6574, 2778);
+    ui::AddLine(this, 0, 4200, kWidth, 30);
+    const char* captions[] = {"浏 览", "退  出", "删 除", "插入行", "浏览统计库"};
+    const int lefts[] = {2160, 7440, 6120, 4800, 3480};
+    for (int i = 0; i < 5; ++i) {
+        Command2[static_cast<size_t>(i)] = addRowButton(i, captions[i], lefts[i], 4320, [this, i] { Command2_Click(i); });
+    }
+    ui::Guarded([this] { Form_Load(); });
+}
+
+void FrmEditOver::Form_Load()
+{
+    ui::CenterOnScreen(this, kWidth, kHeight);
+    myvbs::vars.ReserveEditorOpen = true;
+    vars.ReserveEditMode = 1;
+    // A key of an earlier registration must not be browsed from this one.
+    vars.DeductAreaNumber.clear();
+    vars.DeductClassNumber.clear();
+    InitEditGrid();
+    grid.ClearCodeArray();
+    setRowButtonsEnabled(false);
+    LoadPickers();
+    LoadOverlapKeyList();
+    if (List2->count() > 0)
+        selectKey(0);
+}
+
+void FrmEditOver::LoadOverlapKeyList()
+{
+    List2->clear();
+    List2->addItems(OverlapKeyList(reg()));
+    if (List2->count() == 0) {
+        vars.DeductAreaNumber.clear();
+        vars.DeductClassNumber.clear();
+    }
+}
+
+void FrmEditOver::selectKey(int index)
+{
+    List2->setCurrentRow(index);
+    List2_Click();
+}
+
+void FrmEditOver::ClearOverlapGrid()
+{
+    grid.clear();
+    PaintGrid();
+}
+
+void FrmEditOver::List2_Click()
+{
+    Command1->hide();
+    ClearOverlapGrid();
+    const QString item = List2->currentItem() ? List2->currentItem()->text() : QString();
+    if (item.size() != 14) {
+        ui::MsgBox(QStringLiteral("该编号不正确!"), ui::vbInformation, title());
+        return;
+    }
+    LoadOverlapGrid(item.left(9), item.right(4));
+    Text1->setText(item.left(9));
+    Text2->setText(item.right(3));
+}
+
+void FrmEditOver::LoadOverlapGrid(const QString& areaNumber, const QString& classNumber)
+{
+    // The statistics year of the registration shown, whatever the navigation has selected.
+    vars.StatsYear = StatsYearOfRegistration(reg());
+    vars.DeductAreaNumber = areaNumber;
+    vars.DeductClassNumber = classNumber;
+    if (areaNumber.isEmpty())
+        return;
+    grid.clear();
+    reserves::LoadOverlapGrid(grid, reg(), areaNumber, classNumber);
+    PaintGrid();
+}
+
+void FrmEditOver::setRowButtonsEnabled(bool enabled)
+{
+    Command2[2]->setEnabled(enabled);
+    Command2[3]->setEnabled(enabled);
+}
+
+void FrmEditOver::askForKey()
+{
+    ui::MsgBox(QStringLiteral("请先输入扣矿区编号！"), ui::vbInformation, title());
+    Text1->setFocus();
+}
+
+bool FrmEditOver::gridClickAllowed()
+{
+    if (List2->count() == 0 || vars.DeductAreaNumber.isEmpty()) {
+        askForKey();
+        return false;
+    }
+    return true;
+}
+
+void FrmEditOver::openMarkDialog(int)
+{
+    const int r = currentRow();
+    QStringList missing;
+    const char* names[] = {"矿产代码及名称", "矿产组合", "统计对象及单位", "矿石类型"};
+    for (int c = 1; c <= 4; ++c)
+        if (grid.text(r, c).trimmed().isEmpty())
+            missing << QString::fromUtf8(names[c - 1]);
+    setRowContext(r);
+    if (!missing.isEmpty()) {
+        ui::MsgBox(QStringLiteral("请先填写以下数据：\n") + missing.join(QStringLiteral("、")), ui::vbInformation, title());
+        return;
+    }
+    vars.EditRowReserveMark = grid.text(r, 6);
+    FrmZycl dialog(this);
+    ui::showModal(dialog);
+    grid.setText(r, 6, vars.EditRowReserveMark);
+    PaintGrid();
+}
+
+void FrmEditOver::applyListChoice(int listIndex, int32_t code, const QString& name)
+{
+    ApplyOverlapListChoice(grid, currentRow(), listIndex, code, name, reg(), vars.DeductAreaNumber, vars.DeductClassNumber);
+}
+
+QString FrmEditOver::rowsWithoutDataText() const { return QStringLiteral("以下数据无资源储量数据，将不保存："); }
+
+void FrmEditOver::Command2_Click(int index)
+{
+    if (!ConfirmRowsWithoutData())
+        return;
+    const int r = currentRow();
+    switch (index) {
+    case 0:
+        if (vars.DeductAreaNumber.isEmpty())
+            return askForKey();
+        {
+            FrmViewOver viewer(this);
+            ui::showModal(viewer);
+        }
+        return;
+    case 1:
+        closeByButton();
+        return;
+    case 2:
+        if (r < 1)
+            return;
+        if (ui::MsgBox(QStringLiteral("确定要删除第") + QString::number(r) + QStringLiteral("行资源储量数据吗？"),
+                       ui::vbQuestion | ui::vbOKCancel, title()) != ui::vbOK)
+            return;
+        DeleteOverlapRow(grid, r, reg(), vars.DeductAreaNumber, vars.DeductClassNumber);
+        InitEditGrid();
+        grid.clear();
+        LoadOverlapKeyList();
+        if (List2->count() > 0)
+            selectKey(0);
+        break;
+    case 3:
+        if (grid.hasMineral(kGridRows)) {
+            ui::MsgBox(QStringLiteral("数据已达到最大，无法再插入行！"), ui::vbInformation, title());
+            return;
+        }
+        if (r < 1)
+            return;
+        grid.insertRow(r);
+        PaintGrid();
+        break;
+    default:
+        if (vars.DeductAreaNumber.isEmpty())
+            return askForKey();
+        if (myvbs::vars.TjkConfig.TjkFolder.trimmed().isEmpty()) {
+            ui::MsgBox(QStringLiteral("请先挂接统计库！"), ui::vbOKOnly, title());
+            return;
+        }
+        {
+            FrmBrowseTJK browser(this);
+            ui::showModal(browser);
+        }
+        return;
+    }
+    Command1->hide();
+    setRowButtonsEnabled(false);
+}
+
+void FrmEditOver::Command3_Click()
+{
+    QStringList listed;
+    for (int i = 0; i < List2->count(); ++i)
+        listed << List2->item(i)->text();
+    const KeyInput in = NewOverlapKey(Text1->text(), Text2->text(), Combo1->currentText(), listed);
+    if (!in.message.isEmpty()) {
+        ui::MsgBox(in.message, ui::vbInformation, title());
+        if (in.focus == 1)
+            Text1->setFocus();
+        else if (in.focus == 2 && Text2->isEnabled())
+            Text2->setFocus();
+        return;
+    }
+    const StatsCheck check = VerifyInStatisticsDb(in.area, in.cls);
+    if (check.result != 1) {
+        ui::MsgBox(StatsCheckMessage(check), ui::vbOKOnly, title());
+        return;
+    }
+    List2->addItem(in.key);
+    Text2->clear();
+    Text1->clear();
+    Combo1->setEditText(QString());
+    selectKey(List2->count() - 1);
+}
+
+void FrmEditOver::Command4_Click()
+{
+    QStringList listed;
+    for (int i = 0; i < List2->count(); ++i)
+        listed << List2->item(i)->text();
+    const QString chosenArea = List2->currentItem() ? vars.DeductAreaNumber : QString();
+    const KeyInput in = ChangedOverlapKey(Text1->text(), Text2->text(), chosenArea, vars.DeductClassNumber, listed);
+    if (!in.message.isEmpty()) {
+        ui::MsgBox(in.message, ui::vbInformation, title());
+        Text1->setFocus();
+        return;
+    }
+    ChangeOverlapKey(reg(), vars.DeductAreaNumber, vars.DeductClassNumber, in.area, in.cls);
+    List2->currentItem()->setText(in.key);
+    vars.DeductAreaNumber = in.area;
+    vars.DeductClassNumber = in.cls;
+}
+
+void FrmEditOver::Combo1_Click()
+{
+    if (Combo1->currentText() == QStringLiteral("查明")) {
+        Text2->setEnabled(false);
+        Text2->setText(QStringLiteral("000"));
+    }
+}
+
+bool FrmEditOver::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn && watched == Text1)
+        Command1->hide();
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString text = key->text();
+        if (watched == Combo1->lineEdit() && !text.isEmpty())
+            return true; // typed characters are discarded
+        if ((watched == Text1 || watched == Text2) && !text.isEmpty() && key->key() != Qt::Key_Backspace &&
+            !(text.size() == 1 && text[0].isDigit() && text[0].unicode() < 128)) {
+            QApplication::beep();
+            return true;
+        }
+    }
+    return RowEditorWindow::eventFilter(watched, event);
+}
+
+namespace reserves {
+
+void RegisterOverlapEditor()
+{
+    RegisterModalWindow(QStringLiteral("FrmEditOver"), [](QWidget* parent) {
+        FrmEditOver window(parent);
+        ui::showModal(window);
+    });
+}
+
+} // namespace reserves

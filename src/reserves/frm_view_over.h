@@ -1,0 +1,22 @@
+#pragma once
+// The overlap reserves viewer: one deduction key's rows, read only, with their printout.
+#include <QDialog>
+#include <array>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+class FrmViewOver : public QDialog {
+public:
+    explicit FrmViewOver(QWidget* parent = nullptr);
+    void Form_Load();
+    void InitOverlapViewGrids();
+    void LoadOverlapView();
+    void Command1_Click(int index);
+
+    QLabel* Label4 = nullptr;
+    std::array<QTableWidget*, 1> THFLEX{};
+    std::array<QTableWidget*, 1> TBFLEX{};
+    std::array<QPushButton*, 2> Command1{};
+};
