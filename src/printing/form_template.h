@@ -8,6 +8,10 @@
 
 class NewTab;
 
+namespace printer {
+class Surface;
+}
+
 namespace Module_PrintTable {
 
 enum class PrintKind { TextBox, Label, ComboBox, OptionButton, CheckBox, Line, Shape, Other };
@@ -49,6 +53,8 @@ public:
     // The coordinate grids: row count and cell text.
     virtual int gridRows(int grid) const = 0;
     virtual QString gridCell(int grid, int row, int column) const = 0;
+    // The sketch map of the coordinates page onto the printer (nothing without an editor).
+    virtual void drawSketchMap(printer::Surface&) {}
 };
 
 // The open editor as print template.
@@ -62,6 +68,7 @@ public:
     void setPageVisible(int page, bool visible) override;
     int gridRows(int grid) const override;
     QString gridCell(int grid, int row, int column) const override;
+    void drawSketchMap(printer::Surface& target) override;
 
 private:
     NewTab& tab_;
