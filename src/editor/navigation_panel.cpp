@@ -240,6 +240,17 @@ void NewTab::TvmDataList_NodeClick()
     ui::Guarded([&] { TvmDataList_NodeClick(listModel_->tree().selected()); });
 }
 
+bool NewTab::LoadSingleRegistration(const QString& number)
+{
+    listModel_->clear();
+    const int node = listModel_->add(0, QString(), number, QString());
+    listModel_->select(node);
+    LeaveConfirmed confirmed(*this); // the batch settled the unsaved edits before its first load
+    loadFailed_ = false;
+    TvmDataList_NodeClick();
+    return !loadFailed_ && myvbs::vars.CurrentRegNumber == number;
+}
+
 void NewTab::Get_Data_All()
 {
     cobNavigate->blockSignals(true);

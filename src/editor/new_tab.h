@@ -67,6 +67,7 @@ public:
     // Loads the list's selected node, which the caller selected first.
     void TvmDataList_NodeClick() override;
     void Get_Data_All() override;
+    bool LoadSingleRegistration(const QString& number) override;
     void navigate_djh();
     void Data_All_Refresh();
     void Command6_Click();

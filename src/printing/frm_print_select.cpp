@@ -2,6 +2,7 @@
 
 #include "dialog_parts.h"
 #include "form_template.h"
+#include "frm_print_many.h"
 #include "main_window_port.h"
 #include "new_tab.h"
 #include "print_driver.h"
@@ -93,6 +94,10 @@ void RegisterWindows()
 {
     shell::Windows().add(QStringLiteral("FrmPrintSelect"), [] {
         FrmPrintSelect dlg(ui::MainWidget());
+        ui::showModal(dlg);
+    });
+    shell::Windows().add(QStringLiteral("FrmPrintMany"), [] {
+        FrmPrintMany dlg(ui::MainWidget());
         ui::showModal(dlg);
     });
 }

@@ -32,6 +32,10 @@ public:
     // through: the caller stops and the clerk's edits stay. True when nothing unsaved is left: the
     // pages show what is stored (reloaded after No) and SAVE is disabled.
     virtual bool SettleUnsavedEdits() = 0;
+    // Batch printing: empties the navigation list, adds one node with the number, selects it and loads
+    // it as a click on it does (unsaved edits are settled by the caller first). True when the load read
+    // everything.
+    virtual bool LoadSingleRegistration(const QString& number) { return false; }
     // Swaps text and tag of the navigation list's nodes after the display mode changed.
     virtual void SwapNodeTextAndTag() = 0;
     // Empties and locks the pages and forgets the registration number, so that nothing shown from

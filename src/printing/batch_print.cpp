@@ -1,0 +1,104 @@
+#include "batch_print.h"
+
+#include "db.h"
+#include "editor_port.h"
+#include "field_helpers.h"
+#include "form_template.h"
+#include "main_window_port.h"
+#include "print_driver.h"
+#include "program_state.h"
+#include "ui_service.h"
+
+namespace Module_PrintTable {
+
+void MoveSelected(QStringList& from, const std::vector<int>& selectedRows, QStringList& to)
+{
+    if (from.isEmpty())
+        return;
+    std::vector<bool> selected(static_cast<size_t>(from.size()), false);
+    for (int r : selectedRows)
+        if (r >= 0 && r < from.size())
+            selected[static_cast<size_t>(r)] = true;
+    QStringList kept;
+    kept.reserve(from.size());
+    for (qsizetype i = from.size() - 1; i >= 0; --i)
+        if (selected[static_cast<size_t>(i)])
+            to.append(from[i]);
+    for (qsizetype i = 0; i < from.size(); ++i)
+        if (!selected[static_cast<size_t>(i)])
+            kept.append(from[i]);
+    from = std::move(kept);
+}
+
+void MoveAll(QStringList& from, QStringList& to)
+{
+    to.append(from);
+    from.clear();
+}
+
+QStringList BatchNumbers()
+{
+    QStringList numbers;
+    if (!MAINBAS::vars.AdoConn)
+        return numbers;
+    db::Recordset rs = MAINBAS::vars.AdoConn->query(
+        QStringLiteral("SELECT \"登记号\" FROM \"登记\" WHERE substr(\"登记号\",1,1)='1' AND \"登记号\" IS NOT NULL "
+                       "ORDER BY \"登记号\""));
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        numbers << KCUTIL::FieldText(rs, QStringLiteral("登记号"));
+    return numbers;
+}
+
+void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages)[4], const BatchHooks& hooks)
+{
+    if (numbers.isEmpty()) {
+        ui::MsgBox(QStringLiteral("没有选择登记号!"), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
+        return;
+    }
+    bool any = false;
+    for (size_t i = 0; i < 4; ++i) {
+        myvbs::vars.PagesToPrint[i] = pages[i] ? -1 : 0;
+        any = any || pages[i];
+    }
+    if (!any) {
+        ui::MsgBox(QStringLiteral("请先选择打印页！"), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
+        return;
+    }
+    if (myvbs::vars.PrinterCount == 0) {
+        ui::MsgBox(QStringLiteral("没有安装任何打印机，无法执行打印操作..."), ui::vbOKOnly | ui::vbCritical,
+                   QStringLiteral("错误"));
+        if (shell::MainWindowPort* main = shell::MainWindow())
+            main->setButtonPressed(QStringLiteral("PRINT"), false);
+        return;
+    }
+    // The first load replaces the editor's pages: the clerk's edits are settled before anything starts.
+    if (!shell::SettleEditorEdits())
+        return;
+    if (!MAINBAS::PreparePaperForPrinting())
+        return;
+    QStringList leftOut;
+    const bool printed = MAINBAS::RunPrintCommand([&] {
+        for (int i = 0; i < numbers.size(); ++i) {
+            if (hooks.progress && !hooks.progress(i + 1, static_cast<int>(numbers.size()), numbers[i]))
+                break;
+            if (!hooks.load(numbers[i])) {
+                leftOut << numbers[i];
+                continue;
+            }
+            const MAINBAS::PrintOutcome outcome = MAINBAS::PrintRegistrationPages(form);
+            if (outcome != MAINBAS::PrintOutcome::Printed)
+                return outcome; // a refusal does not depend on the registration: the batch ends
+        }
+        return MAINBAS::PrintOutcome::Printed;
+    });
+    KCUTIL::RestorePrinterPaper();
+    if (!printed)
+        return;
+    if (leftOut.isEmpty())
+        ui::MsgBox(QStringLiteral("输出完毕!"), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
+    else
+        ui::MsgBox(QStringLiteral("以下登记号未能读取，没有打印：") + leftOut.join(QStringLiteral("、")),
+                   ui::vbOKOnly | ui::vbExclamation, QStringLiteral("提示"));
+}
+
+} // namespace Module_PrintTable

@@ -1,0 +1,33 @@
+#pragma once
+// Batch printing: many registrations, each loaded into the editor and printed as the print dialog
+// prints the shown one, in one print command.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace Module_PrintTable {
+
+class FormSource;
+
+// Moves the selected rows of `from` (any order) to the end of `to`, visiting from the last row to the
+// first, so several selected numbers arrive in reverse order.
+void MoveSelected(QStringList& from, const std::vector<int>& selectedRows, QStringList& to);
+// Appends every row of `from` to `to` in order and empties `from`.
+void MoveAll(QStringList& from, QStringList& to);
+
+// The registration numbers the batch dialog offers: those of kind 1 in 登记, in order.
+QStringList BatchNumbers();
+
+struct BatchHooks {
+    // Loads a registration into the editor; false when the load did not read everything.
+    std::function<bool(const QString& number)> load;
+    // Before each registration: its position (from 1) and the count; answers false to stop there.
+    std::function<bool(int position, int count, const QString& number)> progress;
+};
+
+// "打 印" of the batch dialog: checks, the unsaved edits settled, the paper switch, every number
+// printed in order, the paper put back once, and the closing message.
+void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages)[4], const BatchHooks& hooks);
+
+} // namespace Module_PrintTable

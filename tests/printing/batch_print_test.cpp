@@ -1,0 +1,234 @@
+// Batch printing: the list moves, the run with its checks and mends on the recording surface, and
+// PDF files of a batch and of long coordinate grids.
+#include "batch_print.h"
+#include "fake_editor.h"
+#include "form_page.h"
+#include "frm_print_many.h"
+#include "page_geometry.h"
+#include "pdf_probe.h"
+#include "print_driver.h"
+#include "print_fakes.h"
+#include "print_surface.h"
+#include "program_state.h"
+#include "qt_dialogs.h"
+#include "test_support.h"
+
+#include "../editor/editor_fixture.h"
+
+#include <QCheckBox>
+#include <QStringListModel>
+#include <gtest/gtest.h>
+
+using printer::RecordingSurface;
+using print_testing::FakeForm;
+using testing_support::ScriptedDialogs;
+namespace PT = Module_PrintTable;
+
+namespace {
+
+TEST(BatchLists, MovesKeepTheirOrders)
+{
+    QStringList left{"a", "b", "c", "d", "e"}, right{"x"};
+    PT::MoveSelected(left, {3, 0, 2}, right);
+    EXPECT_EQ(right, (QStringList{"x", "d", "c", "a"})) << "several selected numbers arrive in reverse order";
+    EXPECT_EQ(left, (QStringList{"b", "e"}));
+    PT::MoveAll(left, right);
+    EXPECT_EQ(right, (QStringList{"x", "d", "c", "a", "b", "e"}));
+    EXPECT_TRUE(left.isEmpty());
+    QStringList back{"z"};
+    PT::MoveAll(right, back);
+    EXPECT_EQ(back, (QStringList{"z", "x", "d", "c", "a", "b", "e"}));
+}
+
+class Batch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        myvbs::vars.reset();
+        myvbs::vars.PrintScaleX = 1.2f;
+        myvbs::vars.PrintScaleY = 1.5f;
+        myvbs::vars.PrinterCount = 1;
+        KCUTIL::paperVars.reset();
+        previous = printer::SetCurrent(&surface);
+        hooks.load = [this](const QString& number) {
+            loads << number;
+            myvbs::vars.CurrentRegNumber = number;
+            form.texts.insert(QStringLiteral("Kn1Data_0"), number);
+            return !failing.contains(number);
+        };
+    }
+    void TearDown() override
+    {
+        printer::SetCurrent(previous);
+        shell::SetEditor(nullptr);
+    }
+    void run(const QStringList& numbers) { PT::PrintBatch(form, numbers, pages, hooks); }
+    QStringList footersAndNumbers() const
+    {
+        QStringList out;
+        for (const auto& c : surface.calls)
+            if (c.op == RecordingSurface::Op::Text &&
+                ((c.x == PT::kFooterX && c.y == PT::kFooterY) || c.text.startsWith(QStringLiteral("111"))))
+                out << QStringLiteral("%1:%2").arg(c.job).arg(c.text.trimmed());
+        return out;
+    }
+
+    RecordingSurface surface;
+    printer::Surface* previous = nullptr;
+    FakeForm form;
+    PT::BatchHooks hooks;
+    QStringList loads, failing;
+    bool pages[4] = {true, false, false, true};
+    ScriptedDialogs dialogs;
+};
+
+const int kInfo = ui::vbOKOnly | ui::vbInformation;
+
+TEST_F(Batch, ChecksBeforeAnythingStarts)
+{
+    dialogs.expectBox(QStringLiteral("没有选择登记号!"), QStringLiteral("提示"), kInfo);
+    run({});
+    pages[0] = pages[3] = false;
+    dialogs.expectBox(QStringLiteral("请先选择打印页！"), QStringLiteral("提示"), kInfo);
+    run({QStringLiteral("1110000250001")});
+    EXPECT_TRUE(loads.isEmpty());
+
+    // Unsaved edits in the editor: a failed save or Cancel starts nothing.
+    pages[0] = true;
+    testing_support::FakeEditor editor;
+    editor.keepGoing = false;
+    shell::SetEditor(&editor);
+    run({QStringLiteral("1110000250001")});
+    EXPECT_EQ(editor.calls, QStringList{QStringLiteral("settle")});
+    EXPECT_TRUE(loads.isEmpty());
+    EXPECT_TRUE(surface.paperChanges.empty());
+}
+
+TEST_F(Batch, TwoRegistrationsInRunOrder)
+{
+    myvbs::vars.PrintRegNumber = true;
+    surface.orient = printer::kLandscape;
+    dialogs.expectBox(QStringLiteral("输出完毕!"), QStringLiteral("提示"), kInfo);
+    run({QStringLiteral("1110000250002"), QStringLiteral("1110000250001")});
+    EXPECT_EQ(loads, (QStringList{"1110000250002", "1110000250001"}));
+    EXPECT_EQ(surface.jobs, 4) << "cover and coordinates page of each";
+    EXPECT_EQ(footersAndNumbers(), (QStringList{"0:1110000250002", "1:4", "2:1110000250001", "3:4"}));
+    EXPECT_EQ(surface.paperChanges, (std::vector<std::pair<int, int>>{{9, 1}, {9, 2}})) << "switched once, restored once";
+    EXPECT_EQ(surface.commands, 1);
+}
+
+TEST_F(Batch, ARefusalEndsTheBatch)
+{
+    surface.available = false;
+    dialogs.expectBox(QStringLiteral("当前设置的打印机不可用..."), QStringLiteral("错误"), ui::vbOKOnly | ui::vbExclamation);
+    run({QStringLiteral("1110000250001"), QStringLiteral("1110000250002")});
+    EXPECT_EQ(loads.size(), 1);
+    EXPECT_EQ(surface.jobs, 0);
+}
+
+TEST_F(Batch, ARegistrationThatDoesNotLoadIsLeftOut)
+{
+    failing << QStringLiteral("1110000250002");
+    dialogs.expectBox(QStringLiteral("以下登记号未能读取，没有打印：1110000250002"), QStringLiteral("提示"),
+                      ui::vbOKOnly | ui::vbExclamation);
+    run({QStringLiteral("1110000250001"), QStringLiteral("1110000250002"), QStringLiteral("1110000250003")});
+    EXPECT_EQ(loads.size(), 3);
+    EXPECT_EQ(surface.jobs, 4);
+}
+
+TEST_F(Batch, StoppingAfterTheCurrentOne)
+{
+    hooks.progress = [](int position, int, const QString&) { return position < 2; };
+    dialogs.expectBox(QStringLiteral("输出完毕!"), QStringLiteral("提示"), kInfo);
+    run({QStringLiteral("1110000250001"), QStringLiteral("1110000250002")});
+    EXPECT_EQ(loads.size(), 1);
+}
+
+TEST_F(Batch, DialogPageBoxes)
+{
+    FrmPrintMany dlg;
+    EXPECT_EQ(dlg.windowTitle(), QStringLiteral("批量打印"));
+    for (QCheckBox* box : dlg.Check1)
+        EXPECT_FALSE(box->isChecked());
+    EXPECT_TRUE(dlg.Check2->isEnabled()) << "enabled until the first click of a page box";
+    EXPECT_FALSE(dlg.Check3->isEnabled());
+    dlg.Check5->click();
+    for (QCheckBox* box : dlg.Check1)
+        EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(dlg.Check2->isEnabled());
+    dlg.Check5->click();
+    for (QCheckBox* box : dlg.Check1)
+        EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(dlg.Check2->isEnabled());
+}
+
+// PDF files: a batch through the editor, and the continuation pages of long grids.
+class BatchToPdf : public editor_testing::EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        ui::InstallFontSubstitutes();
+        if (!pdf_probe::Available())
+            GTEST_SKIP() << "poppler-utils is not installed";
+        myvbs::vars.PrintScaleX = 1.2f;
+        myvbs::vars.PrintScaleY = 1.5f;
+        myvbs::vars.PrinterCount = 1;
+        pdf = printer::MakePdfPrinter();
+        previous = printer::SetCurrent(pdf.get());
+    }
+    void TearDown() override
+    {
+        printer::SetCurrent(previous);
+        EditorTest::TearDown();
+    }
+    std::unique_ptr<printer::Surface> pdf;
+    printer::Surface* previous = nullptr;
+};
+
+TEST_F(BatchToPdf, TwoRegistrationsInOneFile)
+{
+    const QStringList numbers{QStringLiteral("1110000250002"), QStringLiteral("1110000250001")};
+    for (const QString& n : numbers)
+        row("登记", n);
+    open();
+    myvbs::vars.PrintRegNumber = true;
+    const QString file = path(QStringLiteral("batch.pdf"));
+    dialogs->expectFile(file);
+    dialogs->expectBox(QStringLiteral("输出完毕!"), QStringLiteral("提示"), kInfo);
+    PT::EditorFormSource form(*tab);
+    PT::BatchHooks hooks;
+    hooks.load = [this](const QString& n) { return tab->LoadSingleRegistration(n); };
+    const bool pages[4] = {true, false, false, false};
+    PT::PrintBatch(form, numbers, pages, hooks);
+    EXPECT_EQ(pdf_probe::Pages(file), 2);
+    const auto words = pdf_probe::Words(file);
+    EXPECT_NE(pdf_probe::Find(words, numbers[0], 0), nullptr);
+    EXPECT_NE(pdf_probe::Find(words, numbers[1], 1), nullptr);
+    EXPECT_EQ(myvbs::vars.CurrentRegNumber, numbers[1]) << "the editor is left showing the last one";
+    EXPECT_EQ(listTexts(), QStringList{numbers[1]});
+}
+
+TEST_F(BatchToPdf, LongGridsGiveContinuationPages)
+{
+    FakeForm form;
+    std::vector<QStringList> grid{{"序号", "拐点号", "X(起标高)", "Y(止标高)", "矿体标识", "性质"}};
+    for (int i = 1; i <= 40; ++i)
+        grid.push_back({QString::number(i), QString::number(i), QStringLiteral("39%1").arg(500000 + i),
+                        QStringLiteral("4%1").arg(400000 + i), "", ""});
+    grid.push_back({"41", "", "", "", "", ""});
+    form.grids = {grid, {grid.front(), {"1", "", "", "", "", ""}}};
+    const QString file = path(QStringLiteral("grid.pdf"));
+    dialogs->expectFile(file);
+    ASSERT_TRUE(MAINBAS::RunPrintCommand([&] {
+        PT::PrintFormPage(*pdf, form, std::vector<PT::PrintControl>{}, QStringLiteral("KNPIC"), 3, QString(), true);
+        return MAINBAS::PrintOutcome::Printed;
+    }));
+    EXPECT_EQ(pdf_probe::Pages(file), 3);
+    const auto words = pdf_probe::Words(file);
+    EXPECT_NE(pdf_probe::Find(words, QStringLiteral("4-1"), 1), nullptr);
+    EXPECT_NE(pdf_probe::Find(words, QStringLiteral("4-2"), 2), nullptr);
+    EXPECT_NE(pdf_probe::Find(words, QStringLiteral("39500040"), 2), nullptr);
+}
+
+} // namespace
