@@ -71,6 +71,18 @@ TEST_F(StartupTest, ConfiguredDatabaseIsCheckedAndOpened)
     EXPECT_FALSE(QFileInfo::exists(path("djk.mdb")));
 }
 
+// The configured file is gone: the program falls back on the default djk.mdb, which is never
+// version-checked, even when it is older than the template.
+TEST_F(StartupTest, AMissingConfiguredFileFallsBackOnTheDefaultUnchecked)
+{
+    copyTemplate(path("djk.mdb"));
+    db::Connection::Open(path("djk.mdb"))->execute(QStringLiteral("UPDATE \"数据库参数\" SET \"版本号\"='1.5'"));
+    writeFile(QStringLiteral("djk.ini"), (path("gone") + "\r\nreg.mdb\r\n").toUtf8());
+    ScriptedDialogs dialogs; // the too-old message would be an unexpected box
+    ASSERT_TRUE(start());
+    EXPECT_EQ(openedPath(), path("djk.mdb"));
+}
+
 TEST_F(StartupTest, SingleLineDjkIniKeepsTheDefaultFileName)
 {
     QDir(dir_.path()).mkpath(QStringLiteral("sub"));
