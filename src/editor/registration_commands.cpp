@@ -20,6 +20,7 @@ namespace {
 
 const QString kPromptTitle = QStringLiteral("提示");
 const QString kNotSaved = QStringLiteral("（登记书未能保存，库内数据保持原样。）");
+const QString kGone = QStringLiteral("该登记已在数据库中被删除或更改了登记号（可能在另一台电脑上），本次未保存。");
 const QString kNotDeleted = QStringLiteral("（该登记未能删除，库内数据保持原样。）");
 
 shell::MainWindowPort* mainWindow() { return shell::MainWindow(); }
@@ -224,6 +225,11 @@ void SaveRegistration()
         const myvbs::CoordExtent& e = v.RightsExtent;
         w.rightsExtent = {e.LonFrom, e.LonTo, e.LatFrom, e.LatTo};
         v.NewRegistrationAdded = editor::SaveRegistrationRows(Conn(), w);
+    } catch (const editor::RegistrationGone&) {
+        wait.end();
+        v.SaveCheckFailed = true;
+        ui::MsgBox(kGone, ui::vbOKOnly | ui::vbExclamation, kPromptTitle);
+        return;
     } catch (const editor::NumberTaken&) {
         // Taken meanwhile (an import, say): the clerk is shown the number as the check would show it.
         wait.end();

@@ -86,6 +86,14 @@ QString PhoneTextToStore(const QString& stored, const QString& first, const QStr
 bool SaveRegistrationRows(db::Connection& conn, const RegistrationWrite& w)
 {
     db::Transaction tx(conn);
+    // Saving a registration that is gone would bring back part of it (without its reserves), or a
+    // second copy of a renumbered one.
+    if (!w.storedNumber.isEmpty() &&
+        conn.query(QStringLiteral("SELECT 1 FROM \"登记\" WHERE \"登记号\"=?1 UNION ALL "
+                                  "SELECT 1 FROM \"查明\" WHERE \"登记号\"=?1 LIMIT 1"),
+                   {db::Value(w.storedNumber)})
+            .empty())
+        throw RegistrationGone();
     // A number that another registration holds is never written over.
     if (w.number != w.storedNumber &&
         !conn.query(QStringLiteral("SELECT 1 FROM \"登记\" WHERE \"登记号\"=? LIMIT 1"), {db::Value(w.number)}).empty())

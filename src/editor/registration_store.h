@@ -46,9 +46,16 @@ public:
     NumberTaken() : std::runtime_error("number taken") {}
 };
 
+// The registration was stored under its number when it was loaded, and no 登记 or 查明 row holds that
+// number any more: deleted or renumbered meanwhile (at another desk). Nothing was written.
+class RegistrationGone : public std::runtime_error {
+public:
+    RegistrationGone() : std::runtime_error("registration gone") {}
+};
+
 // Writes the four tables and moves the reserve rows to the new number; answers whether the 登记 row
-// had to be added (a new registration). Throws NumberTaken, or platform::AppError with the database
-// unchanged.
+// had to be added (a new registration). Throws NumberTaken, RegistrationGone, or platform::AppError
+// with the database unchanged.
 bool SaveRegistrationRows(db::Connection& conn, const RegistrationWrite& w);
 
 // Deletes every row of the registration from its six tables.

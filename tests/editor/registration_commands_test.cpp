@@ -338,6 +338,24 @@ TEST_F(RegistrationCommandsTest, DatesStoredInAnotherFormSaveUnchangedUntilEdite
     EXPECT_TRUE(dialogs->allAnswered());
 }
 
+TEST_F(RegistrationCommandsTest, ASaveOfARegistrationDeletedAtAnotherDeskWritesNothing)
+{
+    show(kA);
+    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
+    auto otherDesk = db::Connection::Open(conn->path());
+    for (const char* t : {"登记", "查明", "报告", "质量", "资源储量", "坐标"})
+        otherDesk->execute(QStringLiteral("DELETE FROM \"%1\" WHERE \"登记号\"=?").arg(QString::fromUtf8(t)), {db::Value(kA)});
+    const QString before = dump();
+    dialogs->expectBox(QStringLiteral("该登记已在数据库中被删除或更改了登记号（可能在另一台电脑上），本次未保存。"), kPrompt,
+                       ui::vbOKOnly | ui::vbExclamation);
+    ASSERT_TRUE(validateAndSave());
+    EXPECT_TRUE(myvbs::vars.SaveCheckFailed);
+    EXPECT_TRUE(saveEnabled());
+    EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改")) << "what was typed stays";
+    EXPECT_EQ(dump().toStdString(), before.toStdString());
+    EXPECT_TRUE(dialogs->allAnswered());
+}
+
 TEST_F(RegistrationCommandsTest, ASaveThatFailsMidwayLeavesTheFileAsItWas)
 {
     show(kA);

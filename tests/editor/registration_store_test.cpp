@@ -150,6 +150,31 @@ TEST_F(RegistrationStoreTest, NeverWritesOverAnotherRegistration)
     EXPECT_EQ(count("登记", kA), 1);
 }
 
+// Deleted or renumbered at another desk after it was loaded here: the save writes nothing.
+TEST_F(RegistrationStoreTest, ARegistrationGoneMeanwhileIsNotBroughtBack)
+{
+    const QString kC = QStringLiteral("1410102262009");
+    const char* meanwhile[] = {
+        "DELETE FROM \"%1\" WHERE \"登记号\"='1410102262001'",
+        "UPDATE \"%1\" SET \"登记号\"='1410102262009' WHERE \"登记号\"='1410102262001'",
+    };
+    for (const char* change : meanwhile) {
+        editor::DeleteRegistrationRows(*conn_, kA);
+        editor::DeleteRegistrationRows(*conn_, kC);
+        editor::SaveRegistrationRows(*conn_, registration(QString(), kA));
+        auto otherDesk = db::Connection::Open(conn_->path());
+        for (const char* t : {"登记", "查明", "报告", "质量", "资源储量", "坐标"})
+            otherDesk->execute(QString::fromUtf8(change).arg(QString::fromUtf8(t)));
+        const QString before = dump();
+        for (const QString& number : {kA, kB})
+            EXPECT_THROW(editor::SaveRegistrationRows(*conn_, registration(kA, number)), editor::RegistrationGone) << change;
+        EXPECT_EQ(dump().toStdString(), before.toStdString()) << change;
+    }
+    // Stored with only one of its two main rows, it still saves.
+    conn_->execute(QStringLiteral("DELETE FROM \"查明\" WHERE \"登记号\"=?"), {db::Value(kC)});
+    EXPECT_NO_THROW(editor::SaveRegistrationRows(*conn_, registration(kC, kC)));
+}
+
 TEST_F(RegistrationStoreTest, AFailureMidwayLeavesTheFileUnchanged)
 {
     editor::SaveRegistrationRows(*conn_, registration(QString(), kA));
