@@ -1,5 +1,6 @@
 #include "frm_edit.h"
 #include "frm_kszl.h"
+#include "frm_zycl.h"
 #include "main_window_port.h"
 #include "new_tab.h"
 #include "page_services.h"
@@ -8,6 +9,7 @@
 #include "reserve_rows.h"
 #include "qt_dialogs.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
@@ -354,6 +356,65 @@ TEST_F(RowEditorTest, TheQualityCellAsksForItsPrerequisitesAndTakesTheDialogsMar
     EXPECT_EQ(reserves::vars.EditRowOrderBase, 100);
     EXPECT_EQ(f.grid.qualityRowids[1].size(), 1);
     EXPECT_EQ(dump("质量", "\"矿石类型\",\"组分名\",\"均值标识\",\"显示序号\""), QStringList{u("原生|Cu|1|101")});
+}
+
+TEST_F(RowEditorTest, AMineralWithSeveralObjectsOpensToThemAndIsNotChosenItself)
+{
+    FrmEdit f;
+    QTreeWidgetItem* root = f.TreeView1->topLevelItem(0);
+    QTreeWidgetItem* category = nullptr;
+    for (int i = 0; i < root->childCount(); ++i)
+        if (root->child(i)->data(0, Qt::UserRole + 1).toString() == u("B10004"))
+            category = root->child(i);
+    ASSERT_TRUE(category);
+    f.TreeView1_Expand(category);
+    QTreeWidgetItem* gold = nullptr;
+    for (int i = 0; i < category->childCount(); ++i)
+        if (category->child(i)->data(0, Qt::UserRole + 1).toString() == u("C14001"))
+            gold = category->child(i);
+    ASSERT_TRUE(gold);
+    ASSERT_EQ(gold->childCount(), 1);
+    EXPECT_EQ(gold->child(0)->text(0), u("JSDX"));
+    f.setCurrentCell(1, 1);
+    f.TreeView1->show();
+    f.TreeView1_NodeClick(gold);
+    EXPECT_EQ(f.grid.code(1, 1), 0);
+    EXPECT_FALSE(f.TreeView1->isHidden()) << "the tree stays open";
+    f.TreeView1_Expand(gold);
+    ASSERT_EQ(gold->childCount(), 3);
+    QTreeWidgetItem* object = gold->child(1);
+    const QString key = object->data(0, Qt::UserRole + 1).toString();
+    f.TreeView1_NodeClick(object);
+    EXPECT_EQ(f.grid.code(1, 1), 14001);
+    EXPECT_EQ(f.grid.code(1, 3), key.mid(6).toInt());
+    EXPECT_EQ(cell(f, 1, 1), gold->text(0));
+    EXPECT_EQ(cell(f, 1, 3), object->text(0));
+    EXPECT_TRUE(f.TreeView1->isHidden());
+}
+
+TEST_F(RowEditorTest, TheReserveCellsDialogKeepsItsPlaceholderWithTheRowWhenRowsMove)
+{
+    group(101, 13101, 1);
+    FrmEdit f;
+    f.grid.setText(2, 1, u("铜矿"));
+    f.grid.setCode(2, 1, 13001);
+    f.grid.setText(2, 2, u("单一矿产"));
+    f.grid.setCode(2, 2, 1);
+    f.grid.setCode(2, 4, 13102);
+    f.setCurrentCell(2, 7);
+    ui::SetModalOpener([&](QDialog& d) {
+        auto& z = static_cast<FrmZycl&>(d);
+        z.Kn5Data[0]->setText(u("331"));
+        z.Kn5Data[1]->setText(u("5"));
+        z.Command1_Click(0);
+        return 0;
+    });
+    f.Command1_Click();
+    EXPECT_EQ(cell(f, 2, 7), u("有"));
+    EXPECT_EQ(orders(), (QStringList{"13101|1|101", "13102|0|201"}));
+    f.setCurrentCell(1, 1);
+    f.Command2_Click(2);
+    EXPECT_EQ(orders(), (QStringList{"13101|1|201", "13102|0|301"}));
 }
 
 TEST_F(RowEditorTest, TheSecondPageButtonOpensTheEditorAndReloadsTheTable)
