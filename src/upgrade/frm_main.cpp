@@ -9,6 +9,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
+#include <QProgressDialog>
 #include <QPushButton>
 
 namespace {
@@ -97,7 +99,7 @@ Frm_Main::Frm_Main(QWidget* parent)
     connect(cmdStart, &QPushButton::clicked, this, [this] { cmdStart_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
 
-    doBusiness = [this] { Module1::doBusiness(this); };
+    doBusiness = [this] { runInWindow(); };
 }
 
 void Frm_Main::showEvent(QShowEvent* event)
@@ -239,6 +241,58 @@ void Frm_Main::isUpGrade()
 }
 
 void Frm_Main::RunUpgrade() { doBusiness(); }
+
+void Frm_Main::runInWindow()
+{
+    // A modal bar without a cancel button: the window takes no clicks until the run ends.
+    QProgressDialog progress(QStringLiteral("正在升级数据库..."), QString(), 0, 1000, this);
+    progress.setObjectName(QStringLiteral("upgradeProgress"));
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setAutoClose(false);
+    progress.setMinimumDuration(0);
+    progress.setValue(0);
+    Module1::RunHooks hooks;
+    hooks.progress = [&](int64_t done, int64_t total) {
+        const int permille = total > 0 ? static_cast<int>(done * 1000 / total) : 1000;
+        if (permille != progress.value())
+            progress.setValue(permille);
+    };
+    hooks.errorsFound = [&](const QStringList& errorList) {
+        ErrorList = errorList;
+        progress.hide();
+        const int answer = ui::MsgBox(
+            QStringLiteral("储量扣减的原登记号有错误，扣减矿区编号和扣减登记分类编号被指定为假定值,请注意修改！是否保存错误信息的列表？"),
+            ui::vbYesNoCancel | ui::vbQuestion, kTitle);
+        if (answer == ui::vbCancel)
+            return false;
+        if (answer == ui::vbYes)
+            SaveErrorList(ErrorList);
+        progress.show();
+        return true;
+    };
+    const Module1::RunOutcome outcome = Module1::doBusinessSteps(hooks);
+    progress.close();
+    ui::Current().restorePointer();
+    if (outcome.completed)
+        ui::MsgBox(outcome.foundOrigins ? QStringLiteral("升级完成！") : QStringLiteral("升级完成"));
+}
+
+void Frm_Main::SaveErrorList(const QStringList& errorList)
+{
+    for (;;) {
+        const QString p = ui::GetOpenFile(QStringLiteral("请选择保存文件路径"), QStringLiteral("错误列表.txt"),
+                                          QStringLiteral("(*.txt)"), false);
+        if (p.isEmpty())
+            return;
+        if (Module1::PathExists(p) &&
+            ui::MsgBox(QStringLiteral("文件已经存在是否要覆盖？"), ui::vbYesNoCancel | ui::vbQuestion, kTitle) != ui::vbYes)
+            continue; // the dialog again, with the proposed name
+        if (!Module1::WriteTxt(p, errorList))
+            ui::MsgBox(QStringLiteral("错误列表无法保存到 ") + p);
+        return;
+    }
+}
 
 void Frm_Main::failurePath(const std::exception& e)
 {

@@ -46,6 +46,11 @@ public:
     void isUpGrade();
     void RunUpgrade();
 
+    // Asks for the error list's file and writes it; a cancel ends the saving quietly.
+    void SaveErrorList(const QStringList& errorList);
+    // The unresolved references of the last check.
+    QStringList ErrorList;
+
     // The run RunUpgrade calls; a test may put its own in place.
     std::function<void()> doBusiness;
 
@@ -58,5 +63,6 @@ private:
     void pickTarget(QLineEdit* box, const QString& title, QLineEdit* first, const QString& firstRefusal,
                     QLineEdit* second, const QString& secondRefusal);
     void failurePath(const std::exception& e);
+    void runInWindow();
     bool centred_ = false;
 };

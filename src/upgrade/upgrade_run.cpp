@@ -1,13 +1,26 @@
 #include "upgrade_run.h"
 
+#include "db.h"
+#include "db_copy.h"
+#include "db_functions.h"
 #include "errors.h"
 #include "module1.h"
 #include "program.h"
 #include "registration_db.h"
+#include "report_file.h"
+#include "text_rules.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 namespace Module1 {
 
@@ -16,6 +29,78 @@ namespace {
 [[noreturn]] void Fail(long number, const QString& description)
 {
     throw platform::AppError(number, QString::fromUtf8(platform::kAppSource), description);
+}
+
+QString Q(const QString& name) { return db::QuoteIdentifier(name); }
+
+// The four kind tables: name, first digit of their registration numbers, and the base of their key
+// class (kinds 2 to 4 add the mine number to it).
+struct KindTable {
+    const char16_t* name;
+    char16_t digit;
+    int classBase;
+};
+constexpr KindTable kKinds[] = {
+    {u"查明", u'1', 1000},
+    {u"占用", u'2', 2000},
+    {u"停办", u'3', 3000},
+    {u"压覆", u'4', 4000},
+};
+
+QString Name(const KindTable& k) { return QString::fromUtf16(k.name); }
+QString MergedName(const KindTable& k) { return Name(k) + QStringLiteral("临时表"); }
+
+// Flushes a closed file (and its folder entry) to the disk.
+void SyncFile(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const int err = errno;
+        if (fd >= 0)
+            ::close(fd);
+        Fail(57, QStringLiteral("The file cannot be written to the disk: ") + path + QStringLiteral(" (") +
+                     QString::fromLocal8Bit(std::strerror(err)) + u')');
+    }
+    ::close(fd);
+}
+
+void SyncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd); // best effort: some filesystems refuse a folder sync
+        ::close(fd);
+    }
+}
+
+// A source column the copy's table lacks would be lost silently: refuse the table, naming both.
+void RequireKnownColumns(const db::Connection& source, const db::Connection& copy, const QString& table)
+{
+    const auto& target = copy.tableColumns(table);
+    for (const db::Column& c : source.tableColumns(table)) {
+        const bool known = std::any_of(target.begin(), target.end(), [&](const db::Column& t) {
+            return t.name.compare(c.name, Qt::CaseInsensitive) == 0;
+        });
+        if (!known)
+            Fail(3127, QStringLiteral("The table %1 of the source has the column %2, which the template lacks.")
+                           .arg(table, c.name));
+    }
+}
+
+int64_t CountOf(const db::Connection& conn, const QString& table)
+{
+    return conn.query(QStringLiteral("SELECT count(*) FROM ") + Q(table)).field(0).toInt64();
+}
+
+// Copies every row of a table of the source into the copy's table of the same name, columns by name.
+void CopyTable(const db::Connection& source, db::Connection& copy, const QString& table,
+               const std::function<void(int64_t)>& copied)
+{
+    db::CopyHooks hooks;
+    if (copied)
+        hooks.progress = [&](int64_t done, int64_t) { copied(done); };
+    db::CopyRows(db::CopySource{source, QStringLiteral("SELECT * FROM ") + Q(table), {}}, copy, table,
+                 db::ColumnMatch::ByName, hooks);
 }
 
 } // namespace
@@ -54,9 +139,334 @@ void CreateUpgradeCopy()
     vars.NewMainConn = ConnectionString{vars.NewMainCopyPath};
 }
 
-void doBusiness(QWidget*)
+void MigrateData(const QString& sourcePath, db::Connection& copy, const std::function<void(int64_t, int64_t)>& progress)
 {
-    Fail(5, QStringLiteral("The upgrade run is not available yet."));
+    const auto source = db::Connection::Open(sourcePath, db::Connection::Mode::ReadOnly);
+    int64_t total = 0;
+    for (const QString& table : vars.RequiredTables) {
+        RequireKnownColumns(*source, copy, table);
+        total += CountOf(*source, table);
+    }
+    int64_t done = 0;
+    for (const QString& table : vars.RequiredTables) {
+        // The program reads the first 参数表 row: the source's rows take the template's place.
+        if (table == QStringLiteral("参数表") && CountOf(*source, table) > 0)
+            copy.execute(QStringLiteral("DELETE FROM \"参数表\""));
+        const int64_t before = done;
+        CopyTable(*source, copy, table, [&](int64_t rows) {
+            done = before + rows;
+            if (progress)
+                progress(done, total);
+        });
+        done = before + CountOf(*source, table);
+    }
+    if (progress)
+        progress(total, total);
+    copy.execute(QStringLiteral("UPDATE \"报告\" SET \"可利用情况码\"=NULL WHERE \"可利用情况码\"=12000"));
+    copy.execute(QStringLiteral("UPDATE \"报告\" SET \"未用原因1码\"=NULL WHERE \"未用原因1码\"='11000'"));
+    // Every overlap row starts with the placeholder key; resolution replaces it where it can.
+    copy.execute(QStringLiteral(
+        "UPDATE \"资源储量\" SET \"扣矿区编号\"='A00000001', \"扣登记分类编号\"=substr(\"原登记号\",1,1)||'001' "
+        "WHERE \"原登记号\"<>'' AND \"原登记号\" IS NOT NULL AND (\"扣矿区编号\"='' OR \"扣矿区编号\" IS NULL)"));
+}
+
+void BuildMergedKindTables(db::Connection& copy, const QString& supplementPath)
+{
+    const auto supplement = db::Connection::Open(supplementPath, db::Connection::Mode::ReadOnly);
+    for (const KindTable& k : kKinds) {
+        const bool mine = k.classBase != 1000;
+        const QString columns = mine ? QStringLiteral("\"登记号\",\"矿区编号\",\"所属矿山编号\"")
+                                     : QStringLiteral("\"登记号\",\"矿区编号\"");
+        const QString merged = Q(MergedName(k));
+        copy.execute(QStringLiteral("CREATE TEMP TABLE ") + merged + QStringLiteral(" AS SELECT ") + columns +
+                     QStringLiteral(" FROM main.") + Q(Name(k)) + QStringLiteral(" ORDER BY rowid"));
+        db::CopyRows(db::CopySource{*supplement, QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + Q(Name(k)), {}},
+                     copy, MergedName(k), db::ColumnMatch::ByName);
+        copy.execute(QStringLiteral("CREATE INDEX temp.") + Q(QStringLiteral("ix_") + MergedName(k)) +
+                     QStringLiteral(" ON ") + merged + QStringLiteral("(\"登记号\")"));
+    }
+}
+
+void DropMergedKindTables(db::Connection& copy)
+{
+    for (const KindTable& k : kKinds)
+        copy.execute(QStringLiteral("DROP TABLE IF EXISTS temp.") + Q(MergedName(k)));
+}
+
+void BuildOriginKeys(db::Connection& copy, bool merged)
+{
+    db::RegisterTextFunctions(copy);
+    DropOriginKeys(copy);
+    copy.execute(QStringLiteral(
+        "CREATE TEMP TABLE upgrade_keys (\"登记号\" TEXT PRIMARY KEY, \"矿区编号\", \"分类编号\" TEXT)"));
+    // Only a row with a 矿区编号 (kinds 2 to 4: and a mine number) supplies a key; the first wins.
+    for (const KindTable& k : kKinds) {
+        const bool mine = k.classBase != 1000;
+        const QString table = merged ? QStringLiteral("temp.") + Q(MergedName(k)) : QStringLiteral("main.") + Q(Name(k));
+        const QString classExpr = mine ? QStringLiteral("CAST(VAL(\"所属矿山编号\")+%1 AS TEXT)").arg(k.classBase)
+                                       : QStringLiteral("'1000'");
+        QString sql = QStringLiteral("INSERT OR IGNORE INTO temp.upgrade_keys SELECT \"登记号\",\"矿区编号\",") + classExpr +
+                      QStringLiteral(" FROM ") + table +
+                      QStringLiteral(" WHERE substr(\"登记号\",1,1)=? AND \"矿区编号\" IS NOT NULL AND trim(\"矿区编号\")<>''");
+        if (mine)
+            sql += QStringLiteral(" AND \"所属矿山编号\" IS NOT NULL AND trim(\"所属矿山编号\")<>''");
+        copy.execute(sql + QStringLiteral(" ORDER BY rowid"), {db::Value(QString(QChar(k.digit)))});
+    }
+}
+
+void DropOriginKeys(db::Connection& copy) { copy.execute(QStringLiteral("DROP TABLE IF EXISTS temp.upgrade_keys")); }
+
+void FillDeductionKeys(db::Connection& copy, bool trimmedOnly)
+{
+    QString update = QStringLiteral(
+        "UPDATE \"资源储量\" SET \"扣矿区编号\"=k.\"矿区编号\", \"扣登记分类编号\"=k.\"分类编号\" "
+        "FROM temp.upgrade_keys AS k WHERE \"资源储量\".\"原登记号\"=k.\"登记号\"");
+    if (trimmedOnly)
+        update += QStringLiteral(" AND \"资源储量\".\"原登记号\"=trim(\"资源储量\".\"原登记号\")");
+    copy.execute(update);
+}
+
+QString ErrorListLine(const QVariant& number, const QVariant& origin)
+{
+    const auto field = [](const QVariant& v) {
+        if (v.isNull())
+            return QStringLiteral(" ");
+        const QString text = v.toString();
+        if (const auto n = textrules::StrictNumber(text))
+            return (*n < 0 ? QString() : QStringLiteral(" ")) + textrules::GeneralNumber(*n);
+        return u' ' + textrules::Trim(text);
+    };
+    return field(number) + QString(20, u' ') + field(origin);
+}
+
+QStringList FindMissingDeductionOrigins(db::Connection& copy)
+{
+    const db::Recordset rs = copy.query(QStringLiteral(
+        "SELECT DISTINCT r.\"登记号\", r.\"原登记号\" FROM \"资源储量\" AS r "
+        "WHERE r.\"原登记号\" IS NOT NULL AND trim(r.\"原登记号\")<>'' AND substr(r.\"原登记号\",1,1) IN ('1','2','3','4') "
+        "AND NOT EXISTS (SELECT 1 FROM temp.upgrade_keys AS k WHERE k.\"登记号\"=r.\"原登记号\") "
+        "ORDER BY r.\"原登记号\", r.\"登记号\""));
+    QStringList lines;
+    for (size_t i = 0; i < rs.rowCount(); ++i) {
+        const auto variant = [](const db::Value& v) { return v.isNull() ? QVariant() : QVariant(v.toText()); };
+        lines << ErrorListLine(variant(rs.row(i)[0]), variant(rs.row(i)[1]));
+    }
+    return lines;
+}
+
+QStringList ErrorListFileLines(const QStringList& errorList)
+{
+    return QStringList{QStringLiteral(" 以下登记信息的扣减原登记号未找到对应记录，请注意修改！"),
+                       QStringLiteral(" 登记号") + QString(28, u' ') + QStringLiteral("原登记号")} +
+           errorList;
+}
+
+bool WriteTxt(const QString& path, const QStringList& errorList)
+{
+    try {
+        textfiles::ReportWriter writer(path);
+        for (const QString& line : ErrorListFileLines(errorList))
+            writer.writeLine(line);
+        writer.commit();
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::vector<int> BuildCoalGradeMap() { return {1, 14, 2, 15, 3, 17, 4, 18, 5, 20, 6, 22, 7, 24, 8, 25, 9, 26, 10, 27, 11, 28, 12, 29, 13, 30}; }
+
+namespace {
+
+const QStringList kQualityColumns = {
+    QStringLiteral("登记号"), QStringLiteral("矿产代码"), QStringLiteral("统计对象"), QStringLiteral("矿石类型"),
+    QStringLiteral("矿石品级"), QStringLiteral("组分名"), QStringLiteral("组分值"), QStringLiteral("组分单位"),
+    QStringLiteral("均值标识"), QStringLiteral("显示序号")};
+const QStringList kReserveColumns = {
+    QStringLiteral("登记号"), QStringLiteral("矿产代码"), QStringLiteral("统计对象"), QStringLiteral("矿石类型"),
+    QStringLiteral("矿石品级"), QStringLiteral("储量类型"), QStringLiteral("金属量1"), QStringLiteral("矿石量1"),
+    QStringLiteral("基础储量类型"), QStringLiteral("金属量2"), QStringLiteral("矿石量2"), QStringLiteral("资源量类型"),
+    QStringLiteral("金属量3"), QStringLiteral("矿石量3"), QStringLiteral("矿产组合码"), QStringLiteral("矿产组合"),
+    QStringLiteral("原登记号"), QStringLiteral("显示序号"), QStringLiteral("扣矿区编号"), QStringLiteral("扣登记分类编号")};
+const QStringList kQuantities = {QStringLiteral("金属量1"), QStringLiteral("矿石量1"), QStringLiteral("金属量2"),
+                                 QStringLiteral("矿石量2"), QStringLiteral("金属量3"), QStringLiteral("矿石量3")};
+
+QString Columns(const QStringList& names, const QString& alias = {})
+{
+    QStringList out;
+    for (const QString& n : names)
+        out << (alias.isEmpty() ? Q(n) : alias + u'.' + Q(n));
+    return out.join(u',');
+}
+
+// Coal rows with a grade from 1 to 30, under an alias; 质量 reads its text grade by its leading
+// number and leaves average-content rows alone. The cheap tests come first, so VAL sees coal only.
+// `byRegistration`: the lookup goes through the registration index, never the mineral one.
+QString CoalCondition(bool quality, const QString& alias, bool byRegistration = false)
+{
+    const QString a = byRegistration ? u'+' + alias : alias;
+    return quality ? QStringLiteral("%1.\"矿产代码\"=11001 AND %1.\"均值标识\"=0 AND VAL(%1.\"矿石品级\")<31 AND "
+                                    "VAL(%1.\"矿石品级\")>0").arg(a)
+                   : QStringLiteral("%1.\"矿产代码\"=11001 AND %1.\"矿石品级\"<31 AND %1.\"矿石品级\">0").arg(a);
+}
+
+// Takes the coal rows that may change out of a table into its work table (with their rowid): those
+// with an old grade, and those that share registration and display order with another coal row
+// (rows that merge share both). Any other row would come back exactly as it is, so it stays.
+void ExtractCoalGradeRows(db::Connection& copy, bool quality, const QString& oldGrades)
+{
+    const QString table = quality ? QStringLiteral("\"质量\"") : QStringLiteral("\"资源储量\"");
+    const QString work = quality ? QStringLiteral("temp.temp_zl") : QStringLiteral("temp.temp_zycl");
+    copy.execute(QStringLiteral("INSERT INTO ") + work + QStringLiteral(" SELECT r.rowid,") +
+                 Columns(quality ? kQualityColumns : kReserveColumns, QStringLiteral("r")) + QStringLiteral(" FROM ") +
+                 table + QStringLiteral(" AS r WHERE ") + CoalCondition(quality, QStringLiteral("r")) +
+                 QStringLiteral(" AND (r.\"矿石品级\" IN (") + oldGrades + QStringLiteral(") OR EXISTS (SELECT 1 FROM ") + table +
+                 QStringLiteral(" AS o WHERE o.\"登记号\" IS r.\"登记号\" AND o.\"显示序号\" IS r.\"显示序号\" AND "
+                                "o.rowid<>r.rowid AND ") +
+                 CoalCondition(quality, QStringLiteral("o"), true) + QStringLiteral("))"));
+    copy.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE rowid IN (SELECT rid FROM ") + work + u')');
+}
+
+} // namespace
+
+void RecodeCoalGrades(db::Connection& copy)
+{
+    db::RegisterTextFunctions(copy);
+    copy.execute(QStringLiteral("DROP TABLE IF EXISTS temp.temp_zl"));
+    copy.execute(QStringLiteral("DROP TABLE IF EXISTS temp.temp_zycl"));
+    // Work tables with declared types: the grade is text in temp_zl and a number in temp_zycl.
+    copy.execute(QStringLiteral("CREATE TEMP TABLE temp_zl (rid INTEGER, \"登记号\" TEXT, \"矿产代码\" INTEGER, "
+                                "\"统计对象\" INTEGER, \"矿石类型\" TEXT, \"矿石品级\" TEXT, \"组分名\" TEXT, \"组分值\" REAL, "
+                                "\"组分单位\" TEXT, \"均值标识\" INTEGER, \"显示序号\" INTEGER)"));
+    copy.execute(QStringLiteral("CREATE TEMP TABLE temp_zycl (rid INTEGER, \"登记号\" TEXT, \"矿产代码\" INTEGER, "
+                                "\"统计对象\" INTEGER, \"矿石类型\" INTEGER, \"矿石品级\" INTEGER, \"储量类型\" TEXT, "
+                                "\"金属量1\" REAL, \"矿石量1\" REAL, \"基础储量类型\" TEXT, \"金属量2\" REAL, "
+                                "\"矿石量2\" REAL, \"资源量类型\" TEXT, \"金属量3\" REAL, \"矿石量3\" REAL, "
+                                "\"矿产组合码\" INTEGER, \"矿产组合\" TEXT, \"原登记号\" TEXT, \"显示序号\" INTEGER, "
+                                "\"扣矿区编号\" TEXT, \"扣登记分类编号\" TEXT)"));
+
+    // The grade of 质量 compares as text ("3" is recoded, "03" is not); that of 资源储量 as a number.
+    const std::vector<int> map = BuildCoalGradeMap();
+    QString textCase, numberCase;
+    QStringList oldTexts, oldNumbers;
+    for (size_t i = 0; i + 1 < map.size(); i += 2) {
+        textCase += QStringLiteral(" WHEN '%1' THEN '%2'").arg(map[i]).arg(map[i + 1]);
+        numberCase += QStringLiteral(" WHEN %1 THEN %2").arg(map[i]).arg(map[i + 1]);
+        oldTexts << QStringLiteral("'%1'").arg(map[i]);
+        oldNumbers << QString::number(map[i]);
+    }
+    ExtractCoalGradeRows(copy, true, oldTexts.join(u','));
+    ExtractCoalGradeRows(copy, false, oldNumbers.join(u','));
+    copy.execute(QStringLiteral("UPDATE temp.temp_zl SET \"矿石品级\"=CASE \"矿石品级\"") + textCase +
+                 QStringLiteral(" ELSE \"矿石品级\" END"));
+    copy.execute(QStringLiteral("UPDATE temp.temp_zycl SET \"矿石品级\"=CASE \"矿石品级\"") + numberCase +
+                 QStringLiteral(" ELSE \"矿石品级\" END"));
+
+    // Rows that became equal merge; sum() keeps Null for a group without any quantity.
+    QStringList reserveKeys = kReserveColumns, reserveSelect;
+    for (const QString& q : kQuantities)
+        reserveKeys.removeAll(q);
+    for (const QString& c : kReserveColumns)
+        reserveSelect << (kQuantities.contains(c) ? QStringLiteral("sum(") + Q(c) + u')' : Q(c));
+    copy.execute(QStringLiteral("INSERT INTO \"资源储量\" (") + Columns(kReserveColumns) + QStringLiteral(") SELECT ") +
+                 reserveSelect.join(u',') + QStringLiteral(" FROM temp.temp_zycl GROUP BY ") + Columns(reserveKeys));
+    copy.execute(QStringLiteral("INSERT INTO \"质量\" (") + Columns(kQualityColumns) + QStringLiteral(") SELECT ") +
+                 Columns(kQualityColumns) + QStringLiteral(" FROM temp.temp_zl GROUP BY ") + Columns(kQualityColumns));
+    copy.execute(QStringLiteral("DROP TABLE temp.temp_zycl"));
+    copy.execute(QStringLiteral("DROP TABLE temp.temp_zl"));
+}
+
+void ReplaceWithCopy(const QString& copyPath, const QString& targetPath)
+{
+    SyncFile(copyPath);
+    const QByteArray target = QFile::encodeName(targetPath);
+    const QByteArray copy = QFile::encodeName(copyPath);
+    struct stat old {};
+    if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        ::chmod(copy.constData(), old.st_mode & 07777);
+    // One step: at every moment the target path holds either the old file or the whole new one.
+    if (::rename(copy.constData(), target.constData()) != 0)
+        Fail(75, QStringLiteral("The upgraded database cannot be put in place of ") + targetPath + QStringLiteral(" (") +
+                     QString::fromLocal8Bit(std::strerror(errno)) + u')');
+    SyncFolder(QFileInfo(targetPath).absolutePath());
+}
+
+namespace {
+
+// Fills an open work copy from a source, keys and recodes it, in one transaction. False when the
+// user ended the run at the error list.
+bool UpgradeInto(db::Connection& copy, const QString& sourcePath, bool mainRun, const RunHooks& hooks, RunOutcome& outcome)
+{
+    // The copy is thrown away on any failure, so it needs no sync until it is complete.
+    copy.execute(QStringLiteral("PRAGMA synchronous=OFF"));
+    // A larger page cache writes each page of the growing indexes fewer times.
+    copy.execute(QStringLiteral("PRAGMA cache_size=-65536"));
+    db::Transaction tx(copy);
+    MigrateData(sourcePath, copy, hooks.progress);
+    const bool merged = mainRun && vars.HasSupplement;
+    if (merged)
+        BuildMergedKindTables(copy, vars.SupplementSourcePath);
+    BuildOriginKeys(copy, merged);
+    if (mainRun) {
+        const QStringList errorList = FindMissingDeductionOrigins(copy);
+        if (!errorList.isEmpty() && hooks.errorsFound && !hooks.errorsFound(errorList))
+            return false;
+        outcome.foundOrigins =
+            copy.query(QStringLiteral("SELECT EXISTS (SELECT 1 FROM \"资源储量\" WHERE \"原登记号\" IS NOT NULL AND \"原登记号\"<>'')"))
+                .field(0)
+                .toInt64() != 0;
+    }
+    // The main run looks each reference up trimmed; the supplementary one as it is stored.
+    FillDeductionKeys(copy, mainRun);
+    DropOriginKeys(copy);
+    if (merged)
+        DropMergedKindTables(copy);
+    RecodeCoalGrades(copy);
+    tx.commit();
+    return true;
+}
+
+} // namespace
+
+void UpgradeSupplementaryIfNeeded()
+{
+    if (!vars.HasSupplement || isConsistent(*vars.SupplementConn))
+        return;
+    vars.NewSupplementCopyPath = CreateWorkCopy(vars.SupplementTargetPath);
+    vars.NewSupplementConn = ConnectionString{vars.NewSupplementCopyPath};
+    {
+        const auto copy = db::Connection::Open(vars.NewSupplementCopyPath);
+        RunOutcome unused;
+        UpgradeInto(*copy, vars.SupplementSourcePath, false, {}, unused);
+    }
+    ReplaceWithCopy(vars.NewSupplementCopyPath, vars.SupplementTargetPath);
+    vars.NewSupplementCopyPath.clear();
+}
+
+RunOutcome doBusinessSteps(const RunHooks& hooks)
+{
+    RunOutcome outcome;
+    bool goOn = false;
+    {
+        const auto copy = db::Connection::Open(vars.NewMainCopyPath);
+        goOn = UpgradeInto(*copy, vars.SourcePath, true, hooks, outcome);
+    }
+    if (!goOn) {
+        DeleteNewCopies(); // the user ended the run: nothing is replaced
+        return outcome;
+    }
+    ReplaceWithCopy(vars.NewMainCopyPath, vars.TargetPath);
+    vars.NewMainCopyPath.clear(); // it is the target now: no failure may delete it
+    try {
+        UpgradeSupplementaryIfNeeded();
+    } catch (const std::exception& e) {
+        const auto* app = dynamic_cast<const platform::AppError*>(&e);
+        throw platform::AppError(app ? app->number() : -1,
+                                 app ? app->source() : QString::fromUtf8(platform::kAppSource),
+                                 QStringLiteral("新增登记库已升级，补办登记库未升级：\n") + ErrorDescription(e));
+    }
+    outcome.completed = true;
+    return outcome;
 }
 
 } // namespace Module1

@@ -385,3 +385,20 @@ TEST_F(FrmMainTest, AFailedRunLeavesNoWorkCopy)
     EXPECT_TRUE(QFile::exists(b));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
+
+// A genuine Access file without the registration tables is read, refused and left as it was.
+TEST_F(FrmMainTest, AGenuineAccessFileWithoutTheTablesIsRefused)
+{
+    const QString fixture = QStringLiteral(QL_FIXTURE_DIR "/fruit.mdb");
+    if (!QFile::exists(fixture))
+        GTEST_SKIP() << "fruit.mdb was not fetched (./test fetches it into build/fixtures)";
+    const QString source = path(QStringLiteral("fruit.mdb"));
+    ASSERT_TRUE(QFile::copy(fixture, source));
+    const QByteArray before = bytesOf(source);
+    Frm_Main w;
+    Fill(w, {source, source, "", ""});
+    ScriptedDialogs dialogs;
+    dialogs.expectBox(QStringLiteral("源数据库不是登记库，请选择登记库！"), kVeltrane, ui::vbOKOnly);
+    w.cmdStart_Click();
+    EXPECT_EQ(bytesOf(source), before);
+}

@@ -48,3 +48,17 @@ QByteArray UpgradeTest::bytesOf(const QString& p) const
     QFile f(p);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+QString UpgradeTest::dump(const QString& file, const QString& sql)
+{
+    const auto conn = db::Connection::Open(file, db::Connection::Mode::ReadOnly);
+    const db::Recordset rs = conn->query(sql);
+    QStringList lines;
+    for (size_t r = 0; r < rs.rowCount(); ++r) {
+        QStringList cells;
+        for (const db::Value& v : rs.row(r))
+            cells << (v.isNull() ? QStringLiteral("<null>") : v.toText());
+        lines << cells.join(u'|');
+    }
+    return lines.join(u'\n');
+}

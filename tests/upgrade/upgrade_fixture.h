@@ -18,6 +18,8 @@ protected:
     // Files of a folder, hidden ones included.
     QStringList filesIn(const QString& folder) const;
     QByteArray bytesOf(const QString& path) const;
+    // The rows of a query on a file, a line a row, "|" between values, Null as "<null>".
+    static QString dump(const QString& file, const QString& sql);
 
     const char* savedTitle_ = nullptr;
 };

@@ -1,0 +1,330 @@
+// The upgrade run: the work copy, migration, deduction keys, coal grades and the replacement.
+#include "frm_main.h"
+#include "module1.h"
+#include "upgrade_fixture.h"
+#include "upgrade_run.h"
+
+#include "db.h"
+#include "program.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <sys/stat.h>
+
+using testing_support::ScriptedDialogs;
+
+namespace {
+
+const QString kHint = QStringLiteral("提示");
+const QString kVeltrane = QStringLiteral("Veltrane");
+const QString kAsk = QStringLiteral("数据库不一致！是否要升级？");
+const QString kErrors = QStringLiteral(
+    "储量扣减的原登记号有错误，扣减矿区编号和扣减登记分类编号被指定为假定值,请注意修改！是否保存错误信息的列表？");
+
+class UpgradeRunTest : public UpgradeTest {
+protected:
+    void SetUp() override
+    {
+        UpgradeTest::SetUp();
+        program::SetNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
+    }
+
+    // Presses "开始" with these boxes and answers Yes; `last` is the message the run ends with.
+    void runThroughWindow(const Module1::PathBoxes& boxes, const QString& last, bool prefix = false,
+                          int errorsAnswer = 0)
+    {
+        Frm_Main w;
+        w.txtSource->setText(boxes.source);
+        w.txtDesSource->setText(boxes.target);
+        w.txtRepairSource->setText(boxes.repairSource);
+        w.txtRepairDesPath->setText(boxes.repairTarget);
+        ScriptedDialogs dialogs;
+        dialogs.expectBox(kAsk, kHint, ui::vbYesNo | ui::vbQuestion, ui::vbYes);
+        if (errorsAnswer)
+            dialogs.expectBox(kErrors, kHint, ui::vbYesNoCancel | ui::vbQuestion, errorsAnswer);
+        if (prefix)
+            dialogs.expectBoxStarting(last, kVeltrane, ui::vbOKOnly);
+        else
+            dialogs.expectBox(last, kVeltrane, ui::vbOKOnly);
+        w.cmdStart_Click();
+        EXPECT_TRUE(dialogs.allAnswered());
+    }
+};
+
+// A source with one registration of each kind, a 报告 row and a few reserve rows.
+const char* kSourceRows = R"(
+INSERT INTO "查明" ("登记号","矿区编号","矿区名称") VALUES ('1110000002001','110000001','甲矿区');
+INSERT INTO "登记" ("登记号") VALUES ('1110000002001');
+INSERT INTO "报告" ("登记号","可利用情况码","未用原因1码") VALUES ('1110000002001',12000,'11000');
+INSERT INTO "报告" ("登记号","可利用情况码","未用原因1码") VALUES ('1110000002002',11000,'12000');
+INSERT INTO "坐标" ("登记号") VALUES ('1110000002001');
+INSERT INTO "质量" ("登记号","矿产代码","矿石品级","组分名") VALUES ('1110000002001',10001,'1','Fe');
+INSERT INTO "资源储量" ("登记号","矿产代码","矿石品级","储量类型","矿石量1","显示序号")
+  VALUES ('1110000002001',10001,1,'111',5.5,101);
+)";
+
+} // namespace
+
+TEST_F(UpgradeRunTest, InPlaceLeavesOnlyTheUpgradedDatabase)
+{
+    const QString source = makeDb(QStringLiteral("old.mdb"));
+    exec(source, QString::fromUtf8(kSourceRows));
+    const QStringList before = filesIn(path({}));
+    runThroughWindow({source, source, {}, {}}, QStringLiteral("升级完成"));
+    EXPECT_EQ(filesIn(path({})), before);
+    EXPECT_EQ(dump(source, QStringLiteral("SELECT \"版本号\" FROM \"数据库参数\"")), QStringLiteral("2.0"));
+    EXPECT_EQ(dump(source, QStringLiteral("SELECT \"登记号\",\"矿区编号\" FROM \"查明\"")),
+              QStringLiteral("1110000002001|110000001"));
+    EXPECT_EQ(dump(source, QStringLiteral("SELECT \"矿石量1\" FROM \"资源储量\"")), QStringLiteral("5.5"));
+    EXPECT_EQ(QFileInfo(source).permissions() & QFileDevice::WriteOwner, QFileDevice::WriteOwner);
+}
+
+TEST_F(UpgradeRunTest, AnotherTargetLeavesTheSourceAndReplacesTheTarget)
+{
+    const QString source = makeDb(QStringLiteral("old.mdb"));
+    exec(source, QString::fromUtf8(kSourceRows));
+    const QByteArray sourceBytes = bytesOf(source);
+    ASSERT_TRUE(QDir(path({})).mkdir(QStringLiteral("out")));
+    const QString target = makeDb(QStringLiteral("out/new.mdb"), QStringLiteral("9"));
+    exec(target, QStringLiteral("INSERT INTO \"查明\" (\"登记号\") VALUES ('1999999999999');"));
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    // A read-only source folder does not stop the upgrade: nothing is written beside the source.
+    ASSERT_TRUE(QFile::setPermissions(path({}), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    runThroughWindow({source, target, {}, {}}, QStringLiteral("升级完成"));
+    QFile::setPermissions(path({}), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    EXPECT_EQ(bytesOf(source), sourceBytes);
+    EXPECT_EQ(filesIn(path(QStringLiteral("out"))), QStringList{QStringLiteral("new.mdb")});
+    EXPECT_EQ(dump(target, QStringLiteral("SELECT \"登记号\" FROM \"查明\"")), QStringLiteral("1110000002001"));
+    EXPECT_EQ(dump(target, QStringLiteral("SELECT \"版本号\" FROM \"数据库参数\"")), QStringLiteral("2.0"));
+    EXPECT_EQ(dump(target, QStringLiteral("SELECT \"登记号\",\"可利用情况码\",\"未用原因1码\" FROM \"报告\" ORDER BY \"登记号\"")),
+              QStringLiteral("1110000002001|<null>|<null>\n1110000002002|11000|12000"));
+    EXPECT_EQ(dump(source, QStringLiteral("SELECT \"可利用情况码\",\"未用原因1码\" FROM \"报告\" ORDER BY \"登记号\"")),
+              QStringLiteral("12000|11000\n11000|12000"));
+    // The new file keeps the permissions of the file it replaced.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(UpgradeRunTest, ParameterRowOfTheSourceReplacesTheTemplates)
+{
+    const QString withRow = makeDb(QStringLiteral("a.mdb"));
+    exec(withRow, QStringLiteral("DELETE FROM \"参数表\"; INSERT INTO \"参数表\" (\"省代码\",\"年度\") VALUES (110000, 2005);"));
+    const QString without = makeDb(QStringLiteral("b.mdb"));
+    exec(without, QStringLiteral("DELETE FROM \"参数表\";"));
+    runThroughWindow({withRow, withRow, {}, {}}, QStringLiteral("升级完成"));
+    runThroughWindow({without, without, {}, {}}, QStringLiteral("升级完成"));
+    const QString templateRows = dump(testing_support::BuiltTemplatePath(), QStringLiteral("SELECT * FROM \"参数表\" ORDER BY rowid"));
+    EXPECT_EQ(dump(withRow, QStringLiteral("SELECT * FROM \"参数表\" ORDER BY rowid")), QStringLiteral("110000|2005"));
+    EXPECT_EQ(dump(without, QStringLiteral("SELECT * FROM \"参数表\" ORDER BY rowid")), templateRows);
+}
+
+// Each overlap row of the source and the key it ends up with.
+TEST_F(UpgradeRunTest, DeductionKeys)
+{
+    const QString source = makeDb(QStringLiteral("old.mdb"));
+    exec(source, QStringLiteral(R"(
+INSERT INTO "查明" ("登记号","矿区编号") VALUES ('1110000002001','110000001'), ('1110000002003',''),
+  ('1110000002004',NULL), ('1110000002005','  ');
+INSERT INTO "占用" ("登记号","矿区编号","所属矿山编号") VALUES ('2110000002001','220000001',5), ('2110000002002','220000002',NULL),
+  ('2110000002003','',7);
+INSERT INTO "停办" ("登记号","矿区编号","所属矿山编号") VALUES ('3110000002001','330000001',12);
+INSERT INTO "压覆" ("登记号","矿区编号","所属矿山编号") VALUES ('4110000002001','440000001',0);
+INSERT INTO "查明" ("登记号","矿区编号") VALUES ('1110000002001','119999999');
+)"));
+    struct Case {
+        const char* name;
+        const char* origin; // nullptr: Null
+        const char* keyBefore;
+        const char* classBefore;
+        const char* key;
+        const char* cls;
+    };
+    const Case cases[] = {
+        {"kind 1 found (first of two rows)", "1110000002001", nullptr, nullptr, "110000001", "1000"},
+        {"kind 2 found", "2110000002001", nullptr, nullptr, "220000001", "2005"},
+        {"kind 3 found", "3110000002001", nullptr, nullptr, "330000001", "3012"},
+        {"kind 4 with mine number 0", "4110000002001", nullptr, nullptr, "440000001", "4000"},
+        {"missing registration", "1110000009999", nullptr, nullptr, "A00000001", "1001"},
+        {"empty 矿区编号", "1110000002003", nullptr, nullptr, "A00000001", "1001"},
+        {"Null 矿区编号", "1110000002004", nullptr, nullptr, "A00000001", "1001"},
+        {"blank 矿区编号", "1110000002005", nullptr, nullptr, "A00000001", "1001"},
+        {"Null mine number", "2110000002002", nullptr, nullptr, "A00000001", "2001"},
+        {"kind 2 empty 矿区编号", "2110000002003", nullptr, nullptr, "A00000001", "2001"},
+        {"first digit 5", "5110000002001", nullptr, nullptr, "A00000001", "5001"},
+        {"key set beforehand, unresolved", "1110000009998", "123456789", "1000", "123456789", "1000"},
+        {"key set beforehand, resolved", "3110000002001", "123456789", "1000", "330000001", "3012"},
+        {"trailing blank", "1110000002001 ", nullptr, nullptr, "A00000001", "1001"},
+        {"leading blank", " 1110000002001", nullptr, nullptr, "A00000001", " 001"},
+        {"no origin", nullptr, nullptr, nullptr, nullptr, nullptr},
+        {"empty origin", "", nullptr, nullptr, nullptr, nullptr},
+    };
+    int order = 1;
+    auto conn = db::Connection::Open(source);
+    for (const Case& k : cases) {
+        const auto text = [](const char* s) { return s ? db::Value(QString::fromUtf8(s)) : db::Value(); };
+        conn->execute(QStringLiteral("INSERT INTO \"资源储量\" (\"登记号\",\"矿产代码\",\"原登记号\",\"显示序号\",\"扣矿区编号\","
+                                     "\"扣登记分类编号\") VALUES ('1110000002001',10001,?,?,?,?)"),
+                      {text(k.origin), db::Value(order++), text(k.keyBefore), text(k.classBefore)});
+    }
+    conn.reset();
+    runThroughWindow({source, source, {}, {}}, QStringLiteral("升级完成！"), false, ui::vbNo);
+    const auto upgraded = db::Connection::Open(source);
+    const db::Recordset rs = upgraded->query(
+        QStringLiteral("SELECT \"扣矿区编号\",\"扣登记分类编号\" FROM \"资源储量\" ORDER BY \"显示序号\""));
+    ASSERT_EQ(rs.rowCount(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto shown = [](const db::Value& v) { return v.isNull() ? std::string("<null>") : v.toText().toStdString(); };
+        EXPECT_EQ(shown(rs.row(i)[0]), cases[i].key ? cases[i].key : "<null>") << cases[i].name;
+        EXPECT_EQ(shown(rs.row(i)[1]), cases[i].cls ? cases[i].cls : "<null>") << cases[i].name;
+    }
+}
+
+// With a supplementary database attached, its registrations resolve references too; where both
+// databases hold the origin, the main database's row wins.
+TEST_F(UpgradeRunTest, SupplementaryRegistrationsResolveReferences)
+{
+    const QString source = makeDb(QStringLiteral("old.mdb"));
+    const QString supplement = makeDb(QStringLiteral("sup.mdb"), QStringLiteral("2.0"));
+    exec(source, QStringLiteral(R"(
+INSERT INTO "查明" ("登记号","矿区编号") VALUES ('1110000002001','110000001');
+INSERT INTO "资源储量" ("登记号","原登记号","显示序号") VALUES ('1110000002009','1110000002001',1),
+  ('1110000002009','2110000003001',2), ('1110000002009','1110000003002',3);
+)"));
+    exec(supplement, QStringLiteral(R"(
+INSERT INTO "查明" ("登记号","矿区编号") VALUES ('1110000002001','999999999'), ('1110000003002','');
+INSERT INTO "占用" ("登记号","矿区编号","所属矿山编号") VALUES ('2110000003001','220000003',3);
+)"));
+    const QByteArray supplementBytes = bytesOf(supplement);
+    runThroughWindow({source, source, supplement, supplement}, QStringLiteral("升级完成！"), false, ui::vbNo);
+    EXPECT_EQ(dump(source, QStringLiteral("SELECT \"扣矿区编号\",\"扣登记分类编号\" FROM \"资源储量\" ORDER BY \"显示序号\"")),
+              QStringLiteral("110000001|1000\n220000003|2003\nA00000001|1001"));
+    EXPECT_EQ(bytesOf(supplement), supplementBytes);
+    EXPECT_EQ(dump(source, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name LIKE '%临时表%'")), QStringLiteral("0"));
+}
+
+// An older source whose reserve table has no key columns yet.
+TEST_F(UpgradeRunTest, SourceWithoutKeyColumns)
+{
+    const QString source = makeDb(QStringLiteral("old.mdb"));
+    exec(source, QStringLiteral(R"(
+DROP TABLE "资源储量";
+CREATE TABLE "资源储量" ("登记号" TEXT(13), "矿产代码" LONG, "矿石品级" LONG, "矿石量1" DOUBLE, "原登记号" TEXT(13), "显示序号" LONG);
+INSERT INTO "资源储量" VALUES ('1110000002009',11001,3,2.5,'1110000002001',101);
+INSERT INTO "查明" ("登记号","矿区编号") VALUES ('1110000002001','110000001');
+)"));
+    runThroughWindow({source, source, {}, {}}, QStringLiteral("升级完成！"));
+    EXPECT_EQ(dump(source, QStringLiteral("SELECT \"矿石品级\",\"矿石量1\",\"扣矿区编号\",\"扣登记分类编号\" FROM \"资源储量\"")),
+              QStringLiteral("17|2.5|110000001|1000"));
+}
+
+TEST_F(UpgradeRunTest, FailuresLeaveSourceAndTargetAsTheyWere)
+{
+    ASSERT_TRUE(QDir(path({})).mkdir(QStringLiteral("out")));
+    struct Case {
+        const char* name;
+        const char* sourceSql;
+        bool targetIsFolder; // the rename fails
+        QString message;
+        bool prefix;
+    };
+    const Case cases[] = {
+        {"a source column the template lacks", "ALTER TABLE \"资源储量\" ADD COLUMN \"新列\" TEXT;", false,
+         QStringLiteral("The table 资源储量 of the source has the column 新列, which the template lacks."), false},
+        {"the rename fails", "", true, QStringLiteral("The upgraded database cannot be put in place of "), true},
+    };
+    for (const Case& k : cases) {
+        const QString source = makeDb(QStringLiteral("old.mdb"));
+        exec(source, QString::fromUtf8(kSourceRows) + QString::fromUtf8(k.sourceSql));
+        QString target = makeDb(QStringLiteral("out/t.mdb"));
+        if (k.targetIsFolder) {
+            QFile::remove(target);
+            ASSERT_TRUE(QDir(path(QStringLiteral("out"))).mkpath(QStringLiteral("t.mdb/inside")));
+        }
+        const QByteArray sourceBytes = bytesOf(source);
+        const QByteArray targetBytes = bytesOf(target);
+        const QStringList outBefore = filesIn(path(QStringLiteral("out")));
+        runThroughWindow({source, target, {}, {}}, k.message, k.prefix);
+        EXPECT_EQ(bytesOf(source), sourceBytes) << k.name;
+        EXPECT_EQ(bytesOf(target), targetBytes) << k.name;
+        EXPECT_EQ(filesIn(path(QStringLiteral("out"))), outBefore) << k.name;
+        EXPECT_EQ(filesIn(path({})), (QStringList{QStringLiteral("djk.sys"), QStringLiteral("old.mdb")})) << k.name;
+        QDir(path(QStringLiteral("out/t.mdb"))).removeRecursively();
+        QFile::remove(target);
+    }
+}
+
+TEST_F(UpgradeRunTest, AMissingTemplateFailsTheRunNamingIt)
+{
+    const QString source = makeDb(QStringLiteral("old.mdb"));
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("djk.sys"))));
+    runThroughWindow({source, source, {}, {}},
+                     QStringLiteral("The template database cannot be read: ") + path(QStringLiteral("djk.sys")));
+    EXPECT_EQ(filesIn(path({})), QStringList{QStringLiteral("old.mdb")});
+}
+
+// Coal grades of a copy: each row of 质量 and 资源储量 before, and what the recode leaves.
+TEST_F(UpgradeRunTest, CoalGradeRecode)
+{
+    const QString copy = makeDb(QStringLiteral("copy.mdb"));
+    exec(copy, QStringLiteral(R"(
+INSERT INTO "资源储量" ("登记号","矿产代码","矿石类型","矿石品级","储量类型","金属量1","矿石量1","显示序号","原登记号")
+VALUES ('A',11001,1,3,'111',NULL,10,101,NULL),
+       ('A',11001,1,20,'111',NULL,1,102,NULL),
+       ('B',11001,1,1,'111',NULL,2,101,NULL), ('B',11001,1,14,'111',NULL,3,101,NULL),
+       ('C',11001,1,1,'111',NULL,2,101,NULL), ('C',11001,1,14,'111',NULL,3,102,NULL),
+       ('D',11001,1,0,'111',NULL,4,101,NULL), ('D',11001,1,31,'111',NULL,5,102,NULL),
+       ('E',10001,1,3,'111',NULL,6,101,NULL),
+       ('F',11001,1,13,'111',NULL,NULL,101,'1110000002001'), ('F',11001,1,30,'111',NULL,NULL,101,'1110000002001');
+INSERT INTO "质量" ("登记号","矿产代码","矿石类型","矿石品级","组分名","组分值","均值标识","显示序号")
+VALUES ('A',11001,'1','3','灰分',10.5,0,101),
+       ('A',11001,'1','03','硫分',1.5,0,102),
+       ('A',11001,'平均','3','挥发分',20,1,103),
+       ('B',11001,'1','1','灰分',7,0,101), ('B',11001,'1','14','灰分',7,0,101),
+       ('E',10001,'1','3','TFe',30,0,101),
+       ('G',11001,'1','0','灰分',1,0,101), ('G',11001,'1','31','灰分',1,0,102);
+)"));
+    auto conn = db::Connection::Open(copy);
+    Module1::RecodeCoalGrades(*conn);
+    const auto rows = [&](const char* sql) {
+        const db::Recordset rs = conn->query(QString::fromUtf8(sql));
+        QStringList lines;
+        for (size_t r = 0; r < rs.rowCount(); ++r) {
+            QStringList cells;
+            for (const db::Value& v : rs.row(r))
+                cells << (v.isNull() ? QStringLiteral("-") : v.toText());
+            lines << cells.join(u' ');
+        }
+        return lines.join(u'\n').toStdString();
+    };
+    EXPECT_EQ(rows("SELECT \"登记号\",\"矿产代码\",\"矿石品级\",\"矿石量1\",\"金属量1\",\"显示序号\",\"原登记号\" FROM \"资源储量\" "
+                   "ORDER BY \"登记号\",\"显示序号\",\"矿石品级\""),
+              "A 11001 17 10 - 101 -\n"
+              "A 11001 20 1 - 102 -\n"
+              "B 11001 14 5 - 101 -\n"
+              "C 11001 14 2 - 101 -\n"
+              "C 11001 14 3 - 102 -\n"
+              "D 11001 0 4 - 101 -\n"
+              "D 11001 31 5 - 102 -\n"
+              "E 10001 3 6 - 101 -\n"
+              "F 11001 30 - - 101 1110000002001");
+    EXPECT_EQ(rows("SELECT \"登记号\",\"矿产代码\",\"矿石类型\",\"矿石品级\",\"组分名\",\"组分值\",\"均值标识\",\"显示序号\" "
+                   "FROM \"质量\" ORDER BY \"登记号\",\"显示序号\""),
+              "A 11001 1 17 灰分 10.5 0 101\n"
+              "A 11001 1 03 硫分 1.5 0 102\n"
+              "A 11001 平均 3 挥发分 20 1 103\n"
+              "B 11001 1 14 灰分 7 0 101\n"
+              "E 10001 1 3 TFe 30 0 101\n"
+              "G 11001 1 0 灰分 1 0 101\n"
+              "G 11001 1 31 灰分 1 0 102");
+    EXPECT_EQ(rows("SELECT count(*) FROM sqlite_temp_master"), "0");
+}
+
+TEST(UpgradeCoalGrades, MapPairs)
+{
+    const std::vector<int> expected = {1, 14, 2, 15, 3, 17, 4, 18, 5, 20, 6, 22, 7, 24, 8, 25, 9, 26, 10, 27, 11, 28, 12, 29, 13, 30};
+    EXPECT_EQ(Module1::BuildCoalGradeMap(), expected);
+}
