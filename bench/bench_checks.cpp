@@ -1,6 +1,7 @@
 // The checkers on the generated registration database, each beside the bare SQLite statements that
 // read the same rows.
 #include "bench_common.h"
+#include "datacheck_engine.h"
 #include "db.h"
 #include "field_check.h"
 #include "program.h"
@@ -175,6 +176,49 @@ void BM_BareSqlCheckCopy(benchmark::State& state)
     state.counters["peak_rss_MB"] = bench::PeakRssMb();
 }
 
+
+// The data-check component's engine with every indicator on, the findings streamed and counted.
+void BM_DataCheckEngine(benchmark::State& state)
+{
+    const QByteArray path = bench::BenchDbPath().toUtf8();
+    bench::ResetPeakRss();
+    size_t count = 0;
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        count = 0;
+        datacheck::RunChecks(db, {true, true, true, true}, QStringLiteral("00"),
+                             [&count](const datacheck::Finding& f) {
+                                 benchmark::DoNotOptimize(f.djh.data());
+                                 ++count;
+                             });
+        sqlite3_close(db);
+    }
+    state.counters["findings"] = static_cast<double>(count);
+    state.counters["peak_rss_MB"] = bench::PeakRssMb();
+}
+
+// The same queries stepped bare, their two columns read as text.
+void BM_BareDataCheckQueries(benchmark::State& state)
+{
+    const QByteArray path = bench::BenchDbPath().toUtf8();
+    const auto queries = datacheck::Queries({true, true, true, true}, QStringLiteral("00"));
+    bench::ResetPeakRss();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        for (const auto& q : queries)
+            Step(db, q.sql.toStdString(), {0, 1}, bytes);
+        sqlite3_close(db);
+    }
+    benchmark::DoNotOptimize(bytes);
+    state.counters["peak_rss_MB"] = bench::PeakRssMb();
+}
+
+BENCHMARK(BM_DataCheckEngine)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareDataCheckQueries)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 BENCHMARK(BM_SqlCheckCopy)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareSqlCheckCopy)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SqlCheckAllGroups)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -193,6 +237,8 @@ int main(int argc, char** argv)
     const auto times = bench::RunSpecifiedBenchmarksTimed();
     if (const auto ratio = bench::TimeRatio(times, "BM_FieldCheck", "BM_BareFieldCheckSelects"))
         std::printf("BM_FieldCheck / BM_BareFieldCheckSelects = %.2f (budget 3)\n", *ratio);
+    if (const auto ratio = bench::TimeRatio(times, "BM_DataCheckEngine", "BM_BareDataCheckQueries"))
+        std::printf("BM_DataCheckEngine / BM_BareDataCheckQueries = %.2f (budget 3)\n", *ratio);
     if (const auto ratio = bench::TimeRatio(times, "BM_SqlCheckCopy", "BM_BareSqlCheckCopy"))
         std::printf("BM_SqlCheckCopy / BM_BareSqlCheckCopy = %.2f (budget 3)\n", *ratio);
     benchmark::Shutdown();

@@ -3,6 +3,7 @@
 #include "about.h"
 #include "coords_services.h"
 #include "data_check.h"
+#include "mod_mcd.h"
 #include "data_import_all.h"
 #include "data_modification.h"
 #include "exchange_windows.h"
@@ -34,6 +35,7 @@ void RegisterAllWindows()
     reserves::RegisterOverlapEditor();
     Module_PrintTable::RegisterWindows();
     checks::RegisterCheckers();
+    checks::RegisterDataCheckLink();
     checks::RegisterOreCleanup();
     checks::RegisterRegionCodeModification();
     exchange_xml::RegisterXmlWindows();

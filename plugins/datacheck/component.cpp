@@ -1,0 +1,202 @@
+// The data-check component: its window lists the findings of the switched-on indicators; choosing
+// one tells the program which registration to show.
+#include "datacheck_api.h"
+#include "datacheck_engine.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <array>
+#include <cstring>
+#include <sqlite3.h>
+
+namespace {
+
+void SetError(QlDataCheckError* error, int32_t number, const QString& text)
+{
+    if (!error)
+        return;
+    error->number = number;
+    const QByteArray bytes = text.toUtf8().left(static_cast<int>(sizeof(error->text)) - 1);
+    std::memcpy(error->text, bytes.constData(), static_cast<size_t>(bytes.size()));
+    error->text[bytes.size()] = 0;
+}
+
+struct Component {
+    QlDataCheck base;
+    QlPostMessage post;
+    void* context;
+};
+
+int ReadYear(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    int year = 0;
+    if (sqlite3_prepare_v2(db, "SELECT \"年度\" FROM \"参数表\" LIMIT 1", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
+        year = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    return year;
+}
+
+// The findings window: a progress bar while the checks run, then the list; 定位 or a double click
+// reports the chosen registration to the program.
+class CheckWindow : public QDialog {
+public:
+    CheckWindow(Component* c, const QString& folder, int32_t handle, int year)
+        : component_(c), folder_(folder), handle_(handle), year_(year)
+    {
+        setObjectName(QStringLiteral("DataCheckWindow"));
+        setWindowTitle(QStringLiteral("数据检查"));
+        auto* layout = new QVBoxLayout(this);
+        bar_ = new QProgressBar(this);
+        bar_->setObjectName(QStringLiteral("Progress"));
+        layout->addWidget(bar_);
+        table_ = new QTableWidget(0, 5, this);
+        table_->setObjectName(QStringLiteral("Findings"));
+        table_->setHorizontalHeaderLabels({QStringLiteral("登记号"), QStringLiteral("矿区编号"), QStringLiteral("表"),
+                                           QStringLiteral("字段"), QStringLiteral("问题")});
+        table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+        table_->setSelectionMode(QAbstractItemView::SingleSelection);
+        table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        table_->horizontalHeader()->setStretchLastSection(true);
+        layout->addWidget(table_);
+        auto* buttons = new QHBoxLayout;
+        auto* locate = new QPushButton(QStringLiteral("定位"), this);
+        locate->setObjectName(QStringLiteral("Locate"));
+        auto* close = new QPushButton(QStringLiteral("关闭"), this);
+        close->setObjectName(QStringLiteral("Close"));
+        buttons->addStretch();
+        buttons->addWidget(locate);
+        buttons->addWidget(close);
+        layout->addLayout(buttons);
+        connect(locate, &QPushButton::clicked, this, [this] { locateCurrent(); });
+        connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int, int) { locateCurrent(); });
+        connect(close, &QPushButton::clicked, this, &QDialog::accept);
+        resize(760, 480);
+    }
+
+    void run(sqlite3* db, const datacheck::Indicators& on, const QString& prefix)
+    {
+        bar_->setRange(0, static_cast<int>(datacheck::Queries(on, prefix).size()));
+        bar_->setValue(0);
+        datacheck::RunChecks(
+            db, on, prefix,
+            [this](const datacheck::Finding& f) {
+                const int row = table_->rowCount();
+                table_->insertRow(row);
+                const QString cells[] = {f.djh, f.kqbh, f.table, f.column, f.message};
+                for (int i = 0; i < 5; ++i)
+                    table_->setItem(row, i, new QTableWidgetItem(cells[i]));
+            },
+            [this](int done, int) { bar_->setValue(done); });
+        bar_->setVisible(false);
+    }
+
+private:
+    void locateCurrent()
+    {
+        const int row = table_->currentRow();
+        if (row < 0)
+            return;
+        datacheck::Finding f{table_->item(row, 0)->text(), table_->item(row, 1)->text(), table_->item(row, 2)->text(),
+                             table_->item(row, 3)->text(), table_->item(row, 4)->text()};
+        if (!datacheck::WriteCheckInfoXml(folder_, year_, f)) {
+            QMessageBox::warning(this, windowTitle(), QStringLiteral("无法写入checkinfodjk.xml"));
+            return;
+        }
+        if (component_->post)
+            component_->post(component_->context, handle_, 602);
+    }
+
+    Component* component_;
+    QString folder_;
+    int32_t handle_;
+    int year_;
+    QProgressBar* bar_;
+    QTableWidget* table_;
+};
+
+int32_t CheckData(QlDataCheck* self, int32_t, int32_t, const char*, const char* connectionText, const char*,
+                  const char*, const char* programFolder, const char* provincePrefix, int32_t* windowHandle,
+                  QlDataCheckError* error)
+{
+    auto* c = reinterpret_cast<Component*>(self);
+    const QString path = datacheck::DatabaseOfConnectionText(QString::fromUtf8(connectionText));
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        SetError(error, 53, QStringLiteral("File not found: ") + path);
+        return 53;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        SetError(error, 3704, QString::fromUtf8(sqlite3_errmsg(db)));
+        sqlite3_close(db);
+        return 3704;
+    }
+    int32_t rc = 0;
+    try {
+        const QString folder = QString::fromUtf8(programFolder);
+        CheckWindow window(c, folder, windowHandle ? *windowHandle : 0, ReadYear(db));
+        window.show();
+        window.run(db, datacheck::LoadIndicators(folder), QString::fromUtf8(provincePrefix));
+        window.exec();
+    } catch (const std::exception& e) {
+        SetError(error, 3709, QString::fromUtf8(e.what()));
+        rc = 3709;
+    }
+    sqlite3_close(db);
+    return rc;
+}
+
+int32_t CustomizeIndicators(QlDataCheck*, int32_t, int32_t, const char*, const char* programFolder,
+                            QlDataCheckError* error)
+{
+    const QString folder = QString::fromUtf8(programFolder);
+    datacheck::Indicators on = datacheck::LoadIndicators(folder);
+    QDialog dlg;
+    dlg.setObjectName(QStringLiteral("IndicatorsWindow"));
+    dlg.setWindowTitle(QStringLiteral("定制指标"));
+    auto* layout = new QVBoxLayout(&dlg);
+    std::array<QCheckBox*, datacheck::IndicatorCount> boxes{};
+    for (int i = 0; i < datacheck::IndicatorCount; ++i) {
+        boxes[static_cast<size_t>(i)] = new QCheckBox(datacheck::IndicatorName(i), &dlg);
+        boxes[static_cast<size_t>(i)]->setObjectName(QStringLiteral("Indicator_%1").arg(i));
+        boxes[static_cast<size_t>(i)]->setChecked(on[static_cast<size_t>(i)]);
+        layout->addWidget(boxes[static_cast<size_t>(i)]);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dlg);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dlg.exec() != QDialog::Accepted)
+        return 0;
+    for (int i = 0; i < datacheck::IndicatorCount; ++i)
+        on[static_cast<size_t>(i)] = boxes[static_cast<size_t>(i)]->isChecked();
+    if (!datacheck::SaveIndicators(folder, on)) {
+        SetError(error, 75, QStringLiteral("Path/File access error: ") + folder + QStringLiteral("/datacheck.ini"));
+        return 75;
+    }
+    return 0;
+}
+
+void Release(QlDataCheck* self) { delete reinterpret_cast<Component*>(self); }
+
+const QlDataCheckEntries kEntries = {&CheckData, &CustomizeIndicators, &Release};
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) QlDataCheck* ql_create_data_check(QlPostMessage post, void* context)
+{
+    auto* c = new Component{{&kEntries}, post, context};
+    return &c->base;
+}
