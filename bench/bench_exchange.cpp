@@ -3,6 +3,7 @@
 #include "bench_common.h"
 #include "db.h"
 #include "exchange_file.h"
+#include "number_import.h"
 #include "program.h"
 #include "program_state.h"
 
@@ -72,23 +73,30 @@ bool Exec(benchmark::State& state, sqlite3* conn, const QString& sql)
     return true;
 }
 
+// A fresh template copy as the registration database.
+db::ConnectionPtr FreshTarget(const Setup& s)
+{
+    QFile::remove(s.target());
+    QFile::copy(s.dir.filePath(QStringLiteral("djk.sys")), s.target());
+    QFile::setPermissions(s.target(), QFile::permissions(s.target()) | QFileDevice::WriteOwner);
+    return db::Connection::Open(s.target());
+}
+
 // The floor: a template copy, ATTACH, and one INSERT ... SELECT per table in one transaction.
-void BM_BareExportAll(benchmark::State& state)
+void BareCopy(benchmark::State& state, const char* order)
 {
     Setup s;
     MAINBAS::vars.reset(); // the program's connection plays no part here
     bench::ResetPeakRss();
     for (auto _ : state) {
-        QFile::remove(s.target());
-        QFile::copy(s.dir.filePath(QStringLiteral("djk.sys")), s.target());
-        QFile::setPermissions(s.target(), QFile::permissions(s.target()) | QFileDevice::WriteOwner);
+        FreshTarget(s).reset();
         sqlite3* conn = nullptr;
         sqlite3_open(s.target().toUtf8().constData(), &conn);
         bool ok = Exec(state, conn, QStringLiteral("ATTACH DATABASE '%1' AS src; BEGIN;").arg(bench::BenchDbPath()));
         for (const QString& t : exchange::ExportTables())
             ok = ok && Exec(state, conn,
                             QStringLiteral("INSERT INTO main.\"%1\" SELECT * FROM src.\"%1\" WHERE substr(\"登记号\",1,1)='1' "
-                                           "ORDER BY \"登记号\"").arg(t));
+                                           "ORDER BY %2").arg(t, QString::fromUtf8(order)));
         ok = ok && Exec(state, conn, QStringLiteral("COMMIT"));
         sqlite3_close(conn);
         if (!ok)
@@ -97,6 +105,29 @@ void BM_BareExportAll(benchmark::State& state)
     Finish(state, s.target());
 }
 
+void BM_BareExportAll(benchmark::State& state) { BareCopy(state, "\"登记号\""); }
+void BM_BareImportAll(benchmark::State& state) { BareCopy(state, "rowid"); }
+
+void BM_ImportAllByNumber(benchmark::State& state)
+{
+    Setup s;
+    bench::QuietDialogs boxes;
+    const auto source = db::Connection::Open(bench::BenchDbPath(), db::Connection::Mode::ReadOnly);
+    bench::ResetPeakRss();
+    for (auto _ : state) {
+        MAINBAS::vars.AdoConn = FreshTarget(s);
+        exchange::NumberCondition all(*source, {}, true, false);
+        exchange::RenumberMap map;
+        exchange::ImportTables(*source, all, *MAINBAS::vars.AdoConn, false, map, {});
+        MAINBAS::vars.AdoConn.reset();
+    }
+    if (!boxes.shown.isEmpty())
+        state.SkipWithError(("a message box appeared: " + boxes.shown.toStdString()).c_str());
+    Finish(state, s.target());
+}
+
+BENCHMARK(BM_ImportAllByNumber)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareImportAll)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ExportAllByNumber)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareExportAll)->Unit(benchmark::kMillisecond)->Iterations(2);
 
@@ -111,6 +142,7 @@ int main(int argc, char** argv)
     const auto times = bench::RunSpecifiedBenchmarksTimed();
     const std::pair<const char*, const char*> pairs[] = {
         {"BM_ExportAllByNumber", "BM_BareExportAll"},
+        {"BM_ImportAllByNumber", "BM_BareImportAll"},
     };
     for (const auto& [name, base] : pairs)
         if (const auto ratio = bench::TimeRatio(times, name, base))

@@ -30,6 +30,20 @@ namespace exchange {
 
 int ProgressMaximum(int64_t count) { return count >= 32767 ? 32767 : static_cast<int>(count); }
 
+void ShowCopyProgress(QProgressBar* bar, int64_t done, int64_t total)
+{
+    if (total <= 0)
+        return;
+    if (done <= 1) {
+        bar->setMaximum(ProgressMaximum(total));
+        bar->setValue(0);
+        bar->show();
+    }
+    // A few hundred updates are enough for the eye.
+    if (done % 256 == 0 || done == total)
+        bar->setValue(static_cast<int>(std::min<int64_t>(done, bar->maximum())));
+}
+
 } // namespace exchange
 
 DataExport::DataExport(QWidget* parent) : QDialog(parent, ui::kFixedDialogFlags)
@@ -129,25 +143,11 @@ void DataExport::Command3_Click()
     Text1->setText(QDir::toNativeSeparators(chosen));
 }
 
-void DataExport::showProgress(int64_t done, int64_t total)
-{
-    if (total <= 0)
-        return;
-    if (done <= 1) {
-        PBar->setMaximum(exchange::ProgressMaximum(total));
-        PBar->setValue(0);
-        PBar->show();
-    }
-    // A few hundred updates are enough for the eye.
-    if (done % 256 == 0 || done == total)
-        PBar->setValue(static_cast<int>(std::min<int64_t>(done, PBar->maximum())));
-}
-
 void DataExport::ExportSelected(db::Connection& work)
 {
     auto& source = *MAINBAS::vars.AdoConn;
     const auto& model = Chooser->model();
-    const auto progress = [this](int64_t done, int64_t total) { showProgress(done, total); };
+    const auto progress = [this](int64_t done, int64_t total) { exchange::ShowCopyProgress(PBar, done, total); };
     std::optional<exchange::ChosenNumbers> numbers;
     if (!model.everyNumberChosen())
         numbers.emplace(source, model.chosen());

@@ -41,11 +41,13 @@ public:
 
 private:
     void buildControls();
-    void showProgress(int64_t done, int64_t total);
     std::optional<shell::DialogStatusScope> status_;
 };
 
 namespace exchange {
 // The progress bar's maximum is at most 32767.
 int ProgressMaximum(int64_t count);
+// Shows a table's copy on a dialog's progress bar: shown with the count as its maximum at the first
+// row, moved every few hundred rows.
+void ShowCopyProgress(QProgressBar* bar, int64_t done, int64_t total);
 } // namespace exchange

@@ -36,6 +36,8 @@ public:
     ChosenNumbers& operator=(const ChosenNumbers&) = delete;
     // The source's rows of these numbers in one table, number by number in the chosen order.
     QString selectRows(const QString& table) const;
+    // The temporary table: seq (the chosen order) and no.
+    const QString& tableName() const { return name_; }
 
 private:
     db::Connection& source_;

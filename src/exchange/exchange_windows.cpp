@@ -1,6 +1,7 @@
 #include "exchange_windows.h"
 
 #include "data_export.h"
+#include "data_import.h"
 #include "main_window_port.h"
 #include "qt_dialogs.h"
 
@@ -20,6 +21,7 @@ void add(const char* name)
 void RegisterWindows()
 {
     add<DataExport>("DataExport");
+    add<DataImport>("DataImport");
 }
 
 } // namespace exchange

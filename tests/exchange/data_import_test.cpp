@@ -1,0 +1,226 @@
+#include "data_import.h"
+#include "exchange_fixture.h"
+#include "fake_editor.h"
+#include "number_chooser.h"
+#include "registration_db.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <gtest/gtest.h>
+#include <iostream>
+
+namespace {
+
+using namespace exchange_testing;
+using testing_support::ScriptedDialogs;
+
+const QString kTitle = QStringLiteral("提示");
+const int kInfo = ui::vbOKOnly | ui::vbInformation;
+const QString kAsk = QStringLiteral("确定要导入数据吗?");
+const int kAskStyle = ui::vbOKCancel | ui::vbQuestion;
+const QString kDone = QStringLiteral("数据导入完成！");
+
+class DataImportTest : public testing_support::ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        openRegistrationDb();
+        conn = MAINBAS::vars.AdoConn;
+        file = db::Connection::Open(copyTemplate(path(QStringLiteral("in.mdb"))));
+        dialogs = std::make_unique<ScriptedDialogs>();
+        dlg = std::make_unique<DataImport>();
+    }
+    void TearDown() override
+    {
+        dlg.reset();
+        dialogs.reset();
+        file.reset();
+        shell::SetEditor(nullptr);
+        ProgramFolderTest::TearDown();
+    }
+    void adopt()
+    {
+        dialogs->expectFile(path(QStringLiteral("in.mdb")));
+        dlg->Command4_Click();
+        ASSERT_EQ(dlg->Text1->text(), path(QStringLiteral("in.mdb")));
+    }
+    void chooseAll() { dlg->Chooser->Command1_Click(2); }
+    void importExpecting(const std::function<void()>& between = {})
+    {
+        dialogs->expectBox(kAsk, kTitle, kAskStyle, ui::vbOK);
+        if (between)
+            between();
+        dialogs->expectBox(kDone, kTitle, kInfo);
+        dlg->Command2_Click(0);
+        EXPECT_TRUE(dialogs->allAnswered());
+    }
+
+    db::ConnectionPtr conn, file;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+    std::unique_ptr<DataImport> dlg;
+};
+
+TEST_F(DataImportTest, ListsWithAndWithoutEveryKind)
+{
+    AddRegistration(*file, QStringLiteral("2110000001001"), 110101);
+    AddRegistration(*file, QStringLiteral("1110000001001"), 110101);
+    EXPECT_FALSE(dlg->Check1->isEnabled());
+    adopt();
+    EXPECT_TRUE(dlg->Check1->isEnabled());
+    EXPECT_EQ(dlg->Chooser->model().available(), QStringList({"1110000001001"}));
+    EXPECT_TRUE(dlg->Chooser->model().enabled(2));
+    chooseAll();
+    dlg->Check1->setChecked(true);
+    dlg->Check1_Click();
+    EXPECT_EQ(dlg->Chooser->model().available(), QStringList({"1110000001001", "2110000001001"}));
+    EXPECT_TRUE(dlg->Chooser->model().chosen().isEmpty());
+    // A refused file leaves the adopted one in force.
+    writeFile(QStringLiteral("junk.mdb"), "junk");
+    dialogs->expectFile(path(QStringLiteral("junk.mdb")))
+        .expectBox(QStringLiteral("指定的导入文件打开出现错误,请检查是否允许打开该数据库！"), kTitle, kInfo);
+    dlg->Command4_Click();
+    EXPECT_EQ(dlg->Text1->text(), path(QStringLiteral("in.mdb")));
+    EXPECT_NE(dlg->ImportFileConn, nullptr);
+    EXPECT_EQ(dlg->Chooser->model().available().size(), 2);
+}
+
+TEST_F(DataImportTest, TakenNumbersMoveToTheNextSerialsAndTheirRowsFollow)
+{
+    AddRegistration(*conn, QStringLiteral("1110000001001"), 110101, QStringLiteral("old1"));
+    AddRegistration(*conn, QStringLiteral("1110000001005"), 110101, QStringLiteral("old5"));
+    AddRegistration(*conn, QStringLiteral("1130000001999"), 110101, QStringLiteral("full"));
+    AddRegistration(*file, QStringLiteral("1110000001005"), 110101, QStringLiteral("f5"));
+    AddRegistration(*file, QStringLiteral("1110000001001"), 110101, QStringLiteral("f1"));
+    AddRegistration(*file, QStringLiteral("1120000001001"), 120101, QStringLiteral("free"));
+    AddRegistration(*file, QStringLiteral("1130000001999"), 110101, QStringLiteral("nofree"));
+    AddRegistration(*file, QStringLiteral("1140000001001"), 110101, QStringLiteral("refused"));
+    AddRegistration(*file, QStringLiteral("111000000100"), 110101, QStringLiteral("short"));
+    conn->executeScript(QStringLiteral("CREATE TRIGGER no_1140 BEFORE INSERT ON \"登记\" WHEN NEW.\"登记号\"='1140000001001' "
+                                       "BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+    adopt();
+    chooseAll();
+    importExpecting([this] {
+        dialogs->expectBox(QStringLiteral("登记号[1130000001999]已存在且无可用的新编号,未导入！"), kTitle, kInfo)
+            .expectErrorBox();
+    });
+    const auto fillerOf = [&](const QString& number) {
+        return conn->query(QStringLiteral("SELECT \"矿权坐标\" FROM \"坐标\" WHERE \"登记号\"=? ORDER BY rowid"), {number})
+            .row(0)[0]
+            .toText();
+    };
+    EXPECT_EQ(fillerOf(QStringLiteral("1110000001006")), QStringLiteral("f5"));
+    EXPECT_EQ(fillerOf(QStringLiteral("1110000001007")), QStringLiteral("f1"));
+    EXPECT_EQ(fillerOf(QStringLiteral("1120000001001")), QStringLiteral("free"));
+    for (const QString& table : {QStringLiteral("登记"), QStringLiteral("查明"), QStringLiteral("报告"),
+                                 QStringLiteral("资源储量"), QStringLiteral("坐标")})
+        EXPECT_EQ(testing_support::CountRegistrationRows(*conn, table.toUtf8().constData(), QStringLiteral("1110000001007")), 1)
+            << table.toStdString();
+    EXPECT_EQ(testing_support::CountRegistrationRows(*conn, "质量", QStringLiteral("1110000001006")), 2);
+    EXPECT_EQ(testing_support::CountRegistrationRows(*conn, "坐标", QStringLiteral("1130000001999")), 1) << "only the old one";
+    EXPECT_EQ(conn->query(QStringLiteral("SELECT count(*) FROM \"坐标\" WHERE length(\"登记号\")<>13")).field(0).toInt64(), 0);
+    for (const char* table : {"登记", "查明", "报告", "质量", "资源储量", "坐标"})
+        EXPECT_EQ(testing_support::CountRegistrationRows(*conn, table, QStringLiteral("1140000001001")), 0) << table;
+    EXPECT_EQ(dlg->ImportFileConn, nullptr);
+}
+
+TEST_F(DataImportTest, ColumnRule)
+{
+    file->executeScript(QStringLiteral(
+        "DROP TABLE \"报告\";"
+        "CREATE TABLE \"报告\" (\"登记号\" TEXT(13), \"探矿权人\" DOUBLE, \"报告名称\" TEXT(100), \"审定日期\" DATETIME);"
+        "DROP TABLE \"质量\";"
+        "CREATE TABLE \"质量\" (\"登记号\" TEXT(13), \"矿产代码\" LONG, \"均值标识\" TEXT(5));"));
+    conn->execute(QStringLiteral("ALTER TABLE \"报告\" ADD COLUMN \"审定日期\" DATETIME"));
+    const char* numbers[] = {"1110000001001", "1110000001002", "1110000001003"};
+    const char* dates[] = {"0099-01-02 00:00:00", "0500-06-01 00:00:00", "1001-01-01 00:00:00"};
+    for (int i = 0; i < 3; ++i) {
+        file->insertRow(QStringLiteral("登记"), {{QStringLiteral("登记号"), numbers[i]}});
+        file->insertRow(QStringLiteral("报告"), {{QStringLiteral("登记号"), numbers[i]},
+                                                 {QStringLiteral("探矿权人"), 12.5},
+                                                 {QStringLiteral("报告名称"), "r"},
+                                                 {QStringLiteral("审定日期"), dates[i]}});
+    }
+    file->insertRow(QStringLiteral("质量"), {{QStringLiteral("登记号"), numbers[0]}, {QStringLiteral("均值标识"), "1"}});
+    file->insertRow(QStringLiteral("质量"), {{QStringLiteral("登记号"), numbers[1]}, {QStringLiteral("均值标识"), "yes?"}});
+    adopt();
+    chooseAll();
+    importExpecting([this] {
+        dialogs->expectBox(QStringLiteral("[报告]表第2条记录字段[审定日期]日期型数据:500/6/1错误..."),
+                           QStringLiteral("错误"), ui::vbOKOnly | ui::vbCritical)
+            .expectErrorBox(); // "yes?" cannot be a yes/no value: the column keeps its default
+    });
+    const auto rs = conn->query(QStringLiteral("SELECT \"探矿权人\", \"报告名称\", \"审定日期\", \"勘查单位\" FROM \"报告\" ORDER BY rowid"));
+    ASSERT_EQ(rs.rowCount(), 3u);
+    EXPECT_TRUE(rs.row(0)[0].isNull()) << "a number is not copied into a text column";
+    EXPECT_EQ(rs.row(0)[1].toText(), "r");
+    EXPECT_EQ(rs.row(0)[2].toText(), "0099-01-02 00:00:00");
+    EXPECT_TRUE(rs.row(1)[2].isNull());
+    EXPECT_EQ(rs.row(2)[2].toText(), "1001-01-01 00:00:00");
+    EXPECT_TRUE(rs.row(0)[3].isNull());
+    const auto q = conn->query(QStringLiteral("SELECT \"均值标识\" FROM \"质量\" ORDER BY rowid"));
+    ASSERT_EQ(q.rowCount(), 2u);
+    EXPECT_EQ(q.row(0)[0].toInt64(), 1);
+    EXPECT_EQ(q.row(1)[0].toInt64(), 0);
+}
+
+TEST_F(DataImportTest, NothingChosenOrCancelMakesNoBackup)
+{
+    AddRegistration(*file, QStringLiteral("1110000001001"), 110101);
+    adopt();
+    dialogs->expectBox(kAsk, kTitle, kAskStyle, ui::vbCancel);
+    dlg->Command2_Click(0);
+    dialogs->expectBox(kAsk, kTitle, kAskStyle, ui::vbOK).expectBox(QStringLiteral("未指定任何导入数据,请先设置！"), kTitle, kInfo);
+    dlg->Command2_Click(0);
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("DATABASE_BAKUP.MDB"))));
+}
+
+TEST_F(DataImportTest, BackupHoldsTheDatabaseBeforeAndASecondImportReopensTheFile)
+{
+    AddRegistration(*conn, QStringLiteral("1110000001001"), 110101);
+    AddRegistration(*file, QStringLiteral("1120000001001"), 110101);
+    const QString before = DumpAll(*conn);
+    testing_support::FakeEditor editor;
+    shell::SetEditor(&editor);
+    adopt();
+    chooseAll();
+    importExpecting();
+    EXPECT_TRUE(editor.calls.isEmpty()) << "the editor is closed";
+    EXPECT_EQ(DumpAll(*db::Connection::Open(path(QStringLiteral("DATABASE_BAKUP.MDB")))), before);
+    myvbs::vars.EditorOpen[1] = true;
+    importExpecting();
+    EXPECT_EQ(testing_support::CountRegistrationRows(*conn, "登记", QStringLiteral("1120000001002")), 1);
+    EXPECT_EQ(editor.calls, QStringList({"settle", "navigate"}));
+}
+
+TEST_F(DataImportTest, AFailureMidwayChangesNothing)
+{
+    AddRegistration(*conn, QStringLiteral("1110000001001"), 110101);
+    AddRegistration(*file, QStringLiteral("1120000001001"), 110101);
+    // A target that cannot take rows at all.
+    conn->executeScript(QStringLiteral("DROP TABLE \"资源储量\"; CREATE VIEW \"资源储量\" AS SELECT * FROM \"坐标\";"));
+    const QString before = testing_support::DumpRegistrationTables(*conn);
+    adopt();
+    chooseAll();
+    dialogs->expectBox(kAsk, kTitle, kAskStyle, ui::vbOK).expectErrorBox();
+    dlg->Command2_Click(0);
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(testing_support::DumpRegistrationTables(*conn), before);
+}
+
+TEST_F(DataImportTest, AFailedBackupImportsNothing)
+{
+    AddRegistration(*file, QStringLiteral("1120000001001"), 110101);
+    QDir().mkpath(path(QStringLiteral("DATABASE_BAKUP.MDB/x"))); // a folder where the backup goes
+    adopt();
+    chooseAll();
+    dialogs->expectBox(kAsk, kTitle, kAskStyle, ui::vbOK).expectErrorBox();
+    dlg->Command2_Click(0);
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(testing_support::CountRegistrationRows(*conn, "登记", QStringLiteral("1120000001001")), 0);
+}
+
+} // namespace
