@@ -87,11 +87,15 @@ QString GetOreGradeName(int32_t mineralCode, int32_t oreGrade)
                                  {number(mineralCode), number(oreGrade)});
     if (rs.empty())
         return {};
-    QString name = FieldText(rs, QStringLiteral("矿石品级名称"));
+    return WithCoalBrand(FieldText(rs, QStringLiteral("矿石品级名称")), mineralCode, oreGrade, myvbs::vars.ReserveEditorOpen);
+}
+
+QString WithCoalBrand(const QString& gradeName, int32_t mineralCode, int32_t oreGrade, bool reserveEditorOpen)
+{
     // Coal keeps two brand lists side by side: grades 1 to 13 the older, 14 on the newer.
-    if (myvbs::vars.ReserveEditorOpen && mineralCode == 11001)
-        name += oreGrade <= 13 ? QStringLiteral("(58牌号)") : QStringLiteral("(86牌号)");
-    return name;
+    if (reserveEditorOpen && mineralCode == 11001)
+        return gradeName + (oreGrade <= 13 ? QStringLiteral("(58牌号)") : QStringLiteral("(86牌号)"));
+    return gradeName;
 }
 
 QString GetCodeName(int32_t code)
@@ -123,14 +127,19 @@ QString GetCalcObjectCaption(int32_t mineralCode, int16_t statObject)
     const auto o = calcObjectTexts(mineralCode, statObject);
     if (!o)
         return {};
+    return CalcObjectCaptionOf(o->name, o->metal, o->ore, o->metalUnit);
+}
+
+QString CalcObjectCaptionOf(const QString& name, const QString& metalUnit, const QString& oreUnit, bool metalAndOre)
+{
     QString caption;
-    if (!o->metalUnit) {
-        caption = o->name + QStringLiteral("  ") + o->ore;
-    } else if (!o->metal.isEmpty() && !o->ore.isEmpty()) {
-        const QString units = o->metal + kLineFeed + QStringLiteral("──") + kLineFeed + o->ore;
-        caption = o->name.isEmpty() ? units : o->name + kLineFeed + units;
+    if (!metalAndOre) {
+        caption = name + QStringLiteral("  ") + oreUnit;
+    } else if (!metalUnit.isEmpty() && !oreUnit.isEmpty()) {
+        const QString units = metalUnit + kLineFeed + QStringLiteral("──") + kLineFeed + oreUnit;
+        caption = name.isEmpty() ? units : name + kLineFeed + units;
     } else {
-        caption = o->name + QStringLiteral("  ") + (o->metal.isEmpty() ? o->ore : o->metal);
+        caption = name + QStringLiteral("  ") + (metalUnit.isEmpty() ? oreUnit : metalUnit);
     }
     return trimBlanks(caption);
 }

@@ -21,6 +21,10 @@ QString GetCodeName(int32_t code);
 // The reserves table's statistic-object cell: name and units, the units on lines of their own when
 // the object counts both metal and ore.
 QString GetCalcObjectCaption(int32_t mineralCode, int16_t statObject);
+// The caption GetCalcObjectCaption makes of a cb06 row's name, units and 计算单位标识 (not 0: true).
+QString CalcObjectCaptionOf(const QString& name, const QString& metalUnit, const QString& oreUnit, bool metalAndOre);
+// A cb03 grade name as GetOreGradeName gives it while a reserve editor is open or not.
+QString WithCoalBrand(const QString& gradeName, int32_t mineralCode, int32_t oreGrade, bool reserveEditorOpen);
 // The reserve editors' statistic-object cell: name, then "metal/ore" on a line of its own.
 QString GetCalcObjectLabel(int32_t mineralCode, int16_t statObject);
 // Units of the mineral's first statistic object: "metal/ore", or the one that is set.

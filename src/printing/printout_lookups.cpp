@@ -1,0 +1,120 @@
+#include "printout_lookups.h"
+
+#include "code_lookups.h"
+#include "db.h"
+#include "errors.h"
+#include "field_helpers.h"
+#include "print_table.h"
+#include "program_state.h"
+#include "text_rules.h"
+#include "ui_service.h"
+
+#include <cmath>
+#include <optional>
+
+namespace Module_PrintTable {
+
+namespace {
+
+// A stored code as the lookups' bound whole number matches it; nothing for Null, text or fractions.
+std::optional<int64_t> codeOf(const db::Value& v)
+{
+    if (!v.isNumber())
+        return std::nullopt;
+    const double d = v.toDouble();
+    if (d != std::floor(d))
+        return std::nullopt;
+    return static_cast<int64_t>(d);
+}
+
+QString text(const db::Recordset& rs, const char* column) { return KCUTIL::FieldText(rs, QString::fromUtf8(column)); }
+
+} // namespace
+
+JobLookups::JobLookups(db::Connection& conn) : reserveEditorOpen_(myvbs::vars.ReserveEditorOpen)
+{
+    db::Recordset rs = conn.query(QStringLiteral("SELECT \"矿产代码\",\"统计对象\",\"矿产名称\",\"计算对象名称\",\"金属量单位\","
+                                                 "\"矿石量单位\",\"计算单位标识\" FROM \"cb06\" ORDER BY rowid"));
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        const auto mineral = codeOf(rs.field(QStringLiteral("矿产代码")));
+        if (!mineral)
+            continue;
+        if (!minerals_.contains(*mineral))
+            minerals_.insert(*mineral, text(rs, "矿产名称"));
+        const auto object = codeOf(rs.field(QStringLiteral("统计对象")));
+        if (!object || objects_.contains(pair(*mineral, *object)))
+            continue;
+        const bool metal = textrules::Val(text(rs, "计算单位标识")) != 0;
+        objects_.insert(pair(*mineral, *object),
+                        {KCUTIL::CalcObjectCaptionOf(text(rs, "计算对象名称"), text(rs, "金属量单位"), text(rs, "矿石量单位"), metal),
+                         metal});
+    }
+    const auto readNames = [&](const char* table, const char* codeColumn, const char* nameColumn, QHash<quint64, QString>& into) {
+        db::Recordset names = conn.query(QStringLiteral("SELECT \"矿产代码\",%1,%2 FROM %3 ORDER BY rowid")
+                                             .arg(db::QuoteIdentifier(QString::fromUtf8(codeColumn)),
+                                                  db::QuoteIdentifier(QString::fromUtf8(nameColumn)),
+                                                  db::QuoteIdentifier(QString::fromUtf8(table))));
+        for (names.moveFirst(); !names.eof(); names.moveNext()) {
+            const auto mineral = codeOf(names.field(QStringLiteral("矿产代码")));
+            const auto code = codeOf(names.field(QString::fromUtf8(codeColumn)));
+            if (mineral && code && !into.contains(pair(*mineral, *code)))
+                into.insert(pair(*mineral, *code), text(names, nameColumn));
+        }
+    };
+    readNames("cb02", "矿石类型", "矿石类型名称", types_);
+    readNames("cb03", "矿石品级", "矿石品级名称", grades_);
+}
+
+QString JobLookups::mineralName(int32_t mineralCode) const { return minerals_.value(mineralCode); }
+
+QString JobLookups::calcObjectCaption(int32_t mineralCode, int16_t statObject) const
+{
+    return objects_.value(pair(mineralCode, statObject)).caption;
+}
+
+QString JobLookups::oreTypeName(int32_t mineralCode, int32_t oreType) const { return types_.value(pair(mineralCode, oreType)); }
+
+QString JobLookups::oreGradeName(int32_t mineralCode, int32_t oreGrade) const
+{
+    const auto it = grades_.constFind(pair(mineralCode, oreGrade));
+    if (it == grades_.constEnd())
+        return {};
+    return KCUTIL::WithCoalBrand(*it, mineralCode, oreGrade, reserveEditorOpen_);
+}
+
+bool JobLookups::usesMetalUnit(int32_t mineralCode, int16_t statObject) const
+{
+    const auto it = objects_.constFind(pair(mineralCode, statObject));
+    return it == objects_.constEnd() || it->metalUnit;
+}
+
+void PrintClassGroup(printer::Surface& target, const QString& code, const QString& metal, const QString& ore)
+{
+    state.setBorders(1, 1, 1, 1);
+    state.CellX2 = state.CellX1 + CmToTwips(1);
+    PrintCurrentCell(target, code, kAlignCentre);
+    state.CellX1 = state.CellX2;
+    state.CellX2 = state.CellX1 + CmToTwips(2);
+    state.CellY2 = state.CellY1 + CmToTwips(0.6f);
+    PrintCurrentCell(target, metal, kAlignCentre);
+    state.CellY1 = state.CellY2;
+    state.CellY2 = state.CellY1 + CmToTwips(0.6f);
+    PrintCurrentCell(target, ore, kAlignCentre);
+    state.CellX1 = state.CellX2;
+    state.CellY1 -= CmToTwips(0.6f);
+}
+
+void PrintoutErrors::report(const std::exception& e)
+{
+    if (count_++ == 0) {
+        ui::Current().restorePointer();
+        ui::ShowError(e);
+    }
+}
+
+void PrintoutErrors::report(long number, const QString& description)
+{
+    report(platform::AppError(number, QString::fromUtf8(platform::kAppSource), description));
+}
+
+} // namespace Module_PrintTable

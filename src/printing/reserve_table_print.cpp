@@ -1,0 +1,300 @@
+#include "reserve_table_print.h"
+
+#include "db.h"
+#include "errors.h"
+#include "field_helpers.h"
+#include "form_table.h"
+#include "page_geometry.h"
+#include "print_surface.h"
+#include "print_table.h"
+#include "printout_lookups.h"
+#include "text_rules.h"
+
+#include <array>
+#include <cmath>
+
+namespace Module_PrintTable {
+
+namespace {
+
+const QString kLineFeed = QStringLiteral("\n");
+
+QString q(const char* identifier) { return db::QuoteIdentifier(QString::fromUtf8(identifier)); }
+
+// A stored number read into a whole-number variable; Null cannot be.
+double numberOf(const db::Value& v)
+{
+    if (v.isNull())
+        throw platform::AppError(94, QString::fromUtf8(platform::kAppSource), QStringLiteral("Invalid use of Null"));
+    return v.toDouble();
+}
+
+// Code, metal and ore texts of the three class groups of one printed line.
+using ClassCells = std::array<QString, 9>;
+
+// The registration's own reserve lines: neither carried over from an earlier registration nor
+// recorded against an overlapped area.
+const char* kOwnRows = "\"原登记号\" IS NULL AND \"扣矿区编号\" IS NULL";
+
+// The rows of one block and the page breaks between them.
+class BlockPrinter {
+public:
+    BlockPrinter(printer::Surface& target, const std::array<QString, 4>& texts, int qualityLines)
+        : target_(target), texts_(texts), qualityLines_(qualityLines)
+    {
+    }
+
+    int reserveLines = 0;
+    bool pageEnd = false;
+
+    void row(const ClassCells* cells, bool lastReserve, bool lastExtra)
+    {
+        state.CellX1 = state.TableLeft;
+        // Rows run on past the page-full limit until a rule lets them break; none may cross the
+        // footer line, or it would print over "3-n" and off the sheet.
+        if (state.CellY2 + CmToTwips(1.2f) > kFooterY)
+            pageBreak();
+        if (state.CellY2 > CmToTwips(state.FirstTableBlock ? 21 : 24))
+            pageEnd = true;
+        state.CellY1 = state.CellY2;
+        state.CellY2 = state.CellY1 + CmToTwips(1.2f);
+
+        const bool reserveLine = cells != nullptr;
+        const uint8_t top = reserveLine && rowIndex_ == 0 ? 1 : 0;
+        const uint8_t bottom = pageEnd || (reserveLine && lastReserve && qualityLines_ <= 3 * reserveLines) || lastExtra ? 1 : 0;
+        static const float kWidths[4] = {1.3f, 1.3f, 1.7f, 3.5f};
+        for (size_t c = 0; c < 4; ++c) {
+            state.CellX2 = state.CellX1 + CmToTwips(kWidths[c]);
+            state.setBorders(top, 1, bottom, 1);
+            PrintCurrentCell(target_, takeThreeLines(texts_[c]), kAlignLeft);
+            state.CellX1 = state.CellX2;
+        }
+        for (size_t g = 0; g < 3; ++g) {
+            const auto text = [&](size_t i) { return cells ? (*cells)[g * 3 + i] : QString(); };
+            PrintClassGroup(target_, text(0), text(1), text(2));
+        }
+        if (reserveLine)
+            ++rowIndex_;
+    }
+
+    void pageBreak()
+    {
+        target_.newPage();
+        state.FirstTableBlock = false;
+        ++state.ContinuationPage;
+        target_.printText(kFooterX, kFooterY, QStringLiteral("3-") + QString::number(state.ContinuationPage));
+        PrintTableHeader(target_, 1);
+        pageEnd = false;
+    }
+
+    void extraRows()
+    {
+        if (qualityLines_ <= 3 * reserveLines)
+            return;
+        const int extra = static_cast<int>(std::floor((qualityLines_ - 3.0 * reserveLines) / 3 + 0.99));
+        for (int i = 0; i < extra; ++i) {
+            const bool last = i == extra - 1;
+            row(nullptr, false, last);
+            if (pageEnd && !last)
+                pageBreak();
+        }
+    }
+
+private:
+    // A row shows three lines of a descriptive text; the rest waits for the next row.
+    static QString takeThreeLines(QString& text)
+    {
+        if (CountParts(text, kLineFeed) < 4) {
+            QString all;
+            all.swap(text);
+            return all;
+        }
+        qsizetype at = -1;
+        for (int i = 0; i < 3; ++i)
+            at = text.indexOf(QChar(10), at + 1);
+        const QString piece = text.left(at + 1);
+        text.remove(0, at + 1);
+        return piece;
+    }
+
+    printer::Surface& target_;
+    std::array<QString, 4> texts_;
+    int qualityLines_;
+    int rowIndex_ = 0;
+};
+
+std::vector<ClassCells> averageLines(db::Connection& conn, const QString& regNumber, const ReserveBlock& block, bool metal)
+{
+    std::vector<ClassCells> lines(6);
+    std::array<size_t, 3> filled{};
+    for (size_t g = 0; g < 3; ++g) {
+        const ClassColumns& k = kClassColumns[g];
+        db::Recordset rs = conn.query(
+            QStringLiteral("SELECT %1 AS code, SUM(%2) AS metal, SUM(%3) AS ore FROM \"资源储量\" "
+                           "WHERE \"登记号\"=? AND +\"矿产代码\"=? AND +\"统计对象\"=? AND %4 GROUP BY %1 ORDER BY %1")
+                .arg(q(k.code), q(k.metal), q(k.ore), QString::fromUtf8(kOwnRows)),
+            {db::Value(regNumber), db::Value(block.mineralCode), db::Value(block.statObject)});
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            const QString code = KCUTIL::FieldText(rs, QStringLiteral("code"));
+            if (code.isEmpty() || filled[g] >= lines.size())
+                continue;
+            ClassCells& line = lines[filled[g]++];
+            line[g * 3] = code;
+            if (metal)
+                line[g * 3 + 1] = KCUTIL::FieldNumberOrZero(rs, QStringLiteral("metal"));
+            line[g * 3 + 2] = KCUTIL::FieldNumberOrZero(rs, QStringLiteral("ore"));
+        }
+    }
+    lines.resize(std::max({filled[0], filled[1], filled[2]}));
+    return lines;
+}
+
+// The ordinary block's own reserve rows of its ore type and grade, which are stored as codes.
+std::vector<ClassCells> ordinaryLines(db::Connection& conn, const QString& regNumber, const ReserveBlock& block, bool metal)
+{
+    const auto type = textrules::StrictNumber(block.oreType);
+    const auto grade = textrules::StrictNumber(block.oreGrade);
+    if (!type || !grade)
+        throw platform::AppError(13, QString::fromUtf8(platform::kAppSource),
+                                 QStringLiteral("Type mismatch: the ore type \"%1\" or grade \"%2\" is not a number")
+                                     .arg(block.oreType, block.oreGrade));
+    QStringList columns;
+    for (const ClassColumns& k : kClassColumns)
+        columns << q(k.code) << q(k.metal) << q(k.ore);
+    db::Recordset rs = conn.query(
+        QStringLiteral("SELECT %1 FROM \"资源储量\" WHERE \"登记号\"=? AND +\"矿产代码\"=? AND +\"统计对象\"=? "
+                       "AND \"矿石类型\"=? AND \"矿石品级\"=? AND %2 ORDER BY \"显示序号\", rowid")
+            .arg(columns.join(u','), QString::fromUtf8(kOwnRows)),
+        {db::Value(regNumber), db::Value(block.mineralCode), db::Value(block.statObject),
+         db::Value(textrules::ToLong(*type)), db::Value(textrules::ToLong(*grade))});
+    std::vector<ClassCells> lines;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        ClassCells line;
+        for (size_t g = 0; g < 3; ++g) {
+            const ClassColumns& k = kClassColumns[g];
+            line[g * 3] = KCUTIL::FieldText(rs, QString::fromUtf8(k.code));
+            if (line[g * 3].isEmpty())
+                continue;
+            if (metal)
+                line[g * 3 + 1] = KCUTIL::FieldNumberOrZero(rs, QString::fromUtf8(k.metal));
+            line[g * 3 + 2] = KCUTIL::FieldNumberOrZero(rs, QString::fromUtf8(k.ore));
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The open run of quality rows while the table reads them.
+struct OpenGroup {
+    ReserveBlock block;
+    QString components;
+    int rows = 0;
+
+    bool sameKey(const ReserveBlock& other) const
+    {
+        return block.mineralCode == other.mineralCode && block.statObject == other.statObject &&
+               block.oreType == other.oreType && block.oreGrade == other.oreGrade && block.average == other.average;
+    }
+};
+
+// "(1)" type, "(2)" grade, "(3)", then the components: an average group stores descriptions, an
+// ordinary one codes to name.
+QString qualityText(const ReserveBlock& b, const QString& components, const JobLookups& lookups)
+{
+    QString type = b.oreType;
+    QString grade = b.oreGrade;
+    if (!b.average) {
+        type = lookups.oreTypeName(b.mineralCode, textrules::ToLong(textrules::Val(b.oreType)));
+        grade = lookups.oreGradeName(b.mineralCode, textrules::ToLong(textrules::Val(b.oreGrade)));
+    }
+    return QStringLiteral("(1)") + type + kLineFeed + QStringLiteral("(2)") + grade + kLineFeed + QStringLiteral("(3)") +
+           kLineFeed + components;
+}
+
+} // namespace
+
+void PrintReserveBlock(printer::Surface& target, db::Connection& conn, const QString& regNumber, const JobLookups& lookups,
+                       const ReserveBlock& block, PrintoutErrors& errors)
+{
+    QString combination;
+    Step(errors, [&] {
+        const db::Recordset rs = conn.query(QStringLiteral("SELECT \"矿产组合\" FROM \"资源储量\" WHERE \"登记号\"=? "
+                                                           "AND +\"矿产代码\"=? AND +\"统计对象\"=? ORDER BY rowid LIMIT 1"),
+                                            {db::Value(regNumber), db::Value(block.mineralCode), db::Value(block.statObject)});
+        if (!rs.empty())
+            combination = KCUTIL::FieldText(rs, QStringLiteral("矿产组合"));
+    });
+    const QString sources[4] = {lookups.mineralName(block.mineralCode), combination,
+                                lookups.calcObjectCaption(block.mineralCode, block.statObject), block.qualityText};
+    static const float kWrapWidths[4] = {539, 539, 765, 1786};
+    std::array<QString, 4> texts;
+    int16_t qualityLines = 1;
+    for (size_t c = 0; c < 4; ++c) {
+        int16_t count = 1;
+        WrapToWidth(target, kWrapWidths[c], sources[c], count, texts[c]);
+        if (c == 3)
+            qualityLines = count;
+    }
+    const bool metal = lookups.usesMetalUnit(block.mineralCode, block.statObject);
+    BlockPrinter rows(target, texts, qualityLines);
+
+    std::vector<ClassCells> lines;
+    Step(errors, [&] {
+        lines = block.average ? averageLines(conn, regNumber, block, metal) : ordinaryLines(conn, regNumber, block, metal);
+    });
+    rows.reserveLines = static_cast<int>(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const bool last = i + 1 == lines.size();
+        Step(errors, [&] { rows.row(&lines[i], last, false); });
+        const bool breaks = block.average ? (!last || lines.size() == 1) : (!last || state.FirstTableBlock);
+        if (rows.pageEnd && breaks)
+            Step(errors, [&] { rows.pageBreak(); });
+    }
+    Step(errors, [&] { rows.extraRows(); });
+}
+
+bool PrintReserveTable(printer::Surface& target, db::Connection& conn, const QString& regNumber)
+{
+    PrintoutErrors errors;
+    state.FirstTableBlock = true;
+    state.ContinuationPage = 0;
+    Step(errors, [&] {
+        const editor::ControlSpec* shape = editor::FindControl(QStringLiteral("Shape1"), 0);
+        state.TableLeft = static_cast<float>(PageX(shape ? shape->place.left() : 0));
+        state.CellX1 = state.TableLeft;
+        PrintTableHeader(target, 0);
+
+        const JobLookups lookups(conn);
+        db::Recordset rs = conn.query(
+            QStringLiteral("SELECT \"矿产代码\",\"统计对象\",\"矿石类型\",\"矿石品级\",\"组分名\",\"组分值\",\"组分单位\",\"均值标识\" "
+                           "FROM \"质量\" WHERE \"登记号\"=? ORDER BY \"显示序号\", rowid"),
+            {db::Value(regNumber)});
+        OpenGroup group;
+        const auto flush = [&] {
+            group.block.qualityText = qualityText(group.block, group.components, lookups);
+            PrintReserveBlock(target, conn, regNumber, lookups, group.block, errors);
+            group.components.clear();
+        };
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+            ReserveBlock key;
+            key.mineralCode = textrules::ToLong(numberOf(rs.field(QStringLiteral("矿产代码"))));
+            key.statObject = textrules::ToShort(numberOf(rs.field(QStringLiteral("统计对象"))));
+            key.oreType = KCUTIL::FieldText(rs, QStringLiteral("矿石类型"));
+            key.oreGrade = KCUTIL::FieldText(rs, QStringLiteral("矿石品级"));
+            key.average = rs.field(QStringLiteral("均值标识")).toBool();
+            if (group.block.mineralCode != 0 && !group.sameKey(key))
+                flush();
+            group.components += KCUTIL::FieldText(rs, QStringLiteral("组分名")) + u' ' +
+                                KCUTIL::FieldNumberText(rs, QStringLiteral("组分值")) + u' ' +
+                                KCUTIL::FieldText(rs, QStringLiteral("组分单位")) + kLineFeed;
+            group.block = key;
+            ++group.rows;
+        }
+        if (group.rows > 0)
+            flush();
+    });
+    target.endDoc();
+    return !errors.any();
+}
+
+} // namespace Module_PrintTable
