@@ -49,11 +49,11 @@ public:
 
     void row(const ClassCells* cells, bool lastReserve, bool lastExtra)
     {
-        state.CellX1 = state.TableLeft;
         // Rows run on past the page-full limit until a rule lets them break; none may cross the
         // footer line, or it would print over "3-n" and off the sheet.
         if (state.CellY2 + CmToTwips(1.2f) > kFooterY)
             pageBreak();
+        state.CellX1 = state.TableLeft;
         if (state.CellY2 > CmToTwips(state.FirstTableBlock ? 21 : 24))
             pageEnd = true;
         state.CellY1 = state.CellY2;

@@ -1,0 +1,371 @@
+// The printed reserves table of the second page on the recording surface: rows, edges, page breaks and
+// texts from small registrations; the code-table texts of a job against the lookups; and a real PDF.
+#include "../reserves/reserve_fixture.h"
+#include "code_lookups.h"
+#include "page_geometry.h"
+#include "pdf_probe.h"
+#include "print_surface.h"
+#include "print_table.h"
+#include "printout_lookups.h"
+#include "qt_dialogs.h"
+#include "reserve_table_print.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+namespace PT = Module_PrintTable;
+using printer::RecordingSurface;
+using reserves_testing::kReg;
+using reserves_testing::QualityRow;
+using reserves_testing::ReserveRow;
+using testing_support::ScriptedDialogs;
+
+QString u(const char* text) { return QString::fromUtf8(text); }
+
+constexpr double kLeft = 992;  // PageX of Shape1(0)
+constexpr double kD = 180;     // height of a line of 宋体 9 on the recording surface
+
+// A printed row, found by the text of its first code cell: its page (in the job) and top edge.
+struct RowAt {
+    int page;
+    double top;
+    bool operator==(const RowAt&) const = default;
+};
+
+class ReserveTablePrint : public reserves_testing::ReserveDbTest {
+protected:
+    void SetUp() override
+    {
+        ReserveDbTest::SetUp();
+        myvbs::vars.PrintScaleX = 1.2f;
+        myvbs::vars.PrintScaleY = 1.5f;
+        PT::state.reset();
+        surface.setFontName(u("宋体"));
+        surface.setFontSize(9);
+    }
+
+    bool print(const QString& reg = u(kReg)) { return PT::PrintReserveTable(surface, conn(), reg); }
+
+    // Where the code text (centred in the 680-twip row) was printed, as the row's top edge.
+    std::vector<RowAt> rowsOf(const QString& prefix) const
+    {
+        std::vector<RowAt> rows;
+        for (const auto* t : surface.texts())
+            if (t->text.startsWith(prefix) && t->x > kLeft + 4422 && t->x < kLeft + 4989)
+                rows.push_back({t->page, t->y - (680 - kD) / 2});
+        return rows;
+    }
+
+    // A horizontal line of the first column's cell on a page from x2 to x1 (a bottom edge) or x1 to x2 (top).
+    bool hasLine(int page, double fromX, double toX, double y) const
+    {
+        for (const auto* l : surface.lines())
+            if (l->page == page && l->x == fromX && l->x2 == toX && l->y == y && l->y2 == y)
+                return true;
+        return false;
+    }
+    bool bottomEdge(int page, double rowTop) const { return hasLine(page, kLeft + 737, kLeft, rowTop + 680); }
+    bool topEdge(int page, double rowTop) const { return hasLine(page, kLeft, kLeft + 737, rowTop); }
+
+    std::vector<QString> textsOnPage(int page) const
+    {
+        std::vector<QString> out;
+        for (const auto* t : surface.texts())
+            if (t->page == page)
+                out.push_back(t->text);
+        return out;
+    }
+
+    // A copper group (13001, object 0) of ore type 13101 and the given grade.
+    QualityRow quality(int order, int grade = 1, const char* component = nullptr)
+    {
+        QualityRow q{.order = order, .oreType = "13101", .oreGrade = QString::number(grade)};
+        if (component) {
+            q.name = component;
+            q.value = 1.5;
+            q.unit = "%";
+        }
+        return q;
+    }
+    ReserveRow reserve(int order, const QString& code, int grade = 1)
+    {
+        return ReserveRow{.order = order, .oreGrade = grade, .code1 = code, .metal1 = 10.0, .ore1 = 200.0};
+    }
+
+    RecordingSurface surface;
+};
+
+TEST_F(ReserveTablePrint, WithoutQualityRowsOnlyTheHeaderIsPrintedAndTheJobEnds)
+{
+    add(reserve(1, u("r1")));
+    for (const QString& reg : {u(kReg), QString()}) {
+        surface.calls.clear();
+        ASSERT_TRUE(print(reg));
+        EXPECT_TRUE(topEdge(0, 7230)) << "the header stands under the page's own fields, at PageY(4020)";
+        EXPECT_EQ(surface.texts().size(), 19u) << "the lines of the thirteen header cells alone";
+        EXPECT_EQ(rowsOf(u("r")).size(), 0u);
+        EXPECT_FALSE(surface.jobOpen());
+    }
+    EXPECT_EQ(surface.pages, 2);
+}
+
+TEST_F(ReserveTablePrint, ALongBlockFillsTheFormPageThenEighteenRowsAContinuationPage)
+{
+    add(quality(1, 1, "Cu"));
+    for (int i = 1; i <= 26; ++i)
+        add(reserve(i, QStringLiteral("r%1").arg(i, 2, 10, QChar(u'0'))));
+    ASSERT_TRUE(print());
+
+    std::vector<RowAt> expected;
+    for (int i = 0; i < 7; ++i)
+        expected.push_back({0, 8364.0 + 680 * i});
+    for (int i = 0; i < 18; ++i)
+        expected.push_back({1, 2268.0 + 680 * i});
+    expected.push_back({2, 2268});
+    EXPECT_EQ(rowsOf(u("r")), expected);
+
+    EXPECT_TRUE(bottomEdge(0, 12444)) << "the first row above the limit closes the form's page";
+    EXPECT_FALSE(bottomEdge(0, 11764));
+    EXPECT_TRUE(topEdge(0, 8364)) << "the block's first row";
+    EXPECT_FALSE(topEdge(1, 2268)) << "a continued block draws no top edge; the header's bottom is there";
+    EXPECT_TRUE(topEdge(1, 1134)) << "the header again, from 2 cm";
+    EXPECT_TRUE(bottomEdge(1, 13828));
+    EXPECT_TRUE(bottomEdge(2, 2268)) << "the block's last row";
+    for (auto [page, footer] : {std::pair{1, "3-1"}, std::pair{2, "3-2"}}) {
+        const auto* t = surface.findText(u(footer));
+        ASSERT_NE(t, nullptr) << footer;
+        EXPECT_EQ(t->page, page);
+        EXPECT_DOUBLE_EQ(t->x, PT::kFooterX);
+        EXPECT_DOUBLE_EQ(t->y, PT::kFooterY);
+    }
+    EXPECT_EQ(surface.jobs, 1);
+    EXPECT_EQ(surface.pages, 3);
+}
+
+TEST_F(ReserveTablePrint, BlocksOfOneReserveRowAndOneExtraRowNeverRunPastTheFooter)
+{
+    for (int i = 1; i <= 20; ++i) {
+        add(quality(i, i, "Cu"));
+        add(reserve(i, QStringLiteral("c%1").arg(i, 2, 10, QChar(u'0')), i));
+    }
+    ASSERT_TRUE(print());
+
+    const auto rows = rowsOf(u("c"));
+    ASSERT_EQ(rows.size(), 20u);
+    for (size_t i = 1; i < rows.size(); ++i)
+        EXPECT_TRUE(rows[i].page > rows[i - 1].page || rows[i].top > rows[i - 1].top) << "row " << i << " in order";
+    for (const auto& c : surface.calls) {
+        if (c.op == RecordingSurface::Op::Line)
+            EXPECT_LE(std::max(c.y, c.y2), PT::kFooterY) << "page " << c.page;
+        if (c.op == RecordingSurface::Op::Text && !c.text.startsWith(u("3-")))
+            EXPECT_LT(c.y, 15592 - kD) << c.text.toStdString();
+    }
+    // The form's page breaks after the fourth block's row; its extra row opens 3-1, which runs on past
+    // 24 cm (a marked block of one row breaks by no rule) until a row would cross the footer.
+    EXPECT_EQ(rows[3], (RowAt{0, 12444}));
+    EXPECT_EQ(rows[4], (RowAt{1, 2948}));
+    EXPECT_EQ(rows[12], (RowAt{1, 13828})) << "its extra row follows at 14508, bottom 15188";
+    EXPECT_EQ(rows[13], (RowAt{2, 2268}));
+    EXPECT_NE(surface.findText(u("3-2")), nullptr);
+    EXPECT_EQ(surface.findText(u("3-3")), nullptr);
+}
+
+TEST_F(ReserveTablePrint, OnlyTheRegistrationsOwnReservesArePrinted)
+{
+    add(quality(1, 1, "Cu"));
+    add(std::vector<ReserveRow>{
+        reserve(1, u("own")),
+        {.order = 2, .code1 = "ovl", .metal1 = 999.0, .ore1 = 999.0, .deductArea = "410102001"},
+        {.order = 3, .code1 = "old", .metal1 = 999.0, .ore1 = 999.0},
+    });
+    conn().execute(QStringLiteral("UPDATE \"资源储量\" SET \"原登记号\"='1110101242999' WHERE \"储量类型\"='old'"));
+    // The average block sums the same rows.
+    add(QualityRow{.order = 2, .oreType = u("平均"), .oreGrade = u("全区"), .name = "Cu", .value = 1.0, .unit = "%", .average = true});
+    add(ReserveRow{.order = 4, .oreGrade = 2, .code1 = "own", .metal1 = 5.0, .ore1 = 100.0});
+    ASSERT_TRUE(print());
+
+    EXPECT_EQ(rowsOf(u("ovl")).size(), 0u);
+    EXPECT_EQ(rowsOf(u("old")).size(), 0u);
+    EXPECT_EQ(rowsOf(u("own")).size(), 2u) << "the ordinary row and the average sum";
+    EXPECT_NE(surface.findText(u("15")), nullptr) << "10 + 5 of the two own rows";
+    EXPECT_NE(surface.findText(u("300")), nullptr) << "200 + 100";
+    EXPECT_EQ(surface.findText(u("999")), nullptr);
+    EXPECT_EQ(surface.findText(u("1014")), nullptr);
+}
+
+TEST_F(ReserveTablePrint, ExtraRowsCarryTheRestOfTheDescriptiveTexts)
+{
+    // One reserve row, no components: "(1)…\n(2)…\n(3)\n" counts 4 lines, so one extra row follows,
+    // and only it closes the block.
+    add(QualityRow{.order = 1, .oreType = "13101", .oreGrade = "1"});
+    add(reserve(1, u("r1")));
+    // No reserve rows: two extra rows, the first with the three heading lines and no top edge.
+    add(QualityRow{.order = 2, .oreType = "13102", .oreGrade = "2"});
+    ASSERT_TRUE(print());
+
+    ASSERT_EQ(rowsOf(u("r1")), (std::vector<RowAt>{{0, 8364}}));
+    EXPECT_TRUE(topEdge(0, 8364));
+    EXPECT_FALSE(bottomEdge(0, 8364));
+    EXPECT_TRUE(bottomEdge(0, 9044)) << "the extra row";
+    EXPECT_FALSE(topEdge(0, 9724)) << "extra rows never draw a top edge";
+    EXPECT_FALSE(bottomEdge(0, 9724));
+    EXPECT_TRUE(bottomEdge(0, 10404));
+    EXPECT_FALSE(bottomEdge(0, 11084)) << "two blocks of two rows each";
+
+    const auto* heading = surface.findText(u("(1)氧化矿石"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_DOUBLE_EQ(heading->x, kLeft + 2438 + 30);
+    EXPECT_DOUBLE_EQ(heading->y, 9724 + 30);
+    EXPECT_NE(surface.findText(u("(2)贫矿")), nullptr);
+    // The mineral name and the caption "铜\n吨\n──\n千吨": three lines in the first row, the last one in
+    // the second.
+    const auto* unit = surface.findText(u("千吨"));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_DOUBLE_EQ(unit->y, 9044 + 30) << "the caption's fourth line opens the extra row";
+    EXPECT_DOUBLE_EQ(surface.findText(u("铜矿"))->y, 8364 + 30);
+}
+
+TEST_F(ReserveTablePrint, AverageBlockShowsSixCodesInOrderAndOreOnlyMineralsNoMetal)
+{
+    add(QualityRow{.order = 1, .mineral = 12001, .oreType = u("磁铁矿为主"), .oreGrade = u("平均"), .average = true});
+    const char* codes[] = {"a7", "a1", "a3", "a2", "a5", "a4", "a6"};
+    int order = 1;
+    for (const char* c : codes)
+        add(ReserveRow{.order = order++, .mineral = 12001, .code1 = c, .metal1 = 3.0, .ore1 = 0.0});
+    add(ReserveRow{.order = order++, .mineral = 12001, .code3 = "333", .metal3 = 4.0, .ore3 = db::Value()});
+    ASSERT_TRUE(print());
+
+    const auto rows = rowsOf(u("a"));
+    ASSERT_EQ(rows.size(), 6u);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QString code = QStringLiteral("a%1").arg(i + 1);
+        const auto* t = surface.findText(code);
+        ASSERT_NE(t, nullptr) << code.toStdString();
+        EXPECT_EQ(t->y, 8364 + 680.0 * static_cast<double>(i) + 250) << code.toStdString();
+    }
+    EXPECT_EQ(surface.findText(u("a7")), nullptr) << "a seventh code is dropped";
+    EXPECT_EQ(surface.findText(u("3")), nullptr) << "iron counts ore alone: no metal sums";
+    EXPECT_EQ(surface.findText(u("4")), nullptr);
+    int zeros = 0;
+    for (const auto* t : surface.texts())
+        zeros += t->text == u("0");
+    EXPECT_EQ(zeros, 6) << "a sum of 0 prints 0; the Null ore sum of 333 prints nothing";
+    EXPECT_NE(surface.findText(u("333")), nullptr);
+    EXPECT_NE(surface.findText(u("(1)磁铁矿为主")), nullptr) << "an average group's stored description";
+}
+
+TEST_F(ReserveTablePrint, AnOreTypeThatIsNoNumberShowsOneBoxAndItsBlocksPrintWithoutReserveRows)
+{
+    add(QualityRow{.order = 1, .oreType = "x1", .oreGrade = "1"});
+    add(QualityRow{.order = 2, .oreType = "13101", .oreGrade = ""});
+    add(quality(3, 1));
+    add(reserve(1, u("r1")));
+    ScriptedDialogs dialogs;
+    dialogs.expectErrorBox();
+    EXPECT_FALSE(print());
+    EXPECT_EQ(dialogs.calls().size(), 1u);
+    EXPECT_EQ(rowsOf(u("r1")).size(), 1u) << "the good block still prints its row";
+    EXPECT_NE(surface.findText(u("(1)")), nullptr);
+    EXPECT_FALSE(surface.jobOpen());
+}
+
+TEST_F(ReserveTablePrint, GroupsFollowRunsOfQualityRows)
+{
+    add(quality(1, 1, "Cu"));
+    add(quality(2, 2, "Cu"));
+    add(quality(3, 1, "Ag"));
+    add(std::vector<ReserveRow>{reserve(1, u("g1"), 1), reserve(2, u("g2"), 2),
+                                {.order = 3, .oreGrade = 500, .code1 = "nq", .ore1 = 1.0}});
+    ASSERT_TRUE(print());
+    EXPECT_EQ(rowsOf(u("g1")).size(), 2u) << "the same key met again is a block of its own";
+    EXPECT_EQ(rowsOf(u("g2")).size(), 1u);
+    EXPECT_EQ(rowsOf(u("nq")).size(), 0u) << "reserves without a quality group do not print";
+}
+
+TEST_F(ReserveTablePrint, EachTableNumbersItsContinuationPagesFromOne)
+{
+    add(quality(1, 1));
+    for (int i = 1; i <= 8; ++i)
+        add(reserve(i, u("r")));
+    for (int run = 0; run < 2; ++run) {
+        surface.calls.clear();
+        ASSERT_TRUE(print());
+        EXPECT_NE(surface.findText(u("3-1")), nullptr) << run;
+        EXPECT_EQ(surface.findText(u("3-2")), nullptr) << run;
+        EXPECT_EQ(rowsOf(u("r"))[6], (RowAt{0, 12444})) << "the form page's limit of 21 cm again";
+    }
+}
+
+// The texts a job reads once equal the lookups that ask the database each time.
+TEST_F(ReserveTablePrint, JobLookupsGiveTheLookupsTexts)
+{
+    for (bool editorOpen : {false, true}) {
+        myvbs::vars.ReserveEditorOpen = editorOpen;
+        const PT::JobLookups cached(conn());
+        const auto cb06 = conn().query(u("SELECT \"矿产代码\",\"统计对象\" FROM \"cb06\""));
+        ASSERT_GT(cb06.rowCount(), 10u);
+        for (size_t r = 0; r < cb06.rowCount(); ++r) {
+            const int32_t m = static_cast<int32_t>(cb06.row(r)[0].toInt64());
+            const int16_t o = static_cast<int16_t>(cb06.row(r)[1].toInt64());
+            EXPECT_EQ(cached.mineralName(m), KCUTIL::GetMineralName(m)) << m;
+            EXPECT_EQ(cached.calcObjectCaption(m, o), KCUTIL::GetCalcObjectCaption(m, o)) << m << "/" << o;
+            EXPECT_EQ(cached.usesMetalUnit(m, o), KCUTIL::UsesMetalUnit(m, o)) << m << "/" << o;
+        }
+        for (const char* table : {"cb02", "cb03"}) {
+            const auto rs = conn().query(QStringLiteral("SELECT * FROM \"%1\"").arg(u(table)));
+            for (size_t r = 0; r < rs.rowCount(); ++r) {
+                const int32_t m = static_cast<int32_t>(rs.row(r)[0].toInt64());
+                const int32_t c = static_cast<int32_t>(rs.row(r)[1].toInt64());
+                if (QLatin1String(table) == QLatin1String("cb02"))
+                    EXPECT_EQ(cached.oreTypeName(m, c), KCUTIL::GetOreTypeName(m, c)) << m << "/" << c;
+                else
+                    EXPECT_EQ(cached.oreGradeName(m, c), KCUTIL::GetOreGradeName(m, c)) << m << "/" << c;
+            }
+        }
+        EXPECT_EQ(cached.mineralName(99999), QString());
+        EXPECT_TRUE(cached.usesMetalUnit(99999, 0));
+    }
+    myvbs::vars.ReserveEditorOpen = false;
+}
+
+// The table in a real PDF through the Qt printer.
+TEST_F(ReserveTablePrint, PdfHoldsTheTableAndItsContinuationPages)
+{
+    ui::InstallFontSubstitutes();
+    if (!pdf_probe::Available())
+        GTEST_SKIP() << "poppler-utils (pdfinfo, pdftotext) is not installed";
+    add(quality(1, 1, "Cu"));
+    for (int i = 1; i <= 26; ++i)
+        add(ReserveRow{.order = i, .code1 = "121b", .metal1 = 10.0 + i, .ore1 = 2000.0 + i});
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u("table.pdf"));
+    auto pdf = printer::MakePdfPrinter();
+    ScriptedDialogs dialogs;
+    dialogs.expectFile(file);
+    pdf->beginCommand();
+    pdf->setFontName(u("宋体"));
+    pdf->setFontSize(9);
+    pdf->setLineWidth(2);
+    ASSERT_TRUE(PT::PrintReserveTable(*pdf, conn(), u(kReg)));
+    ASSERT_TRUE(pdf->endCommand()) << pdf->errorText().toStdString();
+
+    EXPECT_EQ(pdf_probe::Pages(file), 3);
+    const auto words = pdf_probe::Words(file);
+    for (const char* text : {"矿产", "基础储量", "资源量", "编码", "铜矿", "(1)硫化矿石", "2001", "2026", "36"}) {
+        EXPECT_NE(pdf_probe::Find(words, u(text)), nullptr) << text;
+    }
+    for (auto [page, footer] : {std::pair{1, "3-1"}, std::pair{2, "3-2"}}) {
+        const auto* w = pdf_probe::Find(words, u(footer), page);
+        ASSERT_NE(w, nullptr) << footer;
+        EXPECT_NEAR(w->xMin, PT::kFooterX / 20 + pdf_probe::kMarginPt, 1.0);
+        EXPECT_NEAR(w->yMin, PT::kFooterY / 20 + pdf_probe::kMarginPt, 1.0);
+    }
+    const auto* header = pdf_probe::Find(words, u("储"), 1);
+    ASSERT_NE(header, nullptr);
+    EXPECT_LT(header->yMin, 2268.0 / 20 + pdf_probe::kMarginPt) << "the header again at the top of 3-1";
+}
+
+} // namespace
