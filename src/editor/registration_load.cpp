@@ -11,6 +11,8 @@
 #include "page_services.h"
 #include "program_state.h"
 #include "text_rules.h"
+
+#include <stdexcept>
 #include "ui_service.h"
 
 #include <QCheckBox>
@@ -102,6 +104,19 @@ QString DateTextToStore(const QString& stored, const DateParts& boxes)
     if (!stored.isEmpty() && SplitStoredDate(stored) == boxes)
         return stored;
     return KCUTIL::JoinDateParts(boxes.year, boxes.month, boxes.day);
+}
+
+QString LostBoundaryProblem(const QString& column, const QString& stored, const QString& ringText)
+{
+    // A grid's row count is a 16-bit number: 32767 data rows.
+    constexpr double kGridRows = 32767;
+    if (stored.trimmed().isEmpty())
+        return {};
+    if (ringText.isEmpty())
+        return QStringLiteral("【") + column + QStringLiteral("】中存储的坐标串无法读取。");
+    if (textrules::Val(ringText.left(ringText.indexOf(u'\n'))) > kGridRows)
+        return QStringLiteral("【") + column + QStringLiteral("】中存储的拐点多于坐标表格能显示的行数。");
+    return {};
 }
 
 QString RecordCountText(int registrations)
@@ -337,12 +352,18 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
         const char* columns[] = {"矿权坐标", "计算坐标"};
         for (int grid = 0; grid < 2; ++grid)
             step([&] {
-                const KCUTIL::Field f = KCUTIL::FieldOf(coords, QString::fromUtf8(columns[grid]));
-                v.GridCoordText = f.value.isNull() || !services.CoordStringToRingText
+                const QString column = QString::fromUtf8(columns[grid]);
+                const KCUTIL::Field f = KCUTIL::FieldOf(coords, column);
+                const QString stored = f.value.isNull() ? QString() : KCUTIL::FieldText(f);
+                v.GridCoordText = stored.isEmpty() || !services.CoordStringToRingText
                                       ? QString()
-                                      : services.CoordStringToRingText(KCUTIL::FieldText(f));
+                                      : services.CoordStringToRingText(stored);
                 if (services.InitAreaGrid)
                     services.InitAreaGrid(*this, grid);
+                if (services.CoordStringToRingText)
+                    if (const QString problem = editor::LostBoundaryProblem(column, stored, v.GridCoordText);
+                        !problem.isEmpty())
+                        throw std::runtime_error(problem.toStdString());
             });
         if (services.KNPIC_Paint)
             step([&] { services.KNPIC_Paint(*this, 3); });

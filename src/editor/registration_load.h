@@ -30,4 +30,9 @@ QString DateTextToStore(const QString& stored, const DateParts& boxes);
 // "共有" N "个项目": N is the number of registrations listed.
 QString RecordCountText(int registrations);
 
+// Why the ring text read from a stored boundary string does not hold all of it, or empty when it
+// does: the reader gave nothing for a string that is not empty, or announces more corners than a
+// grid takes. A grid shown from such a text would be saved over the stored string.
+QString LostBoundaryProblem(const QString& column, const QString& stored, const QString& ringText);
+
 } // namespace editor

@@ -252,6 +252,45 @@ TEST_F(RegistrationLoadTest, ATableThatCannotBeReadLeavesThePagesLocked)
     EXPECT_FALSE(tab->FieldsLoading);
 }
 
+// A stored boundary the reader cannot take whole must not be shown as an empty or cut grid, which
+// the next save would store over the string: the load counts as incomplete.
+TEST_F(RegistrationLoadTest, AStoredBoundaryTheReaderRejectsLocksThePages)
+{
+    editor::Services().CoordStringToRingText = [](const QString& stored) {
+        if (stored == QLatin1String("cut"))
+            return QString();
+        if (stored == QLatin1String("huge"))
+            return QStringLiteral("40000\n1,1,1\n");
+        return QStringLiteral("1\n1,1,1\n");
+    };
+    const struct {
+        const char* rights;
+        const char* calc;
+        bool locked;
+    } cases[] = {
+        {"cut", "", true}, {"", "cut", true}, {"huge", "", true}, {"fine", "fine", false}, {"", "", false},
+    };
+    fullRegistration("1130102242001");
+    open();
+    for (const auto& c : cases) {
+        exec(QStringLiteral("UPDATE \"坐标\" SET \"矿权坐标\"=?, \"计算坐标\"=?"),
+             {db::Value(QString::fromUtf8(c.rights)), db::Value(QString::fromUtf8(c.calc))});
+        if (c.locked)
+            dialogs->expectBoxStarting(QStringLiteral("Error # "), QStringLiteral("Error"), ui::vbOKOnly);
+        tab->listTree().select(listNode(QStringLiteral("1130102242001")));
+        tab->TvmDataList_NodeClick();
+        EXPECT_EQ(tab->Kn1Data[1]->isEnabled(), !c.locked) << c.rights << "/" << c.calc;
+        EXPECT_TRUE(dialogs->allAnswered()) << c.rights << "/" << c.calc;
+        if (c.locked) {
+            EXPECT_TRUE(dialogs->calls().back().prompt.contains(QStringLiteral("页面已锁定")));
+            EXPECT_TRUE(dialogs->calls().back().prompt.contains(c.rights[0] ? QStringLiteral("矿权坐标")
+                                                                            : QStringLiteral("计算坐标")));
+            EXPECT_FALSE(saveEnabled());
+        }
+    }
+    EXPECT_TRUE(editor::LostBoundaryProblem(QStringLiteral("矿权坐标"), QStringLiteral("  "), QString()).isEmpty());
+}
+
 TEST_F(RegistrationLoadTest, AStoredTextLongerThanItsBoxIsNotCut)
 {
     const QString longName = QString(60, QChar(u'矿'));
