@@ -4,6 +4,9 @@
 
 #include "db.h"
 #include "fake_editor.h"
+#include "form_widgets.h"
+#include "new_tab.h"
+#include "tab_main.h"
 #include "main_window_port.h"
 #include "program.h"
 #include "program_state.h"
@@ -316,6 +319,35 @@ TEST_F(DataCheckLinkTest, RealComponentReportsAChosenFindingToTheMainWindow)
     EXPECT_EQ(ModMCD::vars.CheckInfo.djh, QStringLiteral("1001"));
     EXPECT_EQ(ModMCD::vars.CheckInfo.nd, 2009);
     EXPECT_EQ(ModMCD::vars.CheckInfo.kqbh, QStringLiteral("110000001"));
+}
+
+TEST_F(DataCheckLinkTest, MessageOnTheMainWindowShowsTheReportedRegistrationInTheOpenEditor)
+{
+    ModMCD::SetComponentFactory({});
+    openRegistrationDb();
+    for (const char* n : {"1410102242001", "1410102242003"}) {
+        MAINBAS::vars.AdoConn->execute(QStringLiteral("INSERT INTO \"登记\" (\"登记号\") VALUES (?)"), {db::Value(n)});
+        MAINBAS::vars.AdoConn->execute(QStringLiteral("INSERT INTO \"查明\" (\"登记号\", \"矿区名称\") VALUES (?, ?)"),
+                                       {db::Value(n), db::Value(QStringLiteral("矿区") + QString::fromUtf8(n).right(1))});
+    }
+    shell::Windows().clear();
+    auto main = std::make_unique<TabMain>();
+    main->MDIForm_Load();
+    main->show();
+    checks::RegisterDataCheckLink();
+    NewTab::Open();
+    NewTab* tab = NewTab::instance();
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(myvbs::vars.EditorOpen[1]);
+    writeXml(kHead + Element("DJK", "2009", " 1410102242003 ") + "</DataSoures>");
+    ui::PostToHandle(ui::HandleOf(main.get()), 602);
+    QCoreApplication::sendPostedEvents(main.get());
+    EXPECT_EQ(myvbs::vars.CurrentRegNumber, QStringLiteral("1410102242003"));
+    EXPECT_EQ(editor::BoxText(tab->Kn2Data[3]), QStringLiteral("矿区3"));
+    shell::SetCheckInfoHandler({});
+    main->close();
+    main.reset();
+    shell::Windows().clear();
 }
 
 } // namespace
