@@ -428,12 +428,17 @@ bool UpgradeInto(db::Connection& copy, const QString& sourcePath, bool mainRun, 
 
 } // namespace
 
+void CreateSupplementaryCopy()
+{
+    vars.NewSupplementCopyPath = CreateWorkCopy(vars.SupplementTargetPath);
+    vars.NewSupplementConn = ConnectionString{vars.NewSupplementCopyPath};
+}
+
 void UpgradeSupplementaryIfNeeded()
 {
     if (!vars.HasSupplement || isConsistent(*vars.SupplementConn))
         return;
-    vars.NewSupplementCopyPath = CreateWorkCopy(vars.SupplementTargetPath);
-    vars.NewSupplementConn = ConnectionString{vars.NewSupplementCopyPath};
+    CreateSupplementaryCopy();
     {
         const auto copy = db::Connection::Open(vars.NewSupplementCopyPath);
         RunOutcome unused;

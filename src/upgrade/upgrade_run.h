@@ -66,7 +66,11 @@ QStringList ErrorListFileLines(const QStringList& errorList);
 // Writes the file in the system's code page with CR LF, all or nothing; false when it cannot.
 bool WriteTxt(const QString& path, const QStringList& errorList);
 
-// Upgrades the supplementary database onto its own target when one is attached and outdated.
+// Makes the supplementary work copy beside the supplementary target; sets NewSupplementCopyPath and
+// NewSupplementConn.
+void CreateSupplementaryCopy();
+// Upgrades the supplementary database onto its own target when one is attached and outdated: its keys
+// come from its own registrations, each reference looked up as stored.
 void UpgradeSupplementaryIfNeeded();
 
 // Resolves the deduction keys of the copy's 资源储量 rows from their 原登记号. `trimmedOnly`: only
