@@ -1,0 +1,46 @@
+#pragma once
+// Export and import by administrative region: the work on the data, without any window.
+#include "db.h"
+#include "exchange_file.h"
+#include "region_filter.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace exchange {
+
+// The kind tables taken: 查明 alone, or all four.
+QStringList RegionKinds(bool allKinds);
+// The child tables of a registration, in order.
+const QStringList& RegionChildren();
+
+// Throws the error a region text without a condition gives, before anything is written.
+void RequireRegionCondition(const RegionFilter& filter);
+
+// Fills an export work file with the region's registrations of the chosen kinds, by position.
+// A region text that gives no condition takes every region; one that is not a number throws.
+void ExportRegion(const db::Connection& source, db::Connection& work, const RegionFilter& filter, bool allKinds,
+                  const Progress& progress = {});
+
+// The whole registration database put in place of the target (a consistent copy of the open file).
+void CopyWholeDatabase(const QString& target, const std::function<void(int done, int total)>& progress = {});
+
+struct RegionImportHooks {
+    std::function<void(const QString& table, int64_t done, int64_t total)> progress;
+};
+
+// Deletes the region's registrations of the chosen kinds (children first, kind by kind, then the
+// kind tables' own rows). With no region every registration of the kinds goes; a region text that
+// gives no condition throws before anything is deleted.
+void DeleteRegionBeforeImport(db::Connection& target, const RegionFilter& filter, bool allKinds);
+// Copies the import file's registrations of the region, kind tables first, then the children kind
+// by kind, every column by name with the field-copy rule, numbers unchanged. A number that 登记 or a
+// kind table of the target still holds stops the copy with an error naming it.
+void CopyRegionData(const db::Connection& source, db::Connection& target, const RegionFilter& filter, bool allKinds,
+                    const RegionImportHooks& hooks = {});
+// Both, in one transaction: any failure leaves the registration database as it was.
+void ImportRegion(const db::Connection& source, db::Connection& target, const RegionFilter& filter, bool allKinds,
+                  const RegionImportHooks& hooks = {});
+
+} // namespace exchange
