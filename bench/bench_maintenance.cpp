@@ -6,6 +6,7 @@
 #include "import_all.h"
 #include "ore_cleanup.h"
 #include "region_code_change.h"
+#include "registration_delete.h"
 
 #include <QFile>
 #include <QStringList>
@@ -173,6 +174,64 @@ void BM_AppendAll_Bare(benchmark::State& state)
 BENCHMARK(BM_AppendAll_Program)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_AppendAll_Bare)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// ---- Deletion by registration number
+
+// The registration numbers of kind 1 in ascending order, read once.
+const QStringList& AllNumbers()
+{
+    static const QStringList numbers = [] {
+        QStringList out;
+        auto conn = db::Connection::Open(bench::BenchDbPath(), db::Connection::Mode::ReadOnly);
+        db::Statement st = conn->prepare(QStringLiteral(R"(SELECT "登记号" FROM "登记" WHERE substr("登记号", 1, 1) = '1' )"
+                                                        R"(ORDER BY "登记号")"));
+        while (st.next())
+            out << st.value(0).toText();
+        return out;
+    }();
+    return numbers;
+}
+
+// The same rows through the bare statements: a range of numbers, or every number but one.
+QStringList BareDeletes(const QString& condition)
+{
+    QStringList out;
+    for (const QString& t : data_delete::RegistrationTables())
+        out << QStringLiteral(R"(DELETE FROM "%1" WHERE %2)").arg(t, condition);
+    return out;
+}
+
+void BM_DeleteAllButOne_Program(benchmark::State& state)
+{
+    const QStringList numbers = AllNumbers().mid(1);
+    ProgramRun(state, bench::BenchDbPath(), [&](db::Connection& conn) { data_delete::DeleteRegistrations(conn, numbers); });
+    state.counters["numbers"] = static_cast<double>(numbers.size());
+}
+
+void BM_DeleteAllButOne_Bare(benchmark::State& state)
+{
+    BareRun(state, bench::BenchDbPath(),
+            BareDeletes(QStringLiteral(R"("登记号" > '%1' AND substr("登记号", 1, 1) = '1')").arg(AllNumbers().first())));
+}
+
+void BM_Delete10000_Program(benchmark::State& state)
+{
+    const QStringList numbers = AllNumbers().mid(0, 10000);
+    ProgramRun(state, bench::BenchDbPath(), [&](db::Connection& conn) { data_delete::DeleteRegistrations(conn, numbers); });
+    state.counters["numbers"] = static_cast<double>(numbers.size());
+}
+
+void BM_Delete10000_Bare(benchmark::State& state)
+{
+    const QStringList numbers = AllNumbers().mid(0, 10000);
+    BareRun(state, bench::BenchDbPath(),
+            BareDeletes(QStringLiteral(R"("登记号" BETWEEN '%1' AND '%2')").arg(numbers.first(), numbers.last())));
+}
+
+BENCHMARK(BM_DeleteAllButOne_Program)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DeleteAllButOne_Bare)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Delete10000_Program)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Delete10000_Bare)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // ---- Region-code modification
 
 void BM_ReplaceRegionCode_Program(benchmark::State& state)
@@ -223,11 +282,14 @@ int main(int argc, char** argv)
         return 1;
     EmptyCodesDb();
     AllKindsDb();
+    AllNumbers();
     const auto times = bench::RunSpecifiedBenchmarksTimed();
     const std::pair<const char*, const char*> pairs[] = {
         {"BM_Cleanup_Program", "BM_Cleanup_Bare"},
         {"BM_ReplaceRegionCode_Program", "BM_ReplaceRegionCode_Bare"},
         {"BM_AppendAll_Program", "BM_AppendAll_Bare"},
+        {"BM_DeleteAllButOne_Program", "BM_DeleteAllButOne_Bare"},
+        {"BM_Delete10000_Program", "BM_Delete10000_Bare"},
     };
     for (const auto& [name, base] : pairs)
         if (const auto ratio = bench::TimeRatio(times, name, base))

@@ -3,6 +3,7 @@
 #include "about.h"
 #include "coords_services.h"
 #include "data_check.h"
+#include "data_delete.h"
 #include "mod_mcd.h"
 #include "data_import_all.h"
 #include "data_modification.h"
@@ -38,6 +39,7 @@ void RegisterAllWindows()
     checks::RegisterDataCheckLink();
     checks::RegisterOreCleanup();
     checks::RegisterRegionCodeModification();
+    checks::RegisterDeletionByNumber();
     exchange_xml::RegisterXmlWindows();
     exchange_append::RegisterAppendImport();
     exchange::RegisterWindows();

@@ -1,5 +1,6 @@
 #include "xml_import.h"
 
+#include "data_xml_export.h"
 #include "dialog_parts.h"
 #include "file_helpers.h"
 #include "qt_dialogs.h"
@@ -124,6 +125,10 @@ void RegisterXmlWindows()
 {
     shell::Windows().add(QStringLiteral("XMLImport"), [] {
         XMLImport dlg(ui::MainWidget());
+        ui::showModal(dlg);
+    });
+    shell::Windows().add(QStringLiteral("DataXmlExport"), [] {
+        DataXmlExport dlg(ui::MainWidget());
         ui::showModal(dlg);
     });
 }

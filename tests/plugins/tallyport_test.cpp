@@ -1,3 +1,5 @@
+#include "data_xml_export.h"
+#include "number_chooser.h"
 #include "xml_import.h"
 #include "xml_tools.h"
 
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -209,6 +212,93 @@ TEST_F(XmlImportWindowTest, WithoutTheLibraryTheErrorBoxNamesIt)
     ASSERT_EQ(dialogs_.calls().size(), 1u);
     EXPECT_TRUE(dialogs_.calls()[0].prompt.endsWith(QStringLiteral("File not found: tallyport")))
         << dialogs_.calls()[0].prompt.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+class DataXmlExportTest : public TallyportTest {
+protected:
+    static QPushButton* button(QDialog& d, const char* name) { return d.findChild<QPushButton*>(QString::fromUtf8(name)); }
+    static QLineEdit* pathBox(QDialog& d) { return d.findChild<QLineEdit*>(QStringLiteral("Text1")); }
+    static void choose(DataXmlExport& d, const QList<int>& rows)
+    {
+        auto* c = d.chooser();
+        c->List1[0]->clearSelection();
+        for (int r : rows)
+            c->List1[0]->item(r)->setSelected(true);
+        c->Command1_Click(0);
+    }
+    static QStringList chosen(DataXmlExport& d) { return d.chooser()->model().chosen(); }
+    FakeMainWindow main_;
+};
+
+TEST_F(DataXmlExportTest, OpensOnTheDatedFileAndChoosesOneNumber)
+{
+    addRegistration(conn(), QStringLiteral("1110000001002"));
+    program::SetNow(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+    {
+        DataXmlExport dlg;
+        EXPECT_EQ(dlg.windowTitle(), QStringLiteral("数据导出XML"));
+        EXPECT_EQ(QDir::fromNativeSeparators(pathBox(dlg)->text()), QDir::fromNativeSeparators(path(QStringLiteral("2024年3月5日.xml"))));
+        EXPECT_EQ(main_.statusText(1), QStringLiteral("XML数据导出..."));
+        choose(dlg, {1, 0});
+        EXPECT_EQ(chosen(dlg), QStringList{QStringLiteral("1110000001001")}); // the first selected, in list order
+        choose(dlg, {1});
+        EXPECT_EQ(chosen(dlg), QStringList{QStringLiteral("1110000001001")}); // one at most
+    }
+    program::SetNow({});
+    EXPECT_EQ(main_.statusText(1), QStringLiteral("待命..."));
+}
+
+TEST_F(DataXmlExportTest, TheSaveChooserDeletesAnExistingFileOnYes)
+{
+    DataXmlExport dlg;
+    writeFile(QStringLiteral("old.xml"), "old");
+    const QString old = path(QStringLiteral("old.xml"));
+    dialogs_.expectFile(old).expectBox(QStringLiteral("文件已经存在,是否覆盖?"), QStringLiteral("提示"), ui::vbYesNo | ui::vbQuestion, ui::vbNo);
+    const QString before = pathBox(dlg)->text();
+    button(dlg, "Command3")->click();
+    EXPECT_TRUE(QFile::exists(old));
+    EXPECT_EQ(pathBox(dlg)->text(), before);
+    dialogs_.expectFile(old).expectBox(QStringLiteral("文件已经存在,是否覆盖?"), QStringLiteral("提示"), ui::vbYesNo | ui::vbQuestion, ui::vbYes);
+    button(dlg, "Command3")->click();
+    EXPECT_FALSE(QFile::exists(old)); // at once, though nothing is exported
+    EXPECT_EQ(pathBox(dlg)->text(), old);
+}
+
+TEST_F(DataXmlExportTest, TheExportButtonChecksAsksAndReports)
+{
+    const int info = ui::vbOKOnly | ui::vbInformation;
+    const int question = ui::vbYesNo | ui::vbQuestion;
+    DataXmlExport dlg;
+    pathBox(dlg)->setText(QStringLiteral("  "));
+    dialogs_.expectBox(QStringLiteral("请先指定导出文件名！"), QStringLiteral("提示"), info);
+    button(dlg, "Command2_0")->click();
+    pathBox(dlg)->setText(xml_);
+    dialogs_.expectBox(QStringLiteral("请先指定导出数据登记号！"), QStringLiteral("提示"), info);
+    button(dlg, "Command2_0")->click();
+    choose(dlg, {0});
+    dialogs_.expectBox(QStringLiteral("确定要导出数据吗?"), QStringLiteral("提示"), question, ui::vbYes)
+        .expectBox(QStringLiteral("导出成功！"), QStringLiteral("提示"), info)
+        .expectBox(QStringLiteral("文件已经存在,是否覆盖?"), QStringLiteral("提示"), question, ui::vbNo);
+    button(dlg, "Command2_0")->click();
+    EXPECT_TRUE(QFile::exists(xml_));
+    button(dlg, "Command2_0")->click();
+    // A failure the library reports: the companion file is gone.
+    QFile::remove(path(QStringLiteral("value.sys")));
+    dialogs_.expectBox(QStringLiteral("文件已经存在,是否覆盖?"), QStringLiteral("提示"), question, ui::vbYes)
+        .expectBox(QStringLiteral("导出失败！"), QStringLiteral("提示"), info);
+    button(dlg, "Command2_0")->click();
+    // Without the library: the standard error box; the window keeps the number and the path.
+    QTemporaryDir bare;
+    program::SetFolder(bare.path());
+    dialogs_.expectBox(QStringLiteral("文件已经存在,是否覆盖?"), QStringLiteral("提示"), question, ui::vbYes).expectErrorBox();
+    button(dlg, "Command2_0")->click();
+    EXPECT_TRUE(dialogs_.calls().back().prompt.endsWith(QStringLiteral("File not found: tallyport")));
+    EXPECT_EQ(chosen(dlg), QStringList{kNumber});
+    EXPECT_EQ(pathBox(dlg)->text(), xml_);
 }
 
 } // namespace

@@ -1,0 +1,162 @@
+#include "data_xml_export.h"
+
+#include "dialog_parts.h"
+#include "file_helpers.h"
+#include "listed_numbers.h"
+#include "number_chooser.h"
+#include "program.h"
+#include "program_state.h"
+#include "qt_dialogs.h"
+#include "twips.h"
+#include "ui_service.h"
+#include "xml_tools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kClientWidth = 6540;
+constexpr int kClientHeight = 5400;
+constexpr int kOuterWidth = 6630;
+constexpr int kOuterHeight = 5805;
+const QString kTitle = QStringLiteral("提示");
+const QString kOverwrite = QStringLiteral("文件已经存在,是否覆盖?");
+
+void Tell(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation, kTitle); }
+
+} // namespace
+
+namespace exchange_xml {
+
+QString DefaultXmlExportPath()
+{
+    const QDate d = program::Now().date();
+    return program::JoinPath(program::Folder(), QStringLiteral("%1年%2月%3日.xml").arg(d.year()).arg(d.month()).arg(d.day()));
+}
+
+} // namespace exchange_xml
+
+DataXmlExport::DataXmlExport(QWidget* parent)
+    : QDialog(parent, ui::kFixedDialogFlags)
+{
+    setObjectName(QStringLiteral("DataXmlExport"));
+    setWindowTitle(QStringLiteral("数据导出XML"));
+    buildControls();
+    Form_Load();
+}
+
+DataXmlExport::~DataXmlExport() { Form_Unload(); }
+
+void DataXmlExport::buildControls()
+{
+    ui::SetFixedTwipsSize(this, kClientWidth, kClientHeight);
+    using ui::SetTwipsGeometry;
+    ui::AddDialogHeader(this, kClientWidth, 780, QStringLiteral("Corvessa数据导出XML"), QRect(240, 120, 6000, 300));
+    auto* text = new QLabel(QStringLiteral("请先指定数据库导出XML文件路径，然后选择登记号进行数据导出。"), this);
+    text->setObjectName(QStringLiteral("Label2"));
+    SetTwipsGeometry(text, 480, 450, 5900, 300);
+
+    auto* frame2 = new QGroupBox(QStringLiteral("导出XML文件路径"), this);
+    frame2->setObjectName(QStringLiteral("Frame2"));
+    SetTwipsGeometry(frame2, 480, 900, 5580, 660);
+    Text1 = new QLineEdit(frame2);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    SetTwipsGeometry(Text1, 120, 240, 4815, 285);
+    Command3 = new QPushButton(QStringLiteral("..."), frame2);
+    Command3->setObjectName(QStringLiteral("Command3"));
+    Command3->setAutoDefault(false);
+    SetTwipsGeometry(Command3, 4950, 240, 495, 300);
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+
+    auto* frame1 = new QGroupBox(QStringLiteral("登记号选择"), this);
+    frame1->setObjectName(QStringLiteral("Frame1"));
+    SetTwipsGeometry(frame1, 480, 1650, 5565, 2685);
+    Chooser = new exchange::RegistrationNumberChooser(exchange::ChooserVariant::XmlOne, frame1,
+                                                      QStringLiteral("可选储量登记号："), QStringLiteral("已选储量登记号："));
+    SetTwipsGeometry(Chooser, 0, 0, 5565, 2685);
+
+    const char* captions[] = {"导出", "退出"};
+    for (int i = 0; i < 2; ++i) {
+        auto* b = new QPushButton(QString::fromUtf8(captions[i]), this);
+        b->setObjectName(QStringLiteral("Command2_%1").arg(i));
+        b->setAutoDefault(false);
+        SetTwipsGeometry(b, 3480 + i * 1500, 4740, 1215, 375);
+        connect(b, &QPushButton::clicked, this, [this, i] { Command2_Click(i); });
+        Command2[static_cast<size_t>(i)] = b;
+    }
+}
+
+void DataXmlExport::Form_Load()
+{
+    ui::CenterOnScreen(this, kOuterWidth, kOuterHeight);
+    status_.emplace(QString(), QStringLiteral("XML数据导出..."));
+    Text1->setText(QDir::toNativeSeparators(exchange_xml::DefaultXmlExportPath()));
+    ui::Guarded([this] { LoadXmlExportDjhList(); });
+    Chooser->opened();
+}
+
+void DataXmlExport::Form_Unload() { status_.reset(); }
+
+void DataXmlExport::done(int result)
+{
+    Form_Unload();
+    QDialog::done(result);
+}
+
+void DataXmlExport::LoadXmlExportDjhList() { Chooser->load(exchange::ListedRegistrationNumbers(*MAINBAS::vars.AdoConn)); }
+
+void DataXmlExport::Command3_Click()
+{
+    // Cancelling, or any error of the chooser, ends the step silently.
+    try {
+        const QString chosen = ui::GetSaveFile(QStringLiteral("选择导出文件"), KCUTIL::FileNameOfPath(Text1->text()),
+                                               QStringLiteral("XML(*.xml)"));
+        if (chosen.isEmpty())
+            return;
+        if (myvbs::FileExists(chosen)) {
+            if (ui::MsgBox(kOverwrite, ui::vbYesNo | ui::vbQuestion, kTitle) != ui::vbYes)
+                return;
+            QFile::remove(chosen);
+        }
+        Text1->setText(chosen);
+    } catch (const std::exception&) {
+    }
+}
+
+void DataXmlExport::Command2_Click(int index)
+{
+    if (index != 0) {
+        close();
+        return;
+    }
+    if (Text1->text().trimmed().isEmpty()) {
+        Tell(QStringLiteral("请先指定导出文件名！"));
+        Text1->setFocus();
+        return;
+    }
+    if (Chooser->model().chosen().isEmpty()) {
+        Tell(QStringLiteral("请先指定导出数据登记号！"));
+        return;
+    }
+    const QString question = myvbs::FileExists(Text1->text()) ? kOverwrite : QStringLiteral("确定要导出数据吗?");
+    if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, kTitle) == ui::vbYes)
+        ExportXml();
+}
+
+void DataXmlExport::ExportXml()
+{
+    ui::WaitPointer wait;
+    try {
+        const bool ok = XMLTools::ExportToXml(Text1->text(), Chooser->model().chosen().first());
+        wait.restore();
+        Tell(ok ? QStringLiteral("导出成功！") : QStringLiteral("导出失败！"));
+    } catch (const std::exception& e) {
+        wait.restore();
+        ui::ShowError(e);
+    }
+}
