@@ -1,0 +1,234 @@
+// Batch printing on a generated database (QL_BENCH_REGS registrations, 100,000 unless set): a batch
+// of QL_BENCH_PRINT_REGS registrations (200 unless set) spread over the database, all four pages,
+// each loaded into the editor and printed by the driver, onto the recording surface and once into a
+// PDF file. Reports pages per second, the code-table statements per print job (counted on the shared
+// connection), peak memory, and the time beside the bare statements that read the same
+// registrations' rows.
+#include "batch_print.h"
+#include "bench_common.h"
+#include "coords_services.h"
+#include "db.h"
+#include "editor_port.h"
+#include "form_template.h"
+#include "main_window_port.h"
+#include "new_tab.h"
+#include "print_surface.h"
+#include "program_state.h"
+#include "reserve_grids.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+namespace {
+
+class BenchMainWindow : public QMainWindow, public shell::MainWindowPort {
+public:
+    BenchMainWindow() : mdi_(new QMdiArea(this))
+    {
+        setCentralWidget(mdi_);
+        shell::SetMainWindow(this);
+    }
+    ~BenchMainWindow() override { shell::SetMainWindow(nullptr); }
+    void setStatusText(int, const QString&) override {}
+    QString statusText(int) const override { return {}; }
+    void setButtonPressed(const QString&, bool) override {}
+    bool buttonPressed(const QString&) const override { return false; }
+    void setButtonEnabled(const QString& key, bool enabled) override { enabled_[key] = enabled; }
+    bool buttonEnabled(const QString& key) const override { return enabled_.count(key) && enabled_.at(key); }
+    void setMenuEnabled(const QString&, int, bool) override {}
+    bool menuEnabled(const QString&, int) const override { return true; }
+    void fireToolbar(const QString&) override {}
+    QWidget* widget() override { return this; }
+    QWidget* addChildWindow(QWidget* window) override { return mdi_->addSubWindow(window); }
+
+private:
+    QMdiArea* mdi_;
+    std::map<QString, bool> enabled_;
+};
+
+// The PDF printer's file; every box is noted, "输出完毕!" is the expected one.
+class Answers : public bench::QuietDialogs {
+public:
+    int msgBox(const QString& prompt, int, const QString&) override
+    {
+        if (prompt != QStringLiteral("输出完毕!"))
+            unexpected << prompt;
+        return ui::vbOK;
+    }
+    QString saveFile(const QString&, const QString&, const QString&) override { return pdfPath; }
+    QStringList unexpected;
+    QString pdfPath;
+};
+
+struct Fixture {
+    db::ConnectionPtr conn;
+    NewTab* tab = nullptr;
+    Answers* answers = nullptr;
+    QStringList batch;
+    long codeTableStatements = 0;
+    double pagesPerBatch = 0; // counted on the recording surface; the PDF run prints the same pages
+};
+
+Fixture& F()
+{
+    static Fixture f;
+    return f;
+}
+
+int TraceStatement(unsigned, void*, void* statement, void*)
+{
+    const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+    if (sql && std::strstr(sql, "\"cb0") != nullptr)
+        ++F().codeTableStatements;
+    return 0;
+}
+
+bool RunBatch(benchmark::State& state, printer::Surface& surface)
+{
+    printer::Surface* previous = printer::SetCurrent(&surface);
+    Module_PrintTable::EditorFormSource form(*F().tab);
+    Module_PrintTable::BatchHooks hooks;
+    hooks.load = [](const QString& n) { return F().tab->LoadSingleRegistration(n); };
+    const bool all[4] = {true, true, true, true};
+    Module_PrintTable::PrintBatch(form, F().batch, all, hooks);
+    printer::SetCurrent(previous);
+    if (!F().answers->unexpected.isEmpty()) {
+        state.SkipWithError(("unexpected message box: " + F().answers->unexpected.front().toStdString()).c_str());
+        return false;
+    }
+    return true;
+}
+
+void Report(benchmark::State& state, double pages, double jobs)
+{
+    state.counters["pages_per_s"] = benchmark::Counter(pages, benchmark::Counter::kIsRate);
+    state.counters["pages"] = pages / static_cast<double>(state.iterations());
+    state.counters["code_table_stmts_per_job"] = jobs > 0 ? static_cast<double>(F().codeTableStatements) / jobs : 0;
+    state.counters["peak_rss_MB"] = bench::PeakRssMb();
+}
+
+void BM_PrintBatchRecording(benchmark::State& state)
+{
+    F().codeTableStatements = 0;
+    double pages = 0, jobs = 0;
+    for (auto _ : state) {
+        printer::RecordingSurface surface;
+        if (!RunBatch(state, surface))
+            break;
+        pages += surface.pages;
+        jobs += surface.jobs;
+        F().pagesPerBatch = surface.pages;
+    }
+    Report(state, pages, jobs);
+}
+
+void BM_PrintBatchPdf(benchmark::State& state)
+{
+    F().codeTableStatements = 0;
+    QTemporaryDir dir;
+    F().answers->pdfPath = dir.filePath(QStringLiteral("batch.pdf"));
+    double pages = 0, jobs = 0;
+    for (auto _ : state) {
+        auto pdf = printer::MakePdfPrinter();
+        if (!RunBatch(state, *pdf))
+            break;
+        pages += F().pagesPerBatch > 0 ? F().pagesPerBatch : 4.0 * F().batch.size();
+        jobs += 4.0 * F().batch.size();
+    }
+    state.counters["pdf_MB"] = QFile(F().answers->pdfPath).size() / 1e6;
+    Report(state, pages, jobs);
+}
+
+// The bare statements: the same registrations' rows of the six tables the pages show.
+void BM_BareRows(benchmark::State& state)
+{
+    SQLite::Database& raw = F().conn->raw();
+    const char* tables[] = {"登记", "查明", "报告", "坐标", "质量", "资源储量"};
+    for (auto _ : state) {
+        long cells = 0;
+        for (const QString& n : F().batch)
+            for (const char* t : tables) {
+                SQLite::Statement st(raw, std::string("SELECT * FROM \"") + t + "\" WHERE \"登记号\"=?");
+                st.bind(1, n.toStdString());
+                while (st.executeStep())
+                    cells += st.getColumnCount();
+            }
+        benchmark::DoNotOptimize(cells);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString path;
+    try {
+        path = bench::GeneratedBenchDb();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cannot prepare the benchmark database: %s\n", e.what());
+        return 1;
+    }
+    const int count = qEnvironmentVariableIsSet("QL_BENCH_PRINT_REGS") ? qEnvironmentVariableIntValue("QL_BENCH_PRINT_REGS") : 200;
+    int rc = 0;
+    {
+        auto& f = F();
+        f.conn = db::Connection::Open(path);
+        MAINBAS::vars.AdoConn = f.conn;
+        myvbs::vars.PrintScaleX = 1.2f;
+        myvbs::vars.PrintScaleY = 1.5f;
+        myvbs::vars.PrinterCount = 1;
+        Answers answers;
+        f.answers = &answers;
+        coords::RegisterServices();
+        reserves::RegisterServices();
+        {
+            BenchMainWindow main;
+            NewTab::Open();
+            f.tab = NewTab::instance();
+            QStringList all;
+            const db::Recordset rs = f.conn->query(QStringLiteral("SELECT \"登记号\" FROM \"登记\" ORDER BY \"登记号\""));
+            for (size_t r = 0; r < rs.rowCount(); ++r)
+                all << rs.row(r).at(0).toText();
+            const int step = count > 0 ? std::max<int>(1, static_cast<int>(all.size()) / count) : 1;
+            for (int i = 0; i < count && i * step < all.size(); ++i)
+                f.batch << all[i * step];
+            if (!f.tab || f.batch.isEmpty()) {
+                std::fprintf(stderr, "the editor did not open on the benchmark database\n");
+                rc = 1;
+            } else {
+                sqlite3_trace_v2(f.conn->raw().getHandle(), SQLITE_TRACE_STMT, TraceStatement, nullptr);
+                benchmark::RegisterBenchmark("BM_PrintBatchRecording", BM_PrintBatchRecording)->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark("BM_PrintBatchPdf", BM_PrintBatchPdf)->Iterations(1)->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark("BM_BareRows", BM_BareRows)->Unit(benchmark::kMillisecond);
+                const auto times = bench::RunSpecifiedBenchmarksTimed();
+                if (const auto r = bench::TimeRatio(times, "BM_PrintBatchRecording", "BM_BareRows"))
+                    std::printf("batch of %lld registrations onto the recording surface: %.1f x the bare statements\n",
+                                static_cast<long long>(f.batch.size()), *r);
+                sqlite3_trace_v2(f.conn->raw().getHandle(), 0, nullptr, nullptr);
+            }
+            f.tab = nullptr;
+            shell::SetEditor(nullptr);
+        }
+        MAINBAS::vars.AdoConn.reset();
+        f.conn.reset();
+    }
+    benchmark::Shutdown();
+    return rc;
+}
