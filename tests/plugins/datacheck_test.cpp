@@ -254,6 +254,18 @@ TEST_F(DataCheckEngineTest, EachIndicatorTripsOnOneRowAndPassesTheOther)
     EXPECT_TRUE(findings(datacheck::Required).filter(QStringLiteral("2001")).isEmpty());
 }
 
+TEST_F(DataCheckEngineTest, IndicatorsAreAllOnWithoutTheirFileAndKeptInTheFolder)
+{
+    EXPECT_EQ(datacheck::LoadIndicators(dir_.path()), (datacheck::Indicators{true, true, true, true}));
+    ASSERT_TRUE(datacheck::SaveIndicators(dir_.path(), {true, false, true, false}));
+    EXPECT_EQ(datacheck::LoadIndicators(dir_.path()), (datacheck::Indicators{true, false, true, false}));
+    const datacheck::Indicators on{false, true, false, false};
+    for (const auto& q : datacheck::Queries(on, QStringLiteral("00")))
+        EXPECT_EQ(q.indicator, datacheck::Values);
+    EXPECT_EQ(datacheck::DatabaseOfConnectionText(QStringLiteral("PROVIDER=MSDASQL;Dbq=/d/djk.mdb;Uid=Admin")),
+              QStringLiteral("/d/djk.mdb"));
+}
+
 // ---- The real component in a program folder.
 
 TEST_F(DataCheckLinkTest, RealComponentReportsAChosenFindingToTheMainWindow)
