@@ -241,13 +241,39 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
     loadFailed_ = false;
     // Each step that fails is reported and the load goes on with the next one; the pages then stay
     // locked, because what they show is not all that is stored.
-    const auto step = [this](auto&& work) {
+    // A table without columns the form binds (a damaged file) fails at every box bound to them: those
+    // are gathered into one box at the end of the load.
+    const QString kNoSuchField =
+        QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: ");
+    QStringList missing;
+    QString missingSource;
+    const auto step = [&](auto&& work) {
         try {
             work();
+        } catch (const platform::AppError& e) {
+            if (e.number() == 3265 && e.description().startsWith(kNoSuchField)) {
+                loadFailed_ = true;
+                missingSource = e.source();
+                if (const QString name = e.description().mid(kNoSuchField.size()); !missing.contains(name))
+                    missing << name;
+                return;
+            }
+            loadFailed(e);
         } catch (const std::exception& e) {
             loadFailed(e);
         }
     };
+    struct ReportMissing {
+        NewTab& tab;
+        const QStringList& missing;
+        const QString& source;
+        const QString& text;
+        ~ReportMissing()
+        {
+            if (!missing.isEmpty())
+                tab.loadFailed(platform::AppError(3265, source, text + missing.join(QStringLiteral(", "))));
+        }
+    } reportMissing{*this, missing, missingSource, kNoSuchField};
     const editor::NavTree& tree = listModel_->tree();
     step([&] {
         if (shell::MainWindowPort* main = shell::MainWindow()) {

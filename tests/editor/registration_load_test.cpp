@@ -291,6 +291,28 @@ TEST_F(RegistrationLoadTest, AStoredBoundaryTheReaderRejectsLocksThePages)
     EXPECT_TRUE(editor::LostBoundaryProblem(QStringLiteral("矿权坐标"), QStringLiteral("  "), QString()).isEmpty());
 }
 
+// A damaged table lacking the form's columns: one box per load names them, not one per box.
+TEST_F(RegistrationLoadTest, ATableLackingColumnsGivesOneBoxNamingThem)
+{
+    fullRegistration("1130102242001");
+    conn->executeScript(QStringLiteral("DROP TABLE \"查明\"; CREATE TABLE \"查明\" (\"登记号\" TEXT(13));"));
+    exec(QStringLiteral("INSERT INTO \"查明\" (\"登记号\") VALUES ('1130102242001')"));
+    open();
+    for (int load = 0; load < 2; ++load) {
+        const size_t before = dialogs->calls().size();
+        dialogs->expectBoxStarting(QStringLiteral("Error # "), QStringLiteral("Error"), ui::vbOKOnly);
+        tab->listTree().select(listNode(QStringLiteral("1130102242001")));
+        tab->TvmDataList_NodeClick();
+        ASSERT_EQ(dialogs->calls().size(), before + 1) << "one box for the load " << load;
+        const QString prompt = dialogs->calls().back().prompt;
+        for (const char* column : {"矿区名称", "探矿权人", "电话号码", "开采方式"})
+            EXPECT_TRUE(prompt.contains(QString::fromUtf8(column))) << column;
+        EXPECT_TRUE(prompt.contains(QStringLiteral("页面已锁定")));
+        EXPECT_FALSE(tab->Kn1Data[1]->isEnabled());
+        EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("张三")) << "the other tables load";
+    }
+}
+
 TEST_F(RegistrationLoadTest, AStoredTextLongerThanItsBoxIsNotCut)
 {
     const QString longName = QString(60, QChar(u'矿'));
