@@ -1,5 +1,7 @@
 #include "frm_query.h"
 
+#include "form_table.h"
+
 #include "dialog_parts.h"
 #include "errors.h"
 #include "main_window_port.h"
@@ -93,13 +95,21 @@ void FrmQuery::buildControls()
         int width;
         int maxLength; // 0: none
     };
+    // A condition never takes more than the form's box of its column: a longer one could match
+    // nothing, and a very long one is refused by the database.
+    const auto formLength = [](const char* table, const char* column) {
+        for (const editor::ControlSpec& s : editor::FormControls())
+            if (s.table == QString::fromUtf8(table) && s.column == QString::fromUtf8(column) && s.maxLength > 0)
+                return s.maxLength;
+        return 0;
+    };
     const Row rows[] = {
         {editor::kRegNumberBox, "登 记 号：", 240, 1560, 300, 2200, 13},
         {editor::kYearBox, "登记年度：", 240, 1560, 660, 1000, 4},
         {editor::kMineralBox, "矿种：", 3000, 3720, 660, 1200, 5},
-        {editor::kHolderBox, "探矿权人：", 240, 1560, 1020, 5100, 0},
-        {editor::kAreaNameBox, "矿区名称：", 240, 1560, 1380, 5100, 0},
-        {editor::kAreaNumberBox, "矿区编号：", 240, 1560, 1740, 2200, 0},
+        {editor::kHolderBox, "探矿权人：", 240, 1560, 1020, 5100, formLength("查明", "探矿权人")},
+        {editor::kAreaNameBox, "矿区名称：", 240, 1560, 1380, 5100, formLength("查明", "矿区名称")},
+        {editor::kAreaNumberBox, "矿区编号：", 240, 1560, 1740, 2200, formLength("查明", "矿区编号")},
         {editor::kRegionBox, "所在政区代码：", 240, 1560, 2040, 1500, 6},
     };
     for (const Row& r : rows) {

@@ -153,13 +153,24 @@ Query AllRegNoQuery()
     return {QStringLiteral("SELECT \"登记号\" FROM \"登记\" WHERE substr(\"登记号\",1,1)='1' ORDER BY \"登记号\""), {}};
 }
 
+namespace {
+
+// The node "..." for a new registration closes the list, also when the query fails midway: a new
+// registration can still be started.
+struct NewEntryLast {
+    editor::NavTree& list;
+    ~NewEntryLast() { list.add(0, QString(), QStringLiteral("..."), QStringLiteral("...")); }
+};
+
+} // namespace
+
 void FillRegNoList(const db::Connection& conn, const QueryCondition& q, editor::NavTree& list)
 {
     list.clear();
+    NewEntryLast last{list};
     db::Statement st = Run(conn, RegNoListQuery(q));
     while (st.next())
         AddListedInOrder(list, st.value(0).toText());
-    list.add(0, QString(), QStringLiteral("..."), QStringLiteral("..."));
 }
 
 void FillRegNoListOfRegion(const db::Connection& conn, const QueryCondition& q, int64_t regionCode,
@@ -219,10 +230,10 @@ void FillMiningAreaTree(const db::Connection& conn, const QueryCondition& q, boo
 void FillAllRegNoList(const db::Connection& conn, editor::NavTree& list)
 {
     list.clear();
+    NewEntryLast last{list};
     db::Statement st = Run(conn, AllRegNoQuery());
     while (st.next())
         AddListedInOrder(list, st.value(0).toText());
-    list.add(0, QString(), QStringLiteral("..."), QStringLiteral("..."));
 }
 
 } // namespace NAVIGATE

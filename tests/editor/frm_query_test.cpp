@@ -95,8 +95,8 @@ TEST_F(FrmQueryTest, TheDialogShowsTheInputsOfTheLastAcceptedOk)
             const char* label;
             int maxLength;
         } boxes[] = {
-            {6, "登 记 号：", 13}, {0, "登记年度：", 4}, {5, "矿种：", 5},         {1, "探矿权人：", 32767},
-            {2, "矿区名称：", 32767}, {4, "矿区编号：", 32767}, {3, "所在政区代码：", 6},
+            {6, "登 记 号：", 13}, {0, "登记年度：", 4}, {5, "矿种：", 5},         {1, "探矿权人：", 50},
+            {2, "矿区名称：", 50}, {4, "矿区编号：", 9}, {3, "所在政区代码：", 6}, // as the form's boxes
         };
         for (const auto& b : boxes) {
             EXPECT_EQ(Box(dlg, b.box)->maxLength(), b.maxLength) << b.box;

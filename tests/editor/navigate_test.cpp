@@ -211,7 +211,7 @@ TEST_F(NavigateTest, AFailingFilterEndsTheBuilderWithAnError)
     q.chamingParams = {db::Value(1)};
     NavTree list;
     EXPECT_THROW(NAVIGATE::FillRegNoList(*conn_, q, list), platform::AppError);
-    EXPECT_EQ(list.count(), 0) << "the tree stays as far as it was built: emptied";
+    EXPECT_EQ(Texts(list), QStringList{"..."}) << "emptied, but a new registration can still be started";
 }
 
 TEST(NavigateModeTest, OnlyZeroShowsAreaNumbers)

@@ -283,6 +283,17 @@ TEST_F(NavigationPanelTest, SettlingUnsavedEditsSavesDropsOrStopsTheCaller)
     EXPECT_TRUE(dialogs->allAnswered());
 }
 
+TEST_F(NavigationPanelTest, AModeThatFailsToBuildShowsItsErrorOnceAndKeepsTheNewEntry)
+{
+    NAVIGATE::vars.QueryCondition.chamingSql = QStringLiteral("and nocolumn=?");
+    NAVIGATE::vars.QueryCondition.chamingParams = {db::Value(1)};
+    dialogs->expectErrorBox();
+    pickMode(0);
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(dialogs->calls().size(), 1u);
+    EXPECT_EQ(listTexts(), QStringList{"..."});
+}
+
 TEST_F(NavigationPanelTest, TheQueryButtonListsTheFilteredRegistrationsAndLoadsTheFirst)
 {
     show("1130104202005");
