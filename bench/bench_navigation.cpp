@@ -1,5 +1,6 @@
 // Building each navigation mode of the registration editor on a generated database, beside the bare
-// SQLite query that fetches the same rows. The database is generated once into the build tree
+// SQLite query that fetches the same rows, and beside a plain scan of those rows (no order, no
+// DISTINCT): the floor of any way of reading them. The database is generated once into the build tree
 // (QL_BENCH_REGS registrations, 100,000 unless set) and reused while it is newer than the template.
 // The connection is opened before the timing starts, for the builders and the bare queries alike.
 #include "bench_common.h"
@@ -36,32 +37,48 @@ int64_t BusiestRegion()
 
 const NAVIGATE::QueryCondition kNoFilter;
 
-// One navigation mode: how the editor builds it, and the query whose rows it shows.
+// One navigation mode: how the editor builds it, the query whose rows it shows, and the plain scan
+// of the rows that query reads.
 struct Mode {
     const char* name;
     std::function<void(editor::NavTree&)> build;
     std::function<NAVIGATE::Query()> query;
+    std::function<NAVIGATE::Query()> scan;
 };
+
+NAVIGATE::Query Scan(const char* sql, db::Params params = {}) { return {QString::fromUtf8(sql), std::move(params)}; }
 
 const std::vector<Mode>& Modes()
 {
     static const std::vector<Mode> modes{
         {"RegNoList", [](editor::NavTree& t) { NAVIGATE::FillRegNoList(*Conn(), kNoFilter, t); },
-         [] { return NAVIGATE::RegNoListQuery(kNoFilter); }},
+         [] { return NAVIGATE::RegNoListQuery(kNoFilter); }, [] { return Scan("SELECT \"登记号\" FROM \"查明\""); }},
         {"AllRegNoList", [](editor::NavTree& t) { NAVIGATE::FillAllRegNoList(*Conn(), t); },
-         [] { return NAVIGATE::AllRegNoQuery(); }},
+         [] { return NAVIGATE::AllRegNoQuery(); },
+         [] { return Scan("SELECT \"登记号\" FROM \"登记\" WHERE substr(\"登记号\",1,1)='1'"); }},
         {"MiningAreaTree", [](editor::NavTree& t) { NAVIGATE::FillMiningAreaTree(*Conn(), kNoFilter, false, t); },
-         [] { return NAVIGATE::MiningAreaTreeQuery(kNoFilter); }},
+         [] { return NAVIGATE::MiningAreaTreeQuery(kNoFilter); },
+         [] {
+             return Scan("SELECT \"矿区编号\", \"矿区名称\", \"登记号\" FROM \"查明\" "
+                         "WHERE \"矿区编号\" IS NOT NULL AND \"矿区编号\"<>''");
+         }},
         {"NavRegionTree", [](editor::NavTree& t) { NAVIGATE::FillNavRegionTree(*Conn(), kNoFilter, t); },
-         [] { return NAVIGATE::NavRegionTreeQuery(kNoFilter); }},
+         [] { return NAVIGATE::NavRegionTreeQuery(kNoFilter); },
+         [] { return Scan("SELECT \"行政区代码\" FROM \"查明\""); }},
         {"RegNoListOfRegion",
          [](editor::NavTree& t) { NAVIGATE::FillRegNoListOfRegion(*Conn(), kNoFilter, BusiestRegion(), t); },
-         [] { return NAVIGATE::RegNoListOfRegionQuery(kNoFilter, BusiestRegion()); }},
+         [] { return NAVIGATE::RegNoListOfRegionQuery(kNoFilter, BusiestRegion()); },
+         [] { return Scan("SELECT \"登记号\" FROM \"查明\" WHERE \"行政区代码\"=?", {db::Value(BusiestRegion())}); }},
         {"MiningAreaTreeOfRegion",
          [](editor::NavTree& t) {
              NAVIGATE::FillMiningAreaTreeOfRegion(*Conn(), kNoFilter, BusiestRegion(), false, t);
          },
-         [] { return NAVIGATE::MiningAreaTreeOfRegionQuery(kNoFilter, BusiestRegion()); }},
+         [] { return NAVIGATE::MiningAreaTreeOfRegionQuery(kNoFilter, BusiestRegion()); },
+         [] {
+             return Scan("SELECT \"矿区编号\", \"矿区名称\", \"登记号\" FROM \"查明\" "
+                         "WHERE \"行政区代码\"=? AND \"矿区编号\" IS NOT NULL AND \"矿区编号\"<>''",
+                         {db::Value(BusiestRegion())});
+         }},
     };
     return modes;
 }
@@ -80,13 +97,14 @@ void BM_Navigation(benchmark::State& state, const Mode* mode)
     state.counters["peak_rss_MB"] = bench::PeakRssMb();
 }
 
-// The floor: the same statement stepped through the C interface, every column read as text.
-void BM_BareQuery(benchmark::State& state, const Mode* mode)
+// A statement stepped through the C interface, every column read as text, on a connection set up
+// as the program's are (temporary storage in memory).
+void StepQuery(benchmark::State& state, const NAVIGATE::Query& q)
 {
-    const NAVIGATE::Query q = mode->query();
     const QByteArray sql = q.sql.toUtf8();
     sqlite3* conn = nullptr;
-    if (sqlite3_open_v2(bench::BenchDbPath().toUtf8().constData(), &conn, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(bench::BenchDbPath().toUtf8().constData(), &conn, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_exec(conn, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr) != SQLITE_OK) {
         state.SkipWithError(sqlite3_errmsg(conn));
         sqlite3_close(conn);
         return;
@@ -119,6 +137,12 @@ void BM_BareQuery(benchmark::State& state, const Mode* mode)
     state.counters["peak_rss_MB"] = bench::PeakRssMb();
 }
 
+// The floor of the statement: the same statement, without building anything.
+void BM_BareQuery(benchmark::State& state, const Mode* mode) { StepQuery(state, mode->query()); }
+
+// The floor of the rows: the rows the statement reads, in the order they are stored.
+void BM_PlainScan(benchmark::State& state, const Mode* mode) { StepQuery(state, mode->scan()); }
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -132,12 +156,19 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("BM_BareQuery_") + m.name).c_str(), BM_BareQuery, &m)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_PlainScan_") + m.name).c_str(), BM_PlainScan, &m)
+            ->Unit(benchmark::kMillisecond);
     }
     const auto times = bench::RunSpecifiedBenchmarksTimed();
-    for (const Mode& m : Modes())
-        if (const auto ratio = bench::TimeRatio(times, std::string("BM_Navigation_") + m.name,
-                                                std::string("BM_BareQuery_") + m.name))
-            std::printf("%-24s navigation / bare query = %.2f (budget 3)\n", m.name, *ratio);
+    for (const Mode& m : Modes()) {
+        const std::string built = std::string("BM_Navigation_") + m.name;
+        const auto toQuery = bench::TimeRatio(times, built, std::string("BM_BareQuery_") + m.name);
+        const auto toScan = bench::TimeRatio(times, built, std::string("BM_PlainScan_") + m.name);
+        if (toQuery)
+            std::printf("%-24s navigation / bare query = %.2f (budget 3)\n", m.name, *toQuery);
+        if (toScan)
+            std::printf("%-24s navigation / plain scan = %.2f\n", m.name, *toScan);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -338,6 +338,11 @@ CREATE TABLE "cb13" (
 CREATE INDEX "ix_查明_登记号" ON "查明" ("登记号");
 CREATE INDEX "ix_查明_行政区代码" ON "查明" ("行政区代码");
 CREATE INDEX "ix_查明_矿区编号" ON "查明" ("矿区编号");
+-- The order of the mining-area navigation (area, the year digits of the number, the number),
+-- with the area name, so that the tree is read from the index without a sort. The expression
+-- must stay word for word as the navigation writes it. Databases made before this index get it
+-- when they are opened (see MAINBAS::EnsureNavigationIndexes).
+CREATE INDEX "ix_查明_矿区年份" ON "查明" ("矿区编号", substr("登记号", max(length("登记号")-5, 1), 2), "登记号", "矿区名称");
 CREATE INDEX "ix_登记_登记号" ON "登记" ("登记号");
 CREATE INDEX "ix_报告_登记号" ON "报告" ("登记号");
 CREATE INDEX "ix_坐标_登记号" ON "坐标" ("登记号");

@@ -108,17 +108,30 @@ Query RegNoListOfRegionQuery(const QueryCondition& q, int64_t regionCode)
 
 Query NavRegionTreeQuery(const QueryCondition& q)
 {
-    const QString plain = kRegionColumns +
-                          QStringLiteral(" FROM \"查明\", \"cb08\" AS x, \"cb08\" AS xx, \"cb08\" AS xxx "
-                                         "WHERE x.\"DM\"=\"查明\".\"行政区代码\" AND xx.\"DM\"=") +
-                          kCityOf + QStringLiteral(" AND xxx.\"DM\"=") + kProvinceOf;
-    const QString reserveJoin =
-        kRegionColumns +
-        QStringLiteral(" FROM \"查明\" LEFT JOIN \"cb08\" AS x ON (x.\"DM\"=\"查明\".\"行政区代码\")"
-                       " LEFT JOIN \"cb08\" AS xx ON (xx.\"DM\"=") +
-        kCityOf + QStringLiteral(") LEFT JOIN \"cb08\" AS xxx ON (xxx.\"DM\"=") + kProvinceOf +
-        QStringLiteral(") LEFT JOIN \"资源储量\" ON (\"查明\".\"登记号\"=\"资源储量\".\"登记号\") WHERE 1=1");
-    return Compose(q, plain, reserveJoin, QStringLiteral(" ORDER BY xxx.\"DM\", xx.\"DM\", x.\"DM\""));
+    // The names and codes of a row depend on its region code alone: the registrations are first
+    // narrowed to their distinct codes (a few thousand, read from the index in order), and only
+    // those are looked up in cb08. The subquery keeps the name 查明, so the conditions, which name
+    // their columns as 查明.<column>, stay inside it and the lookups read as before.
+    const bool reserves = q.usesReserves();
+    Query out;
+    out.params = reserves ? q.reserveParams : q.chamingParams;
+    const QString codes =
+        reserves ? QStringLiteral("(SELECT DISTINCT \"查明\".\"行政区代码\"") + kReserveJoin +
+                       QStringLiteral(" WHERE 1=1 ") + q.reserveSql + QStringLiteral(") AS \"查明\"")
+                 : QStringLiteral("(SELECT DISTINCT \"查明\".\"行政区代码\" FROM \"查明\" WHERE 1=1 ") + q.chamingSql +
+                       QStringLiteral(") AS \"查明\"");
+    if (reserves)
+        out.sql = kRegionColumns + QStringLiteral(" FROM ") + codes +
+                  QStringLiteral(" LEFT JOIN \"cb08\" AS x ON (x.\"DM\"=\"查明\".\"行政区代码\")"
+                                 " LEFT JOIN \"cb08\" AS xx ON (xx.\"DM\"=") +
+                  kCityOf + QStringLiteral(") LEFT JOIN \"cb08\" AS xxx ON (xxx.\"DM\"=") + kProvinceOf + u')';
+    else
+        out.sql = kRegionColumns + QStringLiteral(" FROM ") + codes +
+                  QStringLiteral(", \"cb08\" AS x, \"cb08\" AS xx, \"cb08\" AS xxx "
+                                 "WHERE x.\"DM\"=\"查明\".\"行政区代码\" AND xx.\"DM\"=") +
+                  kCityOf + QStringLiteral(" AND xxx.\"DM\"=") + kProvinceOf;
+    out.sql += QStringLiteral(" ORDER BY xxx.\"DM\", xx.\"DM\", x.\"DM\"");
+    return out;
 }
 
 Query MiningAreaTreeOfRegionQuery(const QueryCondition& q, int64_t regionCode)
@@ -137,10 +150,13 @@ Query MiningAreaTreeQuery(const QueryCondition& q)
 {
     // The 8th and 9th characters of a 13-digit number are the year it was made: the two characters
     // that begin the number's last six (the first two of a shorter number). The number breaks the
-    // ties, so an area's first row, which names it, is always the same.
+    // ties, so an area's first row, which names it, is always the same. The index
+    // ix_查明_矿区年份 holds exactly this order (the expression must stay as it is written there),
+    // so the rows come without a sort. Without the reserve join DISTINCT is left out: a row read
+    // twice can only be a number stored twice, which the list adds once anyway.
     const QString year = QStringLiteral("substr(\"查明\".\"登记号\", max(length(\"查明\".\"登记号\")-5, 1), 2)");
     return Compose(q,
-                   QStringLiteral("SELECT DISTINCT \"查明\".\"矿区编号\", \"查明\".\"矿区名称\", \"查明\".\"登记号\", ") +
+                   QStringLiteral("SELECT \"查明\".\"矿区编号\", \"查明\".\"矿区名称\", \"查明\".\"登记号\", ") +
                        year + QStringLiteral(" FROM \"查明\" WHERE \"查明\".\"矿区编号\" IS NOT NULL AND \"查明\".\"矿区编号\"<>''"),
                    QStringLiteral("SELECT DISTINCT \"查明\".\"矿区编号\", \"查明\".\"矿区名称\", \"查明\".\"登记号\", ") +
                        year + kReserveJoin +

@@ -127,6 +127,9 @@ std::unique_ptr<SQLite::Database> openSqlite(const QString& path, Connection::Mo
     // Reading the schema now makes a damaged file fail at open, not at a later query; a read-write
     // open also rolls back what an interrupted write left in the journal.
     db->execAndGet("SELECT count(*) FROM sqlite_master");
+    // What a query still sorts (a navigation tree with filters, DISTINCT over a join) is sorted in
+    // memory, not in a temporary file.
+    db->exec("PRAGMA temp_store = MEMORY");
     return db;
 }
 

@@ -11,7 +11,25 @@ namespace MAINBAS {
 namespace {
 const QString kChaMing = QStringLiteral("查明");
 const QString kDbParams = QStringLiteral("数据库参数");
+// As the template declares them.
+const char* const kNavigationIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS \"ix_查明_矿区年份\" ON \"查明\" (\"矿区编号\", substr(\"登记号\", max(length(\"登记号\")-5, 1), 2), "
+    "\"登记号\", \"矿区名称\")",
+};
 } // namespace
+
+void EnsureNavigationIndexes(db::Connection& conn)
+{
+    if (conn.readOnly())
+        return;
+    for (const char* sql : kNavigationIndexes) {
+        try {
+            conn.execute(QString::fromUtf8(sql));
+        } catch (const std::exception&) {
+            return;
+        }
+    }
+}
 
 QString TemplatePath() { return program::JoinPath(program::Folder(), QStringLiteral("djk.sys")); }
 
@@ -36,7 +54,10 @@ bool OpenRegistrationDb()
     try {
         auto conn = db::Connection::Open(myvbs::RegistrationDbPath());
         MAINBAS::vars.AdoConn = conn;
-        return conn->hasTable(kChaMing);
+        if (!conn->hasTable(kChaMing))
+            return false;
+        EnsureNavigationIndexes(*conn);
+        return true;
     } catch (const std::exception& e) {
         ui::ShowError(e);
         ui::Current().restorePointer();
@@ -47,7 +68,10 @@ bool OpenRegistrationDb()
 db::ConnectionPtr OpenRegistrationFile(const QString& path)
 {
     auto conn = db::Connection::Open(path);
-    return conn->hasTable(kChaMing) ? conn : nullptr;
+    if (!conn->hasTable(kChaMing))
+        return nullptr;
+    EnsureNavigationIndexes(*conn);
+    return conn;
 }
 
 void LoadSystemParameters()

@@ -143,6 +143,40 @@ TEST_F(NavigateTest, TheMiningAreaTreeNamesEachAreaAfterItsFirstRow)
     EXPECT_EQ(Describe(list).at(2), QStringLiteral("A130102001|130102001|甲矿区（旧）|"));
 }
 
+TEST_F(NavigateTest, TheMiningAreaOrderIsAreaThenYearThenNumber)
+{
+    // Area numbers, year digits (characters 8 and 9; the first two of a short number) and the
+    // numbers themselves each sort the rows differently.
+    const struct {
+        const char* number;
+        const char* area;
+        const char* name;
+    } rows[] = {
+        {"1130102992001", "100", "乙"}, // year 99
+        {"1130109052001", "100", "甲"}, // year 05
+        {"1130101052009", "100", "丙"}, // year 05, a smaller number
+        {"12345", "100", "丁"},         // year 12
+        {"1999999002001", "090", "戊"}, // year 00, the largest number, the smallest area
+        {"1000000992001", "110", "己"}, // year 99, the smallest number, the largest area
+    };
+    for (const auto& r : rows)
+        area(r.number, db::Value(r.area), db::Value(r.name), 130102);
+    NavTree list;
+    NAVIGATE::FillMiningAreaTree(*conn_, none_, false, list);
+    EXPECT_EQ(Texts(list), (QStringList{"戊", "1999999002001", "丙", "1130101052009", "1130109052001", "12345",
+                                        "1130102992001", "己", "1000000992001"}));
+
+    // The order comes from the template's index, not from a sort: the year expression of the
+    // statement and of the index are the same.
+    const NAVIGATE::Query q = NAVIGATE::MiningAreaTreeQuery(none_);
+    db::Statement plan = conn_->prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + q.sql);
+    QStringList steps;
+    while (plan.next())
+        steps << plan.value(3).toText();
+    EXPECT_TRUE(steps.join(u'\n').contains(QStringLiteral("ix_查明_矿区年份"))) << steps.join(u'\n').toStdString();
+    EXPECT_FALSE(steps.join(u'\n').contains(QStringLiteral("TEMP B-TREE"))) << steps.join(u'\n').toStdString();
+}
+
 TEST_F(NavigateTest, TheListsOfOneRegionHoldExactlyItsCode)
 {
     fill();

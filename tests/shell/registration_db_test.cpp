@@ -54,6 +54,27 @@ TEST_F(RegistrationDbTest, VersionReadsEmptyWithoutTableRowOrValue)
     }
 }
 
+TEST_F(RegistrationDbTest, AnOlderDatabaseGetsTheNavigationIndexesWhenOpened)
+{
+    const QString indexCount =
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name='ix_查明_矿区年份'");
+    const QString p = dbWith(QStringLiteral("old.mdb"), QStringLiteral("DROP INDEX \"ix_查明_矿区年份\""));
+    EXPECT_EQ(db::Connection::Open(p)->query(indexCount).field(0).toInt64(), 0);
+
+    const db::ConnectionPtr conn = MAINBAS::OpenRegistrationFile(p);
+    ASSERT_TRUE(conn);
+    EXPECT_EQ(conn->query(indexCount).field(0).toInt64(), 1);
+
+    // The template has it already: the statement the program runs is the template's, word for word.
+    const db::ConnectionPtr tmpl = db::Connection::Open(copyTemplate(path("new.mdb")));
+    const QString declared = QStringLiteral("SELECT sql FROM sqlite_master WHERE name='ix_查明_矿区年份'");
+    EXPECT_EQ(conn->query(declared).field(0).toText(), tmpl->query(declared).field(0).toText());
+
+    // A file without 查明 is not a registration database and gets nothing.
+    const QString other = dbWith(QStringLiteral("other.mdb"), QStringLiteral("DROP TABLE \"查明\""));
+    EXPECT_FALSE(MAINBAS::OpenRegistrationFile(other));
+}
+
 TEST_F(RegistrationDbTest, SourceDatabaseCheckAnswers)
 {
     ScriptedDialogs dialogs;
