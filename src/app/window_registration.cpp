@@ -16,6 +16,7 @@
 #include "frm_sys_view.h"
 #include "main_window_port.h"
 #include "new_tab.h"
+#include "overlap_print.h"
 #include "frm_edit.h"
 #include "frm_edit_over.h"
 #include "reserve_grids.h"
@@ -35,6 +36,7 @@ void RegisterAllWindows()
     reserves::RegisterRowEditor();
     reserves::RegisterOverlapEditor();
     Module_PrintTable::RegisterWindows();
+    Module_PrintTable::RegisterOverlapPrinter();
     checks::RegisterCheckers();
     checks::RegisterDataCheckLink();
     checks::RegisterOreCleanup();
