@@ -77,7 +77,9 @@ void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages
     if (!MAINBAS::PreparePaperForPrinting())
         return;
     QStringList leftOut;
+    MAINBAS::PrintOutcome outcome = MAINBAS::PrintOutcome::Printed;
     const bool printed = MAINBAS::RunPrintCommand([&] {
+        bool reported = false;
         for (int i = 0; i < numbers.size(); ++i) {
             if (hooks.progress && !hooks.progress(i + 1, static_cast<int>(numbers.size()), numbers[i]))
                 break;
@@ -85,18 +87,20 @@ void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages
                 leftOut << numbers[i];
                 continue;
             }
-            const MAINBAS::PrintOutcome outcome = MAINBAS::PrintRegistrationPages(form);
-            if (outcome != MAINBAS::PrintOutcome::Printed)
-                return outcome; // a refusal does not depend on the registration: the batch ends
+            const MAINBAS::PrintOutcome one = MAINBAS::PrintRegistrationPages(form);
+            if (one == MAINBAS::PrintOutcome::Reported)
+                reported = true; // shown already; the other registrations still print
+            else if (one != MAINBAS::PrintOutcome::Printed)
+                return one; // a refusal does not depend on the registration: the batch ends
         }
-        return MAINBAS::PrintOutcome::Printed;
-    });
+        return reported ? MAINBAS::PrintOutcome::Reported : MAINBAS::PrintOutcome::Printed;
+    }, &outcome);
     KCUTIL::RestorePrinterPaper();
-    if (!printed)
+    if (!printed && outcome != MAINBAS::PrintOutcome::Reported)
         return;
-    if (leftOut.isEmpty())
+    if (leftOut.isEmpty() && printed)
         ui::MsgBox(QStringLiteral("输出完毕!"), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
-    else
+    else if (!leftOut.isEmpty())
         ui::MsgBox(QStringLiteral("以下登记号未能读取，没有打印：") + leftOut.join(QStringLiteral("、")),
                    ui::vbOKOnly | ui::vbExclamation, QStringLiteral("提示"));
 }

@@ -3,6 +3,7 @@
 #include "form_page.h"
 #include "main_window_port.h"
 #include "print_surface.h"
+#include "print_table.h"
 #include "program_state.h"
 #include "ui_service.h"
 
@@ -77,6 +78,7 @@ PrintOutcome PrintRegistrationPages(Module_PrintTable::FormSource& form)
         return PrintOutcome::Refused;
     }
     static const char* const frames[] = {"", "Frame1", "Frame2", ""};
+    Module_PrintTable::state.PrintoutError = false;
     for (int16_t i = 0; i < 4; ++i) {
         if (myvbs::vars.PagesToPrint[static_cast<size_t>(i)] != -1)
             continue;
@@ -91,7 +93,7 @@ PrintOutcome PrintRegistrationPages(Module_PrintTable::FormSource& form)
         if (!p.ok())
             return PrintOutcome::Failed;
     }
-    return PrintOutcome::Printed;
+    return Module_PrintTable::state.PrintoutError ? PrintOutcome::Reported : PrintOutcome::Printed;
 }
 
 bool RunPrintCommand(const std::function<PrintOutcome()>& work, PrintOutcome* outcome)
@@ -102,7 +104,7 @@ bool RunPrintCommand(const std::function<PrintOutcome()>& work, PrintOutcome* ou
     const bool ok = p.endCommand();
     if (p.cancelled())
         result = PrintOutcome::Cancelled;
-    else if (!ok && result != PrintOutcome::Refused)
+    else if (!ok && result != PrintOutcome::Refused && result != PrintOutcome::Reported)
         result = PrintOutcome::Failed;
     if (result == PrintOutcome::Failed)
         ui::MsgBox(p.errorText().isEmpty() ? QStringLiteral("打印机 %1 无法完成打印").arg(p.deviceName()) : p.errorText(),

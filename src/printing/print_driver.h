@@ -31,7 +31,8 @@ void RestorePrinterPaper();
 
 namespace MAINBAS {
 
-enum class PrintOutcome { Printed, Refused, Failed, Cancelled };
+// Reported: everything printed, but a printout showed an error box on the way.
+enum class PrintOutcome { Printed, Reported, Refused, Failed, Cancelled };
 
 // Prints the pages PagesToPrint chooses, each as its own job, after checking the printer and its page
 // size (refusals are shown here). A job the printer or file cannot take stops it: Failed.

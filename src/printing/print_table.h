@@ -26,6 +26,8 @@ struct TableState {
     bool FirstTableBlock = false;
     int16_t ContinuationPage = 0;
     float TableLeft = 0;
+    // A printout of the current page showed an error box: the print command does not end with "输出完毕!".
+    bool PrintoutError = false;
 
     void reset() { *this = TableState(); }
     void setBorders(uint8_t top, uint8_t right, uint8_t bottom, uint8_t left) { CellBorders = {top, right, bottom, left}; }

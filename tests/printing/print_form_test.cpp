@@ -491,3 +491,21 @@ TEST_F(PrintToPdf, FourPagesInOneFile)
 }
 
 } // namespace
+
+namespace {
+
+// A reserves table that met an error (shown once by the table) is not followed by "输出完毕!".
+TEST_F(PrintCommand, AnErrorOfThePrintedTableKeepsTheClosingMessageAway)
+{
+    QTemporaryDir dir;
+    auto conn = db::Connection::Create(dir.filePath(QStringLiteral("empty.mdb")));
+    MAINBAS::vars.AdoConn = conn; // no table 质量: the table's query fails
+    myvbs::vars.CurrentRegNumber = QStringLiteral("1110000250001");
+    choose({false, false, true, false});
+    dialogs.expectErrorBox();
+    run();
+    EXPECT_EQ(surface.jobs, 1);
+    MAINBAS::vars.AdoConn.reset();
+}
+
+} // namespace
