@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -150,23 +151,29 @@ void BM_SqlCheckAllGroups(benchmark::State& state)
 }
 
 // The copy bare: the template copied as a file, the database attached, one INSERT ... SELECT a table.
+bool BareCopy(const QString& templ, const QString& scratch, sqlite3** conn)
+{
+    QFile::remove(scratch);
+    QFile::copy(templ, scratch);
+    sqlite3_open_v2(scratch.toUtf8().constData(), conn, SQLITE_OPEN_READWRITE, nullptr);
+    const std::string attach = "ATTACH DATABASE '" + bench::BenchDbPath().toStdString() + "' AS src";
+    bool ok = sqlite3_exec(*conn, attach.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    for (const char* t : kCopiedTables) {
+        const std::string sql = std::string("INSERT INTO main.\"") + t + "\" SELECT * FROM src.\"" + t + "\"";
+        ok = ok && sqlite3_exec(*conn, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_exec(*conn, "DETACH DATABASE src", nullptr, nullptr, nullptr);
+    return ok;
+}
+
 void BM_BareSqlCheckCopy(benchmark::State& state)
 {
     ScratchFolder folder;
     const QString scratch = folder.dir.filePath(QStringLiteral("bare.mdb"));
     bench::ResetPeakRss();
     for (auto _ : state) {
-        QFile::remove(scratch);
-        QFile::copy(folder.dir.filePath(QStringLiteral("djk.sys")), scratch);
         sqlite3* conn = nullptr;
-        sqlite3_open_v2(scratch.toUtf8().constData(), &conn, SQLITE_OPEN_READWRITE, nullptr);
-        const std::string attach = "ATTACH DATABASE '" + bench::BenchDbPath().toStdString() + "' AS src";
-        bool ok = sqlite3_exec(conn, attach.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        for (const char* t : kCopiedTables) {
-            const std::string sql = std::string("INSERT INTO main.\"") + t + "\" SELECT * FROM src.\"" + t + "\"";
-            ok = ok && sqlite3_exec(conn, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        }
-        sqlite3_exec(conn, "DETACH DATABASE src", nullptr, nullptr, nullptr);
+        const bool ok = BareCopy(folder.dir.filePath(QStringLiteral("djk.sys")), scratch, &conn);
         sqlite3_close(conn);
         if (!ok) {
             state.SkipWithError("a bare statement failed");
@@ -176,52 +183,72 @@ void BM_BareSqlCheckCopy(benchmark::State& state)
     state.counters["peak_rss_MB"] = bench::PeakRssMb();
 }
 
-
-// The data-check component's engine with every indicator on, the findings streamed and counted.
-void BM_DataCheckEngine(benchmark::State& state)
+// The statements the three groups run on the scratch connection, as SQLite traced them (values
+// expanded), so the bare run repeats exactly the checker's SQL.
+std::vector<std::string> CapturedCheckSql()
 {
-    const QByteArray path = bench::BenchDbPath().toUtf8();
-    bench::ResetPeakRss();
-    size_t count = 0;
-    for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        count = 0;
-        datacheck::RunChecks(db, {true, true, true, true}, QStringLiteral("00"),
-                             [&count](const datacheck::Finding& f) {
-                                 benchmark::DoNotOptimize(f.djh.data());
-                                 ++count;
-                             });
-        sqlite3_close(db);
-    }
-    state.counters["findings"] = static_cast<double>(count);
-    state.counters["peak_rss_MB"] = bench::PeakRssMb();
+    std::vector<std::string> sql;
+    checks::MakeTempDb(bench::BenchDbPath());
+    db::ConnectionPtr c = db::Connection::Open(checks::ScratchDbPath());
+    sqlite3_trace_v2(
+        c->raw().getHandle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* ctx, void* p, void*) {
+            char* text = sqlite3_expanded_sql(static_cast<sqlite3_stmt*>(p));
+            if (text)
+                static_cast<std::vector<std::string>*>(ctx)->push_back(text);
+            sqlite3_free(text);
+            return 0;
+        },
+        &sql);
+    for (const char* t : {"cb01", "cb04", "cb08", "cb13", "参数表"})
+        c->execute(QStringLiteral("DROP TABLE ") + db::QuoteIdentifier(QString::fromUtf8(t)));
+    QTemporaryDir dir;
+    textfiles::ReportWriter out(dir.filePath(QStringLiteral("r.txt")));
+    checks::CheckRequiredItems(*c, out);
+    checks::CheckValueLogic(*c, out);
+    checks::CheckConsistency(*c, out);
+    return sql;
 }
 
-// The same queries stepped bare, their two columns read as text.
-void BM_BareDataCheckQueries(benchmark::State& state)
+// The copy and the checks' statements bare, every row of every query stepped with its columns read.
+void BM_BareSqlCheckAllGroups(benchmark::State& state)
 {
-    const QByteArray path = bench::BenchDbPath().toUtf8();
-    const auto queries = datacheck::Queries({true, true, true, true}, QStringLiteral("00"));
+    ScratchFolder folder;
+    const std::vector<std::string> statements = CapturedCheckSql();
+    const QString scratch = folder.dir.filePath(QStringLiteral("bare.mdb"));
     bench::ResetPeakRss();
     size_t bytes = 0;
     for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        for (const auto& q : queries)
-            Step(db, q.sql.toStdString(), {0, 1}, bytes);
-        sqlite3_close(db);
+        sqlite3* conn = nullptr;
+        bool ok = BareCopy(folder.dir.filePath(QStringLiteral("djk.sys")), scratch, &conn);
+        for (const std::string& sql : statements) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(conn, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+                ok = false;
+                break;
+            }
+            while (sqlite3_step(st) == SQLITE_ROW)
+                for (int i = 0; i < sqlite3_column_count(st); ++i) {
+                    benchmark::DoNotOptimize(sqlite3_column_text(st, i));
+                    bytes += static_cast<size_t>(sqlite3_column_bytes(st, i));
+                }
+            sqlite3_finalize(st);
+        }
+        sqlite3_close(conn);
+        if (!ok) {
+            state.SkipWithError("a bare statement failed");
+            break;
+        }
     }
     benchmark::DoNotOptimize(bytes);
+    state.counters["statements"] = static_cast<double>(statements.size());
     state.counters["peak_rss_MB"] = bench::PeakRssMb();
 }
-
-BENCHMARK(BM_DataCheckEngine)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_BareDataCheckQueries)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK(BM_SqlCheckCopy)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareSqlCheckCopy)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_SqlCheckAllGroups)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareSqlCheckAllGroups)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK(BM_FieldCheck)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareFieldCheckSelects)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -241,6 +268,8 @@ int main(int argc, char** argv)
         std::printf("BM_DataCheckEngine / BM_BareDataCheckQueries = %.2f (budget 3)\n", *ratio);
     if (const auto ratio = bench::TimeRatio(times, "BM_SqlCheckCopy", "BM_BareSqlCheckCopy"))
         std::printf("BM_SqlCheckCopy / BM_BareSqlCheckCopy = %.2f (budget 3)\n", *ratio);
+    if (const auto ratio = bench::TimeRatio(times, "BM_SqlCheckAllGroups", "BM_BareSqlCheckAllGroups"))
+        std::printf("BM_SqlCheckAllGroups / BM_BareSqlCheckAllGroups = %.2f (budget 3)\n", *ratio);
     benchmark::Shutdown();
     return 0;
 }
