@@ -6,6 +6,7 @@
 #include "import_all.h"
 #include "ore_cleanup.h"
 #include "region_code_change.h"
+#include "region_delete.h"
 #include "registration_delete.h"
 
 #include <QFile>
@@ -232,6 +233,44 @@ BENCHMARK(BM_DeleteAllButOne_Bare)->Unit(benchmark::kMillisecond)->Iterations(2)
 BENCHMARK(BM_Delete10000_Program)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Delete10000_Bare)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// ---- Deletion by region: the province with the most registrations, all four kinds
+
+QString LargestProvince()
+{
+    static const QString prefix = [] {
+        auto conn = db::Connection::Open(AllKindsDb(), db::Connection::Mode::ReadOnly);
+        return conn->query(QStringLiteral(R"(SELECT substr(CAST("行政区代码" AS TEXT), 1, 2) FROM "查明" GROUP BY 1 )"
+                                          R"(ORDER BY count(*) DESC LIMIT 1)"))
+            .field(0)
+            .toText();
+    }();
+    return prefix;
+}
+
+void BM_DeleteProvince_Program(benchmark::State& state)
+{
+    const QString province = LargestProvince() + QStringLiteral("0000");
+    ProgramRun(state, AllKindsDb(), [&](db::Connection& conn) { region_delete::DeleteRegionData(conn, province, true); });
+    state.SetLabel(province.toStdString());
+}
+
+void BM_DeleteProvince_Bare(benchmark::State& state)
+{
+    const QString range = QStringLiteral(R"("行政区代码" BETWEEN %10000 AND %19999)").arg(LargestProvince());
+    QStringList statements;
+    const QStringList kinds = import_all::KindTables(true);
+    for (const QString& kind : kinds)
+        for (const QString& child : import_all::ChildTables())
+            statements << QStringLiteral(R"(DELETE FROM "%1" WHERE "登记号" IN (SELECT "登记号" FROM "%2" WHERE %3))")
+                              .arg(child, kind, range);
+    for (const QString& kind : kinds)
+        statements << QStringLiteral(R"(DELETE FROM "%1" WHERE %2)").arg(kind, range);
+    BareRun(state, AllKindsDb(), statements);
+}
+
+BENCHMARK(BM_DeleteProvince_Program)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DeleteProvince_Bare)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // ---- Region-code modification
 
 void BM_ReplaceRegionCode_Program(benchmark::State& state)
@@ -290,6 +329,7 @@ int main(int argc, char** argv)
         {"BM_AppendAll_Program", "BM_AppendAll_Bare"},
         {"BM_DeleteAllButOne_Program", "BM_DeleteAllButOne_Bare"},
         {"BM_Delete10000_Program", "BM_Delete10000_Bare"},
+        {"BM_DeleteProvince_Program", "BM_DeleteProvince_Bare"},
     };
     for (const auto& [name, base] : pairs)
         if (const auto ratio = bench::TimeRatio(times, name, base))

@@ -4,9 +4,9 @@
 #include "coords_services.h"
 #include "data_check.h"
 #include "data_delete.h"
-#include "mod_mcd.h"
 #include "data_import_all.h"
 #include "data_modification.h"
+#include "db_delete.h"
 #include "exchange_windows.h"
 #include "frm_clear_lx_pj.h"
 #include "frm_code.h"
@@ -15,6 +15,7 @@
 #include "frm_query.h"
 #include "frm_sys_view.h"
 #include "main_window_port.h"
+#include "mod_mcd.h"
 #include "new_tab.h"
 #include "overlap_print.h"
 #include "frm_edit.h"
@@ -42,6 +43,7 @@ void RegisterAllWindows()
     checks::RegisterOreCleanup();
     checks::RegisterRegionCodeModification();
     checks::RegisterDeletionByNumber();
+    checks::RegisterDeletionByRegion();
     exchange_xml::RegisterXmlWindows();
     exchange_append::RegisterAppendImport();
     exchange::RegisterWindows();
