@@ -186,23 +186,10 @@ void DataImport::Command2_Click(int index)
     }
     ui::Guarded([this] {
         const QString path = Text1->text().trimmed();
-        if (path.isEmpty()) {
-            Tell(QStringLiteral("请先指定导入文件名！"));
+        if (!exchange::CheckImportPath(path))
             return;
-        }
-        if (!myvbs::FileExists(path)) {
-            Tell(QStringLiteral("指定的导入文件不存在,请重新选择！"));
+        if (!exchange::ReopenImportFile(path, ImportFileConn))
             return;
-        }
-        if (!ImportFileConn) {
-            exchange::ImportFile f = exchange::OpenImportFile(path);
-            if (f.result != 1) {
-                Tell(f.result == 0 ? QStringLiteral("指定的导入文件非固体登记数据库,请重新选择！")
-                                   : QStringLiteral("指定的导入文件打开出现错误,请检查是否允许打开该数据库！"));
-                return;
-            }
-            ImportFileConn = f.conn;
-        }
         if (ui::MsgBox(QStringLiteral("确定要导入数据吗?"), ui::vbOKCancel | ui::vbQuestion, kTitle) != ui::vbOK)
             return;
         if (BuildDjhFilter() == 0) {

@@ -2,6 +2,7 @@
 
 #include "data_export.h"
 #include "data_import.h"
+#include "region_dialogs.h"
 #include "main_window_port.h"
 #include "qt_dialogs.h"
 
@@ -22,6 +23,8 @@ void RegisterWindows()
 {
     add<DataExport>("DataExport");
     add<DataImport>("DataImport");
+    add<DataExportXzq>("DataExportXzq");
+    add<DataImportXzq>("DataImportXzq");
 }
 
 } // namespace exchange

@@ -49,15 +49,9 @@ std::optional<AdoptedFile> AcceptImportFile(const QString& path)
         Tell(QStringLiteral("指定的导入文件为当前登记数据库,请重新选择！"));
         return std::nullopt;
     }
-    ImportFile f = OpenImportFile(path);
-    if (f.result == 0) {
-        Tell(kNotRegistrationDb);
+    db::ConnectionPtr conn;
+    if (!ReopenImportFile(path, conn))
         return std::nullopt;
-    }
-    if (f.result < 0) {
-        Tell(QStringLiteral("指定的导入文件打开出现错误,请检查是否允许打开该数据库！"));
-        return std::nullopt;
-    }
     switch (MAINBAS::CheckSourceDbVersion(path)) {
     case -2:
         Tell(kNotRegistrationDb);
@@ -68,7 +62,33 @@ std::optional<AdoptedFile> AcceptImportFile(const QString& path)
     default: // 1, or -1 after its own error box: the file is taken
         break;
     }
-    return AdoptedFile{path, std::move(f.conn)};
+    return AdoptedFile{path, std::move(conn)};
+}
+
+bool CheckImportPath(const QString& path)
+{
+    if (path.isEmpty()) {
+        Tell(QStringLiteral("请先指定导入文件名！"));
+        return false;
+    }
+    if (!myvbs::FileExists(path)) {
+        Tell(QStringLiteral("指定的导入文件不存在,请重新选择！"));
+        return false;
+    }
+    return true;
+}
+
+bool ReopenImportFile(const QString& path, db::ConnectionPtr& conn)
+{
+    if (conn)
+        return true;
+    ImportFile f = OpenImportFile(path);
+    if (f.result != 1) {
+        Tell(f.result == 0 ? kNotRegistrationDb : QStringLiteral("指定的导入文件打开出现错误,请检查是否允许打开该数据库！"));
+        return false;
+    }
+    conn = f.conn;
+    return true;
 }
 
 std::optional<AdoptedFile> ChooseImportFile(const QString& adoptedPath)

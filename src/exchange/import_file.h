@@ -32,4 +32,10 @@ std::optional<AdoptedFile> AcceptImportFile(const QString& path);
 // adopted path), then AcceptImportFile. Nothing when cancelled or refused.
 std::optional<AdoptedFile> ChooseImportFile(const QString& adoptedPath);
 
+// The first checks of an import button: a path is given and its file exists, each refusal with its
+// message ("请先指定导入文件名！", "指定的导入文件不存在,请重新选择！").
+bool CheckImportPath(const QString& path);
+// Opens the file again after an earlier import released it; false after the refusal's message.
+bool ReopenImportFile(const QString& path, db::ConnectionPtr& conn);
+
 } // namespace exchange

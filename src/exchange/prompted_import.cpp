@@ -1,0 +1,176 @@
+#include "prompted_import.h"
+
+#include "db_copy.h"
+#include "dialog_parts.h"
+#include "field_copy_rule.h"
+#include "qt_dialogs.h"
+#include "region_exchange.h"
+#include "registration_numbers.h"
+#include "twips.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace exchange {
+
+PromptVars prompt_vars;
+
+int16_t PromptAnswerOf(int button, bool noMorePrompts)
+{
+    if (button == 2)
+        return 4;
+    return static_cast<int16_t>(button * 2 + (noMorePrompts ? 1 : 0));
+}
+
+QString ClashPromptText(const QString& number)
+{
+    return QStringLiteral("登记号【") + number + QStringLiteral("】已经存在！") + QChar(10) +
+           QStringLiteral("覆盖：覆盖已有数据    不导入：不导入该数据") + QChar(10) + QStringLiteral("取消：退出本次导入操作");
+}
+
+FrmMsgbox::FrmMsgbox(QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setObjectName(QStringLiteral("FrmMsgbox"));
+    setWindowTitle(QStringLiteral("数据导入提示"));
+    using ui::SetTwipsGeometry;
+    ui::SetFixedTwipsSize(this, 5400, 2100);
+    ui::AddStandardIcon(this, QStyle::SP_MessageBoxQuestion, 240, 240, 480);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setWordWrap(true);
+    SetTwipsGeometry(Label1, 900, 240, 4300, 900);
+    Check1 = new QCheckBox(QStringLiteral("导入过程中不再提示"), this);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    SetTwipsGeometry(Check1, 900, 1200, 3000, 255);
+    const char* captions[] = {"覆盖", "不导入", "取消"};
+    for (int i = 0; i < 3; ++i) {
+        auto* b = new QPushButton(QString::fromUtf8(captions[i]), this);
+        b->setObjectName(QStringLiteral("Command1_%1").arg(i));
+        b->setAutoDefault(false);
+        SetTwipsGeometry(b, 1500 + i * 1250, 1620, 1095, 345);
+        connect(b, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
+        Command1[static_cast<size_t>(i)] = b;
+    }
+    Form_Load();
+}
+
+void FrmMsgbox::Form_Load()
+{
+    Label1->setText(prompt_vars.ImportPromptText);
+    ui::CenterOnScreen(this, 5490, 2505, ui::ScreenArea::Whole);
+}
+
+void FrmMsgbox::Command1_Click(int index)
+{
+    prompt_vars.ImportPromptAnswer = PromptAnswerOf(index, Check1->isChecked());
+    accept();
+}
+
+void AskClashPrompt()
+{
+    // A closed window leaves the answer as it was: set to cancel, closing cancels.
+    prompt_vars.ImportPromptAnswer = 4;
+    FrmMsgbox dlg(ui::MainWidget());
+    ui::showModal(dlg);
+}
+
+PromptedRegionImport::PromptedRegionImport(const db::Connection& source, db::Connection& target, const RegionFilter& filter,
+                                           bool allKinds, std::function<void()> prompt)
+    : source_(source), target_(target), filter_(filter), allKinds_(allKinds), prompt_(std::move(prompt))
+{
+}
+
+void PromptedRegionImport::ImportKindTableWithPrompt(const QString& table)
+{
+    ImportJoinedTableWithPrompt(table, QStringLiteral("查明"));
+}
+
+void PromptedRegionImport::ImportJoinedTableWithPrompt(const QString& table, const QString& kind)
+{
+    auto& answer = prompt_vars.ImportPromptAnswer;
+    if (answer == 4)
+        return;
+    const bool kindTable = RegionKinds(true).contains(table);
+    const bool registration = table == QStringLiteral("登记");
+    const QString t = db::QuoteIdentifier(table);
+    QString sql;
+    if (kindTable) {
+        sql = QStringLiteral("SELECT * FROM %1 K").arg(t);
+        if (filter_.hasCondition())
+            sql += QStringLiteral(" WHERE ") + filter_.kindCondition();
+        sql += QStringLiteral(" ORDER BY K.\"登记号\", K.rowid");
+    } else {
+        sql = QStringLiteral("SELECT * FROM %1 WHERE ").arg(t) + filter_.childCondition(kind);
+        if (!allKinds_)
+            sql += QStringLiteral(" AND substr(\"登记号\",1,1)='1'");
+        // Rows of one registration come together: the decision of its first row holds for all.
+        sql += QStringLiteral(" ORDER BY \"登记号\", rowid");
+    }
+    const db::Params params = filter_.hasCondition() ? filter_.params() : db::Params{};
+    db::Statement remove = target_.prepare(QStringLiteral("DELETE FROM %1 WHERE \"登记号\"=?").arg(t));
+    QString previous;
+    bool importing = false;
+    db::CopyHooks h;
+    h.row = [&](db::CopyRow& row) {
+        const QString number = row.source(QStringLiteral("登记号")).toText();
+        if (number.size() != 13)
+            return db::RowVerdict::Skip;
+        if (number != previous) {
+            previous = number;
+            importing = true;
+            if (registration) {
+                if (KCUTIL::RegNoExists(number)) {
+                    prompt_vars.ImportPromptText = ClashPromptText(number);
+                    if (answer != 1 && answer != 3)
+                        prompt_();
+                    if (answer == 4)
+                        return db::RowVerdict::Stop;
+                    if (answer == 2 || answer == 3) {
+                        importing = false;
+                        SkippedRegNumbers << number;
+                    } else {
+                        remove.run({db::Value(number)});
+                    }
+                }
+            } else {
+                importing = !SkippedRegNumbers.contains(number);
+                if (importing)
+                    remove.run({db::Value(number)});
+            }
+        }
+        return importing ? db::RowVerdict::Copy : db::RowVerdict::Skip;
+    };
+    h.value = [&](const db::CopyRow& row, const db::PlannedColumn& column, const db::Value& v) {
+        return FieldCopyValue(table, row, column, v);
+    };
+    db::CopyRows({source_, sql, params}, target_, table, db::ColumnMatch::ByName, h,
+                 [](db::CopyPlan& plan) { ApplyFieldCopyRule(plan); });
+}
+
+bool PromptedRegionImport::Run()
+{
+    prompt_vars.ImportPromptAnswer = 0;
+    SkippedRegNumbers.clear();
+    RequireRegionCondition(filter_.kind() == RegionFilter::Kind::NotANumber ? filter_ : RegionFilter());
+    db::Transaction tx(target_);
+    const QStringList others = RegionKinds(allKinds_).mid(1);
+    ImportKindTableWithPrompt(QStringLiteral("登记"));
+    for (const QString& kind : others)
+        ImportJoinedTableWithPrompt(QStringLiteral("登记"), kind);
+    for (const QString& kind : RegionKinds(allKinds_))
+        ImportKindTableWithPrompt(kind);
+    for (const QString& child : RegionChildren().mid(1)) {
+        ImportKindTableWithPrompt(child);
+        for (const QString& kind : others)
+            ImportJoinedTableWithPrompt(child, kind);
+    }
+    // A cancel undoes the whole run, so no registration is left without its other rows.
+    if (prompt_vars.ImportPromptAnswer == 4)
+        return false;
+    tx.commit();
+    return true;
+}
+
+} // namespace exchange

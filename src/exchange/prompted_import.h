@@ -1,0 +1,67 @@
+#pragma once
+// The prompt about an imported registration whose number is taken, and the region import that asks
+// it for each clash instead of deleting the region first. No command runs the prompted import yet;
+// it stands ready with a run function.
+#include "db.h"
+#include "region_filter.h"
+
+#include <QDialog>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+namespace exchange {
+
+struct PromptVars {
+    QString ImportPromptText;
+    // 0 overwrite, 1 overwrite without further prompts, 2 skip, 3 skip without further prompts, 4 cancel.
+    int16_t ImportPromptAnswer = 0;
+    void reset() { *this = PromptVars{}; }
+};
+extern PromptVars prompt_vars;
+
+// The answer of a button (0 "覆盖", 1 "不导入", 2 "取消") with the box "导入过程中不再提示".
+int16_t PromptAnswerOf(int button, bool noMorePrompts);
+// "登记号【n】已经存在！" and the two lines explaining the buttons.
+QString ClashPromptText(const QString& number);
+
+class FrmMsgbox : public QDialog {
+public:
+    explicit FrmMsgbox(QWidget* parent = nullptr);
+    void Form_Load();
+    void Command1_Click(int index);
+
+    QLabel* Label1 = nullptr;
+    QCheckBox* Check1 = nullptr;
+    std::array<QPushButton*, 3> Command1{};
+};
+
+// Shows the prompt modally. The answer is set to cancel first, so closing the window cancels.
+void AskClashPrompt();
+
+class PromptedRegionImport {
+public:
+    PromptedRegionImport(const db::Connection& source, db::Connection& target, const RegionFilter& filter, bool allKinds,
+                         std::function<void()> prompt = AskClashPrompt);
+    void ImportKindTableWithPrompt(const QString& table);
+    void ImportJoinedTableWithPrompt(const QString& table, const QString& kind);
+    // A whole run in one transaction: answer 0 and no skipped numbers at the start, 登记 first,
+    // then the kind tables, then the other tables. False, with nothing changed, when cancelled.
+    bool Run();
+
+    QStringList SkippedRegNumbers;
+
+private:
+    const db::Connection& source_;
+    db::Connection& target_;
+    RegionFilter filter_;
+    bool allKinds_;
+    std::function<void()> prompt_;
+};
+
+} // namespace exchange

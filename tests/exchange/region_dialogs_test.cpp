@@ -1,0 +1,204 @@
+#include "exchange_fixture.h"
+#include "fake_editor.h"
+#include "prompted_import.h"
+#include "qt_dialogs.h"
+#include "region_dialogs.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace exchange_testing;
+using testing_support::CountRegistrationRows;
+using testing_support::ScriptedDialogs;
+
+const QString kTitle = QStringLiteral("提示");
+const int kInfo = ui::vbOKOnly | ui::vbInformation;
+const int kOkCancel = ui::vbOKCancel | ui::vbQuestion;
+
+class RegionDialogTest : public testing_support::ProgramFolderTest {
+protected:
+    void SetUp() override
+    {
+        ProgramFolderTest::SetUp();
+        openRegistrationDb();
+        conn = MAINBAS::vars.AdoConn;
+        AddRegistration(*conn, QStringLiteral("1110000001001"), 110101, QStringLiteral("db"));
+        AddRegistration(*conn, QStringLiteral("1120000001001"), 120101, QStringLiteral("db"));
+        AddRegistration(*conn, QStringLiteral("4110000001001"), 110101, QStringLiteral("db"));
+        file = db::Connection::Open(copyTemplate(path(QStringLiteral("in.mdb"))));
+        AddRegistration(*file, QStringLiteral("1110000001001"), 110101, QStringLiteral("file"));
+        AddRegistration(*file, QStringLiteral("1110000001002"), 110102, QStringLiteral("file"));
+        dialogs = std::make_unique<ScriptedDialogs>();
+        exchange::prompt_vars.reset();
+    }
+    void TearDown() override
+    {
+        dialogs.reset();
+        file.reset();
+        shell::SetEditor(nullptr);
+        exchange::prompt_vars.reset();
+        ProgramFolderTest::TearDown();
+    }
+    QString filler(const QString& number)
+    {
+        const auto rs = conn->query(QStringLiteral("SELECT \"矿权坐标\" FROM \"坐标\" WHERE \"登记号\"=? ORDER BY rowid"), {number});
+        return rs.empty() ? QString() : rs.row(0)[0].toText();
+    }
+    db::ConnectionPtr conn, file;
+    std::unique_ptr<ScriptedDialogs> dialogs;
+};
+
+TEST_F(RegionDialogTest, ExportTreeAndWholeCopy)
+{
+    DataExportXzq dlg;
+    EXPECT_NE(dlg.region.TreeView2->node(QStringLiteral("C110101")), nullptr);
+    EXPECT_EQ(dlg.region.TreeView2->node(QStringLiteral("C120101"))->parent(), dlg.region.TreeView2->node(QStringLiteral("B1201")));
+    // A click on a node fills both boxes; the kinds can change without losing it.
+    auto* province = dlg.region.TreeView2->node(QStringLiteral("A11"));
+    Q_EMIT dlg.region.TreeView2->itemClicked(province, 0);
+    EXPECT_EQ(dlg.region.Text2[0]->text(), QStringLiteral("11"));
+    EXPECT_EQ(dlg.region.Text2[1]->text(), province->text(0));
+    dlg.region.Option1[1]->setChecked(true);
+    dlg.Option1_Click();
+    EXPECT_EQ(dlg.region.Text2[0]->text(), QStringLiteral("11"));
+
+    const QString target = path(QStringLiteral("whole.mdb"));
+    dlg.Text1->setText(target);
+    dlg.region.Text2[0]->clear();
+    dialogs->expectBox(QStringLiteral("行政区未选择,导出全库数据吗?"), kTitle, kOkCancel, ui::vbOK)
+        .expectBox(QStringLiteral("数据导出完成！"), kTitle, kInfo);
+    dlg.Command2_Click(0);
+    EXPECT_EQ(DumpAll(*db::Connection::Open(target)), DumpAll(*conn));
+
+    // A code that is not a number: one error box, no target, no completion.
+    const QString other = path(QStringLiteral("other.mdb"));
+    dlg.Text1->setText(other);
+    dlg.region.Text2[0]->setText(QStringLiteral("11A101"));
+    dialogs->expectBox(QStringLiteral("确定要导出数据吗?"), kTitle, kOkCancel, ui::vbOK).expectErrorBox();
+    dlg.Command2_Click(0);
+    EXPECT_FALSE(QFile::exists(other));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("Export.mdb"))));
+
+    dlg.region.Text2[0]->setText(QStringLiteral("110101"));
+    dlg.region.Option1[0]->setChecked(true);
+    dialogs->expectBox(QStringLiteral("确定要导出数据吗?"), kTitle, kOkCancel, ui::vbOK)
+        .expectBox(QStringLiteral("数据导出完成！"), kTitle, kInfo);
+    dlg.Command2_Click(0);
+    EXPECT_EQ(Numbers(*db::Connection::Open(other), QStringLiteral("登记")), QStringList({"1110000001001"}));
+    EXPECT_TRUE(dialogs->allAnswered());
+}
+
+TEST_F(RegionDialogTest, ImportReplacesTheRegionAfterABackup)
+{
+    testing_support::FakeEditor editor;
+    shell::SetEditor(&editor);
+    myvbs::vars.EditorOpen[1] = true;
+    DataImportXzq dlg;
+    dialogs->expectBox(QStringLiteral("请先指定导入文件名！"), kTitle, kInfo);
+    dlg.Command1_Click();
+    dialogs->expectBox(QStringLiteral("请先指定导入文件名！"), kTitle, kInfo);
+    dlg.Command2_Click(0);
+    dialogs->expectFile(path(QStringLiteral("in.mdb")));
+    dlg.Command4_Click();
+    EXPECT_NE(dlg.region.TreeView2->node(QStringLiteral("C110102")), nullptr);
+    const QString before = DumpAll(*conn);
+    dlg.region.Text2[0]->setText(QStringLiteral("110100"));
+    dialogs->expectBox(QStringLiteral("确定要导入数据吗?"), kTitle, kOkCancel, ui::vbOK)
+        .expectBox(QStringLiteral("数据导入完成！"), kTitle, kInfo);
+    dlg.Command2_Click(0);
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(filler(QStringLiteral("1110000001001")), QStringLiteral("file"));
+    EXPECT_EQ(filler(QStringLiteral("1110000001002")), QStringLiteral("file"));
+    EXPECT_EQ(filler(QStringLiteral("4110000001001")), QStringLiteral("db")) << "查明 alone";
+    EXPECT_EQ(DumpAll(*db::Connection::Open(path(QStringLiteral("DATABASE_BAKUP.MDB")))), before);
+    EXPECT_EQ(editor.calls, QStringList({"settle", "navigate"}));
+    EXPECT_EQ(dlg.ImportFileConn, nullptr);
+    // Without a region, Cancel at the question leaves everything as it was.
+    dlg.region.Text2[0]->clear();
+    QFile::remove(path(QStringLiteral("DATABASE_BAKUP.MDB")));
+    dialogs->expectBox(QStringLiteral("行政区未选择,导入全库数据吗?"), kTitle, kOkCancel, ui::vbCancel);
+    dlg.Command2_Click(0);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("DATABASE_BAKUP.MDB"))));
+}
+
+TEST_F(RegionDialogTest, PromptAnswers)
+{
+    struct Case {
+        int button;
+        bool ticked;
+        int answer;
+    } cases[] = {{0, false, 0}, {0, true, 1}, {1, false, 2}, {1, true, 3}, {2, false, 4}, {2, true, 4}};
+    exchange::prompt_vars.ImportPromptText = exchange::ClashPromptText(QStringLiteral("1110000001001"));
+    for (const auto& c : cases) {
+        exchange::FrmMsgbox box;
+        EXPECT_FALSE(box.Check1->isChecked());
+        EXPECT_EQ(box.Label1->text(), exchange::prompt_vars.ImportPromptText);
+        box.Check1->setChecked(c.ticked);
+        box.Command1_Click(c.button);
+        EXPECT_EQ(exchange::prompt_vars.ImportPromptAnswer, c.answer) << c.button << c.ticked;
+    }
+    EXPECT_EQ(exchange::prompt_vars.ImportPromptText,
+              QStringLiteral("登记号【1110000001001】已经存在！\n覆盖：覆盖已有数据    不导入：不导入该数据\n取消：退出本次导入操作"));
+    // The close box leaves the answer as it was: the caller's cancel.
+    auto previous = ui::SetModalOpener([](QDialog& d) {
+        d.reject();
+        return 0;
+    });
+    exchange::AskClashPrompt();
+    ui::SetModalOpener(previous);
+    EXPECT_EQ(exchange::prompt_vars.ImportPromptAnswer, 4);
+}
+
+TEST_F(RegionDialogTest, PromptedRun)
+{
+    AddRegistration(*conn, QStringLiteral("1110000001002"), 110102, QStringLiteral("db"));
+    AddRegistration(*file, QStringLiteral("1110000001003"), 110103, QStringLiteral("file"));
+    struct Case {
+        std::vector<int> answers; // given in turn at each prompt
+        int prompts;
+        QString first, second, third;
+        bool committed;
+    } cases[] = {
+        {{0, 0}, 2, "file", "file", "file", true},
+        {{2, 0}, 2, "db", "file", "file", true},
+        {{1}, 1, "file", "file", "file", true},
+        {{3}, 1, "db", "db", "file", true},
+        {{0, 4}, 2, "db", "db", "", false},
+    };
+    const QString start = DumpAll(*conn);
+    for (const auto& c : cases) {
+        auto work = db::Connection::Open(copyTemplate(path(QStringLiteral("run.mdb"))));
+        MAINBAS::vars.AdoConn = work;
+        for (const QString& n : {QStringLiteral("1110000001001"), QStringLiteral("1110000001002")})
+            AddRegistration(*work, n, 110101, QStringLiteral("db"));
+        const QString before = DumpAll(*work);
+        size_t asked = 0;
+        exchange::PromptedRegionImport run(*file, *work, exchange::RegionFilter::FromText(QStringLiteral("11")), false, [&] {
+            exchange::prompt_vars.ImportPromptAnswer = static_cast<int16_t>(c.answers.at(asked++));
+        });
+        EXPECT_EQ(run.Run(), c.committed);
+        EXPECT_EQ(static_cast<int>(asked), c.prompts);
+        const auto fill = [&](const char* n) {
+            const auto rs = work->query(QStringLiteral("SELECT \"矿权坐标\" FROM \"坐标\" WHERE \"登记号\"=?"), {QString::fromUtf8(n)});
+            return rs.rowCount() == 1 ? rs.row(0)[0].toText() : QString::number(rs.rowCount());
+        };
+        if (c.committed) {
+            EXPECT_EQ(fill("1110000001001"), c.first);
+            EXPECT_EQ(fill("1110000001002"), c.second);
+            EXPECT_EQ(fill("1110000001003"), c.third);
+            EXPECT_EQ(CountRegistrationRows(*work, "质量", QStringLiteral("1110000001001")), 2);
+        } else {
+            EXPECT_EQ(DumpAll(*work), before);
+        }
+    }
+    MAINBAS::vars.AdoConn = conn;
+    EXPECT_EQ(DumpAll(*conn), start);
+}
+
+} // namespace
