@@ -3,7 +3,7 @@
 // each loaded into the editor and printed by the driver, onto the recording surface and once into a
 // PDF file. Reports pages per second, the code-table statements per print job (counted on the shared
 // connection), peak memory, and the time beside the bare statements that read the same
-// registrations' rows.
+// registrations' rows. QL_BENCH_PRINT_PDF keeps the PDF file under that name.
 #include "batch_print.h"
 #include "bench_common.h"
 #include "coords_services.h"
@@ -147,6 +147,12 @@ void BM_PrintBatchPdf(benchmark::State& state)
         jobs += 4.0 * F().batch.size();
     }
     state.counters["pdf_MB"] = QFile(F().answers->pdfPath).size() / 1e6;
+    // QL_BENCH_PRINT_PDF names a file to keep the printed batch in, for a look at it.
+    const QString keep = qEnvironmentVariable("QL_BENCH_PRINT_PDF");
+    if (!keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(F().answers->pdfPath, keep);
+    }
     Report(state, pages, jobs);
 }
 
@@ -194,6 +200,8 @@ int main(int argc, char** argv)
         myvbs::vars.PrintScaleX = 1.2f;
         myvbs::vars.PrintScaleY = 1.5f;
         myvbs::vars.PrinterCount = 1;
+        myvbs::vars.MapOptions.Fill = true; // as at start-up
+        myvbs::vars.MapOptions.ShowAll = true;
         Answers answers;
         f.answers = &answers;
         coords::RegisterServices();
