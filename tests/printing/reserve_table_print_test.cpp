@@ -299,6 +299,57 @@ TEST_F(ReserveTablePrint, EachTableNumbersItsContinuationPagesFromOne)
     }
 }
 
+TEST_F(ReserveTablePrint, ALastBlockEndingOnTheFirstRowAboveTheLimitLeavesAPageOfHeaderAlone)
+{
+    add(quality(1, 1, "Cu"));
+    for (int i = 1; i <= 7; ++i)
+        add(reserve(i, u("r")));
+    ASSERT_TRUE(print());
+    EXPECT_EQ(rowsOf(u("r")).back(), (RowAt{0, 12444}));
+    EXPECT_EQ(surface.pages, 2);
+    EXPECT_EQ(textsOnPage(1).size(), 20u) << "3-1 and the header's nineteen lines";
+    EXPECT_NE(surface.findText(u("3-1")), nullptr);
+}
+
+TEST_F(ReserveTablePrint, AnAverageBlockDoesNotBreakAfterItsLastLineButAfterItsFirstExtraRow)
+{
+    add(quality(1, 1));
+    for (int i = 1; i <= 4; ++i)
+        add(reserve(i, QStringLiteral("o%1").arg(i)));
+    for (int c = 1; c <= 10; ++c)
+        add(QualityRow{.order = 10 + c, .statObject = 1, .oreType = u("平均"), .oreGrade = u("平均"),
+                       .name = QStringLiteral("c%1").arg(c, 2, 10, QChar(u'0')), .value = 1.5, .unit = "%", .average = true});
+    for (int v = 1; v <= 3; ++v)
+        add(ReserveRow{.order = 20 + v, .statObject = 1, .code1 = QStringLiteral("v%1").arg(v), .ore1 = 1.0});
+    ASSERT_TRUE(print());
+
+    EXPECT_EQ(rowsOf(u("v")), (std::vector<RowAt>{{0, 11084}, {0, 11764}, {0, 12444}}));
+    // Quality lines: three headings, ten components, the last line feed: 14, so two extra rows.
+    const auto* first = surface.findText(u("c07 1.5 %"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->page, 0);
+    EXPECT_EQ(first->y, 13124 + 30) << "the first extra row below the marked last line";
+    EXPECT_TRUE(bottomEdge(0, 13124)) << "it ends the page";
+    const auto* second = surface.findText(u("c10 1.5 %"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->page, 1);
+    EXPECT_EQ(second->y, 2268 + 30);
+}
+
+TEST_F(ReserveTablePrint, ADescriptiveTextLongerThanItsBlockLosesItsRest)
+{
+    conn().execute(u("INSERT INTO \"cb06\" (\"矿产代码\",\"矿产名称\",\"统计对象\",\"计算对象名称\",\"矿石量单位\",\"计算单位标识\") "
+                     "VALUES (99001,'试',0,'一\n二\n三\n四\n五\n六\n七','千吨',0)"));
+    add(QualityRow{.order = 1, .mineral = 99001, .oreType = "1", .oreGrade = "1", .name = "Cu", .value = 1.0, .unit = "%"});
+    add(ReserveRow{.order = 1, .mineral = 99001, .oreType = 1, .oreGrade = 1, .code1 = "r1", .ore1 = 1.0});
+    add(ReserveRow{.order = 2, .mineral = 99001, .oreType = 1, .oreGrade = 1, .code1 = "r2", .ore1 = 1.0});
+    ASSERT_TRUE(print());
+    EXPECT_EQ(rowsOf(u("r")).size(), 2u) << "five quality lines need no extra row";
+    ASSERT_NE(surface.findText(u("六")), nullptr);
+    EXPECT_EQ(surface.findText(u("六"))->y, 9044 + 30 + 2 * (kD + 20));
+    EXPECT_EQ(surface.findText(u("七  千吨")), nullptr) << "the caption's seventh line is lost";
+}
+
 // The texts a job reads once equal the lookups that ask the database each time.
 TEST_F(ReserveTablePrint, JobLookupsGiveTheLookupsTexts)
 {
