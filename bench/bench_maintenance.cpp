@@ -256,7 +256,8 @@ void BM_DeleteProvince_Program(benchmark::State& state)
 
 void BM_DeleteProvince_Bare(benchmark::State& state)
 {
-    const QString range = QStringLiteral(R"("行政区代码" BETWEEN %10000 AND %19999)").arg(LargestProvince());
+    const int first = LargestProvince().toInt() * 10000;
+    const QString range = QStringLiteral(R"("行政区代码" BETWEEN %1 AND %2)").arg(first).arg(first + 9999);
     QStringList statements;
     const QStringList kinds = import_all::KindTables(true);
     for (const QString& kind : kinds)
