@@ -6,7 +6,7 @@
 #include "import_all.h"
 #include "import_file.h"
 #include "main_window_port.h"
-#include "program.h"
+#include "number_import.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
 #include "twips.h"
@@ -182,7 +182,7 @@ void DataImportAll::Command2_Click(int index)
     try {
         // The way back, written before every import; its outcome is not checked.
         try {
-            MAINBAS::vars.AdoConn->backupTo(program::JoinPath(program::Folder(), QStringLiteral("DATABASE_BAKUP.MDB")));
+            exchange::BackupRegistrationDb();
         } catch (const std::exception&) {
         }
         ImportAll();
