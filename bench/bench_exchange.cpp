@@ -4,6 +4,7 @@
 #include "db.h"
 #include "exchange_file.h"
 #include "number_import.h"
+#include "region_exchange.h"
 #include "program.h"
 #include "program_state.h"
 
@@ -126,6 +127,112 @@ void BM_ImportAllByNumber(benchmark::State& state)
     Finish(state, s.target());
 }
 
+// The province holding the most 查明 registrations, as its two digits.
+QString BusiestProvince()
+{
+    const auto conn = db::Connection::Open(bench::BenchDbPath(), db::Connection::Mode::ReadOnly);
+    return conn->query(QStringLiteral("SELECT substr(CAST(\"行政区代码\" AS TEXT),1,2) p FROM \"查明\" GROUP BY p "
+                                      "ORDER BY count(*) DESC LIMIT 1"))
+        .field(0)
+        .toText();
+}
+
+void BM_ExportBusiestProvince(benchmark::State& state)
+{
+    Setup s;
+    bench::QuietDialogs boxes;
+    const auto filter = exchange::RegionFilter::FromText(BusiestProvince());
+    bench::ResetPeakRss();
+    for (auto _ : state)
+        exchange::WriteExchangeFile(s.target(), [&](db::Connection& work) {
+            exchange::ExportRegion(*MAINBAS::vars.AdoConn, work, filter, false);
+        });
+    Finish(state, s.target());
+}
+
+void BM_BareExportBusiestProvince(benchmark::State& state)
+{
+    Setup s;
+    MAINBAS::vars.reset();
+    const QString p = BusiestProvince();
+    const QString inRegion = QStringLiteral("substr(CAST(\"行政区代码\" AS TEXT),1,2)='%1'").arg(p);
+    bench::ResetPeakRss();
+    for (auto _ : state) {
+        FreshTarget(s).reset();
+        sqlite3* conn = nullptr;
+        sqlite3_open(s.target().toUtf8().constData(), &conn);
+        bool ok = Exec(state, conn, QStringLiteral("ATTACH DATABASE '%1' AS src; BEGIN;").arg(bench::BenchDbPath()));
+        for (const QString& t : exchange::ExportTables()) {
+            const QString where = t == QStringLiteral("查明")
+                                      ? inRegion
+                                      : QStringLiteral("\"登记号\" IN (SELECT \"登记号\" FROM src.\"查明\" WHERE %1) AND "
+                                                       "substr(\"登记号\",1,1)='1'").arg(inRegion);
+            ok = ok && Exec(state, conn, QStringLiteral("INSERT INTO main.\"%1\" SELECT * FROM src.\"%1\" WHERE %2 ORDER BY \"登记号\"")
+                                             .arg(t, where));
+        }
+        ok = ok && Exec(state, conn, QStringLiteral("COMMIT"));
+        sqlite3_close(conn);
+        if (!ok)
+            break;
+    }
+    Finish(state, s.target());
+}
+
+// A copy of the generated database as the registration database, made outside the timing.
+db::ConnectionPtr CopyOfBenchDb(benchmark::State& state, const Setup& s)
+{
+    state.PauseTiming();
+    QFile::remove(s.target());
+    QFile::copy(bench::BenchDbPath(), s.target());
+    QFile::setPermissions(s.target(), QFile::permissions(s.target()) | QFileDevice::WriteOwner);
+    auto conn = db::Connection::Open(s.target());
+    state.ResumeTiming();
+    return conn;
+}
+
+void BM_ImportRegionWhole(benchmark::State& state)
+{
+    Setup s;
+    bench::QuietDialogs boxes;
+    const auto source = db::Connection::Open(bench::BenchDbPath(), db::Connection::Mode::ReadOnly);
+    bench::ResetPeakRss();
+    for (auto _ : state) {
+        MAINBAS::vars.AdoConn = CopyOfBenchDb(state, s);
+        exchange::ImportRegion(*source, *MAINBAS::vars.AdoConn, exchange::RegionFilter::FromText(QString()), false);
+        MAINBAS::vars.AdoConn.reset();
+    }
+    Finish(state, s.target());
+}
+
+void BM_BareImportRegionWhole(benchmark::State& state)
+{
+    Setup s;
+    MAINBAS::vars.reset();
+    bench::ResetPeakRss();
+    for (auto _ : state) {
+        CopyOfBenchDb(state, s).reset();
+        sqlite3* conn = nullptr;
+        sqlite3_open(s.target().toUtf8().constData(), &conn);
+        bool ok = Exec(state, conn, QStringLiteral("ATTACH DATABASE '%1' AS src; BEGIN;").arg(bench::BenchDbPath()));
+        const QStringList children = {"登记", "报告", "质量", "资源储量", "坐标"};
+        for (const QString& t : children)
+            ok = ok && Exec(state, conn, QStringLiteral("DELETE FROM main.\"%1\" WHERE \"登记号\" IN (SELECT \"登记号\" FROM main.\"查明\")").arg(t));
+        ok = ok && Exec(state, conn, QStringLiteral("DELETE FROM main.\"查明\"; INSERT INTO main.\"查明\" SELECT * FROM src.\"查明\" ORDER BY rowid;"));
+        for (const QString& t : children)
+            ok = ok && Exec(state, conn, QStringLiteral("INSERT INTO main.\"%1\" SELECT * FROM src.\"%1\" WHERE \"登记号\" IN "
+                                                        "(SELECT \"登记号\" FROM src.\"查明\") ORDER BY rowid").arg(t));
+        ok = ok && Exec(state, conn, QStringLiteral("COMMIT"));
+        sqlite3_close(conn);
+        if (!ok)
+            break;
+    }
+    Finish(state, s.target());
+}
+
+BENCHMARK(BM_ExportBusiestProvince)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareExportBusiestProvince)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ImportRegionWhole)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareImportRegionWhole)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ImportAllByNumber)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareImportAll)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ExportAllByNumber)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -143,6 +250,8 @@ int main(int argc, char** argv)
     const std::pair<const char*, const char*> pairs[] = {
         {"BM_ExportAllByNumber", "BM_BareExportAll"},
         {"BM_ImportAllByNumber", "BM_BareImportAll"},
+        {"BM_ExportBusiestProvince", "BM_BareExportBusiestProvince"},
+        {"BM_ImportRegionWhole", "BM_BareImportRegionWhole"},
     };
     for (const auto& [name, base] : pairs)
         if (const auto ratio = bench::TimeRatio(times, name, base))
