@@ -168,7 +168,7 @@ int64_t CountRegistrationRows(db::Connection& conn, const char* table, const QSt
 QString DumpRegistrationTables(db::Connection& conn)
 {
     QString out;
-    for (const char* table : {"登记", "查明", "报告", "坐标", "质量", "资源储量"}) {
+    for (const char* table : {"登记", "查明", "报告", "坐标", "质量", "资源储量", "占用", "停办", "压覆"}) {
         const db::Recordset rs = conn.query(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(QString::fromUtf8(table)));
         for (size_t r = 0; r < rs.rowCount(); ++r) {
             out += QString::fromUtf8(table) + u':';

@@ -89,7 +89,8 @@ QString BuiltTemplatePath();
 
 // The rows of a registration table with this registration number.
 int64_t CountRegistrationRows(db::Connection& conn, const char* table, const QString& number);
-// Every row of the registration tables as text, a line a row, for comparing a database before and after.
+// Every row of the registration tables (the four kinds included) as text, a line a row, for comparing
+// a database before and after.
 QString DumpRegistrationTables(db::Connection& conn);
 
 // Leaves at `target` the database `source` as a crash in the middle of `writeSql` would: the file
