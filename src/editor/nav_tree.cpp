@@ -25,7 +25,8 @@ namespace {
 
 void NavTree::clear()
 {
-    // A tree is mostly rebuilt with about as many nodes as before: room for them is kept.
+    // A tree is mostly rebuilt with about as many nodes as before: room for them is kept. Not for
+    // the key index, which the builders of long lists leave empty (their keys arrive in order).
     const size_t previous = nodes_.size();
     nodes_.clear();
     serials_.clear();
@@ -34,7 +35,6 @@ void NavTree::clear()
     keys_.clear();
     nodes_.reserve(previous);
     serials_.reserve(previous);
-    keys_.reserve(static_cast<qsizetype>(previous));
     indexed_ = 0;
     selected_ = 0;
     ++generation_;

@@ -3,6 +3,8 @@
 #include "nav_tree.h"
 #include "text_rules.h"
 
+#include <QSet>
+
 namespace NAVIGATE {
 
 Vars vars;
@@ -34,36 +36,86 @@ db::Statement Run(const db::Connection& conn, const Query& query)
     return st;
 }
 
-// A registration node; a number listed already (stored twice) is not added again.
-void AddRegistration(editor::NavTree& tree, int parent, const QString& key, const QString& number)
-{
-    tree.addIfNew(parent, key, number, number);
-}
-
 // A node of a flat list read in number order, where a number stored twice comes twice in a row.
 void AddListedInOrder(editor::NavTree& tree, const QString& number)
 {
     tree.addInOrder(0, number, number, number);
 }
 
-// Both mining-area builders: an area node when the area number changes, then the registration under it.
+// The registration numbers a grouped list holds already. A number stored twice can come back
+// under another area, far from its first row. The tree's key index would catch it, but hashing
+// every key of 100,000 nodes (and freeing them at the next rebuild) costs more than reading the
+// rows: numbers of up to 17 digits, nearly all of them, are kept as integers instead.
+class ListedNumbers {
+public:
+    // True the first time a number is met.
+    bool firstTime(const QString& number)
+    {
+        if (number.size() <= 17) {
+            quint64 value = 0;
+            bool digits = true;
+            for (const QChar c : number) {
+                if (c < u'0' || c > u'9') {
+                    digits = false;
+                    break;
+                }
+                value = value * 10 + static_cast<quint64>(c.unicode() - u'0');
+            }
+            // The length keeps "0123" apart from "123".
+            if (digits)
+                return added(digits_, value * 32 + static_cast<quint64>(number.size()));
+        }
+        return added(others_, number);
+    }
+
+private:
+    template <typename Set, typename T>
+    static bool added(Set& set, const T& value)
+    {
+        const qsizetype before = set.size();
+        set.insert(value);
+        return set.size() != before;
+    }
+    QSet<quint64> digits_;
+    QSet<QString> others_;
+};
+
+// Both mining-area builders: an area node when the area's text changes, then the registration
+// under it. The rows come sorted by area, so an area differing from the row before is new as long
+// as every area was stored as valid UTF-8 text; otherwise (a number or a blob sorts apart from a
+// text that reads the same) the tree's key index decides from then on. The area is compared as
+// SQLite holds it, and only read into a string when it changes.
 void FillGrouped(db::Statement& st, bool areaNumbers, editor::NavTree& list)
 {
+    QByteArray lastBytes;
     QString lastArea;
     int areaNode = 0;
     bool first = true;
+    bool onlyTextAreas = true;
+    ListedNumbers listed;
     while (st.next()) {
-        const QString area = st.value(0).toText();
-        if (first || area != lastArea) {
-            const QString name = st.value(1).toText();
-            const QString key = QStringLiteral("A") + area;
-            areaNode = areaNumbers ? list.addIfNew(0, key, area, name) : list.addIfNew(0, key, name, area);
-            if (areaNode == 0)
-                areaNode = list.find(key);
+        onlyTextAreas = onlyTextAreas && st.kind(0) == db::Value::Kind::Text;
+        const QString converted = onlyTextAreas ? QString() : st.text(0);
+        const QByteArray convertedBytes = onlyTextAreas ? QByteArray() : converted.toUtf8();
+        const QByteArrayView bytes = onlyTextAreas ? st.utf8(0) : QByteArrayView(convertedBytes);
+        if (first || bytes != lastBytes) {
+            onlyTextAreas = onlyTextAreas && bytes.isValidUtf8();
+            const QString area = onlyTextAreas ? QString::fromUtf8(bytes) : st.text(0);
+            lastBytes = bytes.toByteArray();
+            if (first || area != lastArea) {
+                const QString name = st.text(1);
+                const QString key = QStringLiteral("A") + area;
+                const QString& text = areaNumbers ? area : name;
+                const QString& tag = areaNumbers ? name : area;
+                areaNode = onlyTextAreas ? list.addInOrder(0, key, text, tag) : list.addIfNew(0, key, text, tag);
+                if (areaNode == 0)
+                    areaNode = list.find(key);
+                lastArea = area;
+            }
         }
-        const QString number = st.value(2).toText();
-        AddRegistration(list, areaNode, QStringLiteral("B") + number, number);
-        lastArea = area;
+        const QString number = st.text(2);
+        if (listed.firstTime(number))
+            list.addInOrder(areaNode, QStringLiteral("B") + number, number, number);
         first = false;
     }
 }
@@ -186,7 +238,7 @@ void FillRegNoList(const db::Connection& conn, const QueryCondition& q, editor::
     NewEntryLast last{list};
     db::Statement st = Run(conn, RegNoListQuery(q));
     while (st.next())
-        AddListedInOrder(list, st.value(0).toText());
+        AddListedInOrder(list, st.text(0));
 }
 
 void FillRegNoListOfRegion(const db::Connection& conn, const QueryCondition& q, int64_t regionCode,
@@ -195,7 +247,7 @@ void FillRegNoListOfRegion(const db::Connection& conn, const QueryCondition& q, 
     list.clear();
     db::Statement st = Run(conn, RegNoListOfRegionQuery(q, regionCode));
     while (st.next())
-        AddListedInOrder(list, st.value(0).toText());
+        AddListedInOrder(list, st.text(0));
 }
 
 void FillNavRegionTree(const db::Connection& conn, const QueryCondition& q, editor::NavTree& regions)
@@ -249,7 +301,7 @@ void FillAllRegNoList(const db::Connection& conn, editor::NavTree& list)
     NewEntryLast last{list};
     db::Statement st = Run(conn, AllRegNoQuery());
     while (st.next())
-        AddListedInOrder(list, st.value(0).toText());
+        AddListedInOrder(list, st.text(0));
 }
 
 } // namespace NAVIGATE

@@ -344,6 +344,35 @@ Value Statement::value(int i) const
     }
 }
 
+Value::Kind Statement::kind(int i) const
+{
+    switch (sqlite3_column_type(st_, i)) {
+    case SQLITE_INTEGER:
+        return Value::Kind::Integer;
+    case SQLITE_FLOAT:
+        return Value::Kind::Real;
+    case SQLITE_TEXT:
+        return Value::Kind::Text;
+    case SQLITE_BLOB:
+        return Value::Kind::Blob;
+    default:
+        return Value::Kind::Null;
+    }
+}
+
+QString Statement::text(int i) const
+{
+    if (sqlite3_column_type(st_, i) != SQLITE_TEXT)
+        return value(i).toText(); // numbers are written as the program writes them
+    return QString::fromUtf8(utf8(i));
+}
+
+QByteArrayView Statement::utf8(int i) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
+    return QByteArrayView(text, sqlite3_column_bytes(st_, i));
+}
+
 void Statement::reset() { sqlite3_reset(st_); }
 
 // ---- Connection

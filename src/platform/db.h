@@ -100,6 +100,11 @@ public:
     // The declared type of a result column taken straight from a table; empty for a computed one.
     QString columnDeclaredType(int i) const;
     Value value(int i) const;
+    // For loops over many rows, without building a Value: the column's kind, its value as text
+    // (value(i).toText()), and its bytes as SQLite holds them (UTF-8; valid until the next step).
+    Value::Kind kind(int i) const;
+    QString text(int i) const;
+    QByteArrayView utf8(int i) const;
     void reset();
 
     // For a statement run once per row with its parameters set one by one: bindAt, then execute().

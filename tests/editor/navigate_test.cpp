@@ -177,6 +177,40 @@ TEST_F(NavigateTest, TheMiningAreaOrderIsAreaThenYearThenNumber)
     EXPECT_FALSE(steps.join(u'\n').contains(QStringLiteral("TEMP B-TREE"))) << steps.join(u'\n').toStdString();
 }
 
+TEST_F(NavigateTest, TheMiningAreaTreeListsANumberStoredTwiceOnceWhereverItComesBack)
+{
+    const struct {
+        const char* number;
+        const char* area;
+        const char* name;
+    } rows[] = {
+        {"0123", "100", "甲"},          // not the same number as 123
+        {"123", "100", "甲"},
+        {"1130102242001", "100", "甲"},
+        {"1130102242001", "200", "乙"}, // again, under a later area: its area is listed, it is not
+        {"X-1", "200", "乙"},           // not digits
+        {"X-1", "300", "丙"},
+    };
+    for (const auto& r : rows)
+        area(r.number, db::Value(r.area), db::Value(r.name), 130102);
+    // An area number stored as bytes sorts after every text; its text names an area listed already.
+    conn_->execute(QStringLiteral("INSERT INTO \"查明\" (\"登记号\", \"矿区编号\", \"矿区名称\", \"行政区代码\") "
+                                  "VALUES ('555', CAST('100' AS BLOB), '丁', 130102)"));
+    NavTree list;
+    NAVIGATE::FillMiningAreaTree(*conn_, none_, false, list);
+    EXPECT_EQ(Describe(list), (QStringList{
+                                  "A100|甲|100|",
+                                  "B0123|0123|0123|A100",
+                                  "B123|123|123|A100",
+                                  "B1130102242001|1130102242001|1130102242001|A100",
+                                  "A200|乙|200|",
+                                  "BX-1|X-1|X-1|A200",
+                                  "A300|丙|300|",
+                                  "B555|555|555|A100",
+                              }));
+    EXPECT_EQ(list.find(QStringLiteral("B555")), 8) << "the keys are found after the fill";
+}
+
 TEST_F(NavigateTest, TheListsOfOneRegionHoldExactlyItsCode)
 {
     fill();
