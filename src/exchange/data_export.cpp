@@ -147,7 +147,10 @@ void DataExport::ExportSelected(db::Connection& work)
 {
     auto& source = *MAINBAS::vars.AdoConn;
     const auto& model = Chooser->model();
-    const auto progress = [this](int64_t done, int64_t total) { exchange::ShowCopyProgress(PBar, done, total); };
+    // One number of several is too short to show a bar for.
+    exchange::Progress progress;
+    if (model.everyNumberChosen() || model.chosen().size() >= 2)
+        progress = [this](int64_t done, int64_t total) { exchange::ShowCopyProgress(PBar, done, total); };
     std::optional<exchange::ChosenNumbers> numbers;
     if (!model.everyNumberChosen())
         numbers.emplace(source, model.chosen());
