@@ -4,7 +4,6 @@
 #include "editor_port.h"
 #include "field_helpers.h"
 #include "form_template.h"
-#include "main_window_port.h"
 #include "print_driver.h"
 #include "program_state.h"
 #include "ui_service.h"
@@ -55,22 +54,8 @@ void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages
         ui::MsgBox(QStringLiteral("没有选择登记号!"), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
         return;
     }
-    bool any = false;
-    for (size_t i = 0; i < 4; ++i) {
-        myvbs::vars.PagesToPrint[i] = pages[i] ? -1 : 0;
-        any = any || pages[i];
-    }
-    if (!any) {
-        ui::MsgBox(QStringLiteral("请先选择打印页！"), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
+    if (!ChoosePagesToPrint(pages))
         return;
-    }
-    if (myvbs::vars.PrinterCount == 0) {
-        ui::MsgBox(QStringLiteral("没有安装任何打印机，无法执行打印操作..."), ui::vbOKOnly | ui::vbCritical,
-                   QStringLiteral("错误"));
-        if (shell::MainWindowPort* main = shell::MainWindow())
-            main->setButtonPressed(QStringLiteral("PRINT"), false);
-        return;
-    }
     // The first load replaces the editor's pages: the clerk's edits are settled before anything starts.
     if (!shell::SettleEditorEdits())
         return;

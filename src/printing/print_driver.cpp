@@ -134,7 +134,7 @@ bool PreparePaperForPrinting()
 
 namespace Module_PrintTable {
 
-void PrintChosenPages(FormSource& form, const bool (&pages)[4])
+bool ChoosePagesToPrint(const bool (&pages)[4])
 {
     bool any = false;
     for (size_t i = 0; i < 4; ++i) {
@@ -143,15 +143,22 @@ void PrintChosenPages(FormSource& form, const bool (&pages)[4])
     }
     if (!any) {
         ui::MsgBox(QStringLiteral("请先选择打印页！"), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
-        return;
+        return false;
     }
     if (myvbs::vars.PrinterCount == 0) {
         ui::MsgBox(QStringLiteral("没有安装任何打印机，无法执行打印操作..."), ui::vbOKOnly | ui::vbCritical,
                    QStringLiteral("错误"));
         if (shell::MainWindowPort* main = shell::MainWindow())
             main->setButtonPressed(QStringLiteral("PRINT"), false);
-        return;
+        return false;
     }
+    return true;
+}
+
+void PrintChosenPages(FormSource& form, const bool (&pages)[4])
+{
+    if (!ChoosePagesToPrint(pages))
+        return;
     if (!MAINBAS::PreparePaperForPrinting())
         return;
     const bool printed = MAINBAS::RunPrintCommand([&form] { return MAINBAS::PrintRegistrationPages(form); });

@@ -50,6 +50,10 @@ bool PreparePaperForPrinting();
 
 namespace Module_PrintTable {
 
+// Sets PagesToPrint from the four boxes; false, after saying why, when no page is chosen or no
+// printer is installed.
+bool ChoosePagesToPrint(const bool (&pages)[4]);
+
 // The print dialog's "打印": pages chosen by its four boxes; the checks, the paper switch, the
 // driver, the paper put back and "输出完毕!" after a print that happened.
 void PrintChosenPages(FormSource& form, const bool (&pages)[4]);
