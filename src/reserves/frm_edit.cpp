@@ -141,20 +141,14 @@ void FrmEdit::Command2_Click(int index)
         closeByButton();
         return;
     case 2:
-        if (grid.hasMineral(kGridRows)) {
-            ui::MsgBox(QStringLiteral("数据已达到最大，无法再插入行！"), ui::vbInformation, title());
+        if (!insertRowAt(r))
             return;
-        }
-        if (r < 1)
-            return;
-        grid.insertRow(r);
         RenumberQualityRows(grid);
         break;
     default: {
         if (r < 1 || !grid.hasMineral(r))
             return;
-        if (ui::MsgBox(QStringLiteral("确定要删除第") + QString::number(r) + QStringLiteral("行资源储量数据吗？"),
-                       ui::vbQuestion | ui::vbOKCancel, title()) != ui::vbOK)
+        if (!confirmDeleteRow(r))
             return;
         DeleteEditRow(grid, r, myvbs::vars.CurrentRegNumber);
         InitEditGrid();
@@ -172,10 +166,7 @@ namespace reserves {
 
 void RegisterRowEditor()
 {
-    RegisterModalWindow(QStringLiteral("FrmEdit"), [](QWidget* parent) {
-        FrmEdit window(parent);
-        ui::showModal(window);
-    });
+    RegisterModalWindowOf<FrmEdit>(QStringLiteral("FrmEdit"));
 }
 
 } // namespace reserves

@@ -226,8 +226,7 @@ void FrmEditOver::Command2_Click(int index)
     case 2:
         if (r < 1)
             return;
-        if (ui::MsgBox(QStringLiteral("确定要删除第") + QString::number(r) + QStringLiteral("行资源储量数据吗？"),
-                       ui::vbQuestion | ui::vbOKCancel, title()) != ui::vbOK)
+        if (!confirmDeleteRow(r))
             return;
         DeleteOverlapRow(grid, r, reg(), vars.DeductAreaNumber, vars.DeductClassNumber);
         InitEditGrid();
@@ -237,13 +236,8 @@ void FrmEditOver::Command2_Click(int index)
             selectKey(0);
         break;
     case 3:
-        if (grid.hasMineral(kGridRows)) {
-            ui::MsgBox(QStringLiteral("数据已达到最大，无法再插入行！"), ui::vbInformation, title());
+        if (!insertRowAt(r))
             return;
-        }
-        if (r < 1)
-            return;
-        grid.insertRow(r);
         PaintGrid();
         break;
     default:
@@ -337,10 +331,7 @@ namespace reserves {
 
 void RegisterOverlapEditor()
 {
-    RegisterModalWindow(QStringLiteral("FrmEditOver"), [](QWidget* parent) {
-        FrmEditOver window(parent);
-        ui::showModal(window);
-    });
+    RegisterModalWindowOf<FrmEditOver>(QStringLiteral("FrmEditOver"));
 }
 
 } // namespace reserves

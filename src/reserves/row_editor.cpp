@@ -160,6 +160,24 @@ bool RowEditorWindow::ConfirmRowsWithoutData()
                                          ui::vbInformation | ui::vbOKCancel, QString::fromUtf8(kPromptTitle)) == ui::vbOK;
 }
 
+bool RowEditorWindow::insertRowAt(int r)
+{
+    if (grid.hasMineral(kGridRows)) {
+        ui::MsgBox(QStringLiteral("数据已达到最大，无法再插入行！"), ui::vbInformation, QString::fromUtf8(kPromptTitle));
+        return false;
+    }
+    if (r < 1)
+        return false;
+    grid.insertRow(r);
+    return true;
+}
+
+bool RowEditorWindow::confirmDeleteRow(int r)
+{
+    return ui::MsgBox(QStringLiteral("确定要删除第") + QString::number(r) + QStringLiteral("行资源储量数据吗？"),
+                      ui::vbQuestion | ui::vbOKCancel, QString::fromUtf8(kPromptTitle)) == ui::vbOK;
+}
+
 void RowEditorWindow::closeByButton()
 {
     closing_ = true;

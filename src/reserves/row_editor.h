@@ -2,6 +2,7 @@
 // What the reserve-row editor and the overlap reserves editor share: the grid of 25 reserve rows
 // with its drop button, the mineral tree and the three code lists. Each editor supplies its columns,
 // its row buttons, what a mark column opens and how a list choice is stored.
+#include "qt_dialogs.h"
 #include "row_grid.h"
 
 #include <QDialog>
@@ -48,6 +49,10 @@ public:
     bool ConfirmRowsWithoutData();
     // Closes through 退  出, whose question was asked already.
     void closeByButton();
+    // Opens an empty row above row r; false, after saying so when the grid is full, when nothing was inserted.
+    bool insertRowAt(int r);
+    // The clerk's OK to delete grid row r.
+    bool confirmDeleteRow(int r);
 
     RowGrid grid;
     int DuplicateRowNumber = 0;
@@ -82,5 +87,15 @@ private:
 
 // Registers a modal window under its name: the window registry opens it over the main window.
 void RegisterModalWindow(const QString& name, std::function<void(QWidget* parent)> open);
+
+// Registers window class W under its name, shown modal over the parent.
+template <class W>
+void RegisterModalWindowOf(const QString& name)
+{
+    RegisterModalWindow(name, [](QWidget* parent) {
+        W window(parent);
+        ui::showModal(window);
+    });
+}
 
 } // namespace reserves
