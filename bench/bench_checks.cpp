@@ -262,14 +262,12 @@ int main(int argc, char** argv)
         return 1;
     bench::BenchDbPath();
     const auto times = bench::RunSpecifiedBenchmarksTimed();
-    if (const auto ratio = bench::TimeRatio(times, "BM_FieldCheck", "BM_BareFieldCheckSelects"))
-        std::printf("BM_FieldCheck / BM_BareFieldCheckSelects = %.2f (budget 3)\n", *ratio);
-    if (const auto ratio = bench::TimeRatio(times, "BM_DataCheckEngine", "BM_BareDataCheckQueries"))
-        std::printf("BM_DataCheckEngine / BM_BareDataCheckQueries = %.2f (budget 3)\n", *ratio);
-    if (const auto ratio = bench::TimeRatio(times, "BM_SqlCheckCopy", "BM_BareSqlCheckCopy"))
-        std::printf("BM_SqlCheckCopy / BM_BareSqlCheckCopy = %.2f (budget 3)\n", *ratio);
-    if (const auto ratio = bench::TimeRatio(times, "BM_SqlCheckAllGroups", "BM_BareSqlCheckAllGroups"))
-        std::printf("BM_SqlCheckAllGroups / BM_BareSqlCheckAllGroups = %.2f (budget 3)\n", *ratio);
+    bench::PrintBudgetRatios(times, {
+        {"BM_FieldCheck", "BM_BareFieldCheckSelects"},
+        {"BM_DataCheckEngine", "BM_BareDataCheckQueries"},
+        {"BM_SqlCheckCopy", "BM_BareSqlCheckCopy"},
+        {"BM_SqlCheckAllGroups", "BM_BareSqlCheckAllGroups"},
+    });
     benchmark::Shutdown();
     return 0;
 }

@@ -165,4 +165,12 @@ std::optional<double> TimeRatio(const std::map<std::string, double>& times, cons
     return n->second / b->second;
 }
 
+void PrintBudgetRatios(const std::map<std::string, double>& times,
+                       std::initializer_list<std::pair<const char*, const char*>> pairs)
+{
+    for (const auto& [name, base] : pairs)
+        if (const auto ratio = TimeRatio(times, name, base))
+            std::printf("%s / %s = %.2f (budget 3)\n", name, base, *ratio);
+}
+
 } // namespace bench

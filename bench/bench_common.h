@@ -6,9 +6,11 @@
 #include "ui_service.h"
 
 #include <QString>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace bench {
 
@@ -55,5 +57,10 @@ std::map<std::string, double> RunSpecifiedBenchmarksTimed();
 // The time of `name` divided by that of `base`, when both ran and the base took any time.
 std::optional<double> TimeRatio(const std::map<std::string, double>& times, const std::string& name,
                                 const std::string& base);
+
+// Prints "name / base = ratio (budget 3)" for each pair that ran: the program's path beside its bare
+// statements, whose ratio the design bounds by 3.
+void PrintBudgetRatios(const std::map<std::string, double>& times,
+                       std::initializer_list<std::pair<const char*, const char*>> pairs);
 
 } // namespace bench

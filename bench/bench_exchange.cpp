@@ -247,15 +247,12 @@ int main(int argc, char** argv)
         return 1;
     bench::BenchDbPath();
     const auto times = bench::RunSpecifiedBenchmarksTimed();
-    const std::pair<const char*, const char*> pairs[] = {
+    bench::PrintBudgetRatios(times, {
         {"BM_ExportAllByNumber", "BM_BareExportAll"},
         {"BM_ImportAllByNumber", "BM_BareImportAll"},
         {"BM_ExportBusiestProvince", "BM_BareExportBusiestProvince"},
         {"BM_ImportRegionWhole", "BM_BareImportRegionWhole"},
-    };
-    for (const auto& [name, base] : pairs)
-        if (const auto ratio = bench::TimeRatio(times, name, base))
-            std::printf("%s / %s = %.2f (budget 3)\n", name, base, *ratio);
+    });
     benchmark::Shutdown();
     return 0;
 }

@@ -324,17 +324,14 @@ int main(int argc, char** argv)
     AllKindsDb();
     AllNumbers();
     const auto times = bench::RunSpecifiedBenchmarksTimed();
-    const std::pair<const char*, const char*> pairs[] = {
+    bench::PrintBudgetRatios(times, {
         {"BM_Cleanup_Program", "BM_Cleanup_Bare"},
         {"BM_ReplaceRegionCode_Program", "BM_ReplaceRegionCode_Bare"},
         {"BM_AppendAll_Program", "BM_AppendAll_Bare"},
         {"BM_DeleteAllButOne_Program", "BM_DeleteAllButOne_Bare"},
         {"BM_Delete10000_Program", "BM_Delete10000_Bare"},
         {"BM_DeleteProvince_Program", "BM_DeleteProvince_Bare"},
-    };
-    for (const auto& [name, base] : pairs)
-        if (const auto ratio = bench::TimeRatio(times, name, base))
-            std::printf("%s / %s = %.2f (budget 3)\n", name, base, *ratio);
+    });
     benchmark::Shutdown();
     return 0;
 }

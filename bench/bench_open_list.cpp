@@ -137,9 +137,10 @@ int main(int argc, char** argv)
     bench::BenchDbPath();
     const auto times = bench::RunSpecifiedBenchmarksTimed();
     // The program's paths set against the bare query.
-    for (const char* name : {"BM_ProgramOpenList_Recordset", "BM_ProgramOpenList_Cursor"})
-        if (const auto ratio = bench::TimeRatio(times, name, "BM_BareSqliteList"))
-            std::printf("%s / BM_BareSqliteList = %.2f (budget 3)\n", name, *ratio);
+    bench::PrintBudgetRatios(times, {
+        {"BM_ProgramOpenList_Recordset", "BM_BareSqliteList"},
+        {"BM_ProgramOpenList_Cursor", "BM_BareSqliteList"},
+    });
     benchmark::Shutdown();
     return 0;
 }

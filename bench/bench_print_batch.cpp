@@ -6,11 +6,11 @@
 // registrations' rows. QL_BENCH_PRINT_PDF keeps the PDF file under that name.
 #include "batch_print.h"
 #include "bench_common.h"
+#include "bench_main_window.h"
 #include "coords_services.h"
 #include "db.h"
 #include "editor_port.h"
 #include "form_template.h"
-#include "main_window_port.h"
 #include "new_tab.h"
 #include "print_surface.h"
 #include "program_state.h"
@@ -18,9 +18,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
 #include <benchmark/benchmark.h>
@@ -31,31 +28,6 @@
 #include <map>
 
 namespace {
-
-class BenchMainWindow : public QMainWindow, public shell::MainWindowPort {
-public:
-    BenchMainWindow() : mdi_(new QMdiArea(this))
-    {
-        setCentralWidget(mdi_);
-        shell::SetMainWindow(this);
-    }
-    ~BenchMainWindow() override { shell::SetMainWindow(nullptr); }
-    void setStatusText(int, const QString&) override {}
-    QString statusText(int) const override { return {}; }
-    void setButtonPressed(const QString&, bool) override {}
-    bool buttonPressed(const QString&) const override { return false; }
-    void setButtonEnabled(const QString& key, bool enabled) override { enabled_[key] = enabled; }
-    bool buttonEnabled(const QString& key) const override { return enabled_.count(key) && enabled_.at(key); }
-    void setMenuEnabled(const QString&, int, bool) override {}
-    bool menuEnabled(const QString&, int) const override { return true; }
-    void fireToolbar(const QString&) override {}
-    QWidget* widget() override { return this; }
-    QWidget* addChildWindow(QWidget* window) override { return mdi_->addSubWindow(window); }
-
-private:
-    QMdiArea* mdi_;
-    std::map<QString, bool> enabled_;
-};
 
 // The PDF printer's file; every box is noted, "输出完毕!" is the expected one.
 class Answers : public bench::QuietDialogs {
@@ -207,7 +179,7 @@ int main(int argc, char** argv)
         coords::RegisterServices();
         reserves::RegisterServices();
         {
-            BenchMainWindow main;
+            bench::BenchMainWindow main;
             NewTab::Open();
             f.tab = NewTab::instance();
             QStringList all;

@@ -5,10 +5,10 @@
 // file, removed at the end. Before the runs the query plans of the keyed statements are printed:
 // none may read a whole table.
 #include "bench_common.h"
+#include "bench_main_window.h"
 #include "coords_services.h"
 #include "db.h"
 #include "form_widgets.h"
-#include "main_window_port.h"
 #include "nav_tree.h"
 #include "page_services.h"
 #include "new_tab.h"
@@ -20,9 +20,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -34,33 +31,6 @@
 #include <vector>
 
 namespace {
-
-// The main window the editor lives in: buttons and menu items as plain state.
-class BenchMainWindow : public QMainWindow, public shell::MainWindowPort {
-public:
-    BenchMainWindow() : mdi_(new QMdiArea(this))
-    {
-        setCentralWidget(mdi_);
-        resize(1400, 900);
-        shell::SetMainWindow(this);
-    }
-    ~BenchMainWindow() override { shell::SetMainWindow(nullptr); }
-    void setStatusText(int, const QString&) override {}
-    QString statusText(int) const override { return {}; }
-    void setButtonPressed(const QString&, bool) override {}
-    bool buttonPressed(const QString&) const override { return false; }
-    void setButtonEnabled(const QString& key, bool enabled) override { enabled_[key] = enabled; }
-    bool buttonEnabled(const QString& key) const override { return enabled_.count(key) && enabled_.at(key); }
-    void setMenuEnabled(const QString&, int, bool) override {}
-    bool menuEnabled(const QString&, int) const override { return true; }
-    void fireToolbar(const QString&) override {}
-    QWidget* widget() override { return this; }
-    QWidget* addChildWindow(QWidget* window) override { return mdi_->addSubWindow(window); }
-
-private:
-    QMdiArea* mdi_;
-    std::map<QString, bool> enabled_;
-};
 
 // Answers the delete question with OK and a grid question with Yes; every other message box is a failure.
 class Answers : public bench::QuietDialogs {
@@ -295,7 +265,8 @@ int main(int argc, char** argv)
         coords::RegisterServices();
         reserves::RegisterServices();
         {
-            BenchMainWindow main;
+            bench::BenchMainWindow main;
+            main.resize(1400, 900);
             NewTab::Open();
             f.tab = NewTab::instance();
             const db::Recordset rs = f.conn->query(QStringLiteral("SELECT \"登记号\" FROM \"登记\" ORDER BY \"登记号\""));
