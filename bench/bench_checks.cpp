@@ -257,17 +257,10 @@ BENCHMARK(BM_BareFieldCheckSelects)->Unit(benchmark::kMillisecond)->Iterations(2
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    bench::BenchDbPath();
-    const auto times = bench::RunSpecifiedBenchmarksTimed();
-    bench::PrintBudgetRatios(times, {
+    return bench::RunOnBenchDb(argc, argv, {
         {"BM_FieldCheck", "BM_BareFieldCheckSelects"},
         {"BM_DataCheckEngine", "BM_BareDataCheckQueries"},
         {"BM_SqlCheckCopy", "BM_BareSqlCheckCopy"},
         {"BM_SqlCheckAllGroups", "BM_BareSqlCheckAllGroups"},
     });
-    benchmark::Shutdown();
-    return 0;
 }

@@ -173,4 +173,15 @@ void PrintBudgetRatios(const std::map<std::string, double>& times,
             std::printf("%s / %s = %.2f (budget 3)\n", name, base, *ratio);
 }
 
+int RunOnBenchDb(int argc, char** argv, std::initializer_list<std::pair<const char*, const char*>> pairs)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    BenchDbPath();
+    PrintBudgetRatios(RunSpecifiedBenchmarksTimed(), pairs);
+    benchmark::Shutdown();
+    return 0;
+}
+
 } // namespace bench

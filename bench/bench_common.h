@@ -63,4 +63,8 @@ std::optional<double> TimeRatio(const std::map<std::string, double>& times, cons
 void PrintBudgetRatios(const std::map<std::string, double>& times,
                        std::initializer_list<std::pair<const char*, const char*>> pairs);
 
+// A benchmark program's main on the generated database: the benchmarks the command line selects,
+// then the ratios of the pairs. The exit code for main.
+int RunOnBenchDb(int argc, char** argv, std::initializer_list<std::pair<const char*, const char*>> pairs);
+
 } // namespace bench

@@ -242,17 +242,10 @@ BENCHMARK(BM_BareExportAll)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    bench::BenchDbPath();
-    const auto times = bench::RunSpecifiedBenchmarksTimed();
-    bench::PrintBudgetRatios(times, {
+    return bench::RunOnBenchDb(argc, argv, {
         {"BM_ExportAllByNumber", "BM_BareExportAll"},
         {"BM_ImportAllByNumber", "BM_BareImportAll"},
         {"BM_ExportBusiestProvince", "BM_BareExportBusiestProvince"},
         {"BM_ImportRegionWhole", "BM_BareImportRegionWhole"},
     });
-    benchmark::Shutdown();
-    return 0;
 }

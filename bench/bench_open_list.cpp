@@ -131,16 +131,9 @@ BENCHMARK(BM_BareSqliteList)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    bench::BenchDbPath();
-    const auto times = bench::RunSpecifiedBenchmarksTimed();
     // The program's paths set against the bare query.
-    bench::PrintBudgetRatios(times, {
+    return bench::RunOnBenchDb(argc, argv, {
         {"BM_ProgramOpenList_Recordset", "BM_BareSqliteList"},
         {"BM_ProgramOpenList_Cursor", "BM_BareSqliteList"},
     });
-    benchmark::Shutdown();
-    return 0;
 }
