@@ -8,6 +8,7 @@
 #include "pdf_probe.h"
 #include "print_driver.h"
 #include "print_fakes.h"
+#include "print_fixtures.h"
 #include "print_surface.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
@@ -44,10 +45,7 @@ class Batch : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        myvbs::vars.reset();
-        myvbs::vars.PrintScaleX = 1.2f;
-        myvbs::vars.PrintScaleY = 1.5f;
-        myvbs::vars.PrinterCount = 1;
+        print_testing::ResetToTestPrinter();
         KCUTIL::paperVars.reset();
         previous = printer::SetCurrent(&surface);
         hooks.load = [this](const QString& number) {
@@ -163,28 +161,7 @@ TEST_F(Batch, DialogPageBoxes)
 }
 
 // PDF files: a batch through the editor, and the continuation pages of long grids.
-class BatchToPdf : public editor_testing::EditorTest {
-protected:
-    void SetUp() override
-    {
-        EditorTest::SetUp();
-        ui::InstallFontSubstitutes();
-        if (!pdf_probe::Available())
-            GTEST_SKIP() << "poppler-utils is not installed";
-        myvbs::vars.PrintScaleX = 1.2f;
-        myvbs::vars.PrintScaleY = 1.5f;
-        myvbs::vars.PrinterCount = 1;
-        pdf = printer::MakePdfPrinter();
-        previous = printer::SetCurrent(pdf.get());
-    }
-    void TearDown() override
-    {
-        printer::SetCurrent(previous);
-        EditorTest::TearDown();
-    }
-    std::unique_ptr<printer::Surface> pdf;
-    printer::Surface* previous = nullptr;
-};
+class BatchToPdf : public print_testing::EditorToPdf {};
 
 TEST_F(BatchToPdf, TwoRegistrationsInOneFile)
 {

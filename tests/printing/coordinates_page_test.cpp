@@ -2,6 +2,7 @@
 #include "form_page.h"
 #include "page_geometry.h"
 #include "print_fakes.h"
+#include "print_fixtures.h"
 #include "print_surface.h"
 #include "program_state.h"
 
@@ -17,10 +18,7 @@ class CoordinatesPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        myvbs::vars.reset();
-        myvbs::vars.PrintScaleX = 1.2f;
-        myvbs::vars.PrintScaleY = 1.5f;
-        myvbs::vars.PrinterCount = 1;
+        print_testing::ResetToTestPrinter();
     }
     // A grid of n rows below its header: point rows "k", "x", "y", then the empty append row.
     static std::vector<QStringList> Grid(int n, bool degrees = false)

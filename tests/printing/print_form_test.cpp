@@ -6,6 +6,7 @@
 #include "pdf_probe.h"
 #include "print_driver.h"
 #include "print_fakes.h"
+#include "print_fixtures.h"
 #include "print_surface.h"
 #include "print_table.h"
 #include "program_state.h"
@@ -32,10 +33,7 @@ class Renderer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        myvbs::vars.reset();
-        myvbs::vars.PrintScaleX = 1.2f;
-        myvbs::vars.PrintScaleY = 1.5f;
-        myvbs::vars.PrinterCount = 1;
+        print_testing::ResetToTestPrinter();
         KCUTIL::paperVars.reset();
         PT::state.reset();
         previous = printer::SetCurrent(&surface);
@@ -431,28 +429,7 @@ TEST_F(PrintCommand, DialogChecksAndRegistrationNumber)
 }
 
 // The four pages of a registration shown in the editor, printed into one PDF file.
-class PrintToPdf : public editor_testing::EditorTest {
-protected:
-    void SetUp() override
-    {
-        EditorTest::SetUp();
-        ui::InstallFontSubstitutes();
-        if (!pdf_probe::Available())
-            GTEST_SKIP() << "poppler-utils is not installed";
-        myvbs::vars.PrintScaleX = 1.2f;
-        myvbs::vars.PrintScaleY = 1.5f;
-        myvbs::vars.PrinterCount = 1;
-        pdf = printer::MakePdfPrinter();
-        previous = printer::SetCurrent(pdf.get());
-    }
-    void TearDown() override
-    {
-        printer::SetCurrent(previous);
-        EditorTest::TearDown();
-    }
-    std::unique_ptr<printer::Surface> pdf;
-    printer::Surface* previous = nullptr;
-};
+class PrintToPdf : public print_testing::EditorToPdf {};
 
 TEST_F(PrintToPdf, FourPagesInOneFile)
 {
