@@ -3,6 +3,7 @@
 #include "dialog_parts.h"
 #include "exchange_file.h"
 #include "file_helpers.h"
+#include "listed_numbers.h"
 #include "number_chooser.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
@@ -67,24 +68,12 @@ void DataExport::buildControls()
     text->setObjectName(QStringLiteral("Label2_1"));
     SetTwipsGeometry(text, 330, 660, 6615, 375);
 
-    auto* frame2 = new QGroupBox(QStringLiteral("导出文件路径"), this);
-    frame2->setObjectName(QStringLiteral("Frame2"));
-    SetTwipsGeometry(frame2, 780, 1020, 5565, 615);
-    Text1 = new QLineEdit(frame2);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    SetTwipsGeometry(Text1, 120, 240, 4815, 285);
-    Command3 = new QPushButton(QStringLiteral("..."), frame2);
-    Command3->setObjectName(QStringLiteral("Command3"));
-    Command3->setAutoDefault(false);
-    SetTwipsGeometry(Command3, 4950, 240, 495, 300);
+    const exchange::ExportFileBox file = exchange::AddExportFileBox(this, QStringLiteral("导出文件路径"), QRect(780, 1020, 5565, 615));
+    Text1 = file.path;
+    Command3 = file.browse;
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
 
-    auto* frame1 = new QGroupBox(QStringLiteral("登记号选择"), this);
-    frame1->setObjectName(QStringLiteral("Frame1"));
-    SetTwipsGeometry(frame1, 780, 1650, 5565, 2685);
-    Chooser = new exchange::RegistrationNumberChooser(exchange::ChooserVariant::Export, frame1,
-                                                      QStringLiteral("可选储量登记号："), QStringLiteral("已选储量登记号："));
-    SetTwipsGeometry(Chooser, 0, 0, 5565, 2685);
+    Chooser = exchange::AddExportChooserFrame(this, exchange::ChooserVariant::Export, 780, 1650);
 
     PBar = new QProgressBar(this);
     PBar->setObjectName(QStringLiteral("PBar"));
@@ -124,12 +113,7 @@ void DataExport::done(int result)
 void DataExport::LoadExportDjhList()
 {
     Chooser->load({});
-    QStringList numbers;
-    db::Statement st = MAINBAS::vars.AdoConn->prepare(
-        QStringLiteral("SELECT \"登记号\" FROM \"登记\" WHERE substr(\"登记号\",1,1)='1' ORDER BY \"登记号\""));
-    while (st.next())
-        numbers << st.value(0).toText();
-    Chooser->load(numbers);
+    Chooser->load(exchange::ListedRegistrationNumbers(*MAINBAS::vars.AdoConn));
 }
 
 void DataExport::Command3_Click()

@@ -61,24 +61,12 @@ void DataXmlExport::buildControls()
     text->setObjectName(QStringLiteral("Label2"));
     SetTwipsGeometry(text, 480, 450, 5900, 300);
 
-    auto* frame2 = new QGroupBox(QStringLiteral("导出XML文件路径"), this);
-    frame2->setObjectName(QStringLiteral("Frame2"));
-    SetTwipsGeometry(frame2, 480, 900, 5580, 660);
-    Text1 = new QLineEdit(frame2);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    SetTwipsGeometry(Text1, 120, 240, 4815, 285);
-    Command3 = new QPushButton(QStringLiteral("..."), frame2);
-    Command3->setObjectName(QStringLiteral("Command3"));
-    Command3->setAutoDefault(false);
-    SetTwipsGeometry(Command3, 4950, 240, 495, 300);
+    const exchange::ExportFileBox file = exchange::AddExportFileBox(this, QStringLiteral("导出XML文件路径"), QRect(480, 900, 5580, 660));
+    Text1 = file.path;
+    Command3 = file.browse;
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
 
-    auto* frame1 = new QGroupBox(QStringLiteral("登记号选择"), this);
-    frame1->setObjectName(QStringLiteral("Frame1"));
-    SetTwipsGeometry(frame1, 480, 1650, 5565, 2685);
-    Chooser = new exchange::RegistrationNumberChooser(exchange::ChooserVariant::XmlOne, frame1,
-                                                      QStringLiteral("可选储量登记号："), QStringLiteral("已选储量登记号："));
-    SetTwipsGeometry(Chooser, 0, 0, 5565, 2685);
+    Chooser = exchange::AddExportChooserFrame(this, exchange::ChooserVariant::XmlOne, 480, 1650);
 
     const char* captions[] = {"导出", "退出"};
     for (int i = 0; i < 2; ++i) {

@@ -5,6 +5,8 @@
 
 #include <QEvent>
 #include <QFont>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -245,6 +247,33 @@ void RegistrationNumberChooser::List1_DblClick(int index)
         List1[1]->addItems(model_.chosen());
     }
     sync(false);
+}
+
+ExportFileBox AddExportFileBox(QWidget* dialog, const QString& caption, const QRect& place)
+{
+    auto* frame = new QGroupBox(caption, dialog);
+    frame->setObjectName(QStringLiteral("Frame2"));
+    ui::SetTwipsGeometry(frame, place.x(), place.y(), place.width(), place.height());
+    ExportFileBox box;
+    box.path = new QLineEdit(frame);
+    box.path->setObjectName(QStringLiteral("Text1"));
+    ui::SetTwipsGeometry(box.path, 120, 240, 4815, 285);
+    box.browse = new QPushButton(QStringLiteral("..."), frame);
+    box.browse->setObjectName(QStringLiteral("Command3"));
+    box.browse->setAutoDefault(false);
+    ui::SetTwipsGeometry(box.browse, 4950, 240, 495, 300);
+    return box;
+}
+
+RegistrationNumberChooser* AddExportChooserFrame(QWidget* dialog, ChooserVariant variant, int left, int top)
+{
+    auto* frame = new QGroupBox(QStringLiteral("登记号选择"), dialog);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    ui::SetTwipsGeometry(frame, left, top, 5565, 2685);
+    auto* chooser = new RegistrationNumberChooser(variant, frame, QStringLiteral("可选储量登记号："),
+                                                  QStringLiteral("已选储量登记号："));
+    ui::SetTwipsGeometry(chooser, 0, 0, 5565, 2685);
+    return chooser;
 }
 
 } // namespace exchange

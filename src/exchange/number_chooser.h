@@ -5,6 +5,10 @@
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
+
+class QLineEdit;
+class QPushButton;
+class QRect;
 #include <array>
 #include <vector>
 
@@ -79,5 +83,16 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     RegistrationNumberChooserModel model_;
 };
+
+// The file box of the export dialogs: the group box "Frame2" placed at `place` (twips), holding the
+// path box Text1 and its "..." button Command3.
+struct ExportFileBox {
+    QLineEdit* path = nullptr;
+    QPushButton* browse = nullptr;
+};
+ExportFileBox AddExportFileBox(QWidget* dialog, const QString& caption, const QRect& place);
+
+// The group box "Frame1" "登记号选择" at (left, top), 5565 x 2685 twips, filled by a chooser of the stored numbers.
+RegistrationNumberChooser* AddExportChooserFrame(QWidget* dialog, ChooserVariant variant, int left, int top);
 
 } // namespace exchange
