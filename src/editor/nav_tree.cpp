@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <stdexcept>
 
 namespace editor {
@@ -74,8 +75,14 @@ int NavTree::addIfNew(int parent, const QString& key, const QString& text, const
 
 int NavTree::addInOrder(int parent, const QString& key, const QString& text, const QString& tag)
 {
-    if (!key.isEmpty() && !nodes_.empty() && nodes_.back().key == key)
-        return 0;
+    // Compared as raw code units, which is what equality of two strings means, without the
+    // general comparison's call per node.
+    if (!key.isEmpty() && !nodes_.empty()) {
+        const QString& last = nodes_.back().key;
+        if (last.size() == key.size() &&
+            std::memcmp(last.constData(), key.constData(), static_cast<size_t>(key.size()) * sizeof(QChar)) == 0)
+            return 0;
+    }
     return append(parent, key, text, tag, Taken::Vouched);
 }
 

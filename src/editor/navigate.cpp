@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <vector>
+
 namespace NAVIGATE {
 
 Vars vars;
@@ -45,9 +47,18 @@ void AddListedInOrder(editor::NavTree& tree, const QString& number)
 // The registration numbers a grouped list holds already. A number stored twice can come back
 // under another area, far from its first row. The tree's key index would catch it, but hashing
 // every key of 100,000 nodes (and freeing them at the next rebuild) costs more than reading the
-// rows: numbers of up to 17 digits, nearly all of them, are kept as integers instead.
+// rows: numbers of up to 17 digits, nearly all of them, are kept as integers instead, in a table
+// of their own sized before the old tree is freed, so that filling it never grows it midway.
 class ListedNumbers {
 public:
+    explicit ListedNumbers(int expected)
+    {
+        size_t size = 1024;
+        while (size < static_cast<size_t>(expected) * 2)
+            size *= 2;
+        slots_.assign(size, 0);
+    }
+
     // True the first time a number is met.
     bool firstTime(const QString& number)
     {
@@ -61,22 +72,50 @@ public:
                 }
                 value = value * 10 + static_cast<quint64>(c.unicode() - u'0');
             }
-            // The length keeps "0123" apart from "123".
+            // The length keeps "0123" apart from "123", and makes every entry other than 0.
             if (digits)
-                return added(digits_, value * 32 + static_cast<quint64>(number.size()));
+                return added(value * 32 + static_cast<quint64>(number.size()));
         }
-        return added(others_, number);
+        const qsizetype before = others_.size();
+        others_.insert(number);
+        return others_.size() != before;
     }
 
 private:
-    template <typename Set, typename T>
-    static bool added(Set& set, const T& value)
+    bool added(quint64 entry)
     {
-        const qsizetype before = set.size();
-        set.insert(value);
-        return set.size() != before;
+        if ((used_ + 1) * 2 > slots_.size())
+            grow();
+        for (size_t i = Slot(entry, slots_.size());; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i] == entry)
+                return false;
+            if (slots_[i] == 0) {
+                slots_[i] = entry;
+                ++used_;
+                return true;
+            }
+        }
     }
-    QSet<quint64> digits_;
+    static size_t Slot(quint64 entry, size_t size)
+    {
+        return static_cast<size_t>((entry * 0x9E3779B97F4A7C15ull) >> 20) & (size - 1);
+    }
+    void grow()
+    {
+        std::vector<quint64> old(slots_.size() * 2, 0);
+        old.swap(slots_);
+        for (const quint64 entry : old) {
+            if (entry == 0)
+                continue;
+            size_t i = Slot(entry, slots_.size());
+            while (slots_[i] != 0)
+                i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = entry;
+        }
+    }
+
+    std::vector<quint64> slots_; // 0: free; open addressing, at most half full
+    size_t used_ = 0;
     QSet<QString> others_;
 };
 
@@ -85,15 +124,14 @@ private:
 // as every area was stored as valid UTF-8 text; otherwise (a number or a blob sorts apart from a
 // text that reads the same) the tree's key index decides from then on. The area is compared as
 // SQLite holds it, and only read into a string when it changes.
-void FillGrouped(db::Statement& st, bool areaNumbers, editor::NavTree& list)
+void FillGrouped(db::Statement& st, bool hasRow, bool areaNumbers, editor::NavTree& list, ListedNumbers& listed)
 {
     QByteArray lastBytes;
     QString lastArea;
     int areaNode = 0;
     bool first = true;
     bool onlyTextAreas = true;
-    ListedNumbers listed;
-    while (st.next()) {
+    for (bool row = hasRow; row; row = st.next()) {
         onlyTextAreas = onlyTextAreas && st.kind(0) == db::Value::Kind::Text;
         const QString converted = onlyTextAreas ? QString() : st.text(0);
         const QByteArray convertedBytes = onlyTextAreas ? QByteArray() : converted.toUtf8();
@@ -225,28 +263,50 @@ namespace {
 
 // The node "..." for a new registration closes the list, also when the query fails midway: a new
 // registration can still be started.
+void AddNewEntry(editor::NavTree& list) { list.add(0, QString(), QStringLiteral("..."), QStringLiteral("...")); }
+
 struct NewEntryLast {
     editor::NavTree& list;
-    ~NewEntryLast() { list.add(0, QString(), QStringLiteral("..."), QStringLiteral("...")); }
+    ~NewEntryLast() { AddNewEntry(list); }
 };
+
+// Runs a builder's statement up to its first row before the old nodes are freed, then empties the
+// list. The statement's first large allocations would otherwise make the allocator first sort
+// through every string just freed, instead of handing them straight to the new nodes. A failure
+// empties the list all the same (and closes it with "..." where it has one), as before.
+db::Statement RunThenClear(const db::Connection& conn, const Query& query, editor::NavTree& list, bool newEntryLast,
+                           bool& hasRow)
+{
+    try {
+        db::Statement st = Run(conn, query);
+        hasRow = st.next();
+        list.clear();
+        return st;
+    } catch (...) {
+        list.clear();
+        if (newEntryLast)
+            AddNewEntry(list);
+        throw;
+    }
+}
 
 } // namespace
 
 void FillRegNoList(const db::Connection& conn, const QueryCondition& q, editor::NavTree& list)
 {
-    list.clear();
+    bool row = false;
+    db::Statement st = RunThenClear(conn, RegNoListQuery(q), list, true, row);
     NewEntryLast last{list};
-    db::Statement st = Run(conn, RegNoListQuery(q));
-    while (st.next())
+    for (; row; row = st.next())
         AddListedInOrder(list, st.text(0));
 }
 
 void FillRegNoListOfRegion(const db::Connection& conn, const QueryCondition& q, int64_t regionCode,
                            editor::NavTree& list)
 {
-    list.clear();
-    db::Statement st = Run(conn, RegNoListOfRegionQuery(q, regionCode));
-    while (st.next())
+    bool row = false;
+    db::Statement st = RunThenClear(conn, RegNoListOfRegionQuery(q, regionCode), list, false, row);
+    for (; row; row = st.next())
         AddListedInOrder(list, st.text(0));
 }
 
@@ -283,24 +343,26 @@ void FillNavRegionTree(const db::Connection& conn, const QueryCondition& q, edit
 void FillMiningAreaTreeOfRegion(const db::Connection& conn, const QueryCondition& q, int64_t regionCode,
                                 bool areaNumbers, editor::NavTree& list)
 {
-    list.clear();
-    db::Statement st = Run(conn, MiningAreaTreeOfRegionQuery(q, regionCode));
-    FillGrouped(st, areaNumbers, list);
+    ListedNumbers listed(list.count());
+    bool row = false;
+    db::Statement st = RunThenClear(conn, MiningAreaTreeOfRegionQuery(q, regionCode), list, false, row);
+    FillGrouped(st, row, areaNumbers, list, listed);
 }
 
 void FillMiningAreaTree(const db::Connection& conn, const QueryCondition& q, bool areaNumbers, editor::NavTree& list)
 {
-    list.clear();
-    db::Statement st = Run(conn, MiningAreaTreeQuery(q));
-    FillGrouped(st, areaNumbers, list);
+    ListedNumbers listed(list.count());
+    bool row = false;
+    db::Statement st = RunThenClear(conn, MiningAreaTreeQuery(q), list, false, row);
+    FillGrouped(st, row, areaNumbers, list, listed);
 }
 
 void FillAllRegNoList(const db::Connection& conn, editor::NavTree& list)
 {
-    list.clear();
+    bool row = false;
+    db::Statement st = RunThenClear(conn, AllRegNoQuery(), list, true, row);
     NewEntryLast last{list};
-    db::Statement st = Run(conn, AllRegNoQuery());
-    while (st.next())
+    for (; row; row = st.next())
         AddListedInOrder(list, st.text(0));
 }
 

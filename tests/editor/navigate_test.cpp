@@ -282,6 +282,24 @@ TEST_F(NavigateTest, AFailingFilterEndsTheBuilderWithAnError)
     EXPECT_EQ(Texts(list), QStringList{"..."}) << "emptied, but a new registration can still be started";
 }
 
+TEST_F(NavigateTest, AFailingFilterEmptiesListsThatWereFilled)
+{
+    fill();
+    NavTree list, areas;
+    NAVIGATE::FillRegNoList(*conn_, none_, list);
+    NAVIGATE::FillMiningAreaTree(*conn_, none_, false, areas);
+    ASSERT_GT(list.count(), 1);
+    ASSERT_GT(areas.count(), 0);
+
+    NAVIGATE::QueryCondition bad;
+    bad.chamingSql = QStringLiteral("and nocolumn=?");
+    bad.chamingParams = {db::Value(1)};
+    EXPECT_THROW(NAVIGATE::FillRegNoList(*conn_, bad, list), platform::AppError);
+    EXPECT_EQ(Texts(list), QStringList{"..."});
+    EXPECT_THROW(NAVIGATE::FillMiningAreaTree(*conn_, bad, false, areas), platform::AppError);
+    EXPECT_EQ(areas.count(), 0);
+}
+
 TEST(NavigateModeTest, OnlyZeroShowsAreaNumbers)
 {
     EXPECT_TRUE(NAVIGATE::ShowsAreaNumbers("0"));
