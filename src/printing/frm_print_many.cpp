@@ -17,6 +17,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QStringListModel>
+#include <vector>
 
 namespace {
 constexpr int kWidth = 6345;
@@ -157,8 +158,16 @@ void FrmPrintMany::Command1_Click()
         return;
     running_ = true;
     stopRequested_ = false;
-    for (QWidget* w : std::initializer_list<QWidget*>{Command1, List1, List2, Command3[0], Command3[1], Command3[2], Command3[3]})
+    // Events are pumped between registrations: the page boxes and "打印登记号" stay as chosen for the
+    // whole run, as do the lists.
+    const std::vector<QWidget*> locked{Command1,  List1,     List2,     Command3[0], Command3[1], Command3[2],
+                                       Command3[3], Check1[0], Check1[1], Check1[2],  Check1[3],  Check2,
+                                       Check3,      Check4,    Check5};
+    std::vector<bool> wasEnabled;
+    for (QWidget* w : locked) {
+        wasEnabled.push_back(w->isEnabled());
         w->setEnabled(false);
+    }
     ui::Guarded([&] {
         const bool pages[4] = {Check1[0]->isChecked(), Check1[1]->isChecked(), Check1[2]->isChecked(),
                                Check1[3]->isChecked()};
@@ -180,8 +189,8 @@ void FrmPrintMany::Command1_Click()
     });
     if (shell::MainWindowPort* main = shell::MainWindow())
         main->setStatusText(1, QStringLiteral("打印登记书选择..."));
-    for (QWidget* w : std::initializer_list<QWidget*>{Command1, List1, List2, Command3[0], Command3[1], Command3[2], Command3[3]})
-        w->setEnabled(true);
+    for (size_t i = 0; i < locked.size(); ++i)
+        locked[i]->setEnabled(wasEnabled[i]);
     running_ = false;
 }
 

@@ -17,6 +17,7 @@
 #include "../editor/editor_fixture.h"
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QStringListModel>
 #include <gtest/gtest.h>
 
@@ -118,10 +119,13 @@ TEST_F(Batch, TwoRegistrationsInRunOrder)
 TEST_F(Batch, ARefusalEndsTheBatch)
 {
     surface.available = false;
+    surface.orient = printer::kLandscape;
     dialogs.expectBox(QStringLiteral("当前设置的打印机不可用..."), QStringLiteral("错误"), ui::vbOKOnly | ui::vbExclamation);
     run({QStringLiteral("1110000250001"), QStringLiteral("1110000250002")});
     EXPECT_EQ(loads.size(), 1);
     EXPECT_EQ(surface.jobs, 0);
+    EXPECT_EQ(surface.paperChanges, (std::vector<std::pair<int, int>>{{9, 1}, {9, 2}})) << "the paper is put back";
+    EXPECT_EQ(surface.orient, printer::kLandscape);
 }
 
 TEST_F(Batch, ARegistrationThatDoesNotLoadIsLeftOut)
@@ -158,6 +162,70 @@ TEST_F(Batch, DialogPageBoxes)
     for (QCheckBox* box : dlg.Check1)
         EXPECT_FALSE(box->isChecked());
     EXPECT_FALSE(dlg.Check2->isEnabled());
+}
+
+// The dialog over the editor: a run pumps events between registrations, so whatever the clerk
+// clicks meanwhile must not change the run.
+class BatchDialog : public editor_testing::EditorTest {
+protected:
+    // Each load runs the test's step, where pumped events would come in.
+    struct LoadingEditor : testing_support::FakeEditor {
+        std::function<void()> duringLoad;
+        bool LoadSingleRegistration(const QString&) override
+        {
+            if (duringLoad)
+                duringLoad();
+            return true;
+        }
+    };
+
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        print_testing::SetTestPrinter();
+        previous = printer::SetCurrent(&surface);
+        open();
+        shell::SetEditor(&editor);
+    }
+    void TearDown() override
+    {
+        shell::SetEditor(nullptr);
+        printer::SetCurrent(previous);
+        EditorTest::TearDown();
+    }
+
+    LoadingEditor editor;
+    RecordingSurface surface;
+    printer::Surface* previous = nullptr;
+};
+
+TEST_F(BatchDialog, ClicksDuringARunChangeNothingOfIt)
+{
+    myvbs::vars.PrintRegNumber = false;
+    FrmPrintMany dlg;
+    dlg.List2Items->setStringList({QStringLiteral("1110000250001"), QStringLiteral("1110000250002")});
+    dlg.Check1[0]->click(); // the cover only
+    const std::vector<QAbstractButton*> boxes{dlg.Check1[0], dlg.Check1[1], dlg.Check1[2], dlg.Check1[3],
+                                              dlg.Check2,    dlg.Check3,    dlg.Check4,    dlg.Check5};
+    std::vector<bool> before;
+    for (QAbstractButton* b : boxes)
+        before.push_back(b->isEnabled());
+    int loads = 0;
+    editor.duringLoad = [&] {
+        ++loads;
+        for (QAbstractButton* b : boxes)
+            b->click();
+    };
+    dialogs->expectBox(QStringLiteral("输出完毕!"), QStringLiteral("提示"), kInfo);
+    dlg.Command1->click();
+
+    EXPECT_EQ(loads, 2);
+    EXPECT_FALSE(myvbs::vars.PrintRegNumber) << "打印登记号 ticked while the first one printed";
+    EXPECT_EQ(surface.jobs, 2) << "the cover of each";
+    EXPECT_TRUE(dlg.Check1[0]->isChecked());
+    EXPECT_FALSE(dlg.Check5->isChecked());
+    for (size_t i = 0; i < boxes.size(); ++i)
+        EXPECT_EQ(boxes[i]->isEnabled(), before[i]) << boxes[i]->objectName().toStdString() << " after the run";
 }
 
 // PDF files: a batch through the editor, and the continuation pages of long grids.
