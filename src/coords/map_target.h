@@ -33,14 +33,13 @@ public:
     virtual double TextWidth(const QString& text) const = 0;
     virtual double TwipsPerPixelX() const = 0;
     virtual double TwipsPerPixelY() const = 0;
-    // Printer mode only: a position of the form (twips) on the printed page (twips). By default the
-    // start-up print scales: 1.2 x + 800 and 1.5 y + 1200, a half to the even neighbour; a printer
-    // target may answer with the page mapping of its own printing code.
-    virtual int PageX(int formX) const;
-    virtual int PageY(int formY) const;
+    // A position of the form (twips) on the target's page (twips), read in printer mode only: a
+    // printer target answers with the printing's page mapping, a screen target with the position itself.
+    virtual int PageX(int formX) const = 0;
+    virtual int PageY(int formY) const = 0;
 };
 
-// Draws with a QPainter: a widget, an image, or a printer or PDF file. Coordinates of the painter
+// Draws with a QPainter: a widget or an image showing the form's page. Coordinates of the painter
 // are device pixels; fonts take their size in points on the painter's device.
 class PainterMapTarget : public MapTarget {
 public:
@@ -61,6 +60,8 @@ public:
     double TextWidth(const QString& text) const override;
     double TwipsPerPixelX() const override { return tppX_; }
     double TwipsPerPixelY() const override { return tppY_; }
+    int PageX(int formX) const override { return formX; }
+    int PageY(int formY) const override { return formY; }
 
 private:
     QPainter& painter_;

@@ -294,16 +294,6 @@ MapPlan PlanFormMap(const NewTab& form, MapMode mode, const MapTarget& target)
 // Shown when every point is the same place: the scale would divide nothing by nothing.
 void ShowZeroExtentError() { ui::ShowError(6, QString::fromUtf8(platform::kAppSource), QStringLiteral("Overflow")); }
 
-int MapTarget::PageX(int formX) const
-{
-    return Round(static_cast<double>(myvbs::vars.PrintScaleX) * formX + 800);
-}
-
-int MapTarget::PageY(int formY) const
-{
-    return Round(static_cast<double>(myvbs::vars.PrintScaleY) * formY + 1200);
-}
-
 } // namespace coords
 
 namespace myvbs {

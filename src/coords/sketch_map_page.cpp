@@ -35,6 +35,8 @@ public:
     double TextWidth(const QString&) const override { return 0; }
     double TwipsPerPixelX() const override { return ui::TwipsPerPixelX(); }
     double TwipsPerPixelY() const override { return ui::TwipsPerPixelY(); }
+    int PageX(int formX) const override { return formX; }
+    int PageY(int formY) const override { return formY; }
 };
 
 // Everything of both grids the map reads, to tell one content from another.

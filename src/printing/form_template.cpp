@@ -56,10 +56,8 @@ std::vector<PrintControl> BuildTemplate()
                 c.containerOrigin = frame->place.topLeft();
         }
         c.place = s.place;
-        c.tag = s.tag;
         // A group member's tag holds its stored text, which starts with no print-tag letter.
-        if (s.kind == editor::ControlKind::GroupMember)
-            c.tag = s.tag;
+        c.tag = s.tag;
         c.tooltip = s.column;
         c.caption = s.caption;
         c.fontName = s.fontName;

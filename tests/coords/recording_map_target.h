@@ -1,7 +1,9 @@
 #pragma once
 // A map target that records every call as a line of text, exact in twips and device pixels. Text
-// widths are 90 twips a character so that label positions can be worked out by hand.
+// widths are 90 twips a character so that label positions can be worked out by hand; in printer mode
+// it maps the form onto the sheet as the printing does.
 #include "map_target.h"
+#include "page_geometry.h"
 
 #include <QStringList>
 
@@ -48,6 +50,8 @@ public:
     double TextWidth(const QString& text) const override { return 90.0 * text.size(); }
     double TwipsPerPixelX() const override { return tppX_; }
     double TwipsPerPixelY() const override { return tppY_; }
+    int PageX(int formX) const override { return Module_PrintTable::PageX(formX); }
+    int PageY(int formY) const override { return Module_PrintTable::PageY(formY); }
 
     // The recorded lines that start with the prefix.
     QStringList starting(const QString& prefix) const

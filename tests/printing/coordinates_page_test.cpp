@@ -1,10 +1,12 @@
-// The coordinates page's grids and continuation pages on the recording surface.
+// The coordinates page's grids, continuation pages and the editor's sketch map on the recording surface.
 #include "form_page.h"
 #include "page_geometry.h"
 #include "print_fakes.h"
 #include "print_fixtures.h"
 #include "print_surface.h"
 #include "program_state.h"
+
+#include "../coords/editor_page_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -109,6 +111,53 @@ TEST_F(CoordinatesPage, ContinuationPagesListEveryRow)
     EXPECT_EQ(at(1520, 2355 + 720, 2)->text.trimmed(), QString());
     EXPECT_EQ(at(PT::kFooterX, PT::kFooterY, 2)->text, QStringLiteral("4-2"));
     EXPECT_DOUBLE_EQ(at(PT::kFooterX, PT::kFooterY, 2)->fontSize, 9) << "footers print in the grid font";
+    // The sketch map: once, on the coordinates page itself, never on a continuation page.
+    std::vector<int> mapPages;
+    for (const auto& c : surface.calls)
+        if (c.op == RecordingSurface::Op::Polygon && c.color == print_testing::kMapMarker)
+            mapPages.push_back(c.page);
+    EXPECT_EQ(mapPages, std::vector<int>{0});
+}
+
+// The editor's map on the print surface: inside the map frame of the form's tag, mapped onto the
+// sheet, in the surface's device pixels.
+class CoordinatesPageMap : public coords_testing::EditorPageTest {};
+
+TEST_F(CoordinatesPageMap, TheEditorsMapLandsInThePrintedFrame)
+{
+    print_testing::SetTestPrinter();
+    load(0, "1,4,1,116.0000,40.0000,2,117.0000,40.0000,3,117.0000,40.3000,4,116.0000,40.3000,100,200,K1,1,");
+    RecordingSurface surface;
+    surface.tppX = surface.tppY = 2.4; // 600 dots per inch
+    PT::EditorFormSource(*tab_).drawSketchMap(surface);
+
+    ASSERT_EQ(surface.calls.size(), 2u);
+    const auto& fill = surface.calls[0];
+    const auto& outline = surface.calls[1];
+    EXPECT_EQ(fill.op, RecordingSurface::Op::Polygon);
+    EXPECT_EQ(fill.brush, printer::Brush::ForwardDiagonal);
+    EXPECT_EQ(fill.color, QColor(240, 15, 100));
+    EXPECT_EQ(outline.op, RecordingSurface::Op::Polyline);
+    EXPECT_EQ(outline.color, QColor(240, 15, 100));
+    EXPECT_EQ(outline.lineWidth, 1);
+    EXPECT_EQ(outline.points, fill.points);
+
+    // The frame (362,3160)-(7843,5508) on the sheet, less a sixteenth on each side; the range (1 degree
+    // by 30 minutes) is higher than the frame allows for its width, so it spans the frame's height,
+    // centred across.
+    const double left = PT::PageX(362), right = PT::PageX(7843), top = PT::PageY(3160), bottom = PT::PageY(5508);
+    double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+    for (const QPoint& p : fill.points) {
+        const double x = p.x() * surface.tppX, y = p.y() * surface.tppY;
+        EXPECT_TRUE(x >= left && x <= right && y >= top && y <= bottom) << x << "," << y;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    EXPECT_NEAR(minY, top + (bottom - top) / 16, surface.tppY);
+    EXPECT_NEAR(maxY, bottom - (bottom - top) / 16, surface.tppY);
+    EXPECT_NEAR((minX + maxX) / 2, (left + right) / 2, surface.tppX);
 }
 
 } // namespace

@@ -1,12 +1,17 @@
 #pragma once
 // A registration form without the editor: values, visibility and grids that a test sets.
 #include "form_template.h"
+#include "print_surface.h"
 
+#include <QColor>
 #include <QHash>
 #include <QStringList>
 #include <vector>
 
 namespace print_testing {
+
+// The colour of the square that stands for the sketch map.
+inline const QColor kMapMarker(1, 2, 3);
 
 class FakeForm : public Module_PrintTable::FormSource {
 public:
@@ -33,6 +38,11 @@ public:
         if (row < 0 || row >= static_cast<int>(g.size()) || column >= g[static_cast<size_t>(row)].size())
             return {};
         return g[static_cast<size_t>(row)][column];
+    }
+    // One solid square in the marker colour where the editor would draw the map.
+    void drawSketchMap(printer::Surface& target) override
+    {
+        target.fillPolygon(QPolygon(QRect(10, 10, 20, 20)), printer::Brush::Solid, kMapMarker);
     }
 };
 
