@@ -17,7 +17,9 @@
 #include "../editor/editor_fixture.h"
 
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QPushButton>
+#include <array>
 #include <gtest/gtest.h>
 
 using Module_PrintTable::PrintControl;
@@ -195,6 +197,66 @@ TEST_F(Renderer, FrameMembersTicksAndGreyChecks)
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_DOUBLE_EQ(boxes[2]->x, PT::PageX(5760 + 1200) + 50) << "an empty caption: the square 50 twips in";
     EXPECT_DOUBLE_EQ(boxes[0]->x2, 180) << "the square's side is the control's height, unscaled";
+}
+
+TEST_F(Renderer, LinesAndShapesPrintAsLinesAfterTheTexts)
+{
+    // A line's tag and visibility are not read; a shape prints as the rectangle of its bounds whatever
+    // it looks like in the editor; a frame's lines and shapes are not the page's.
+    auto rule = Control("rule", PrintKind::Line, QRect(1000, 500, 3000, 0), "V100");
+    auto circle = Control("circle", PrintKind::Shape, QRect(2000, 1000, 600, 600));
+    auto framed = Control("framed", PrintKind::Shape, QRect(10, 10, 500, 500), "", "", "Frame1", 0);
+    framed.containerOrigin = QPoint(4000, 4000);
+    form.hidden = {{"rule", true}};
+    print({Control("under", PrintKind::TextBox, QRect(1000, 3000, 2000, 255), "X"), rule, circle, framed}, 0, "Frame1");
+
+    std::vector<std::array<double, 5>> lines;
+    for (const auto* l : surface.lines())
+        lines.push_back({l->x, l->y, l->x2, l->y2, static_cast<double>(l->lineWidth)});
+    const std::vector<std::array<double, 5>> expected = {
+        {2000, 6082, 4400, 6082, 2}, // the underline of the first pass
+        {2000, 1950, 5600, 1950, 2}, // the line, not shifted
+        {3200, 2700, 3920, 2700, 2}, // top
+        {3200, 2700, 3200, 3600, 2}, // left
+        {3200, 3600, 3920, 3600, 2}, // bottom
+        {3920, 2700, 3920, 3600, 2}, // right
+    };
+    EXPECT_EQ(lines, expected);
+}
+
+TEST_F(Renderer, MultiLineBoxesPrintLinesOneTextHeightApart)
+{
+    // Three fitted lines; a centred text centres the later lines under the first, the other
+    // alignments start them where the first starts.
+    const double th = 9 * 1.143 * 20, cw = th; // a character outside ASCII is as wide as the font is high
+    const struct {
+        int alignment;
+        double shift2, shift3;
+    } rows[] = {{2, textrules::ToLong((3 * cw - cw) / 2), textrules::ToLong((3 * cw - 2 * cw) / 2)}, {1, 0, 0}, {0, 0, 0}};
+    for (const auto& r : rows) {
+        surface.calls.clear();
+        auto notes = Control("notes", PrintKind::TextBox, QRect(1000, 1000, 2000, 1000));
+        notes.multiline = true;
+        notes.alignment = r.alignment;
+        form.texts = {{"notes", QStringLiteral("中中中\r\n中\r\n中中")}};
+        print({notes});
+        const auto texts = surface.texts();
+        ASSERT_EQ(texts.size(), 3u) << r.alignment;
+        EXPECT_EQ(texts[0]->text, QStringLiteral("中中中")) << r.alignment;
+        EXPECT_EQ(texts[1]->text, QStringLiteral("中")) << r.alignment;
+        EXPECT_EQ(texts[2]->text, QStringLiteral("中中")) << r.alignment;
+        const int32_t boxW = textrules::ToLong(2000 * 1.2f);
+        const double x = PT::PageX(1000) + (r.alignment == 0   ? 20
+                                            : r.alignment == 1 ? textrules::ToLong(boxW - 3 * cw - 20)
+                                                               : textrules::ToLong((boxW - 3 * cw) / 2));
+        const double y = PT::PageY(1000) + 20;
+        EXPECT_DOUBLE_EQ(texts[0]->x, x) << r.alignment;
+        EXPECT_DOUBLE_EQ(texts[1]->x, x + r.shift2) << r.alignment;
+        EXPECT_DOUBLE_EQ(texts[2]->x, x + r.shift3) << r.alignment;
+        EXPECT_DOUBLE_EQ(texts[0]->y, y) << r.alignment;
+        EXPECT_DOUBLE_EQ(texts[1]->y, y + th) << r.alignment;
+        EXPECT_DOUBLE_EQ(texts[2]->y, y + 2 * th) << r.alignment;
+    }
 }
 
 TEST_F(Renderer, PageNumbersRegistrationNumberAndNoPrinter)
@@ -465,6 +527,19 @@ TEST_F(PrintToPdf, FourPagesInOneFile)
             EXPECT_NE(w, nullptr) << "page number " << page + 1;
         }
     }
+}
+
+TEST_F(PrintToPdf, AFileThatCannotBeWrittenEndsTheCommandWithAnErrorBox)
+{
+    open();
+    const QString file = path(QStringLiteral("no such folder/form.pdf"));
+    dialogs->expectFile(file);
+    dialogs->expectBox(QStringLiteral("无法写入文件 ") + file, QStringLiteral("错误"), ui::vbOKOnly | ui::vbCritical);
+    PT::EditorFormSource form(*tab);
+    const bool pages[4] = {true, true, false, false};
+    PT::PrintChosenPages(form, pages); // no "输出完毕!" after it
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 } // namespace

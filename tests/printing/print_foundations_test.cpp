@@ -131,21 +131,37 @@ TEST_F(PrintFoundations, FitTextCentredFirstLineOffset)
 
 TEST_F(PrintFoundations, FitTextEndsWhereTheWrittenRulesWouldNot)
 {
-    // A blank wider than the box takes a line of its own instead of ending lines for ever.
-    surface.width = [](const printer::Surface& s, const QString& t) { return t.size() * s.fontSize() * 100.0; };
-    QString text = QStringLiteral("a b");
+    // A blank wider than the box at every size (500 twips, other characters 10) takes a line of its own
+    // instead of ending lines for ever; a blank never shrinks the font.
+    surface.width = [](const printer::Surface&, const QString& t) {
+        double w = 0;
+        for (const QChar c : t)
+            w += c == u' ' ? 500 : 10;
+        return w;
+    };
+    const struct {
+        const char* text;
+        const char* fitted;
+        int lines;
+    } blanks[] = {{" 矿", " \r矿\r", 2}, {"矿 矿", "矿\r \r矿\r", 3}, {"矿  ", "矿\r \r \r", 3}};
+    QString text;
     int32_t x = 0, y = 0;
     double size = 0;
-    int lines = MAINBAS::FitTextInBox(surface, 100, 100000, x, y, text, 0, 0, size);
-    EXPECT_GT(lines, 0);
-    EXPECT_GE(size, 0.5);
+    for (const auto& b : blanks) {
+        surface.setFontSize(9);
+        text = QString::fromUtf8(b.text);
+        x = y = 0;
+        EXPECT_EQ(MAINBAS::FitTextInBox(surface, 100, 100000, x, y, text, 0, 0, size), b.lines) << b.text;
+        EXPECT_EQ(text, QString::fromUtf8(b.fitted)) << b.text;
+        EXPECT_DOUBLE_EQ(size, 9) << b.text;
+    }
 
     // A zero-width box: the width rule stops at 1 point, each character on its own line.
     surface.width = RecordingSurface().width;
     surface.setFontSize(9);
     text = QStringLiteral("矿区");
     x = y = 0;
-    lines = MAINBAS::FitTextInBox(surface, 0, 100000, x, y, text, 0, 0, size);
+    int lines = MAINBAS::FitTextInBox(surface, 0, 100000, x, y, text, 0, 0, size);
     EXPECT_EQ(lines, 2);
     EXPECT_EQ(text, QStringLiteral("矿\r区\r"));
     EXPECT_DOUBLE_EQ(size, 1);

@@ -257,6 +257,40 @@ TEST_F(ReserveTablePrint, AverageBlockShowsSixCodesInOrderAndOreOnlyMineralsNoMe
     EXPECT_NE(surface.findText(u("(1)磁铁矿为主")), nullptr) << "an average group's stored description";
 }
 
+TEST_F(ReserveTablePrint, AnAverageBlockWhoseSumsFindNoCodePrintsOnlyExtraRows)
+{
+    const struct {
+        const char* name;
+        std::vector<ReserveRow> reserves;
+    } cases[] = {
+        {"no reserve rows", {}},
+        {"rows without codes",
+         {{.order = 1, .code1 = db::Value(), .metal1 = 10.0, .ore1 = 200.0, .metal3 = 20.0, .ore3 = 400.0},
+          {.order = 2, .code1 = "", .metal1 = 10.0, .ore1 = 200.0, .code2 = "", .metal2 = 30.0, .ore2 = 600.0}}},
+    };
+    for (const auto& c : cases) {
+        clearRows();
+        surface.calls.clear();
+        add(QualityRow{.order = 1, .oreType = u("平均"), .oreGrade = u("全区"), .name = "Cu", .value = 1.5, .unit = "%",
+                       .average = true});
+        add(c.reserves);
+        ASSERT_TRUE(print()) << c.name;
+
+        // Five quality lines ("(1)…", "(2)…", "(3)", the component, the empty last): two extra rows.
+        for (const auto* t : surface.texts())
+            EXPECT_FALSE(t->x > kLeft + 4422 && t->y > 8364) << c.name << ": class cell " << t->text.toStdString();
+        const auto* heading = surface.findText(u("(1)平均"));
+        ASSERT_NE(heading, nullptr) << c.name;
+        EXPECT_DOUBLE_EQ(heading->y, 8364 + 30) << c.name;
+        const auto* component = surface.findText(u("Cu 1.5 %"));
+        ASSERT_NE(component, nullptr) << c.name;
+        EXPECT_DOUBLE_EQ(component->y, 9044 + 30) << c.name;
+        EXPECT_FALSE(topEdge(0, 8364)) << c.name << ": extra rows draw no top edge";
+        EXPECT_FALSE(bottomEdge(0, 8364)) << c.name;
+        EXPECT_TRUE(bottomEdge(0, 9044)) << c.name << ": the last extra row closes the block";
+    }
+}
+
 TEST_F(ReserveTablePrint, AnOreTypeThatIsNoNumberShowsOneBoxAndItsBlocksPrintWithoutReserveRows)
 {
     add(QualityRow{.order = 1, .oreType = "x1", .oreGrade = "1"});
