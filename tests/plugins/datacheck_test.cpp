@@ -205,16 +205,14 @@ TEST_F(DataCheckLinkTest, MessageMovesTheOpenEditorAfterAskingFirst)
 
 class DataCheckEngineTest : public ProgramFolderTest {
 protected:
-    QStringList findings(int indicator, const QString& prefix = QStringLiteral("00"))
+    std::vector<datacheck::Finding> findings(int indicator, const QString& prefix = QStringLiteral("00"))
     {
         datacheck::Indicators on{false, false, false, false};
         on[static_cast<size_t>(indicator)] = true;
         sqlite3* db = nullptr;
         sqlite3_open_v2(db_.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        QStringList out;
-        datacheck::RunChecks(db, on, prefix, [&out](const datacheck::Finding& f) {
-            out << f.djh + u' ' + f.kqbh + u' ' + f.table + u'.' + f.column + u' ' + f.message;
-        });
+        std::vector<datacheck::Finding> out;
+        datacheck::RunChecks(db, on, prefix, [&out](const datacheck::Finding& f) { out.push_back(f); });
         sqlite3_close(db);
         return out;
     }
@@ -222,36 +220,186 @@ protected:
     {
         ProgramFolderTest::SetUp();
         db_ = copyTemplate(path(QStringLiteral("djk.mdb")));
-        conn_ = db::Connection::Open(db_);
-    }
-    void TearDown() override
-    {
-        conn_.reset();
-        ProgramFolderTest::TearDown();
     }
     QString db_;
-    db::ConnectionPtr conn_;
 };
 
-TEST_F(DataCheckEngineTest, EachIndicatorTripsOnOneRowAndPassesTheOther)
+// One rule of an indicator: registration 1001 has a row that trips it, 1002 one that just passes,
+// and 2001 (another kind) the tripping values again.
+struct RuleCase {
+    int indicator;
+    const char* table;    // where the three rows go
+    const char* columns;  // their columns after 登记号
+    const char* tripping; // values of 1001's and 2001's rows
+    const char* passing;  // values of 1002's row
+    const char* finding;  // "table.column message": once for 1001, nothing on that column for 1002
+    const char* more = ""; // further rows the case needs
+    const char* prefix = "00";
+};
+
+using datacheck::Codes;
+using datacheck::Consistency;
+using datacheck::Required;
+using datacheck::Values;
+
+const RuleCase kRuleCases[] = {
+    // 必填: blank is Null, empty or blanks only; a 0 is filled.
+    {Required, "查明", "探矿权人", "'   '", "'甲'", "查明.探矿权人 以下数据没有填写"},
+    {Required, "登记", "填表日期", "NULL", "'2008-01-01'", "登记.填表日期 以下数据没有填写"},
+    {Required, "报告", "未用原因1码", "''", "'11000'", "报告.未用原因1码 以下数据没有填写"},
+    {Required, "坐标", "矿权坐标", "''", "'1,2'", "坐标.矿权坐标 以下数据没有填写"},
+    {Required, "质量", "组分值", "NULL", "0", "质量.组分值 以下数据没有填写"},
+    // 数值: both bounds of a range pass.
+    {Values, "查明", "行政区代码", "109999", "110000", "查明.行政区代码 行政区代码范围应处于110000至659999之间。"},
+    {Values, "查明", "行政区代码", "660000", "659999", "查明.行政区代码 行政区代码范围应处于110000至659999之间。"},
+    {Values, "查明", "行政区代码", "NULL", "110101", "查明.行政区代码 行政区代码范围应处于110000至659999之间。"},
+    {Values, "查明", "矿区编号", "'109999999'", "'110000000'", "查明.矿区编号 矿区编号范围应处于110000000至659999999之间。"},
+    {Values, "查明", "矿区编号", "'660000000'", "'659999999'", "查明.矿区编号 矿区编号范围应处于110000000至659999999之间。"},
+    // A coordinate gives at most one line: empty, else 0, else the length of its integer part.
+    {Values, "查明", "中心点X坐标", "''", "3456789.12", "查明.中心点X坐标 矿区基本情况 中心点X坐标没有填写。"},
+    {Values, "查明", "中心点X坐标", "NULL", "40.5", "查明.中心点X坐标 矿区基本情况 中心点X坐标没有填写。"},
+    {Values, "查明", "中心点X坐标", "0", "5.5", "查明.中心点X坐标 矿区基本情况 X坐标错填为0"},
+    {Values, "查明", "中心点X坐标", "345678.9", "3456789", "查明.中心点X坐标 矿区基本情况 中心点X坐标有误。"},
+    {Values, "查明", "中心点X坐标", "-3456789.1", "40.5", "查明.中心点X坐标 矿区基本情况 中心点X坐标有误。"},
+    {Values, "查明", "中心点Y坐标", "''", "39456789.5", "查明.中心点Y坐标 矿区基本情况 中心点Y坐标没有填写。"},
+    {Values, "查明", "中心点Y坐标", "0", "116.25", "查明.中心点Y坐标 矿区基本情况 Y坐标错填为0"},
+    {Values, "查明", "中心点Y坐标", "5.5", "99.9", "查明.中心点Y坐标 矿区基本情况 中心点Y坐标有误。"},
+    {Values, "查明", "中心点Y坐标", "3945678.5", "39456789.5", "查明.中心点Y坐标 矿区基本情况 中心点Y坐标有误。"},
+    {Values, "查明", "矿床类型代码", "100", "101", "查明.矿床类型代码 矿床特征及开采技术条件 矿床类型代码范围有误。"},
+    {Values, "查明", "矿床类型代码", "9001", "9000", "查明.矿床类型代码 矿床特征及开采技术条件 矿床类型代码范围有误。"},
+    {Values, "查明", "方位", "-1", "0", "查明.方位 矿区外部条件 方位应处于0至360。"},
+    {Values, "查明", "方位", "361", "360", "查明.方位 矿区外部条件 方位应处于0至360。"},
+    {Values, "查明", "矿体最小垂深,矿体最大垂深", "500,300", "300,300",
+     "查明.矿体最小垂深 矿床特征及开采技术条件 矿体最小埋深必须小于最大埋深。"},
+    {Values, "查明", "矿体最小埋深,矿体最大埋深", "500,300", "300,300", "查明.矿体最小埋深 主要矿体特征 最小埋深必须小于最大埋深。"},
+    {Values, "查明", "占全矿区比例", "100.5", "100", "查明.占全矿区比例 主要矿体特征 主矿体资源储量占全矿区比例应介于0～100%。"},
+    {Values, "查明", "占全矿区比例", "-1", "0", "查明.占全矿区比例 主要矿体特征 主矿体资源储量占全矿区比例应介于0～100%。"},
+    {Values, "查明", "选矿回收率1", "-1", "0", "查明.选矿回收率1 主要矿体特征 选矿回收率应介于0～100%。"},
+    {Values, "查明", "选矿回收率1", "100.5", "100", "查明.选矿回收率1 主要矿体特征 选矿回收率应介于0～100%。"},
+    // Reserves above basic reserves: one pair in the wrong order suffices, equal ones pass.
+    {Values, "资源储量", "储量类型,基础储量类型,金属量1,金属量2", "'111','111b',120,100", "'111','111b',100,100",
+     "资源储量.储量类型 查明矿产资源储量 编码为111的储量(包括金属和矿石储量)应小于编码为111b的基础储量。"},
+    {Values, "资源储量", "储量类型,基础储量类型,金属量2,矿石量1,矿石量2", "'111','111b',NULL,5,4", "'111','111b',NULL,4,4",
+     "资源储量.储量类型 查明矿产资源储量 编码为111的储量(包括金属和矿石储量)应小于编码为111b的基础储量。"},
+    {Values, "资源储量", "储量类型,基础储量类型,矿石量1,矿石量2", "'122','122b',5,4", "'122','122b',4,4",
+     "资源储量.储量类型 查明矿产资源储量 编码为122的储量(包括金属和矿石储量)应小于编码为122b的基础储量。"},
+    {Values, "资源储量", "储量类型,基础储量类型,金属量1,金属量2", "'121','121b',2,1", "'121','121b',1,1",
+     "资源储量.储量类型 查明矿产资源储量 编码为121的储量(包括金属和矿石储量)应小于编码为121b的资源储量。"},
+    // All six quantities 0; a Null one is not 0.
+    {Values, "资源储量", "储量类型,金属量1,矿石量1,金属量2,矿石量2,金属量3,矿石量3", "'111',0,0,0,0,0,0",
+     "'111',NULL,0,0,0,0,0",
+     "资源储量.金属量1 查明矿产资源储量 一条资源储量记录中至少有一条储量、基础储量、资源量的金属或矿石量不为0。"},
+    // No class code (Null, blank or reading as 0) and the three metal quantities 0; a letter code is one.
+    {Values, "资源储量", "储量类型,基础储量类型,资源量类型,金属量1,金属量2,金属量3", "'0',NULL,'',0,0,0",
+     "NULL,NULL,'2S11',0,0,0",
+     "资源储量.储量类型 查明矿产资源储量 矿产或统计对象的矿石类型或品级的质量记录存在时应有相应的资源储量记录。"},
+    {Values, "资源储量", "储量类型,基础储量类型,资源量类型,金属量1,金属量2,金属量3", "'00',NULL,' 0.0 ',0,0,0",
+     "'00',NULL,NULL,0,0,NULL",
+     "资源储量.储量类型 查明矿产资源储量 矿产或统计对象的矿石类型或品级的质量记录存在时应有相应的资源储量记录。"},
+    // Negative quantities of the registration's own reserves only.
+    {Values, "资源储量", "矿石量3,扣矿区编号", "-1,NULL", "-1,'110000009'", "资源储量.金属量1 储量数据小于零!"},
+    {Values, "资源储量", "金属量2,扣矿区编号", "-0.5,'  '", "0,NULL", "资源储量.金属量1 储量数据小于零!"},
+    // 代码: a county of the province's list.
+    {Codes, "查明", "行政区代码", "110100", "110101", "查明.行政区代码 行政区代码不是本省词表中的县级行政区代码。"},
+    {Codes, "查明", "行政区代码", "110101", "120101", "查明.行政区代码 行政区代码不是本省词表中的县级行政区代码。", "",
+     "12"},
+    {Codes, "资源储量", "矿产代码", "99999", "11001", "资源储量.矿产代码 矿产代码与词表不符。"},
+    {Codes, "质量", "矿产代码", "99999", "11001", "质量.矿产代码 矿产代码与词表不符。"},
+    // Ore types and grades of the row's own mineral, on own rows only; 0 is none.
+    {Codes, "资源储量", "矿产代码,矿石类型", "11001,10099", "11001,10001", "资源储量.矿石类型 矿石类型与词表不符。"},
+    {Codes, "资源储量", "矿产代码,矿石类型", "11002,10001", "11002,0", "资源储量.矿石类型 矿石类型与词表不符。"},
+    {Codes, "资源储量", "矿产代码,矿石类型,扣矿区编号", "11001,10099,NULL", "11001,10099,'110000009'",
+     "资源储量.矿石类型 矿石类型与词表不符。"},
+    {Codes, "资源储量", "矿产代码,矿石品级", "11001,99", "11001,1", "资源储量.矿石品级 矿石品级与词表不符。"},
+    {Codes, "资源储量", "矿产代码,矿石品级", "11002,1", "11001,30", "资源储量.矿石品级 矿石品级与词表不符。"},
+    // Class codes under their own column's 类别; an absent code passes.
+    {Codes, "资源储量", "储量类型", "'111b'", "'111'",
+     "资源储量.储量类型 查明矿产资源储量 储量编码、基础储量编码、资源量编码与词表不符。"},
+    {Codes, "资源储量", "基础储量类型", "'111'", "'2M11'",
+     "资源储量.基础储量类型 查明矿产资源储量 储量编码、基础储量编码、资源量编码与词表不符。"},
+    {Codes, "资源储量", "资源量类型", "'122b'", "'333'",
+     "资源储量.资源量类型 查明矿产资源储量 储量编码、基础储量编码、资源量编码与词表不符。"},
+    {Codes, "资源储量", "资源量类型", "'x'", "'00'",
+     "资源储量.资源量类型 查明矿产资源储量 储量编码、基础储量编码、资源量编码与词表不符。"},
+    {Codes, "资源储量", "矿产组合码", "6", "5", "资源储量.矿产组合码 矿产组合码有错误!"},
+    {Codes, "资源储量", "矿产组合码", "0", "1", "资源储量.矿产组合码 矿产组合码有错误!"},
+    // 一致: registrations without reserves or quality rows.
+    {Consistency, "登记", "", "", "", "登记.登记号 登记无储量数据!",
+     "INSERT INTO \"查明\" (\"登记号\",\"矿区编号\") VALUES ('1001','110000001');"
+     "INSERT INTO \"资源储量\" (\"登记号\") VALUES ('1002');"
+     "INSERT INTO \"质量\" (\"登记号\") VALUES ('1001'),('1002'),('2001');"},
+    {Consistency, "登记", "", "", "", "登记.登记号 登记无质量数据!",
+     "INSERT INTO \"资源储量\" (\"登记号\") VALUES ('1001'),('1002'),('2001');"
+     "INSERT INTO \"质量\" (\"登记号\") VALUES ('1002');"},
+    // A reserves key needs a quality row that is no average and has its component name; a quality
+    // type that is not a number matches no type, not even 0.
+    {Consistency, "资源储量", "矿产代码,统计对象,矿石类型,矿石品级", "11001,0,10001,1", "11001,0,10001,1",
+     "资源储量.矿石类型 有储量无对应质量数据!",
+     "INSERT INTO \"质量\" (\"登记号\",\"矿产代码\",\"统计对象\",\"矿石类型\",\"矿石品级\",\"组分名\",\"均值标识\") VALUES "
+     "('1001',11001,0,'10001','1','Fe',1),('1002',11001,0,'10001','1','Fe',0);"},
+    {Consistency, "资源储量", "矿产代码,统计对象,矿石类型,矿石品级", "11001,0,0,1", "11001,0,0,1",
+     "资源储量.矿石类型 有储量无对应质量数据!",
+     "INSERT INTO \"质量\" (\"登记号\",\"矿产代码\",\"统计对象\",\"矿石类型\",\"矿石品级\",\"组分名\") VALUES "
+     "('1001',11001,0,'abc','1','Fe'),('1002',11001,0,'0','1','Fe');"},
+    {Consistency, "资源储量", "矿产代码,统计对象,矿石类型,矿石品级", "11001,0,10001,1", "11001,0,10001,1",
+     "资源储量.矿石类型 有储量无对应质量数据!",
+     "INSERT INTO \"质量\" (\"登记号\",\"矿产代码\",\"统计对象\",\"矿石类型\",\"矿石品级\",\"组分名\") VALUES "
+     "('1001',11001,0,'10001','1','  '),('1002',11001,0,'10001','1','Fe');"},
+    // Several type and grade pairs of one mineral need an average row; one pair on two rows does not.
+    {Consistency, "资源储量", "矿产代码,统计对象,矿石类型,矿石品级", "11001,0,10001,1", "11001,0,10001,1",
+     "资源储量.矿石品级 储量有多类型、品级无对应质量均值数据!",
+     "INSERT INTO \"资源储量\" (\"登记号\",\"矿产代码\",\"统计对象\",\"矿石类型\",\"矿石品级\") VALUES "
+     "('1001',11001,0,10001,2),('1002',11001,0,10001,2);"
+     "INSERT INTO \"质量\" (\"登记号\",\"矿产代码\",\"统计对象\",\"均值标识\") VALUES ('1002',11001,0,1);"},
+    {Consistency, "资源储量", "矿产代码,统计对象,矿石类型,矿石品级", "11001,0,10001,1", "11001,0,10001,1",
+     "资源储量.矿石品级 储量有多类型、品级无对应质量均值数据!",
+     "INSERT INTO \"资源储量\" (\"登记号\",\"矿产代码\",\"统计对象\",\"矿石类型\",\"矿石品级\") VALUES "
+     "('1001',11001,0,10002,1),('1002',11001,0,10001,1);"},
+};
+
+TEST_F(DataCheckEngineTest, EachRuleTripsOnOneRowAndJustPassesOnTheOther)
 {
-    conn_->execute(QStringLiteral("insert into \"查明\" (\"登记号\",\"矿区编号\",\"行政区代码\",\"方位\") values "
-                                  "('1001','110000001',110101,361),('1002','110000002',110101,360),"
-                                  "('2001','1',1,999)"));
-    conn_->execute(QStringLiteral("insert into \"资源储量\" (\"登记号\",\"矿产代码\",\"统计对象\",\"矿石类型\",\"矿石品级\","
-                                  "\"矿产组合码\") values ('1001',0,0,0,0,6),('1002',0,0,0,0,5)"));
-    const QStringList values = findings(datacheck::Values);
-    EXPECT_TRUE(values.contains(QStringLiteral("1001 110000001 查明.方位 矿区外部条件 方位应处于0至360。")));
-    EXPECT_FALSE(values.filter(QStringLiteral("方位应处于")).filter(QStringLiteral("1002")).size());
-    const QStringList codes = findings(datacheck::Codes);
-    EXPECT_TRUE(codes.contains(QStringLiteral("1001 110000001 资源储量.矿产组合码 矿产组合码有错误!")));
-    EXPECT_TRUE(codes.filter(QStringLiteral("矿产组合码")).filter(QStringLiteral("1002")).isEmpty());
-    EXPECT_TRUE(findings(datacheck::Codes, QStringLiteral("11")).filter(QStringLiteral("行政区代码")).isEmpty());
-    EXPECT_EQ(findings(datacheck::Codes, QStringLiteral("12")).filter(QStringLiteral("行政区代码")).size(), 2);
-    const QStringList consistency = findings(datacheck::Consistency);
-    EXPECT_TRUE(consistency.contains(QStringLiteral("1001 110000001 资源储量.矿石类型 有储量无对应质量数据!")));
-    EXPECT_TRUE(findings(datacheck::Required).contains(QStringLiteral("1001 110000001 查明.探矿权人 以下数据没有填写")));
-    EXPECT_TRUE(findings(datacheck::Required).filter(QStringLiteral("2001")).isEmpty());
+    for (const RuleCase& c : kRuleCases) {
+        const QString finding = QString::fromUtf8(c.finding);
+        const QString where = finding.section(u' ', 0, 0);
+        const std::string name = QStringLiteral("%1 %2 %3 / %4").arg(where, QString::fromUtf8(c.columns),
+                                                                       QString::fromUtf8(c.tripping),
+                                                                       QString::fromUtf8(c.passing)).toStdString();
+        db_ = copyTemplate(path(QStringLiteral("case.mdb")));
+        QString area;
+        {
+            db::ConnectionPtr conn = db::Connection::Open(db_);
+            const QString columns = *c.columns ? QStringLiteral(",") + QString::fromUtf8(c.columns) : QString();
+            const auto row = [](const char* djh, const char* values) {
+                return QStringLiteral("('%1'%2)").arg(QString::fromUtf8(djh),
+                                                      *values ? u',' + QString::fromUtf8(values) : QString());
+            };
+            conn->execute(QStringLiteral("INSERT INTO \"%1\" (\"登记号\"%2) VALUES %3,%4,%5")
+                              .arg(QString::fromUtf8(c.table), columns, row("1001", c.tripping),
+                                   row("1002", c.passing), row("2001", c.tripping)));
+            conn->executeScript(QString::fromUtf8(c.more));
+            const db::Recordset rs = conn->query(QStringLiteral("SELECT \"矿区编号\" FROM \"查明\" WHERE \"登记号\"='1001'"));
+            if (rs.rowCount() > 0)
+                area = rs.row(0)[0].toText();
+        }
+        QStringList tripped, passed, otherKind;
+        for (const datacheck::Finding& f : findings(c.indicator, QString::fromUtf8(c.prefix))) {
+            const QString text = f.table + u'.' + f.column + u' ' + f.message;
+            if (f.djh == QLatin1String("2001"))
+                otherKind << text;
+            if (f.table + u'.' + f.column != where)
+                continue;
+            if (f.djh == QLatin1String("1001")) {
+                tripped << text;
+                EXPECT_EQ(f.kqbh, area) << name;
+            } else if (f.djh == QLatin1String("1002")) {
+                passed << text;
+            }
+        }
+        EXPECT_EQ(tripped, QStringList{finding}) << name;
+        EXPECT_EQ(passed, QStringList()) << name;
+        EXPECT_EQ(otherKind, QStringList()) << name;
+    }
 }
 
 TEST_F(DataCheckEngineTest, IndicatorsAreAllOnWithoutTheirFileAndKeptInTheFolder)

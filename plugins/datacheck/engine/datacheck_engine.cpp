@@ -23,6 +23,15 @@ QString RowsWhere(const QString& table, const QString& condition)
 
 QString Blank(const QString& column) { return QStringLiteral("t.%1 IS NULL OR trim(t.%1) = ''").arg(Q(column)); }
 
+// A class code is absent when it is Null, blank or reads as the number 0 ("0", "00", " 0.0 "); a
+// letter code such as "2S11" is present. CAST alone would read any text as 0.
+QString ClassCodeAbsent(const QString& column)
+{
+    return QStringLiteral("(t.%1 IS NULL OR trim(t.%1) = '' OR (trim(t.%1) NOT GLOB '*[^0-9.eE+-]*' AND "
+                          "trim(t.%1) GLOB '*[0-9]*' AND CAST(trim(t.%1) AS REAL) = 0))")
+        .arg(Q(column));
+}
+
 struct Builder {
     std::vector<Query> queries;
     void add(int indicator, const char* table, const char* column, const char* message, const QString& condition)
@@ -54,9 +63,10 @@ void RequiredQueries(Builder& b)
 QString IntegerPartLengthNotIn(const char* column, const char* lengths)
 {
     const QString t = QStringLiteral("CAST(t.%1 AS TEXT)").arg(Q(QString::fromUtf8(column)));
-    return QStringLiteral("t.%1 IS NOT NULL AND t.%1 <> 0 AND (CASE WHEN instr(%2,'.') > 0 THEN instr(%2,'.') - 1 "
+    // Only after the tests for empty and 0: a coordinate gives one finding at most.
+    return QStringLiteral("NOT (%4) AND t.%1 <> 0 AND (CASE WHEN instr(%2,'.') > 0 THEN instr(%2,'.') - 1 "
                           "ELSE length(%2) END) NOT IN (%3)")
-        .arg(Q(QString::fromUtf8(column)), t, QString::fromUtf8(lengths));
+        .arg(Q(QString::fromUtf8(column)), t, QString::fromUtf8(lengths), Blank(QString::fromUtf8(column)));
 }
 
 void ValueQueries(Builder& b)
@@ -96,11 +106,10 @@ void ValueQueries(Builder& b)
           "查明矿产资源储量 一条资源储量记录中至少有一条储量、基础储量、资源量的金属或矿石量不为0。",
           QStringLiteral("t.\"金属量1\" = 0 AND t.\"金属量2\" = 0 AND t.\"金属量3\" = 0 AND t.\"矿石量1\" = 0 AND "
                          "t.\"矿石量2\" = 0 AND t.\"矿石量3\" = 0"));
-    const QString absent = QStringLiteral("(t.%1 IS NULL OR trim(t.%1) = '' OR t.%1 = '0')");
     b.add(Values, "资源储量", "储量类型",
           "查明矿产资源储量 矿产或统计对象的矿石类型或品级的质量记录存在时应有相应的资源储量记录。",
-          absent.arg(Q(QStringLiteral("储量类型"))) + QStringLiteral(" AND ") + absent.arg(Q(QStringLiteral("基础储量类型"))) +
-              QStringLiteral(" AND ") + absent.arg(Q(QStringLiteral("资源量类型"))) +
+          ClassCodeAbsent(QStringLiteral("储量类型")) + QStringLiteral(" AND ") + ClassCodeAbsent(QStringLiteral("基础储量类型")) +
+              QStringLiteral(" AND ") + ClassCodeAbsent(QStringLiteral("资源量类型")) +
               QStringLiteral(" AND t.\"金属量1\" = 0 AND t.\"金属量2\" = 0 AND t.\"金属量3\" = 0"));
     b.add(Values, "资源储量", "金属量1", "储量数据小于零!",
           QStringLiteral("(t.\"扣矿区编号\" IS NULL OR trim(t.\"扣矿区编号\") = '') AND (t.\"金属量1\" < 0 OR "
@@ -128,9 +137,9 @@ void CodeQueries(Builder& b, const QString& prefix)
     const char* classes[][2] = {{"储量类型", "储量"}, {"基础储量类型", "基础储量"}, {"资源量类型", "资源量"}};
     for (const auto& c : classes)
         b.add(Codes, "资源储量", c[0], "查明矿产资源储量 储量编码、基础储量编码、资源量编码与词表不符。",
-              QStringLiteral("t.%1 IS NOT NULL AND trim(t.%1) <> '' AND t.%1 <> '0' AND NOT EXISTS (SELECT 1 FROM "
-                             "\"cb13\" AS c WHERE c.\"DM\" = t.%1 AND c.\"类别\" = '%2')")
-                  .arg(Q(QString::fromUtf8(c[0])), QString::fromUtf8(c[1])));
+              QStringLiteral("NOT %3 AND NOT EXISTS (SELECT 1 FROM \"cb13\" AS c WHERE c.\"DM\" = t.%1 AND "
+                             "c.\"类别\" = '%2')")
+                  .arg(Q(QString::fromUtf8(c[0])), QString::fromUtf8(c[1]), ClassCodeAbsent(QString::fromUtf8(c[0]))));
     b.add(Codes, "资源储量", "矿产组合码", "矿产组合码有错误!",
           QStringLiteral("t.\"矿产组合码\" NOT IN (1,2,3,4,5)"));
 }
