@@ -131,9 +131,13 @@ TEST_F(CheckerWindowsTest, SqlCheckerRunAndViewButton)
     FrmCheckData dlg;
     EXPECT_FALSE(dlg.Check1[1]->isEnabled());
     EXPECT_TRUE(dlg.Command2[2]->isHidden());
+    // No box ticked touches neither the report nor the scratch file.
+    writeFile(QStringLiteral("djk.Txt"), "old report");
+    writeFile(QStringLiteral("临时.mdb"), "old scratch");
     boxes.expectBox(QStringLiteral("请选择相应的数据检查项！"), QStringLiteral("数据检查2"), ui::vbExclamation);
     dlg.Command2_Click(0);
-    EXPECT_FALSE(QFile::exists(path(QStringLiteral("临时.mdb"))));
+    EXPECT_EQ(readFile(QStringLiteral("djk.Txt")), QByteArray("old report"));
+    EXPECT_EQ(readFile(QStringLiteral("临时.mdb")), QByteArray("old scratch"));
 
     dlg.Check1[3]->setChecked(true);
     boxes.expectBox(QStringLiteral("完成对储量登记库DJK的数据检查！"), QStringLiteral("数据检查"), ui::vbExclamation);
@@ -142,6 +146,32 @@ TEST_F(CheckerWindowsTest, SqlCheckerRunAndViewButton)
     dlg.Command2_Click(2);
     EXPECT_EQ(opened_, std::vector<QString>{path(QStringLiteral("djk.Txt"))});
     EXPECT_TRUE(dlg.Command2[2]->isHidden());
+}
+
+// A run that fails (here the copy of a missing table): the standard error box and no closing
+// message; the view button stays hidden and the report holds what was written before the failure.
+TEST_F(CheckerWindowsTest, SqlCheckerFailedRun)
+{
+    MAINBAS::vars.AdoConn->execute(QStringLiteral("INSERT INTO \"坐标\" (\"登记号\",\"矿权坐标\") VALUES ('1001','')"));
+    ScriptedDialogs boxes;
+    FrmCheckData dlg;
+    dlg.Check1[0]->setChecked(true);
+    boxes.expectBox(QStringLiteral("完成对储量登记库DJK的数据检查！"), QStringLiteral("数据检查"), ui::vbExclamation);
+    dlg.Command2_Click(0);
+    ASSERT_FALSE(dlg.Command2[2]->isHidden());
+    ASSERT_FALSE(readFile(QStringLiteral("djk.Txt")).isEmpty());
+
+    MAINBAS::vars.AdoConn->execute(QStringLiteral("DROP TABLE \"报告\""));
+    MAINBAS::vars.AdoConn.reset();
+    const QByteArray before = readFile(QStringLiteral("djk.mdb"));
+    boxes.expectErrorBox();
+    dlg.Command2_Click(0);
+    EXPECT_TRUE(boxes.allAnswered());
+    EXPECT_TRUE(boxes.calls().back().prompt.contains(QStringLiteral("报告"))) << boxes.calls().back().prompt.toStdString();
+    EXPECT_TRUE(dlg.Command2[2]->isHidden());
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("djk.Txt"))));
+    EXPECT_EQ(readFile(QStringLiteral("djk.Txt")), QByteArray());
+    EXPECT_EQ(readFile(QStringLiteral("djk.mdb")), before);
 }
 
 TEST_F(CheckerWindowsTest, SqlCheckerMissingTemplateAndRefusal)

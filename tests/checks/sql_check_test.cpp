@@ -234,6 +234,7 @@ TEST_F(SqlCheckTest, SecondRunReplacesTheReportAndTheDatabaseStaysUnchanged)
     MAINBAS::vars.AdoConn.reset();
     const QByteArray before = readFile(QStringLiteral("djk.mdb"));
     EXPECT_FALSE(run(true, true, true).isEmpty());
+    EXPECT_EQ(readFile(QStringLiteral("djk.mdb")), before);
     {
         db::ConnectionPtr c = db::Connection::Open(dbPath_);
         c->execute(QStringLiteral("delete from \"坐标\""));
