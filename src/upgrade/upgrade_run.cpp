@@ -7,7 +7,7 @@
 #include "module1.h"
 #include "program.h"
 #include "registration_db.h"
-#include "report_file.h"
+#include "text_files.h"
 #include "text_rules.h"
 
 #include <QDateTime>
@@ -244,7 +244,10 @@ QStringList FindMissingDeductionOrigins(db::Connection& copy)
     const db::Recordset rs = copy.query(QStringLiteral(
         "SELECT DISTINCT r.\"登记号\", r.\"原登记号\" FROM \"资源储量\" AS r "
         "WHERE r.\"原登记号\" IS NOT NULL AND trim(r.\"原登记号\")<>'' AND substr(r.\"原登记号\",1,1) IN ('1','2','3','4') "
-        "AND NOT EXISTS (SELECT 1 FROM temp.upgrade_keys AS k WHERE k.\"登记号\"=r.\"原登记号\") "
+        // The main run resolves only references without outer blanks: any other keeps its placeholder
+        // and is listed, even when an origin is stored with the same blanks.
+        "AND (r.\"原登记号\"<>trim(r.\"原登记号\") "
+        "OR NOT EXISTS (SELECT 1 FROM temp.upgrade_keys AS k WHERE k.\"登记号\"=r.\"原登记号\")) "
         "ORDER BY r.\"原登记号\", r.\"登记号\""));
     QStringList lines;
     for (size_t i = 0; i < rs.rowCount(); ++i) {
@@ -263,15 +266,7 @@ QStringList ErrorListFileLines(const QStringList& errorList)
 
 bool WriteTxt(const QString& path, const QStringList& errorList)
 {
-    try {
-        textfiles::ReportWriter writer(path);
-        for (const QString& line : ErrorListFileLines(errorList))
-            writer.writeLine(line);
-        writer.commit();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
+    return textfiles::WriteLines(path, ErrorListFileLines(errorList));
 }
 
 std::vector<int> BuildCoalGradeMap() { return {1, 14, 2, 15, 3, 17, 4, 18, 5, 20, 6, 22, 7, 24, 8, 25, 9, 26, 10, 27, 11, 28, 12, 29, 13, 30}; }

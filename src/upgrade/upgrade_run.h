@@ -56,7 +56,8 @@ void DropMergedKindTables(db::Connection& copy);
 void BuildOriginKeys(db::Connection& copy, bool merged);
 void DropOriginKeys(db::Connection& copy);
 // The error list of the copy: one line per distinct (登记号, 原登记号) whose reference (first digit
-// 1 to 4) no origin registration can key, ordered by 原登记号 and then 登记号. Needs the origin keys.
+// 1 to 4) keeps its placeholder: no origin registration can key it, or it has outer blanks, which the
+// main run does not resolve. Ordered by 原登记号 and then 登记号. Needs the origin keys.
 QStringList FindMissingDeductionOrigins(db::Connection& copy);
 // One line of the list: each number after a blank for its sign, 20 blanks between. A value that does
 // not read as a number is written as stored, trimmed; Null as nothing.

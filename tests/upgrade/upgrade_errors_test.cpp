@@ -70,7 +70,7 @@ TEST_F(UpgradeErrorsTest, ErrorList)
     const QString supplement = makeDb(QStringLiteral("sup.mdb"), QStringLiteral("2.0"));
     exec(source, QStringLiteral(R"(
 INSERT INTO "查明" ("登记号","矿区编号") VALUES ('1110000002001','110000001'), ('1110000002002',''),
-  ('1110000002002','110000002');
+  ('1110000002002','110000002'), ('1110000002003 ','110000004');
 INSERT INTO "占用" ("登记号","矿区编号","所属矿山编号") VALUES ('2110000002001','220000001',NULL);
 INSERT INTO "资源储量" ("登记号","原登记号","显示序号") VALUES
   ('1110000009001','1110000002001',1),
@@ -82,7 +82,8 @@ INSERT INTO "资源储量" ("登记号","原登记号","显示序号") VALUES
   ('1110000009007','1A10000002001',1),
   (NULL,'4110000000001',1),
   ('1110000009008','5110000000001',1),
-  ('1110000009009','  ',1);
+  ('1110000009009','  ',1),
+  ('1110000009010','1110000002003 ',1);
 )"));
     exec(supplement, QStringLiteral("INSERT INTO \"查明\" (\"登记号\",\"矿区编号\") VALUES ('1110000003001','110000003');"));
     Frm_Main w;
@@ -92,6 +93,7 @@ INSERT INTO "资源储量" ("登记号","原登记号","显示序号") VALUES
         .expectBox(QStringLiteral("升级完成！"), kVeltrane, ui::vbOKOnly);
     start(w, {source, source, supplement, supplement});
     const QStringList expected = {
+        Line(" 1110000009010", " 1110000002003"), // trailing blanks, as its origin has: not resolved
         Line(" 1110000009002", " 1110000007777"), // one pair on several rows: one line
         Line(" 1110000009003", " 1110000007777"), // one origin in two registrations: two lines
         Line(" 1110000009007", " 1A10000002001"), // not a number: written as stored
@@ -101,6 +103,8 @@ INSERT INTO "资源储量" ("登记号","原登记号","显示序号") VALUES
     EXPECT_EQ(w.ErrorList.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
     EXPECT_EQ(dump(source, QStringLiteral("SELECT \"扣矿区编号\",\"扣登记分类编号\" FROM \"资源储量\" WHERE \"登记号\"='1110000009006'")),
               QStringLiteral("110000003|1000"));
+    EXPECT_EQ(dump(source, QStringLiteral("SELECT \"扣矿区编号\",\"扣登记分类编号\" FROM \"资源储量\" WHERE \"登记号\"='1110000009010'")),
+              QStringLiteral("A00000001|1001"));
 }
 
 TEST_F(UpgradeErrorsTest, NoReferenceToCheckAsksNothing)

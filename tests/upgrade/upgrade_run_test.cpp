@@ -7,10 +7,13 @@
 #include "db.h"
 #include "program.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <sys/stat.h>
 
 using testing_support::ScriptedDialogs;
@@ -81,6 +84,32 @@ TEST_F(UpgradeRunTest, InPlaceLeavesOnlyTheUpgradedDatabase)
     EXPECT_EQ(QFileInfo(source).permissions() & QFileDevice::WriteOwner, QFileDevice::WriteOwner);
 }
 
+// While the run works, a bar over the window that blocks it and offers no way to stop the run.
+TEST_F(UpgradeRunTest, ProgressBarIsWindowModalWithoutCancel)
+{
+    struct Watcher : QObject {
+        QStringList shown;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            auto* bar = qobject_cast<QProgressDialog*>(o);
+            if (bar && e->type() == QEvent::Show)
+                shown << QStringLiteral("modality %1, buttons %2, over the window %3")
+                             .arg(static_cast<int>(bar->windowModality()))
+                             .arg(bar->findChildren<QPushButton*>().size())
+                             .arg(qobject_cast<Frm_Main*>(bar->parentWidget()) != nullptr);
+            return false;
+        }
+    } watcher;
+    qApp->installEventFilter(&watcher);
+    const QString source = makeDb(QStringLiteral("old.mdb"));
+    exec(source, QString::fromUtf8(kSourceRows));
+    runThroughWindow({source, source, {}, {}}, QStringLiteral("升级完成"));
+    qApp->removeEventFilter(&watcher);
+    ASSERT_FALSE(watcher.shown.isEmpty());
+    for (const QString& s : watcher.shown)
+        EXPECT_EQ(s, QStringLiteral("modality %1, buttons 0, over the window 1").arg(static_cast<int>(Qt::WindowModal)));
+}
+
 TEST_F(UpgradeRunTest, AnotherTargetLeavesTheSourceAndReplacesTheTarget)
 {
     const QString source = makeDb(QStringLiteral("old.mdb"));
@@ -133,7 +162,7 @@ INSERT INTO "占用" ("登记号","矿区编号","所属矿山编号") VALUES ('
   ('2110000002003','',7);
 INSERT INTO "停办" ("登记号","矿区编号","所属矿山编号") VALUES ('3110000002001','330000001',12);
 INSERT INTO "压覆" ("登记号","矿区编号","所属矿山编号") VALUES ('4110000002001','440000001',0);
-INSERT INTO "查明" ("登记号","矿区编号") VALUES ('1110000002001','119999999');
+INSERT INTO "查明" ("登记号","矿区编号") VALUES ('1110000002001','119999999'), ('1110000002006 ','110000006');
 )"));
     struct Case {
         const char* name;
@@ -158,6 +187,7 @@ INSERT INTO "查明" ("登记号","矿区编号") VALUES ('1110000002001','11999
         {"key set beforehand, unresolved", "1110000009998", "123456789", "1000", "123456789", "1000"},
         {"key set beforehand, resolved", "3110000002001", "123456789", "1000", "330000001", "3012"},
         {"trailing blank", "1110000002001 ", nullptr, nullptr, "A00000001", "1001"},
+        {"trailing blanks on both sides", "1110000002006 ", nullptr, nullptr, "A00000001", "1001"},
         {"leading blank", " 1110000002001", nullptr, nullptr, "A00000001", " 001"},
         {"no origin", nullptr, nullptr, nullptr, nullptr, nullptr},
         {"empty origin", "", nullptr, nullptr, nullptr, nullptr},
