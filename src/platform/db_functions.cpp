@@ -12,6 +12,15 @@ namespace db {
 
 namespace {
 
+// A whole number as an integer, so that a sum cast to text reads "2005" and not "2005.0".
+void ResultNumber(sqlite3_context* ctx, double d)
+{
+    if (std::trunc(d) == d && std::fabs(d) < 9.0e15)
+        sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
+    else
+        sqlite3_result_double(ctx, d);
+}
+
 void Val(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     switch (sqlite3_value_type(argv[0])) {
@@ -22,17 +31,13 @@ void Val(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_int64(ctx, sqlite3_value_int64(argv[0]));
         return;
     case SQLITE_FLOAT:
-        sqlite3_result_double(ctx, sqlite3_value_double(argv[0]));
+        ResultNumber(ctx, sqlite3_value_double(argv[0]));
         return;
     default:
         break;
     }
     const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    const double d = textrules::Val(QString::fromUtf8(text ? text : ""));
-    if (std::trunc(d) == d && std::fabs(d) < 9.0e15)
-        sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(d));
-    else
-        sqlite3_result_double(ctx, d);
+    ResultNumber(ctx, textrules::Val(QString::fromUtf8(text ? text : "")));
 }
 
 } // namespace
