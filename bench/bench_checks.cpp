@@ -62,18 +62,24 @@ const std::vector<BarePass> kFieldPasses = {
     {"登记", {"登记号", "审定意见", "审定负责人", "审定单位", "审定日期"}},
 };
 
+// Steps every row of a statement, reading the given columns as text (every column when none is given).
 bool Step(sqlite3* conn, const std::string& sql, const std::vector<int>& textColumns, size_t& bytes)
 {
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(conn, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
         return false;
-    while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c : textColumns) {
+    std::vector<int> columns = textColumns;
+    if (columns.empty())
+        for (int i = 0; i < sqlite3_column_count(st); ++i)
+            columns.push_back(i);
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+        for (int c : columns) {
             benchmark::DoNotOptimize(sqlite3_column_text(st, c));
             bytes += static_cast<size_t>(sqlite3_column_bytes(st, c));
         }
     sqlite3_finalize(st);
-    return true;
+    return rc == SQLITE_DONE;
 }
 
 void BM_BareFieldCheckSelects(benchmark::State& state)
@@ -221,19 +227,8 @@ void BM_BareSqlCheckAllGroups(benchmark::State& state)
     for (auto _ : state) {
         sqlite3* conn = nullptr;
         bool ok = BareCopy(folder.dir.filePath(QStringLiteral("djk.sys")), scratch, &conn);
-        for (const std::string& sql : statements) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(conn, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-                ok = false;
-                break;
-            }
-            while (sqlite3_step(st) == SQLITE_ROW)
-                for (int i = 0; i < sqlite3_column_count(st); ++i) {
-                    benchmark::DoNotOptimize(sqlite3_column_text(st, i));
-                    bytes += static_cast<size_t>(sqlite3_column_bytes(st, i));
-                }
-            sqlite3_finalize(st);
-        }
+        for (const std::string& sql : statements)
+            ok = ok && Step(conn, sql, {}, bytes);
         sqlite3_close(conn);
         if (!ok) {
             state.SkipWithError("a bare statement failed");
@@ -244,6 +239,59 @@ void BM_BareSqlCheckAllGroups(benchmark::State& state)
     state.counters["statements"] = static_cast<double>(statements.size());
     state.counters["peak_rss_MB"] = bench::PeakRssMb();
 }
+
+// The data-check component's engine with every indicator on, the findings streamed and counted.
+void BM_DataCheckEngine(benchmark::State& state)
+{
+    const QByteArray path = bench::BenchDbPath().toUtf8();
+    bench::ResetPeakRss();
+    size_t count = 0;
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        count = 0;
+        try {
+            datacheck::RunChecks(db, {true, true, true, true}, QStringLiteral("00"),
+                                 [&count](const datacheck::Finding& f) {
+                                     benchmark::DoNotOptimize(f.djh.data());
+                                     ++count;
+                                 });
+        } catch (const std::exception& e) {
+            sqlite3_close(db);
+            state.SkipWithError(e.what());
+            break;
+        }
+        sqlite3_close(db);
+    }
+    state.counters["findings"] = static_cast<double>(count);
+    state.counters["peak_rss_MB"] = bench::PeakRssMb();
+}
+
+// The same queries stepped bare, their two columns read as text.
+void BM_BareDataCheckQueries(benchmark::State& state)
+{
+    const QByteArray path = bench::BenchDbPath().toUtf8();
+    const auto queries = datacheck::Queries({true, true, true, true}, QStringLiteral("00"));
+    bench::ResetPeakRss();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        bool ok = true;
+        for (const auto& q : queries)
+            ok = ok && Step(db, q.sql.toStdString(), {0, 1}, bytes);
+        sqlite3_close(db);
+        if (!ok) {
+            state.SkipWithError("a bare statement failed");
+            break;
+        }
+    }
+    benchmark::DoNotOptimize(bytes);
+    state.counters["peak_rss_MB"] = bench::PeakRssMb();
+}
+
+BENCHMARK(BM_DataCheckEngine)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareDataCheckQueries)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK(BM_SqlCheckCopy)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareSqlCheckCopy)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -16,8 +16,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <cstdio>
-
 namespace {
 
 QTemporaryDir& Scratch()
@@ -183,14 +181,9 @@ int main(int argc, char** argv)
         return 1;
     MainSource();
     SupplementSource();
-    const auto times = bench::RunSpecifiedBenchmarksTimed();
-    const std::pair<const char*, const char*> pairs[] = {
-        {"BM_Upgrade_Program", "BM_Upgrade_Bare"},
-        {"BM_UpgradeWithSupplement_Program", "BM_UpgradeWithSupplement_Bare"},
-    };
-    for (const auto& [name, base] : pairs)
-        if (const auto ratio = bench::TimeRatio(times, name, base))
-            std::printf("%s / %s = %.2f (budget 3)\n", name, base, *ratio);
+    bench::PrintBudgetRatios(bench::RunSpecifiedBenchmarksTimed(),
+                             {{"BM_Upgrade_Program", "BM_Upgrade_Bare"},
+                              {"BM_UpgradeWithSupplement_Program", "BM_UpgradeWithSupplement_Bare"}});
     benchmark::Shutdown();
     return 0;
 }
