@@ -1,7 +1,8 @@
 #pragma once
 // Genuine Access (Jet 3/4) files, read through libmdb: every user table is loaded into an in-memory
-// SQLite database that answers queries and refuses writes. Offices keep statistics databases and old
-// registration databases as Access files; the program reads them and never writes them.
+// SQLite database that answers queries and refuses writes to its tables (temporary tables work).
+// Offices keep statistics databases and old registration databases as Access files; the program
+// reads them and never writes them.
 #include "db.h"
 
 namespace accessdb {

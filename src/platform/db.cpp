@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstring>
 
 namespace db {
 
@@ -441,9 +442,48 @@ std::shared_ptr<Connection> Connection::OpenMemory(const QString& reportedPath)
     return std::shared_ptr<Connection>(new Connection(std::move(db), reportedPath, false));
 }
 
+namespace {
+
+// Refuses statements that would change the database's own tables or schema, or those of an attached
+// file; temporary tables stay writable, as on a file opened read-only (PRAGMA query_only would refuse
+// them too). The schema table itself is left to SQLite: it writes there only for a change this lets
+// through, and for the built-in table-valued functions it sets up on first use.
+int refuseWritesOutsideTemp(void*, int action, const char* first, const char*, const char* schema, const char*)
+{
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        if (first && (sqlite3_stricmp(first, "sqlite_master") == 0 || sqlite3_stricmp(first, "sqlite_schema") == 0))
+            return SQLITE_OK;
+        break;
+    case SQLITE_ALTER_TABLE: // names its database first
+        schema = first;
+        break;
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VTABLE:
+    case SQLITE_REINDEX:
+    case SQLITE_ANALYZE:
+        break;
+    default:
+        return SQLITE_OK;
+    }
+    return schema && std::strcmp(schema, "temp") == 0 ? SQLITE_OK : SQLITE_DENY;
+}
+
+} // namespace
+
 void Connection::setReadOnly()
 {
-    execute(QStringLiteral("PRAGMA query_only = ON"));
+    sqlite3_set_authorizer(db_->getHandle(), refuseWritesOutsideTemp, nullptr);
     readOnly_ = true;
 }
 

@@ -143,7 +143,8 @@ public:
     ~Connection();
     const QString& path() const { return path_; }
     bool readOnly() const { return readOnly_; }
-    // Refuses every write from now on: a database loaded from a file the program only reads.
+    // Refuses every write to its tables and schema from now on: a database loaded from a file the
+    // program only reads. Temporary tables still work, as on a file opened read-only.
     void setReadOnly();
 
     // The user tables, in creation order.

@@ -48,6 +48,14 @@ protected:
         ASSERT_EQ(dlg->Text1->text(), path(QStringLiteral("in.mdb")));
     }
     void chooseAll() { dlg->Chooser->Command1_Click(2); }
+    void choose(const QList<int>& rows)
+    {
+        for (int r : rows) {
+            dlg->Chooser->List1[0]->clearSelection();
+            dlg->Chooser->List1[0]->item(r)->setSelected(true);
+            dlg->Chooser->Command1_Click(0);
+        }
+    }
     void importExpecting(const std::function<void()>& between = {})
     {
         dialogs->expectBox(kAsk, kTitle, kAskStyle, ui::vbOK);
@@ -124,6 +132,34 @@ TEST_F(DataImportTest, TakenNumbersMoveToTheNextSerialsAndTheirRowsFollow)
     for (const char* table : {"登记", "查明", "报告", "质量", "资源储量", "坐标"})
         EXPECT_EQ(testing_support::CountRegistrationRows(*conn, table, QStringLiteral("1140000001001")), 0) << table;
     EXPECT_EQ(dlg->ImportFileConn, nullptr);
+}
+
+TEST_F(DataImportTest, SomeOfTheListedNumbersComeWithTheirRowsAlone)
+{
+    const QStringList numbers = {"1110000001001", "1120000001001", "1130000001001", "2110000001001"};
+    for (const QString& n : numbers)
+        AddRegistration(*file, n, 110101);
+    const struct Case {
+        bool everyKind;
+        QList<int> rows; // chosen in this order from the list
+        QStringList imported;
+    } cases[] = {
+        {false, {2, 0}, {"1110000001001", "1130000001001"}},
+        {false, {1}, {"1120000001001"}},
+        {true, {3, 1}, {"1120000001001", "2110000001001"}},
+    };
+    for (const auto& c : cases) {
+        openRegistrationDb();
+        conn = MAINBAS::vars.AdoConn;
+        adopt();
+        dlg->Check1->setChecked(c.everyKind);
+        dlg->Check1_Click();
+        choose(c.rows);
+        ASSERT_FALSE(dlg->Chooser->model().everyNumberChosen());
+        importExpecting();
+        const QString where = QStringLiteral("WHERE \"登记号\" IN ('%1')").arg(c.imported.join(QStringLiteral("','")));
+        EXPECT_EQ(DumpAll(*conn), DumpAll(*file, where)) << c.imported.join(u',').toStdString();
+    }
 }
 
 TEST_F(DataImportTest, ColumnRule)

@@ -1,4 +1,6 @@
+#include "exchange_file.h"
 #include "import_file.h"
+#include "number_import.h"
 #include "program_state.h"
 #include "test_support.h"
 
@@ -81,6 +83,30 @@ TEST_F(ImportFileTest, CancelShowsNothing)
     ScriptedDialogs dialogs;
     dialogs.expectFile(QString());
     EXPECT_FALSE(exchange::ChooseImportFile(good_).has_value());
+}
+
+// Some of the numbers of a genuine Access file chosen: they are kept in a temporary table on its
+// loaded copy.
+TEST(ChosenNumbersOnAnAccessFile, TheTemporaryTableJoinsTheFilesRows)
+{
+    const QString fruit = QStringLiteral(QL_FIXTURE_DIR "/fruit.mdb");
+    if (!QFile::exists(fruit))
+        GTEST_SKIP() << "fruit.mdb was not fetched (./test fetches it from npm into build/fixtures)";
+    const exchange::ImportFile file = exchange::OpenImportFile(fruit);
+    ASSERT_NE(file.conn, nullptr);
+    db::Connection& conn = *file.conn;
+    const QString name = db::QuoteIdentifier(conn.tableColumns(QStringLiteral("Fruit"))[0].name);
+    {
+        EXPECT_NO_THROW(exchange::NumberCondition(conn, {QStringLiteral("Fig")}, false, true));
+        const exchange::ChosenNumbers chosen(conn, {QStringLiteral("Fig"), QStringLiteral("Apple")});
+        const db::Recordset rs = conn.query(QStringLiteral("SELECT T.%1 FROM temp.%2 c JOIN \"Fruit\" T ON T.%1=c.no ORDER BY c.seq")
+                                                .arg(name, chosen.tableName()));
+        ASSERT_EQ(rs.rowCount(), 2u);
+        EXPECT_EQ(rs.row(0)[0].toText(), QStringLiteral("Fig"));
+        EXPECT_EQ(rs.row(1)[0].toText(), QStringLiteral("Apple"));
+    }
+    EXPECT_EQ(conn.query(QStringLiteral("SELECT count(*) FROM sqlite_temp_master")).field(0).toInt64(), 0)
+        << "dropped when it goes";
 }
 
 } // namespace

@@ -63,6 +63,40 @@ TEST(AccessReader, NullStaysApartFromZeroAndWritesAreRefused)
     EXPECT_THROW(db::Connection::Open(fixture("fruit.mdb")), platform::AppError) << "never opened for writing";
 }
 
+TEST(AccessReader, TemporaryTablesWorkWhileTheLoadedTablesStayClosed)
+{
+    REQUIRE_FIXTURE("fruit.mdb");
+    const auto conn = db::Connection::Open(fixture("fruit.mdb"), db::Connection::Mode::ReadOnly);
+    const QStringList tables = conn->tableNames();
+    const double before = rows(*conn, "SELECT total(\"Vit A\") FROM \"Fruit\"").row(0)[0].toDouble();
+    const struct Case {
+        const char* sql;
+        bool refused;
+    } cases[] = {
+        {"CREATE TEMP TABLE t (a LONG)", false},
+        {"INSERT INTO temp.t VALUES (1)", false},
+        {"UPDATE temp.t SET a = 2", false},
+        {"CREATE INDEX temp.ti ON t (a)", false},
+        {"DELETE FROM temp.t", false},
+        {"DROP TABLE temp.t", false},
+        {"UPDATE \"Fruit\" SET \"Vit A\" = 0", true},
+        {"INSERT INTO \"Dried\" SELECT * FROM \"Dried\"", true},
+        {"CREATE INDEX i ON \"Fruit\" (\"Vit A\")", true},
+        {"ALTER TABLE \"Fruit\" ADD COLUMN z LONG", true},
+        {"DROP TABLE \"Dried\"", true},
+        {"CREATE VIEW v AS SELECT 1", true},
+    };
+    for (const auto& c : cases) {
+        if (c.refused)
+            EXPECT_THROW(conn->execute(QString::fromUtf8(c.sql)), platform::AppError) << c.sql;
+        else
+            EXPECT_NO_THROW(conn->execute(QString::fromUtf8(c.sql))) << c.sql;
+    }
+    EXPECT_EQ(conn->tableNames(), tables);
+    EXPECT_EQ(rows(*conn, "SELECT total(\"Vit A\") FROM \"Fruit\"").row(0)[0].toDouble(), before);
+    EXPECT_EQ(rows(*conn, "SELECT count(*) FROM \"Dried\"").row(0)[0].toInt64(), 12);
+}
+
 TEST(AccessReader, CjkTextDatesAndBooleans)
 {
     REQUIRE_FIXTURE("node-adodb.mdb");
