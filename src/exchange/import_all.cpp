@@ -4,7 +4,9 @@
 #include "field_copy_rule.h"
 #include "field_helpers.h"
 
+#include <QHash>
 #include <QSet>
+#include <optional>
 
 namespace import_all {
 
@@ -39,6 +41,9 @@ void AppendAllTables(const db::Connection& source, db::Connection& target, bool 
 
     QSet<QString> refused;  // registrations left out whole
     QSet<QString> reported; // numbers already named in a message
+    // The kind table each number was appended from in this run: its children come with that kind
+    // alone, once, and a second kind-table row of the number is refused by itself.
+    QHash<QString, int> appendedFrom;
     const auto report = [&](const QString& number) {
         if (!reported.contains(number)) {
             reported.insert(number);
@@ -55,22 +60,37 @@ void AppendAllTables(const db::Connection& source, db::Connection& target, bool 
         return v.isNull() ? QString() : v.toText();
     };
 
-    const auto copy = [&](const QString& table, const QString& sql, bool kindTable) {
+    // kind: the index of the kind table copied, or of the kind table whose children are copied.
+    const auto copy = [&](const QString& table, const QString& sql, bool kindTable, int kind) {
+        std::optional<QString> pending; // the number of the kind-table row being copied
         db::CopyHooks h;
         h.row = [&](db::CopyRow& row) {
             const QString number = numberOf(row);
             if (refused.contains(number))
                 return db::RowVerdict::Skip;
-            if (kindTable) {
-                holds.bind({db::Value(number)});
-                const bool isHeld = holds.next();
-                holds.reset();
-                if (isHeld) {
-                    refuse(number);
-                    return db::RowVerdict::Skip;
-                }
+            if (!kindTable)
+                return appendedFrom.value(number, -1) == kind ? db::RowVerdict::Copy : db::RowVerdict::Skip;
+            // A row without a number has no registration to keep apart.
+            const bool numbered = !row.source(kNumber).isNull();
+            pending.reset();
+            if (numbered && appendedFrom.contains(number)) {
+                report(number); // listed again in the file: this row alone is left out
+                return db::RowVerdict::Skip;
             }
+            holds.bind({db::Value(number)});
+            const bool isHeld = holds.next();
+            holds.reset();
+            if (isHeld) {
+                refuse(number);
+                return db::RowVerdict::Skip;
+            }
+            if (numbered)
+                pending = number;
             return db::RowVerdict::Copy;
+        };
+        h.stored = [&](const db::CopyRow&) {
+            if (pending)
+                appendedFrom.insert(*pending, kind);
         };
         h.value = [&](const db::CopyRow& row, const db::PlannedColumn& c, const db::Value& v) {
             return exchange::FieldCopyValue(table, row, c, v);
@@ -96,14 +116,14 @@ void AppendAllTables(const db::Connection& source, db::Connection& target, bool 
     };
 
     const QStringList kinds = KindTables(allKinds);
-    for (const QString& kind : kinds)
-        copy(kind, QStringLiteral("SELECT * FROM %1").arg(db::QuoteIdentifier(kind)), true);
-    for (const QString& kind : kinds)
+    for (int k = 0; k < kinds.size(); ++k)
+        copy(kinds[k], QStringLiteral("SELECT * FROM %1").arg(db::QuoteIdentifier(kinds[k])), true, k);
+    for (int k = 0; k < kinds.size(); ++k)
         for (const QString& child : ChildTables())
             copy(child,
                  QStringLiteral("SELECT * FROM %1 WHERE \"登记号\" IN (SELECT \"登记号\" FROM %2)")
-                     .arg(db::QuoteIdentifier(child), db::QuoteIdentifier(kind)),
-                 false);
+                     .arg(db::QuoteIdentifier(child), db::QuoteIdentifier(kinds[k])),
+                 false, k);
     tx.commit();
 }
 

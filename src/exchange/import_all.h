@@ -24,9 +24,10 @@ struct AppendHooks {
 
 // Appends the kind tables first, then kind by kind their child tables, every column by name, in one
 // transaction on `target`. A registration whose number 登记 or a kind table of the target holds is
-// refused at its kind-table row, and its child rows are left out too. A row with a value its column
-// refuses is left out alone (a kind-table row with its children). Anything else that fails throws,
-// and nothing is appended.
+// refused at its kind-table row, and its child rows are left out too. A number the file lists again
+// in a kind table is appended once: the later row alone is refused, and the children come once. A row
+// with a value its column refuses is left out alone (a kind-table row with its children). Anything
+// else that fails throws, and nothing is appended.
 void AppendAllTables(const db::Connection& source, db::Connection& target, bool allKinds, const AppendHooks& hooks);
 
 } // namespace import_all

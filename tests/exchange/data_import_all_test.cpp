@@ -1,4 +1,5 @@
 #include "data_import_all.h"
+#include "exchange_file.h"
 #include "field_copy_rule.h"
 #include "import_all.h"
 
@@ -79,6 +80,34 @@ TEST_F(AppendImportTest, NewNumbersAreAppendedAndAHeldOneIsLeftOutWhole)
         EXPECT_EQ(conn().query(QStringLiteral("SELECT 矿区名称 FROM 查明 WHERE 登记号=?"), {kHeld}).field(0).toText(),
                   QStringLiteral("本库"));
         EXPECT_EQ(rowsOf(kOther), QString::fromUtf8(c.other)) << c.allKinds;
+    }
+}
+
+TEST_F(AppendImportTest, ANumberListedTwiceInTheKindTablesIsAppendedOnceWithItsRows)
+{
+    const struct Case {
+        const char* number;
+        const char* again; // the kind table listing it a second time
+        const char* rows;  // its rows afterwards
+    } cases[] = {
+        {"1110101001003", "查明", "1,0,1,1,1,1,1"},
+        {"1110101001003", "占用", "1,0,1,1,1,1,1"},
+        {"2110101001003", "占用", "0,1,1,1,1,1,1"},
+    };
+    for (const auto& c : cases) {
+        const QString number = QString::fromUtf8(c.number);
+        openRegistrationDb();
+        auto src = db::Connection::Open(copyTemplate(path(QStringLiteral("twice.mdb"))));
+        addRegistration(*src, number, QStringLiteral("先"), 110101);
+        src->execute(QStringLiteral("INSERT INTO %1 (登记号, 矿区名称) VALUES (?, '后')").arg(QString::fromUtf8(c.again)), {number});
+        QStringList refused;
+        import_all::AppendAllTables(*src, conn(), true, {[&](const QString& n) { refused << n; }, {}});
+        EXPECT_EQ(refused, QStringList{number}) << c.again;
+        EXPECT_EQ(rowsOf(number), QString::fromUtf8(c.rows)) << c.again;
+        const QString kind = number.startsWith(u'2') ? QStringLiteral("占用") : QStringLiteral("查明");
+        EXPECT_EQ(conn().query(QStringLiteral("SELECT 矿区名称 FROM %1 WHERE 登记号=?").arg(kind), {number}).field(0).toText(),
+                  QStringLiteral("先"))
+            << c.again;
     }
 }
 
