@@ -180,11 +180,9 @@ void DataImportAll::Command2_Click(int index)
     if (myvbs::vars.EditorOpen[1] && !shell::SettleEditorEdits())
         return;
     try {
-        // The way back, written before every import; its outcome is not checked.
-        try {
-            exchange::BackupRegistrationDb();
-        } catch (const std::exception&) {
-        }
+        // The way back, written before every import: without it nothing is appended, since an older
+        // backup taken for the way back would lose everything stored since.
+        exchange::BackupRegistrationDb();
         ImportAll();
     } catch (const std::exception& e) {
         PBar->hide();

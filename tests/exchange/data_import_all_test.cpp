@@ -9,6 +9,7 @@
 #include "program_state.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -228,6 +229,19 @@ TEST_F(DataImportAllTest, AFailedImportStillLeavesTheBackupAndChangesNothing)
     EXPECT_EQ(testing_support::DumpRegistrationTables(conn()), before);
     EXPECT_TRUE(dlg.importFileOpen()); // kept, as after any failure outside the rows
     EXPECT_TRUE(editor_.calls.isEmpty());
+}
+
+TEST_F(DataImportAllTest, AFailedBackupStopsTheImport)
+{
+    DataImportAll dlg;
+    QDir().mkpath(path(QStringLiteral("DATABASE_BAKUP.MDB/x"))); // a folder where the backup goes
+    const QString before = testing_support::DumpRegistrationTables(conn());
+    dialogs_.expectFile(source_).expectErrorBox();
+    button(dlg, "Command4")->click();
+    button(dlg, "Command2_0")->click();
+    EXPECT_EQ(testing_support::DumpRegistrationTables(conn()), before);
+    EXPECT_TRUE(dlg.importFileOpen());
+    EXPECT_FALSE(QFile::exists(exchange::TemporaryBeside(backup())));
 }
 
 TEST_F(DataImportAllTest, ASecondImportReopensTheFileOfThePathBox)
