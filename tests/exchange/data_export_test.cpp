@@ -6,6 +6,8 @@
 #include "registration_db.h"
 
 #include <QDir>
+#include <QEvent>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <gtest/gtest.h>
@@ -105,6 +107,49 @@ TEST_F(DataExportTest, APartGoesNumberByNumberInChosenOrder)
     // What the file holds of a registration equals the source's rows, column for column.
     EXPECT_EQ(DumpAll(*out, QStringLiteral("WHERE \"登记号\"='1110000001001'")),
               DumpAll(*conn, QStringLiteral("WHERE \"登记号\"='1110000001001'")));
+}
+
+// Counts the times a widget is shown, also while its window is hidden.
+class ShowCounter : public QObject {
+public:
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::ShowToParent)
+            ++shows;
+        return false;
+    }
+};
+
+TEST_F(DataExportTest, TheBarShowsForSeveralNumbersOrTheWholeTablesOnly)
+{
+    const struct Case {
+        const char* name;
+        bool onlyOneListed;
+        QList<int> rows;
+        bool shown;
+    } cases[] = {
+        {"one of several", false, {1}, false},
+        {"two of several", false, {2, 0}, true},
+        {"the only listed number", true, {0}, true},
+    };
+    for (const auto& c : cases) {
+        if (c.onlyOneListed) {
+            conn->execute(QStringLiteral("DELETE FROM \"登记\" WHERE \"登记号\"<>'1110000001001'"));
+            dlg->LoadExportDjhList();
+        }
+        dlg->Chooser->Command1_Click(3);
+        choose(c.rows);
+        auto work = db::Connection::Open(copyTemplate(path(QStringLiteral("work.mdb"))));
+        ShowCounter counter;
+        dlg->PBar->installEventFilter(&counter);
+        dlg->ExportSelected(*work);
+        dlg->PBar->removeEventFilter(&counter);
+        EXPECT_EQ(counter.shows > 0, c.shown) << c.name;
+        EXPECT_FALSE(dlg->PBar->isVisibleTo(dlg.get())) << c.name;
+    }
 }
 
 TEST_F(DataExportTest, DefaultTargetUnderTheFixedClockAndItsMissingFolder)

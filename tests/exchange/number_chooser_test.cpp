@@ -1,5 +1,8 @@
 #include "number_chooser.h"
 
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,6 +122,21 @@ TEST(NumberChooser, ManyNumbersAreChosenOnce)
     EXPECT_EQ(m.chosen().size(), many.size());
     EXPECT_EQ(m.chosen().first(), many.at(1));
     EXPECT_TRUE(m.everyNumberChosen());
+}
+
+TEST(NumberChooser, KeyboardMovesActLikeClicks)
+{
+    QWidget parent;
+    exchange::RegistrationNumberChooser chooser(ChooserVariant::Export, &parent, QStringLiteral("可选"), QStringLiteral("已选"));
+    chooser.load(kNumbers);
+    chooser.opened();
+    ASSERT_FALSE(chooser.Command1[0]->isEnabled());
+    QTest::keyClick(chooser.List1[0], Qt::Key_Down);
+    EXPECT_TRUE(chooser.Command1[0]->isEnabled()) << "→ after a move in the available list";
+    chooser.Command1_Click(0);
+    QTest::keyClick(chooser.List1[1], Qt::Key_Down);
+    EXPECT_TRUE(chooser.Command1[1]->isEnabled()) << "← after a move in the chosen list";
+    EXPECT_FALSE(chooser.Command1[0]->isEnabled());
 }
 
 } // namespace

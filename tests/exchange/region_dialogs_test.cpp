@@ -1,3 +1,4 @@
+#include "exchange_file.h"
 #include "exchange_fixture.h"
 #include "fake_editor.h"
 #include "prompted_import.h"
@@ -5,8 +6,11 @@
 #include "region_dialogs.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <gtest/gtest.h>
@@ -92,6 +96,21 @@ TEST_F(RegionDialogTest, ExportTreeAndWholeCopy)
     dlg.Command2_Click(0);
     EXPECT_EQ(Numbers(*db::Connection::Open(other), QStringLiteral("登记")), QStringList({"1110000001001"}));
     EXPECT_TRUE(dialogs->allAnswered());
+}
+
+TEST_F(RegionDialogTest, AFailedWholeCopyLeavesNoTargetAndNoTemporaryFile)
+{
+    DataExportXzq dlg;
+    const QString target = path(QStringLiteral("busy.mdb"));
+    QDir().mkpath(target + QStringLiteral("/x")); // a folder the copy cannot be renamed over
+    dlg.Text1->setText(target);
+    dlg.region.Option1[1]->setChecked(true);
+    dialogs->expectBox(QStringLiteral("行政区未选择,导出全库数据吗?"), kTitle, kOkCancel, ui::vbOK).expectErrorBox();
+    dlg.Command2_Click(0);
+    EXPECT_TRUE(dialogs->allAnswered()); // no "数据导出完成！"
+    EXPECT_TRUE(QFileInfo(target).isDir());
+    EXPECT_FALSE(QFile::exists(exchange::TemporaryBeside(target)));
+    EXPECT_FALSE(dlg.PBar->isVisibleTo(&dlg));
 }
 
 TEST_F(RegionDialogTest, ImportReplacesTheRegionAfterABackup)

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,7 +90,15 @@ TEST_F(TallyportTest, ARoundTripIntoAnEmptyTemplateGivesEqualRows)
 {
     const QString before = dump();
     ASSERT_TRUE(XMLTools::ExportToXml(xml_, kNumber));
-    EXPECT_TRUE(QFile::exists(xml_));
+    // The file carries the header it was given.
+    QFile f(xml_);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QXmlStreamReader x(&f);
+    QString header;
+    while (x.readNextStartElement() && header.isNull())
+        if (x.name() == QStringLiteral("header"))
+            header = x.readElementText();
+    EXPECT_EQ(header, QStringLiteral("Ostrivane;查明登记;;;;;;;;DJH;1110000001001;"));
     switchToEmptyDb();
     ASSERT_TRUE(XMLTools::ImportXml(xml_));
     EXPECT_EQ(dump(), before);
@@ -146,14 +155,20 @@ TEST_F(TallyportTest, TheNumberIsBoundAndTheTableNameQuoted)
 
 TEST_F(TallyportTest, WithoutACompanionFileBothCallsFail)
 {
+    const QString exported = path(QStringLiteral("exported.xml"));
+    ASSERT_TRUE(XMLTools::ExportToXml(exported, kNumber));
+    switchToEmptyDb();
     for (const char* f : {"key.sys", "value.sys"}) {
         const QString file = path(QString::fromUtf8(f));
         const QByteArray bytes = readFile(QString::fromUtf8(f));
         QFile::remove(file);
         EXPECT_FALSE(XMLTools::ExportToXml(xml_, kNumber)) << f;
         EXPECT_FALSE(QFile::exists(xml_)) << f;
+        EXPECT_FALSE(XMLTools::ImportXml(exported)) << f;
+        EXPECT_EQ(dump(), QString()) << f;
         writeFile(QString::fromUtf8(f), bytes);
     }
+    EXPECT_TRUE(XMLTools::ImportXml(exported)) << "with both files back";
 }
 
 class XmlImportWindowTest : public TallyportTest {
