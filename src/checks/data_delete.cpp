@@ -1,7 +1,7 @@
 #include "data_delete.h"
 
 #include "dialog_parts.h"
-#include "editor_port.h"
+#include "editor_refresh.h"
 #include "listed_numbers.h"
 #include "main_window_port.h"
 #include "number_chooser.h"
@@ -22,18 +22,6 @@ constexpr int kClientHeight = 4920;
 constexpr int kOuterWidth = 6630;
 constexpr int kOuterHeight = 5325;
 const QString kTitle = QStringLiteral("提示");
-
-// The editor shows what remains: opened first when it is closed.
-void RefreshEditor(bool openIfClosed)
-{
-    if (!myvbs::vars.EditorOpen[1] || !shell::Editor()) {
-        if (!openIfClosed)
-            return;
-        shell::Windows().open(QStringLiteral("NewTab"));
-    }
-    if (shell::EditorPort* editor = shell::Editor())
-        editor->cobNavigate_Click();
-}
 
 } // namespace
 
@@ -101,7 +89,7 @@ void DataDelete::CommandDelete_Click()
         return;
     // Unsaved edits are saved or dropped first, so the refresh afterwards cannot bring back a
     // deleted registration or old pages.
-    if (myvbs::vars.EditorOpen[1] && !shell::SettleEditorEdits())
+    if (!maintenance::SettleOpenEditor())
         return;
     if (chosen.size() >= 2) {
         PBar->setRange(0, data_delete::DeleteSteps(static_cast<int>(chosen.size())));
@@ -113,13 +101,14 @@ void DataDelete::CommandDelete_Click()
     } catch (const std::exception& e) {
         PBar->hide();
         ui::ShowError(e);
-        RefreshEditor(false);
+        maintenance::RefreshEditor(*MAINBAS::vars.AdoConn, maintenance::ClosedEditor::StaysClosed);
         return;
     }
     PBar->hide();
     ui::MsgBox(QStringLiteral("删除成功"), ui::vbOKOnly | ui::vbInformation, kTitle);
     ui::Guarded([this] { LoadRegistrationNumbers(); });
-    RefreshEditor(true);
+    // The editor shows what remains: opened first when it is closed.
+    maintenance::RefreshEditor(*MAINBAS::vars.AdoConn, maintenance::ClosedEditor::Opens);
 }
 
 namespace checks {

@@ -1,7 +1,7 @@
 #include "data_modification.h"
 
 #include "dialog_parts.h"
-#include "editor_port.h"
+#include "editor_refresh.h"
 #include "errors.h"
 #include "main_window_port.h"
 #include "program_state.h"
@@ -201,15 +201,10 @@ void DataModification::Command1_Click(int index)
         ui::MsgBox(message, ui::vbOKOnly, kTitle);
         return;
     }
-    const bool editorOpen = myvbs::vars.EditorOpen[1];
     // Unsaved edits are saved or dropped first, so the refresh afterwards cannot write old pages back.
-    if (editorOpen && !shell::SettleEditorEdits())
+    if (!maintenance::SettleOpenEditor())
         return;
-    const auto refresh = [editorOpen] {
-        if (editorOpen)
-            if (shell::EditorPort* editor = shell::Editor())
-                editor->cobNavigate_Click();
-    };
+    const auto refresh = [] { maintenance::RefreshEditor(*MAINBAS::vars.AdoConn, maintenance::ClosedEditor::StaysClosed); };
     try {
         data_modification::ReplaceRegionCode(*MAINBAS::vars.AdoConn, txtReplace->text(), txtReplaced->text(), scope());
     } catch (const std::exception& e) {

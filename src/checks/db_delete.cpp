@@ -1,7 +1,7 @@
 #include "db_delete.h"
 
 #include "dialog_parts.h"
-#include "editor_port.h"
+#include "editor_refresh.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
 #include "region_delete.h"
@@ -203,15 +203,10 @@ void DBDelete::Command2_Click(int index)
     const QString name = Text2[1]->text();
     if (ui::MsgBox(QStringLiteral("确定要删除【%1】行政区数据吗?").arg(name), ui::vbOKCancel | ui::vbQuestion, kTitle) != ui::vbOK)
         return;
-    const bool editorOpen = myvbs::vars.EditorOpen[1];
     // Unsaved edits are saved or dropped first, so the refresh cannot bring back deleted rows.
-    if (editorOpen && !shell::SettleEditorEdits())
+    if (!maintenance::SettleOpenEditor())
         return;
-    const auto refresh = [editorOpen] {
-        if (editorOpen)
-            if (shell::EditorPort* editor = shell::Editor())
-                editor->cobNavigate_Click();
-    };
+    const auto refresh = [] { maintenance::RefreshEditor(*MAINBAS::vars.AdoConn, maintenance::ClosedEditor::StaysClosed); };
     try {
         DeleteRegionData();
     } catch (const std::exception& e) {

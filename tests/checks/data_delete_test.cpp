@@ -123,6 +123,36 @@ TEST_F(DataDeleteTest, NoChangesNothingAndYesDeletesAndRefreshesTheEditorEvenWhe
     }
 }
 
+// The registration the editor shows is forgotten when it was deleted (its pages would otherwise
+// stay on screen and its number be looked for again), and reloaded when it stays.
+TEST_F(DataDeleteTest, TheShownRegistrationIsForgottenOnlyWhenItWasDeleted)
+{
+    const struct Case {
+        const char* name;
+        bool editorOpen;
+        const char* shown;
+        QStringList calls;
+        const char* shownAfter;
+    } cases[] = {
+        // Each case deletes the first number still listed: ...001, then ...002, then ...003.
+        {"shown one deleted", true, "1110101001001", {"settle", "forget", "navigate"}, ""},
+        {"shown one stays", true, "1110101001003", {"settle", "navigate"}, "1110101001003"},
+        {"editor closed, its last one deleted", false, "1110101001003", {"open", "navigate"}, ""},
+    };
+    DataDelete dlg;
+    for (const auto& c : cases) {
+        editor_.calls.clear();
+        myvbs::vars.EditorOpen[1] = c.editorOpen;
+        myvbs::vars.CurrentRegNumber = QString::fromUtf8(c.shown);
+        choose(dlg, {0});
+        dialogs_.expectBox(QStringLiteral("确定要删除？"), kTitle, ui::vbYesNo, ui::vbYes)
+            .expectBox(QStringLiteral("删除成功"), kTitle, kInfo);
+        remove(dlg);
+        EXPECT_EQ(editor_.calls, c.calls) << c.name;
+        EXPECT_EQ(myvbs::vars.CurrentRegNumber, QString::fromUtf8(c.shownAfter)) << c.name;
+    }
+}
+
 TEST_F(DataDeleteTest, AFailureDeletesNothingSaysNoSuccessAndKeepsTheLists)
 {
     conn().executeScript(

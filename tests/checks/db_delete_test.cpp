@@ -167,6 +167,49 @@ TEST_F(DBDeleteTest, TheTreeIsRebuiltAndAnOpenEditorRefreshed)
     EXPECT_EQ(main_.statusText(1), QStringLiteral("待命..."));
 }
 
+TEST_F(DBDeleteTest, TheShownRegistrationIsForgottenOnlyWhenItWasDeleted)
+{
+    const struct Case {
+        const char* name;
+        bool editorOpen;
+        const char* shown;
+        const char* nodeKey;
+        QStringList calls;
+        const char* shownAfter;
+    } cases[] = {
+        {"shown one in the region", true, "1120101001001", "C120101", {"settle", "forget", "navigate"}, ""},
+        {"shown one elsewhere", true, "1110101001001", "C110102", {"settle", "navigate"}, "1110101001001"},
+        {"editor closed, shown one in the region", false, "1410000001001", "A41", {}, ""},
+    };
+    for (const auto& c : cases) {
+        editor_.calls.clear();
+        myvbs::vars.EditorOpen[1] = c.editorOpen;
+        myvbs::vars.CurrentRegNumber = QString::fromUtf8(c.shown);
+        DBDelete dlg;
+        ASSERT_NE(node(dlg, QString::fromUtf8(c.nodeKey)), nullptr) << c.name;
+        dlg.TreeView2_NodeClick(node(dlg, QString::fromUtf8(c.nodeKey)));
+        dialogs_.expectBoxStarting(QStringLiteral("确定要删除"), kTitle, ui::vbOKCancel | ui::vbQuestion)
+            .expectBoxStarting(QStringLiteral("【"), kTitle, ui::vbOKOnly | ui::vbInformation);
+        remove(dlg);
+        EXPECT_EQ(editor_.calls, c.calls) << c.name;
+        EXPECT_EQ(myvbs::vars.CurrentRegNumber, QString::fromUtf8(c.shownAfter)) << c.name;
+    }
+}
+
+TEST_F(DBDeleteTest, AFailedSaveOfTheEditorStopsBeforeDeleting)
+{
+    const QString before = testing_support::DumpRegistrationTables(conn());
+    myvbs::vars.EditorOpen[1] = true;
+    editor_.keepGoing = false;
+    DBDelete dlg;
+    dlg.TreeView2_NodeClick(node(dlg, QStringLiteral("A11")));
+    dialogs_.expectBox(QStringLiteral("确定要删除【北京市】行政区数据吗?"), kTitle, ui::vbOKCancel | ui::vbQuestion);
+    remove(dlg);
+    EXPECT_EQ(testing_support::DumpRegistrationTables(conn()), before);
+    EXPECT_EQ(editor_.calls, QStringList{QStringLiteral("settle")});
+    EXPECT_NE(node(dlg, QStringLiteral("A11")), nullptr);
+}
+
 TEST_F(DBDeleteTest, AFailureMidwayLeavesTheFileAsItWas)
 {
     conn().executeScript(
