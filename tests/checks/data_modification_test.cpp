@@ -147,6 +147,43 @@ TEST_F(DataModificationTest, ChecksRunOldCodeFirstAndEmptyOnlyTheFailingBox)
     EXPECT_TRUE(editor_.calls.isEmpty());
 }
 
+// A lookup that fails shows the database's description under "提示" and counts as not found, so the
+// check it serves fails with its own message.
+TEST_F(DataModificationTest, ALookupThatFailsShowsItsDescriptionAndCountsAsNotFound)
+{
+    const struct Case {
+        const char* name;
+        const char* dropped;
+        const char* oldCode;
+        const char* newCode;
+        bool allKinds;
+        const char* message;
+        bool oldEmptied;
+    } cases[] = {
+        {"cb08 unreadable", "cb08", "110101", "110105", false, "行政区词表中不存在此行政区代码！", false},
+        {"压覆 unreadable", "压覆", "110103", "110105", true, "登记表表中不存在此行政区代码！", true},
+    };
+    const QByteArray start = readFile(QStringLiteral("djk.mdb"));
+    for (const auto& c : cases) {
+        MAINBAS::vars.AdoConn.reset();
+        writeFile(QStringLiteral("djk.mdb"), start);
+        MAINBAS::vars.AdoConn = db::Connection::Open(path(QStringLiteral("djk.mdb")));
+        conn().execute(QStringLiteral("DROP TABLE %1").arg(QString::fromUtf8(c.dropped)));
+        const QStringList before = codes();
+        DataModification dlg;
+        dlg.show();
+        fill(dlg, c.oldCode, c.newCode, c.allKinds);
+        dialogs_.expectBoxStarting(QStringLiteral("no such table: %1").arg(QString::fromUtf8(c.dropped)),
+                                   QStringLiteral("提示"), ui::vbOKOnly)
+            .expectBox(QString::fromUtf8(c.message), QStringLiteral("提示"), ui::vbOKOnly);
+        ok(dlg);
+        EXPECT_EQ(oldBox(dlg)->text().isEmpty(), c.oldEmptied) << c.name;
+        EXPECT_EQ(newBox(dlg)->text().isEmpty(), !c.oldEmptied) << c.name;
+        EXPECT_EQ(codes(), before) << c.name;
+        EXPECT_TRUE(dlg.isVisible()) << c.name;
+    }
+}
+
 TEST_F(DataModificationTest, ReplacesInTheScopesTablesAndRefreshesAnOpenEditor)
 {
     const struct Case {
