@@ -71,7 +71,9 @@ void ReportWriter::writeLine(const QString& text) { write(text + QStringLiteral(
 
 void ReportWriter::commit()
 {
-    if (!file_->commit())
+    // The writes are buffered: a full disk shows only when the buffer goes out, and commit() alone
+    // would put the cut report in place.
+    if (!file_->flush() || !file_->commit())
         fail();
 }
 

@@ -7,7 +7,11 @@
 #include "report_file.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
 #include <vector>
 
 using testing_support::ProgramFolderTest;
@@ -428,6 +432,69 @@ TEST_F(FieldCheckTest, EmptyTextAreaNumbersGiveOneErrorBoxAndARuleLineEach)
     EXPECT_EQ(text.count(QStringLiteral("以下数据没有填写：矿区编号")), 50);
 }
 
+// A rule whose column the table lacks fails on every row: one error box per rule, and every row's
+// line is written.
+TEST_F(FieldCheckTest, ARuleColumnTheTableLacksGivesOneBoxPerRuleAndEveryLine)
+{
+    const struct Case {
+        const char* name;
+        QStringList dropped;
+        std::vector<const char*> messages; // of each row, in rule order
+    } cases[] = {
+        {"方位", {"方位"}, {kBearing}},
+        {"矿床类型代码 and 方位", {"矿床类型代码", "方位"}, {kDeposit, kBearing}},
+    };
+    int copy = 0;
+    for (const auto& c : cases) {
+        conn_.reset();
+        conn_ = db::Connection::Open(copyTemplate(path(QStringLiteral("check%1.mdb").arg(++copy))));
+        errors_.clear();
+        for (const char* djh : {"1001", "1002"})
+            cleanRegistration(QString::fromUtf8(djh));
+        for (const QString& column : c.dropped)
+            conn_->execute(QStringLiteral("alter table \"查明\" drop column ") + db::QuoteIdentifier(column));
+        run();
+        QString expected = header();
+        int n = 0;
+        for (const char* djh : {"1001", "1002"})
+            for (const char* m : c.messages) {
+                expected += rule(n == 0 ? kPageOne : QString(), n + 1, QString::fromUtf8(djh), QString::fromUtf8(m));
+                ++n;
+            }
+        EXPECT_EQ(reportText(), expected) << c.name;
+        EXPECT_EQ(errors_.size(), c.messages.size()) << c.name;
+        for (const QString& e : errors_)
+            EXPECT_TRUE(e.startsWith(QStringLiteral("Item cannot be found"))) << c.name;
+    }
+}
+
+// In the average groups a Null 矿产代码 or 统计对象 gives one error box for the step, and the group
+// goes on with the value read before (here from registration 1001's row).
+TEST_F(FieldCheckTest, NullGroupCodesGiveOneBoxAndKeepTheValueReadBefore)
+{
+    const struct Case {
+        const char* column;
+        const char* line;
+    } cases[] = {
+        {"矿产代码", "   1、登记号(1002),矿产代码(7),统计对象(0)缺少相应的质量均值记录。\r\n"},
+        {"统计对象", "   1、登记号(1002),矿产代码(5),统计对象(3)缺少相应的质量均值记录。\r\n"},
+    };
+    int copy = 0;
+    for (const auto& c : cases) {
+        conn_.reset();
+        conn_ = db::Connection::Open(copyTemplate(path(QStringLiteral("check%1.mdb").arg(++copy))));
+        errors_.clear();
+        cleanRegistration();
+        conn_->execute(QStringLiteral("update \"质量\" set \"矿产代码\"=7, \"统计对象\"=3"));
+        for (const char* grade : {"1", "2"})
+            insert("质量", merged(completeQuality(QStringLiteral("1002")),
+                                  {{QString::fromUtf8(c.column), nullptr}, {"矿石品级", grade}}));
+        run();
+        EXPECT_EQ(reportText(), header() + kPageTwo + QString::fromUtf8(c.line)) << c.column;
+        EXPECT_EQ(errors_, std::vector<QString>{QStringLiteral("Invalid use of Null")}) << c.column;
+    }
+}
+
 TEST_F(FieldCheckTest, NoAreaRowsWritesNothing)
 {
     insert("登记", completeRegistration(QStringLiteral("1001")));
@@ -449,15 +516,52 @@ TEST_F(FieldCheckTest, SecondRunReplacesTheFirst)
     EXPECT_EQ(reportText(), header(QStringLiteral("second")));
 }
 
+// Files larger than the limit cannot be written while it holds, as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        signal_ = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of ending the test
+        rlimit limit = saved_;
+        limit.rlim_cur = std::min(bytes, saved_.rlim_max);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, signal_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*signal_)(int) = nullptr;
+};
+
 TEST_F(FieldCheckTest, ReportThatCannotBeWrittenThrowsAndKeepsTheOldOne)
 {
-    cleanRegistration();
-    report_ = path(QStringLiteral("no/such/folder/数据检查结果.txt"));
-    try {
-        run();
-        FAIL() << "no error";
-    } catch (const platform::AppError& e) {
-        EXPECT_TRUE(e.description().contains(QStringLiteral("数据检查结果.txt")));
+    cleanRegistration(QStringLiteral("1001"), {{"方位", 400.0}});
+    writeFile(QStringLiteral("数据检查结果.txt"), "old");
+    const QStringList files = QDir(path(QString())).entryList(QDir::Files | QDir::Hidden);
+    const struct Case {
+        const char* name;
+        QString report;
+        rlim_t sizeLimit;
+    } cases[] = {
+        {"folder missing", path(QStringLiteral("no/such/folder/数据检查结果.txt")), RLIM_INFINITY},
+        {"disk full midway", report_, 16}, // the path line alone is longer
+    };
+    for (const auto& c : cases) {
+        report_ = c.report;
+        try {
+            FileSizeLimit limit(c.sizeLimit);
+            run();
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const platform::AppError& e) {
+            EXPECT_TRUE(e.description().contains(QStringLiteral("数据检查结果.txt"))) << c.name;
+        }
+        EXPECT_EQ(readFile(QStringLiteral("数据检查结果.txt")), QByteArray("old")) << c.name;
+        EXPECT_EQ(QDir(path(QString())).entryList(QDir::Files | QDir::Hidden), files) << c.name << ": nothing left beside it";
     }
 }
 
