@@ -85,6 +85,13 @@ public:
     // Whether the date boxes that begin at `yearIndex` still show what the load put there from a
     // stored text: such a date is written back unchanged, so the save does not check it.
     bool DateAsLoaded(const QString& array, int yearIndex) const;
+    // The kind table (查明, 占用, 停办, 压覆) that held the shown registration when it was loaded or
+    // last saved; empty when none did. The save checks that it still does.
+    const QString& StoredKindTable() const { return storedKindTable_; }
+    // A part of the last load could not be read: the pages are locked and nothing may be saved over
+    // what is stored.
+    bool LoadIncomplete() const { return loadFailed_; }
+    void SetStoredKindTable(const QString& table) { storedKindTable_ = table; }
 
     // Field input rules.
     void Kn1Data_Change(int index);
@@ -275,6 +282,7 @@ private:
         std::array<QString, 3> shown;               // what the year, month and day boxes showed then
     };
     std::map<QString, LoadedDate> storedDates_;     // "Kn1Data_3" -> its loaded date
+    QString storedKindTable_;                       // see StoredKindTable()
     const std::vector<QWidget*>& dateBoxes(const QString& array) const;
     std::array<QString, 3> dateShown(const QString& array, int yearIndex) const;
 

@@ -21,6 +21,7 @@ namespace {
 const QString kPromptTitle = QStringLiteral("提示");
 const QString kNotSaved = QStringLiteral("（登记书未能保存，库内数据保持原样。）");
 const QString kGone = QStringLiteral("该登记已在数据库中被删除或更改了登记号（可能在另一台电脑上），本次未保存。");
+const QString kIncomplete = QStringLiteral("该登记未能完整读取，不能保存，以免覆盖库内数据。");
 const QString kNotDeleted = QStringLiteral("（该登记未能删除，库内数据保持原样。）");
 
 shell::MainWindowPort* mainWindow() { return shell::MainWindow(); }
@@ -205,10 +206,19 @@ void SaveRegistration()
         return;
     }
     v.NewRegistrationAdded = false;
+    // The locked pages keep the clerk from it; a save asked for by another window must not store
+    // what could not be read (an empty grid over its stored string, say).
+    if (tab->LoadIncomplete()) {
+        wait.end();
+        v.SaveCheckFailed = true;
+        ui::MsgBox(kIncomplete, ui::vbOKOnly | ui::vbExclamation, kPromptTitle);
+        return;
+    }
 
     try {
         editor::RegistrationWrite w;
         w.storedNumber = editor::StoredRegNumber(tab->listTree().tree(), v.CurrentRegNumber);
+        w.kindTable = tab->StoredKindTable();
         w.number = n;
         // A boundary without corners stores the extent 0, never the extent of the registration saved before.
         v.RightsExtent = {};
@@ -247,6 +257,7 @@ void SaveRegistration()
     setButtonEnabled("SAVE", false);
     SyncRegMenuWithToolbar();
     v.CurrentRegNumber = n;
+    tab->SetStoredKindTable(QStringLiteral("查明")); // the save has just written its 查明 row under n
 
     editor::NavTreeModel& list = tab->listTree();
     if (!v.NewRegistrationAdded) {

@@ -10,6 +10,7 @@
 #include "new_tab.h"
 #include "page_services.h"
 #include "program_state.h"
+#include "registration_store.h"
 #include "text_rules.h"
 
 #include <stdexcept>
@@ -288,6 +289,7 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
     const QString n = tree.node(node).text;
     auto& v = myvbs::vars;
     v.CurrentRegNumber = n;
+    storedKindTable_.clear();
     step([&] { clear_data(); });
     Command2->setEnabled(true);
     Command3->setEnabled(true);
@@ -339,7 +341,12 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
     fillBoxes(Kn1Data, registration);
     splitDates(QStringLiteral("Kn1Data"), Kn1Data, kKn1Dates, registration);
 
-    if (const db::Recordset area = read("查明"); !area.empty()) {
+    const db::Recordset area = read("查明");
+    if (area.empty())
+        step([&] { storedKindTable_ = editor::KindTableOf(*MAINBAS::vars.AdoConn, n); });
+    else
+        storedKindTable_ = QStringLiteral("查明");
+    if (!area.empty()) {
         fillBoxes(Kn2Data, area);
         step([&] {
             const QString phone = KCUTIL::FieldText(area, QStringLiteral("电话号码"));

@@ -43,16 +43,30 @@ bool writeRow(db::Connection& conn, const QString& table, const RegistrationWrit
 
     // A new registration has no stored row to find.
     if (!w.storedNumber.isEmpty()) {
-        const db::Recordset found = conn.query(QStringLiteral("SELECT rowid FROM ") + db::QuoteIdentifier(table) +
-                                                   QStringLiteral(" WHERE \"登记号\"=? ORDER BY rowid LIMIT 1"),
-                                               {db::Value(w.storedNumber)});
+        const db::Recordset found =
+            conn.query(QStringLiteral("SELECT rowid AS \"(rowid)\", * FROM ") + db::QuoteIdentifier(table) +
+                           QStringLiteral(" WHERE \"登记号\"=? ORDER BY rowid LIMIT 1"),
+                       {db::Value(w.storedNumber)});
         if (!found.empty()) {
+            // An empty box over a Null leaves the Null: saving what was loaded changes nothing.
+            std::erase_if(values, [&](const std::pair<QString, db::Value>& cv) {
+                return cv.second.kind() == db::Value::Kind::Text && cv.second.toText().isEmpty() &&
+                       found.hasField(cv.first) && found.field(cv.first).isNull();
+            });
             conn.updateRows(table, values, QStringLiteral("rowid=?"), {found.field(0)});
             return false;
         }
     }
     conn.insertRow(table, values);
     return true;
+}
+
+bool holds(const db::Connection& conn, const QString& table, const QString& number)
+{
+    return !conn.query(QStringLiteral("SELECT 1 FROM ") + db::QuoteIdentifier(table) +
+                           QStringLiteral(" WHERE \"登记号\"=? LIMIT 1"),
+                       {db::Value(number)})
+                .empty();
 }
 
 } // namespace
@@ -83,38 +97,52 @@ QString PhoneTextToStore(const QString& stored, const QString& first, const QStr
     return first + u'-' + second;
 }
 
+QString KindTableOf(const db::Connection& conn, const QString& number)
+{
+    for (const char* name : {"查明", "占用", "停办", "压覆"}) {
+        const QString table = QString::fromUtf8(name);
+        if (conn.hasTable(table) && holds(conn, table, number))
+            return table;
+    }
+    return {};
+}
+
 bool SaveRegistrationRows(db::Connection& conn, const RegistrationWrite& w)
 {
     db::Transaction tx(conn);
     // Saving a registration that is gone would bring back part of it (without its reserves), or a
-    // second copy of a renumbered one.
+    // second copy of a renumbered one. The rows it was loaded from tell: its 登记 row, and the row of
+    // its kind (a registration kept in 占用, say, has no 查明 row to lose).
     if (!w.storedNumber.isEmpty() &&
-        conn.query(QStringLiteral("SELECT 1 FROM \"登记\" WHERE \"登记号\"=?1 UNION ALL "
-                                  "SELECT 1 FROM \"查明\" WHERE \"登记号\"=?1 LIMIT 1"),
-                   {db::Value(w.storedNumber)})
-            .empty())
+        (!holds(conn, QStringLiteral("登记"), w.storedNumber) ||
+         (!w.kindTable.isEmpty() && !holds(conn, w.kindTable, w.storedNumber))))
         throw RegistrationGone();
     // A number that another registration holds is never written over.
-    if (w.number != w.storedNumber &&
-        !conn.query(QStringLiteral("SELECT 1 FROM \"登记\" WHERE \"登记号\"=? LIMIT 1"), {db::Value(w.number)}).empty())
+    if (w.number != w.storedNumber && holds(conn, QStringLiteral("登记"), w.number))
         throw NumberTaken();
 
     QString storedPhone;
+    bool phoneNull = false; // stored, and Null
     if (!w.storedNumber.isEmpty()) {
         const db::Recordset phone =
             conn.query(QStringLiteral("SELECT \"电话号码\" FROM \"查明\" WHERE \"登记号\"=? ORDER BY rowid LIMIT 1"),
                        {db::Value(w.storedNumber)});
         if (!phone.empty() && !phone.field(0).isNull())
             storedPhone = phone.field(0).toText();
+        phoneNull = !phone.empty() && phone.field(0).isNull();
     }
+    std::vector<std::pair<QString, db::Value>> areaExtra;
+    // Two empty boxes over no number leave it Null, as any empty box does.
+    if (!(phoneNull && w.phoneFirst.isEmpty() && w.phoneSecond.isEmpty()))
+        areaExtra.emplace_back(QStringLiteral("电话号码"),
+                               db::Value(PhoneTextToStore(storedPhone, w.phoneFirst, w.phoneSecond)));
+    areaExtra.insert(areaExtra.end(), {{QStringLiteral("东经起"), db::Value(w.rightsExtent.lonFrom)},
+                                       {QStringLiteral("东经止"), db::Value(w.rightsExtent.lonTo)},
+                                       {QStringLiteral("北纬起"), db::Value(w.rightsExtent.latFrom)},
+                                       {QStringLiteral("北纬止"), db::Value(w.rightsExtent.latTo)}});
 
     const bool added = writeRow(conn, QStringLiteral("登记"), w, w.registration, {});
-    writeRow(conn, QStringLiteral("查明"), w, w.area,
-             {{QStringLiteral("电话号码"), db::Value(PhoneTextToStore(storedPhone, w.phoneFirst, w.phoneSecond))},
-              {QStringLiteral("东经起"), db::Value(w.rightsExtent.lonFrom)},
-              {QStringLiteral("东经止"), db::Value(w.rightsExtent.lonTo)},
-              {QStringLiteral("北纬起"), db::Value(w.rightsExtent.latFrom)},
-              {QStringLiteral("北纬止"), db::Value(w.rightsExtent.latTo)}});
+    writeRow(conn, QStringLiteral("查明"), w, w.area, areaExtra);
     writeRow(conn, QStringLiteral("报告"), w, w.report, {});
     // The reserve rows follow the number they were entered under.
     if (!w.storedNumber.isEmpty() && w.storedNumber != w.number)

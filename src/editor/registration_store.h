@@ -33,6 +33,7 @@ struct Extent {
 
 struct RegistrationWrite {
     QString storedNumber; // the number the registration in the pages is stored under; empty for a new one
+    QString kindTable;    // the kind table that held storedNumber when it was loaded; empty: none did
     QString number;       // the number in the number box
     ColumnTexts registration, area, report, coordinates; // 登记, 查明, 报告, 坐标
     QString phoneFirst, phoneSecond; // the two phone boxes; see PhoneTextToStore
@@ -46,12 +47,17 @@ public:
     NumberTaken() : std::runtime_error("number taken") {}
 };
 
-// The registration was stored under its number when it was loaded, and no 登记 or 查明 row holds that
-// number any more: deleted or renumbered meanwhile (at another desk). Nothing was written.
+// The registration was stored under its number when it was loaded, and its 登记 row or the row of its
+// kind table no longer holds that number: deleted or renumbered meanwhile (at another desk). Nothing
+// was written.
 class RegistrationGone : public std::runtime_error {
 public:
     RegistrationGone() : std::runtime_error("registration gone") {}
 };
+
+// The first of the kind tables 查明, 占用, 停办 and 压覆 (those the file has) holding the number, or
+// empty when none does.
+QString KindTableOf(const db::Connection& conn, const QString& number);
 
 // Writes the four tables and moves the reserve rows to the new number; answers whether the 登记 row
 // had to be added (a new registration). Throws NumberTaken, RegistrationGone, or platform::AppError

@@ -4,6 +4,7 @@
 #include "db.h"
 #include "fake_main_window.h"
 #include "form_widgets.h"
+#include "gauss_kruger.h"
 #include "new_tab.h"
 #include "nav_tree.h"
 #include "page_services.h"
@@ -19,8 +20,6 @@
 namespace {
 
 const QString kN = QStringLiteral("1130102242001");
-const QString kBoundary = QStringLiteral(
-    "1,4,1,3850000,38500000,2,3850000,38510000,3,3860000,38510000,4,3860000,38500000,960,700,K1,1,");
 
 class EditorRoundTripTest : public testing_support::ProgramFolderTest {
 protected:
@@ -43,10 +42,10 @@ protected:
         SIMPLEMAP::vars.reset();
         ProgramFolderTest::TearDown();
     }
-    void store(const QString& rights)
+    void store(const QString& rights, const myvbs::CoordExtent& extent = {}, const QString& number = kN)
     {
         const auto row = [&](const char* table, std::vector<std::pair<QString, db::Value>> values) {
-            values.insert(values.begin(), {QStringLiteral("登记号"), db::Value(kN)});
+            values.insert(values.begin(), {QStringLiteral("登记号"), db::Value(number)});
             conn_->insertRow(QString::fromUtf8(table), values);
         };
         row("登记", {{QStringLiteral("填表人"), db::Value(QStringLiteral("张三"))},
@@ -54,19 +53,23 @@ protected:
         row("查明", {{QStringLiteral("矿区名称"), db::Value(QStringLiteral("甲矿区"))},
                     {QStringLiteral("矿区编号"), db::Value(QStringLiteral("130102001"))},
                     {QStringLiteral("行政区代码"), db::Value(int64_t{130102})},
-                    {QStringLiteral("电话号码"), db::Value(QStringLiteral("0311-1234567"))}});
+                    {QStringLiteral("电话号码"), db::Value(QStringLiteral("0311-1234567"))},
+                    {QStringLiteral("东经起"), db::Value(extent.LonFrom)},
+                    {QStringLiteral("东经止"), db::Value(extent.LonTo)},
+                    {QStringLiteral("北纬起"), db::Value(extent.LatFrom)},
+                    {QStringLiteral("北纬止"), db::Value(extent.LatTo)}});
         row("报告", {{QStringLiteral("报告名称"), db::Value(QStringLiteral("勘探报告"))}});
         row("坐标", {{QStringLiteral("矿权坐标"), db::Value(rights)}, {QStringLiteral("计算坐标"), db::Value(QString())}});
         row("质量", {{QStringLiteral("显示序号"), db::Value(int64_t{1})}});
         row("资源储量", {{QStringLiteral("显示序号"), db::Value(int64_t{1})}});
     }
-    void openAndLoad()
+    void openAndLoad(const QString& number = kN)
     {
         main_->setButtonEnabled(QStringLiteral("SAVE"), false); // nothing shown yet
         NewTab::Open();
         tab_ = NewTab::instance();
         ASSERT_NE(tab_, nullptr);
-        const int node = tab_->listTree().tree().find(kN);
+        const int node = tab_->listTree().tree().find(number);
         ASSERT_NE(node, 0);
         tab_->listTree().select(node);
         tab_->TvmDataList_NodeClick();
@@ -77,27 +80,52 @@ protected:
     NewTab* tab_ = nullptr;
 };
 
-// The first save writes the registration as the form holds it (plane corners with two decimals, the
-// extent worked out from the corners); from then on a load and a save change nothing.
+// A registration stored as the save writes it (corners as the grid shows them, the extent of the
+// mining-right corners in 查明) loads and saves back without a change to any of its tables.
 TEST_F(EditorRoundTripTest, ALoadedRegistrationSavesBackUnchanged)
 {
-    store(kBoundary);
+    const auto extentOf = [](std::initializer_list<std::pair<double, double>> corners) {
+        myvbs::CoordExtent e;
+        bool first = true;
+        for (const auto& [x, y] : corners) {
+            const KCUTIL::GeoPoint p = KCUTIL::GaussToGeographic(x, y);
+            e = first ? myvbs::CoordExtent{p.Lon, p.Lon, p.Lat, p.Lat} : KCUTIL::PointExtent(e, p.Lon, p.Lat);
+            first = false;
+        }
+        return e;
+    };
+    const struct {
+        const char* what;
+        QString number;
+        QString boundary;
+        myvbs::CoordExtent extent;
+    } cases[] = {
+        {"plane corners", kN,
+         QStringLiteral("1,4,1,3850000.00,38500000.00,2,3850000.00,38510000.00,3,3860000.00,38510000.00,4,3860000.00,"
+                        "38500000.00,960,700,K1,1,"),
+         extentOf({{3850000, 38500000}, {3850000, 38510000}, {3860000, 38510000}, {3860000, 38500000}})},
+        {"degrees", QStringLiteral("1130102242002"),
+         QStringLiteral("1,3,1,118.3045,32.1520,2,118.3112,32.1520,3,118.3112,32.1601,960,700,K1,1,"),
+         {118.3045, 118.3112, 32.1520, 32.1601}},
+    };
+    for (const auto& c : cases)
+        store(c.boundary, c.extent, c.number);
+    const QString stored = testing_support::DumpRegistrationTables(*conn_);
     testing_support::ScriptedDialogs dialogs;
-    openAndLoad();
-    ASSERT_TRUE(tab_->Kn1Data[1]->isEnabled()) << "loaded whole";
-    ASSERT_TRUE(KCUTIL::ValidateRegistrationForm());
-    KCUTIL::SaveRegistration();
-    ASSERT_FALSE(myvbs::vars.SaveCheckFailed);
-    const QString once = testing_support::DumpRegistrationTables(*conn_);
-    EXPECT_TRUE(once.contains(QStringLiteral("1,4,1,3850000.00,38500000.00,2,3850000.00,38510000.00,3,3860000.00,"
-                                             "38510000.00,4,3860000.00,38500000.00,960,700,K1,1,")));
-    for (int round = 0; round < 2; ++round) {
-        tab_->TvmDataList_NodeClick();
-        ASSERT_TRUE(KCUTIL::ValidateRegistrationForm());
-        KCUTIL::SaveRegistration();
-        ASSERT_FALSE(myvbs::vars.SaveCheckFailed);
-        EXPECT_EQ(testing_support::DumpRegistrationTables(*conn_).toStdString(), once.toStdString()) << round;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        openAndLoad(c.number);
+        ASSERT_TRUE(tab_->Kn1Data[1]->isEnabled()) << "loaded whole";
+        for (int round = 0; round < 2; ++round) {
+            if (round > 0)
+                tab_->TvmDataList_NodeClick(); // the save reloaded it; once more from the list
+            ASSERT_TRUE(KCUTIL::ValidateRegistrationForm());
+            KCUTIL::SaveRegistration();
+            ASSERT_FALSE(myvbs::vars.SaveCheckFailed);
+            EXPECT_EQ(testing_support::DumpRegistrationTables(*conn_).toStdString(), stored.toStdString()) << round;
+        }
     }
+    EXPECT_TRUE(dialogs.allAnswered());
 }
 
 // A boundary string cut short (at 255 characters, as an old export did) that the reader cannot take:
@@ -114,7 +142,15 @@ TEST_F(EditorRoundTripTest, ABoundaryCutAt255CharactersIsNeverSavedOver)
     openAndLoad();
     EXPECT_FALSE(tab_->Kn1Data[1]->isEnabled());
     EXPECT_FALSE(main_->buttonEnabled(QStringLiteral("SAVE")));
+    EXPECT_TRUE(dialogs.allAnswered());
+    // A save asked for all the same (another window settling edits, say) stores nothing over it.
+    const QString stored = testing_support::DumpRegistrationTables(*conn_);
+    dialogs.expectBoxStarting(QStringLiteral("该登记未能完整读取"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbExclamation);
+    if (KCUTIL::ValidateRegistrationForm())
+        KCUTIL::SaveRegistration();
+    EXPECT_TRUE(myvbs::vars.SaveCheckFailed);
     EXPECT_EQ(conn_->query(QStringLiteral("SELECT \"矿权坐标\" FROM \"坐标\"")).field(0).toText(), cut);
+    EXPECT_EQ(testing_support::DumpRegistrationTables(*conn_).toStdString(), stored.toStdString());
 }
 
 } // namespace

@@ -338,21 +338,68 @@ TEST_F(RegistrationCommandsTest, DatesStoredInAnotherFormSaveUnchangedUntilEdite
     EXPECT_TRUE(dialogs->allAnswered());
 }
 
+// The rows the registration was loaded from are gone at another desk: its 登记 row or the row of its
+// own kind table, 查明 or another.
 TEST_F(RegistrationCommandsTest, ASaveOfARegistrationDeletedAtAnotherDeskWritesNothing)
 {
-    show(kA);
+    const std::vector<const char*> all = {"登记", "查明", "报告", "质量", "资源储量", "坐标"};
+    const char* kDelete = "DELETE FROM \"%1\" WHERE \"登记号\"=?";
+    const char* kRenumber = "UPDATE \"%1\" SET \"登记号\"='1130102242099' WHERE \"登记号\"=?";
+    const struct {
+        const char* number;
+        const char* kind;
+        const char* change;
+        std::vector<const char*> tables;
+    } cases[] = {
+        {"1130102242011", "查明", kDelete, all},
+        {"1130102242012", "查明", kRenumber, all},
+        {"1130102242013", "查明", kDelete, {"查明"}}, // its 登记 row alone is left
+        {"1130102242014", "占用", kDelete, {"占用"}},
+        {"1130102242015", "占用", kDelete, {"登记"}},
+    };
+    for (const auto& c : cases) {
+        row("登记", QString::fromUtf8(c.number), {{"填表人", "甲"}});
+        row(c.kind, QString::fromUtf8(c.number), {{"行政区代码", 130102}});
+    }
+    tab->Get_Data_All(); // lists 登记: registrations of every kind
+    for (const auto& c : cases) {
+        const QString n = QString::fromUtf8(c.number);
+        show(n);
+        editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
+        auto otherDesk = db::Connection::Open(conn->path());
+        for (const char* t : c.tables)
+            otherDesk->execute(QString::fromUtf8(c.change).arg(QString::fromUtf8(t)), {db::Value(n)});
+        const QString before = dump();
+        dialogs->expectBox(QStringLiteral("该登记已在数据库中被删除或更改了登记号（可能在另一台电脑上），本次未保存。"), kPrompt,
+                           ui::vbOKOnly | ui::vbExclamation);
+        ASSERT_TRUE(validateAndSave()) << c.number;
+        EXPECT_TRUE(myvbs::vars.SaveCheckFailed) << c.number;
+        EXPECT_TRUE(saveEnabled()) << c.number;
+        EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改")) << "what was typed stays";
+        EXPECT_EQ(dump().toStdString(), before.toStdString()) << c.number;
+        EXPECT_TRUE(dialogs->allAnswered()) << c.number;
+        tab->ForgetRegistration();
+    }
+}
+
+// A registration of another kind has no 查明 row to lose: it saves (and gets one, as any save writes it).
+TEST_F(RegistrationCommandsTest, ARegistrationOfAnotherKindSavesThoughItHasNoIdentifiedRow)
+{
+    const QString n = QStringLiteral("1130102242016");
+    row("登记", n, {{"填表人", "甲"}});
+    row("停办", n, {{"行政区代码", 130102}});
+    tab->Get_Data_All();
+    show(n);
     editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
-    auto otherDesk = db::Connection::Open(conn->path());
-    for (const char* t : {"登记", "查明", "报告", "质量", "资源储量", "坐标"})
-        otherDesk->execute(QStringLiteral("DELETE FROM \"%1\" WHERE \"登记号\"=?").arg(QString::fromUtf8(t)), {db::Value(kA)});
-    const QString before = dump();
-    dialogs->expectBox(QStringLiteral("该登记已在数据库中被删除或更改了登记号（可能在另一台电脑上），本次未保存。"), kPrompt,
-                       ui::vbOKOnly | ui::vbExclamation);
     ASSERT_TRUE(validateAndSave());
-    EXPECT_TRUE(myvbs::vars.SaveCheckFailed);
-    EXPECT_TRUE(saveEnabled());
-    EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改")) << "what was typed stays";
-    EXPECT_EQ(dump().toStdString(), before.toStdString());
+    EXPECT_FALSE(myvbs::vars.SaveCheckFailed);
+    EXPECT_EQ(value("登记", "填表人", n), QStringLiteral("改"));
+    EXPECT_EQ(count("停办", n), 1);
+    // Saved again after the reload: now the 查明 row it was given tells.
+    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("再改"));
+    ASSERT_TRUE(validateAndSave());
+    EXPECT_FALSE(myvbs::vars.SaveCheckFailed);
+    EXPECT_EQ(value("登记", "填表人", n), QStringLiteral("再改"));
     EXPECT_TRUE(dialogs->allAnswered());
 }
 

@@ -150,29 +150,60 @@ TEST_F(RegistrationStoreTest, NeverWritesOverAnotherRegistration)
     EXPECT_EQ(count("登记", kA), 1);
 }
 
-// Deleted or renumbered at another desk after it was loaded here: the save writes nothing.
+// Deleted or renumbered at another desk after it was loaded here: the save writes nothing. What tells
+// is the registration's 登记 row and the row of its own kind table, whichever kind that is.
 TEST_F(RegistrationStoreTest, ARegistrationGoneMeanwhileIsNotBroughtBack)
 {
-    const QString kC = QStringLiteral("1410102262009");
-    const char* meanwhile[] = {
-        "DELETE FROM \"%1\" WHERE \"登记号\"='1410102262001'",
-        "UPDATE \"%1\" SET \"登记号\"='1410102262009' WHERE \"登记号\"='1410102262001'",
+    const char* const kAll[] = {"登记", "查明", "报告", "质量", "资源储量", "坐标", "占用"};
+    const struct {
+        const char* kind;      // the kind table it was loaded from; "" none (a 登记 row alone)
+        const char* change;    // at the other desk, on each of `tables`
+        std::vector<const char*> tables;
+        bool gone;
+    } cases[] = {
+        {"查明", "DELETE FROM \"%1\" WHERE \"登记号\"='1410102262001'", {std::begin(kAll), std::end(kAll)}, true},
+        {"查明", "UPDATE \"%1\" SET \"登记号\"='1410102262009' WHERE \"登记号\"='1410102262001'",
+         {std::begin(kAll), std::end(kAll)}, true},
+        {"查明", "DELETE FROM \"%1\" WHERE \"登记号\"='1410102262001'", {"查明"}, true},
+        {"查明", "UPDATE \"%1\" SET \"登记号\"='1410102262009' WHERE \"登记号\"='1410102262001'", {"查明"}, true},
+        {"查明", "DELETE FROM \"%1\" WHERE \"登记号\"='1410102262001'", {"登记"}, true},
+        {"查明", "DELETE FROM \"%1\" WHERE \"登记号\"='1410102262001'", {"报告", "坐标"}, false},
+        {"占用", "DELETE FROM \"%1\" WHERE \"登记号\"='1410102262001'", {"占用"}, true},
+        {"占用", "DELETE FROM \"%1\" WHERE \"登记号\"='1410102262001'", {"登记"}, true},
+        {"占用", "DELETE FROM \"%1\" WHERE \"登记号\"='1410102262001'", {}, false}, // no 查明 row ever
+        {"", "DELETE FROM \"%1\" WHERE \"登记号\"='1410102262001'", {"登记"}, true},
+        {"", "DELETE FROM \"%1\" WHERE \"登记号\"='1410102262001'", {}, false},
     };
-    for (const char* change : meanwhile) {
-        editor::DeleteRegistrationRows(*conn_, kA);
-        editor::DeleteRegistrationRows(*conn_, kC);
+    const QString kC = QStringLiteral("1410102262009");
+    for (const auto& c : cases) {
+        const QString kind = QString::fromUtf8(c.kind);
+        const std::string what = std::string(c.kind) + " / " + c.change + " / " + std::to_string(c.tables.size());
+        for (const QString& n : {kA, kB, kC})
+            editor::DeleteRegistrationRows(*conn_, n);
+        conn_->execute(QStringLiteral("DELETE FROM \"占用\""));
+        // Stored as loaded: 登记 and the kind row, as the form writes them.
         editor::SaveRegistrationRows(*conn_, registration(QString(), kA));
+        if (kind != QStringLiteral("查明"))
+            conn_->execute(QStringLiteral("DELETE FROM \"查明\""));
+        if (kind == QStringLiteral("占用"))
+            conn_->execute(QStringLiteral("INSERT INTO \"占用\" (\"登记号\") VALUES (?)"), {db::Value(kA)});
+        ASSERT_EQ(editor::KindTableOf(*conn_, kA), kind) << what;
+
         auto otherDesk = db::Connection::Open(conn_->path());
-        for (const char* t : {"登记", "查明", "报告", "质量", "资源储量", "坐标"})
-            otherDesk->execute(QString::fromUtf8(change).arg(QString::fromUtf8(t)));
+        for (const char* t : c.tables)
+            otherDesk->execute(QString::fromUtf8(c.change).arg(QString::fromUtf8(t)));
         const QString before = dump();
-        for (const QString& number : {kA, kB})
-            EXPECT_THROW(editor::SaveRegistrationRows(*conn_, registration(kA, number)), editor::RegistrationGone) << change;
-        EXPECT_EQ(dump().toStdString(), before.toStdString()) << change;
+        for (const QString& number : {kA, kB}) {
+            auto w = registration(kA, number);
+            w.kindTable = kind;
+            if (c.gone) {
+                EXPECT_THROW(editor::SaveRegistrationRows(*conn_, w), editor::RegistrationGone) << what;
+                EXPECT_EQ(dump().toStdString(), before.toStdString()) << what;
+            } else {
+                EXPECT_NO_THROW(editor::SaveRegistrationRows(*conn_, w)) << what; // then renumbered to kB
+            }
+        }
     }
-    // Stored with only one of its two main rows, it still saves.
-    conn_->execute(QStringLiteral("DELETE FROM \"查明\" WHERE \"登记号\"=?"), {db::Value(kC)});
-    EXPECT_NO_THROW(editor::SaveRegistrationRows(*conn_, registration(kC, kC)));
 }
 
 TEST_F(RegistrationStoreTest, AFailureMidwayLeavesTheFileUnchanged)
