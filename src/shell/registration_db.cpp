@@ -92,8 +92,9 @@ bool CheckDbVersionOnStart()
         const auto tmpl = db::Connection::Open(TemplatePath(), db::Connection::Mode::ReadOnly);
         templateVersion = ReadDbVersion(*tmpl);
     } catch (const std::exception& e) {
+        // Without the template's version nothing tells whether the database is too old.
         ui::ShowError(e);
-        return true;
+        return false;
     }
     try {
         const auto conn = db::Connection::Open(myvbs::RegistrationDbPath(), db::Connection::Mode::ReadOnly);

@@ -21,8 +21,8 @@ void EnsureNavigationIndexes(db::Connection& conn);
 // Reads 参数表.省代码 into ProvinceCode (nearest integer, halves to even).
 void LoadSystemParameters();
 // Ends the program, after its message, when the configured database is older than the template.
-// False when the database's version could not be read (the error is shown): an unread version
-// never counts as current. A template that cannot be read leaves the database unchecked (true).
+// False when the database's or the template's version could not be read (the error is shown): an
+// unread version never counts as current.
 bool CheckDbVersionOnStart();
 // 1 usable, -2 no table 查明, -3 older than the template, -1 an error (already shown).
 int16_t CheckSourceDbVersion(const QString& path);

@@ -3,6 +3,7 @@
 #include "registration_db.h"
 #include "test_support.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -112,19 +113,39 @@ TEST_F(RegistrationDbTest, AnOldFileLeftByACrashIsStillFoundTooOld)
     EXPECT_TRUE(dialogs.allAnswered());
 }
 
-// A version that cannot be read never counts as current: the check answers false after its box.
+// A version that cannot be read never counts as current, the template's no more than the database's:
+// the check answers false after its box.
 TEST_F(RegistrationDbTest, AnUnreadableVersionDoesNotPassTheCheck)
 {
+    const struct {
+        const char* database; // the configured file, in the program folder
+        const char* templ;    // what djk.sys is: "good", "garbage" or "missing"
+        bool passes;
+    } cases[] = {
+        {"bad.mdb", "good", false},
+        {"old.mdb", "garbage", false}, // too old, but nothing to tell it by
+        {"old.mdb", "missing", false},
+        {"djk.mdb", "missing", false},
+        {"djk.mdb", "good", true},
+    };
     writeFile(QStringLiteral("bad.mdb"), "not a database");
-    myvbs::vars.SysConfig.DbFolder = dir_.path();
-    myvbs::vars.SysConfig.DbFileName = QStringLiteral("bad.mdb");
-    ScriptedDialogs dialogs;
-    dialogs.expectErrorBox();
-    EXPECT_FALSE(MAINBAS::CheckDbVersionOnStart());
-    myvbs::vars.SysConfig.DbFileName = QStringLiteral("djk.mdb");
+    dbWith(QStringLiteral("old.mdb"), QStringLiteral("UPDATE \"数据库参数\" SET \"版本号\"='1.0'"));
     copyTemplate(path("djk.mdb"));
-    EXPECT_TRUE(MAINBAS::CheckDbVersionOnStart());
-    EXPECT_TRUE(dialogs.allAnswered());
+    myvbs::vars.SysConfig.DbFolder = dir_.path();
+    for (const auto& c : cases) {
+        const std::string templ = c.templ;
+        QFile::remove(path("djk.sys"));
+        if (templ == "good")
+            copyTemplate(path("djk.sys"));
+        else if (templ == "garbage")
+            writeFile(QStringLiteral("djk.sys"), "not a database");
+        myvbs::vars.SysConfig.DbFileName = QString::fromUtf8(c.database);
+        ScriptedDialogs dialogs;
+        if (!c.passes)
+            dialogs.expectErrorBox();
+        EXPECT_EQ(MAINBAS::CheckDbVersionOnStart(), c.passes) << c.database << " / " << templ;
+        EXPECT_TRUE(dialogs.allAnswered()) << c.database << " / " << templ;
+    }
 }
 
 TEST_F(RegistrationDbTest, ProvinceCodeGoesToTheNearestIntegerHalvesToEven)
