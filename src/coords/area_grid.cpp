@@ -74,6 +74,10 @@ void Prepare(NewTab& tab, int index, QTableWidget& grid)
         return;
     grid.setProperty(kPreparedProperty, true);
     grid.setFont(QFont(QStringLiteral("宋体"), 9));
+    // "拐点号" is wider than its 500 twips, and "经度(起标高)" fills its column: shown whole, narrowed.
+    auto* header = new ui::WholeCaptionHeader(Qt::Horizontal, &grid);
+    header->setFont(grid.font()); // not inherited under the page's style sheet
+    grid.setHorizontalHeader(header);
     grid.verticalHeader()->hide();
     grid.horizontalHeader()->setFixedHeight(ui::TwipsToPixelsY(kHeadingHeight));
     grid.horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);

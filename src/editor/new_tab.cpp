@@ -271,6 +271,9 @@ void NewTab::buildPages()
                     w = m;
                 } else {
                     auto* e = new QLineEdit(parent);
+                    // 1 pixel inside the box, as in the grids' cells, instead of the box's own 2: a
+                    // month "12" fills the 225-twip month boxes.
+                    e->setTextMargins(-1, 0, -1, 0);
                     editor::LimitTyping(e, s.maxLength);
                     if (s.right)
                         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -289,12 +292,12 @@ void NewTab::buildPages()
                                                          s.place.height() == 0 ? 15 : 0));
             else
                 ui::SetTwipsGeometry(w, s.place);
-            if (s.fontName != QStringLiteral("宋体") || s.fontSize != 9 || s.fontBold) {
-                QFont f(s.fontName);
-                f.setPointSizeF(s.fontSize);
-                f.setBold(s.fontBold);
-                w->setFont(f);
-            }
+            // Every control carries its font itself: under the page's style sheet the page's font
+            // does not reach its children.
+            QFont f(s.fontName);
+            f.setPointSizeF(s.fontSize);
+            f.setBold(s.fontBold);
+            w->setFont(f);
             if (s.hidden || s.kind == editor::ControlKind::List)
                 w->hide();
             if (s.disabled)

@@ -1,15 +1,24 @@
 // The form's texts in the fonts the program draws them with: each widest value fits its cell or box
 // whole, and no grid or tree shortens a text with "…".
+#include "../coords/editor_page_fixture.h"
 #include "cell_delegate.h"
+#include "form_table.h"
+#include "frm_code.h"
 #include "nav_tree.h"
 #include "nav_tree_view.h"
 #include "qt_dialogs.h"
+#include "reserve_grids.h"
 #include "twips.h"
 
+#include <QCheckBox>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTableWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,31 +38,183 @@ TEST(ReadableText, TheFormFontsAreMingAndKaiFacesWithHalfWidthLatin)
         EXPECT_EQ(QFontInfo(QFont(QStringLiteral("楷体_GB2312"), 9)).family(), QStringLiteral("AR PL UKai CN"));
 }
 
-TEST(ReadableText, TheWidestValueOfEachCellFitsItsWidth)
+// The editor as the program shows it, with the real coordinate and reserves grids.
+class ReadableTextTest : public coords_testing::EditorPageTest {
+protected:
+    void SetUp() override
+    {
+        if (!QFontDatabase::families().contains(QStringLiteral("AR PL UMing CN")))
+            GTEST_SKIP() << "fonts-arphic-uming is not installed";
+        ui::InstallFontSubstitutes(); // as the program's start does
+        reserves::RegisterServices();
+        EditorPageTest::SetUp();
+    }
+};
+
+// The room a grid cell gives its text: the cell less the grid line and the delegate's margins.
+QSize CellRoom(const QTableView& grid, int row, int column)
 {
-    if (!QFontDatabase::families().contains(QStringLiteral("AR PL UMing CN")))
-        GTEST_SKIP() << "fonts-arphic-uming is not installed";
+    int width = 0, height = 0;
+    for (int c = column; c < column + grid.columnSpan(row, column); ++c)
+        width += grid.columnWidth(c);
+    for (int r = row; r < row + grid.rowSpan(row, column); ++r)
+        height += grid.rowHeight(r);
+    const int line = grid.showGrid() ? 1 : 0;
+    // The empty reserves body has no row yet; its rows are made tall enough for their lines.
+    if (row >= grid.model()->rowCount())
+        height = 100000;
+    return {width - line - 2 * ui::WholeTextDelegate::kMargin, height - line};
+}
+
+// The size a text takes in a cell of that room: on one line, or wrapped over the room's width.
+QSize TextSize(const QFont& font, const QString& text, int width, bool wrap)
+{
+    const QFontMetrics fm(font);
+    const int flags = Qt::AlignCenter | (wrap ? Qt::TextWordWrap : 0);
+    return fm.boundingRect(QRect(0, 0, wrap ? width : 100000, 100000), flags, ui::CellDisplayText(text)).size();
+}
+
+// The room of a one-line box: QLineEdit keeps 2 pixels inside its contents on each side.
+int BoxRoom(const QLineEdit& box)
+{
+    QStyleOptionFrame opt;
+    opt.initFrom(&box);
+    opt.rect = box.rect();
+    opt.lineWidth = box.hasFrame() ? box.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, &box) : 0;
+    const QMargins text = box.textMargins();
+    return box.style()->subElementRect(QStyle::SE_LineEditContents, &opt, &box).width() - text.left() - text.right() - 4;
+}
+
+// Every class code, number and caption of the grids, and the widest value of the boxes whose width
+// the form gives, shows whole in the font and at the size the program draws it.
+TEST_F(ReadableTextTest, TheWidestValueOfEachCellFitsItsWidth)
+{
+    const QStringList reserveCodes = {"111", "121", "122"};
+    const QStringList basicCodes = {"111b", "121b", "122b", "2M11", "2M21", "2M22"};
+    const QStringList resourceCodes = {"2S11", "2S21", "2S22", "331", "332", "333", "334"};
+    QTableWidget& body = *tab_->TBFLEX0;
+    QTableWidget& rights = grid(0);
     const struct {
         const char* where;
-        int widthTwips;
-        const char* widest;
-    } cases[] = {
-        {"coordinate grid X", 1100, "38567890.12"},
-        {"coordinate grid Y", 1100, "38567890.12"},
-        {"coordinate grid elevation", 1100, "380.8"},
-        {"reserves table class code", 454, "111b"},
-        {"reserves table class code", 454, "122b"},
-        {"reserves table class code", 454, "2M11"},
-        {"reserves table code", 567, "编码"},
-        {"reserves table object and unit", 1417, "统计对象及单位"},
-        {"reserves table year", 567, "2012"},
-        {"reserves table amount", 1077, "380.8"},
-        {"code browser code", 1050, "2012"},
+        QTableView* grid;
+        int column;
+        QStringList widest;
+    } cells[] = {
+        {"reserves class code", &body, 4, reserveCodes},
+        {"basic reserves class code", &body, 6, basicCodes},
+        {"resources class code", &body, 8, resourceCodes},
+        {"row number", &rights, 0, {"999"}},
+        {"X, longitude, start elevation", &rights, 2, {"3456789.12", "118.3045", "380.8"}},
+        {"Y, latitude, end elevation", &rights, 3, {"38567890.12", "32.1520", "1250.5"}},
+        {"nature", &rights, 5, {"-1"}},
     };
-    const QFont font = formFont();
-    for (const auto& c : cases)
-        EXPECT_LE(ui::CellWidthFor(font, QString::fromUtf8(c.widest)), ui::TwipsToPixelsX(c.widthTwips))
-            << c.where << ": " << c.widest;
+    for (const auto& c : cells) {
+        EXPECT_EQ(c.grid->textElideMode(), Qt::ElideNone) << c.where;
+        const QSize room = CellRoom(*c.grid, 1, c.column);
+        for (const QString& text : c.widest) {
+            const QSize size = TextSize(c.grid->font(), text, room.width(), false);
+            EXPECT_LE(size.width(), room.width()) << c.where << ": " << text.toStdString();
+            EXPECT_LE(size.height(), room.height()) << c.where << ": " << text.toStdString();
+        }
+    }
+
+    // The reserves table's captions, wrapped over their merged cells.
+    QTableWidget& header = *tab_->THFLEX0;
+    for (int r = 0; r < header.rowCount(); ++r)
+        for (int c = 0; c < header.columnCount(); ++c) {
+            const QTableWidgetItem* item = header.item(r, c);
+            if (!item || (r > 0 && header.rowSpan(r - 1, c) > 1) || (c > 0 && header.columnSpan(r, c - 1) > 1))
+                continue; // inside a merged block: its first cell shows the caption
+            const QSize room = CellRoom(header, r, c);
+            const QSize size = TextSize(header.font(), item->text(), room.width(), header.wordWrap());
+            EXPECT_LE(size.width(), room.width()) << item->text().toStdString();
+            EXPECT_LE(size.height(), room.height()) << item->text().toStdString();
+        }
+
+    // The coordinate grids' headings, plane and degrees, on their one header row: whole, narrowed at
+    // most to the header's least stretch.
+    for (bool degrees : {false, true}) {
+        tab_->Check1[0]->setChecked(degrees);
+        const auto* top = dynamic_cast<const ui::WholeCaptionHeader*>(rights.horizontalHeader());
+        ASSERT_NE(top, nullptr);
+        for (int c = 0; c < rights.columnCount(); ++c) {
+            const QString heading = rights.horizontalHeaderItem(c)->text();
+            const QFont font = top->captionFont(c);
+            const QFontMetrics fm(font);
+            EXPECT_LE(fm.horizontalAdvance(heading), top->sectionSize(c) - 2 * ui::WholeTextDelegate::kMargin)
+                << heading.toStdString();
+            EXPECT_LE(fm.height(), top->height()) << heading.toStdString();
+        }
+    }
+
+    // Boxes of the form.
+    const struct {
+        editor::ControlKind kind;
+        const char* widest;
+    } boxes[] = {
+        {editor::ControlKind::DateYear, "2012"},
+        {editor::ControlKind::DateMonth, "12"},
+        {editor::ControlKind::DateDay, "28"},
+        {editor::ControlKind::RegNumber, "1130102242001"},
+        {editor::ControlKind::PhoneFirst, "0311"},
+        {editor::ControlKind::PhoneSecond, "87654321"},
+    };
+    int checked = 0;
+    for (const auto& b : boxes)
+        for (const editor::ControlSpec& s : editor::FormControls()) {
+            if (s.kind != b.kind)
+                continue;
+            const auto* box = tab_->findChild<QLineEdit*>(s.objectName());
+            ASSERT_NE(box, nullptr) << s.objectName().toStdString();
+            EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(QString::fromUtf8(b.widest)), BoxRoom(*box))
+                << s.objectName().toStdString() << " (" << s.column.toStdString() << "): " << b.widest;
+            ++checked;
+        }
+    EXPECT_GE(checked, 6);
+}
+
+// The code browser's codes and column names, each in its column.
+TEST_F(ReadableTextTest, TheCodeBrowserShowsItsCodesAndColumnNamesWhole)
+{
+    FrmCode browser;
+    browser.Form_Load();
+    auto* grid = browser.findChild<QTableView*>();
+    ASSERT_NE(grid, nullptr);
+    for (const QString& table : code_browser::CodeTableNames()) {
+        if (table == QStringLiteral("cb09"))
+            continue; // its one column holds the names of ore-bearing horizons, no codes
+        browser.ShowCodeTable(table);
+        EXPECT_EQ(grid->textElideMode(), Qt::ElideNone);
+        const QHeaderView& top = *grid->horizontalHeader();
+        const int margin = top.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &top);
+        QString widest;
+        for (int r = 1; r < browser.Rows(); ++r)
+            if (const QString code = browser.TextMatrix(r, 1); code.size() > widest.size())
+                widest = code;
+        const int room = grid->columnWidth(0) - 1 - 2 * ui::WholeTextDelegate::kMargin;
+        EXPECT_LE(QFontMetrics(grid->font()).horizontalAdvance(widest), room)
+            << table.toStdString() << ": " << widest.toStdString();
+        for (int c = 1; c < browser.Cols(); ++c) {
+            const QString name = browser.TextMatrix(0, c);
+            EXPECT_LE(QFontMetrics(top.font()).horizontalAdvance(name) + 2 * margin, top.sectionSize(c - 1))
+                << table.toStdString() << ": " << name.toStdString();
+        }
+    }
+}
+
+// The registration list shows a whole 13-digit number in the font it draws with.
+TEST_F(ReadableTextTest, TheListShowsAWholeRegistrationNumber)
+{
+    const QString number = QStringLiteral("1530423092001");
+    MAINBAS::vars.AdoConn->insertRow(QStringLiteral("登记"), {{QStringLiteral("登记号"), db::Value(number)}});
+    MAINBAS::vars.AdoConn->insertRow(QStringLiteral("查明"), {{QStringLiteral("登记号"), db::Value(number)}});
+    tab_->cobNavigate_Click();
+    editor::NavTreeView& list = *tab_->TvmDataList;
+    const int node = tab_->listTree().tree().find(number);
+    ASSERT_NE(node, 0);
+    const QModelIndex index = list.navModel()->indexOf(node);
+    EXPECT_EQ(list.textElideMode(), Qt::ElideNone);
+    EXPECT_GE(list.visualRect(index).width(), QFontMetrics(list.font()).horizontalAdvance(number));
 }
 
 TEST(ReadableText, GridsAndTreesNeverShortenATextWithAnEllipsis)

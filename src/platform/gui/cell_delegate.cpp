@@ -4,6 +4,9 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QStyleOptionHeader>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -55,6 +58,43 @@ QSize WholeTextDelegate::sizeHint(const QStyleOptionViewItem& option, const QMod
     const QFontMetrics fm(opt.font);
     const QRect text = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, CellDisplayText(opt.text));
     return {text.width() + 2 * kMargin, std::max(text.height(), fm.height()) + 2 * kMargin};
+}
+
+QFont WholeCaptionHeader::captionFont(int logicalIndex) const
+{
+    QFont f = font();
+    const QString text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    const int room = sectionSize(logicalIndex) - 2 * WholeTextDelegate::kMargin;
+    const int width = QFontMetrics(f).horizontalAdvance(text);
+    if (width <= room || width <= 0)
+        return f;
+    for (int stretch = std::max(kMinStretch, 100 * room / width); stretch >= kMinStretch; --stretch) {
+        f.setStretch(stretch);
+        if (QFontMetrics(f).horizontalAdvance(text) <= room)
+            break;
+    }
+    return f;
+}
+
+void WholeCaptionHeader::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    if (!rect.isValid())
+        return;
+    // The style draws the section; the caption is drawn here, whole.
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.rect = rect;
+    opt.section = logicalIndex;
+    opt.text.clear();
+    style()->drawControl(QStyle::CE_Header, &opt, painter, this);
+    const QString text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
+    painter->save();
+    painter->setFont(captionFont(logicalIndex));
+    painter->setPen(palette().color(isEnabled() ? QPalette::Normal : QPalette::Disabled, QPalette::ButtonText));
+    painter->setClipRect(rect);
+    const int m = WholeTextDelegate::kMargin;
+    painter->drawText(rect.adjusted(m, 0, -m, 0), Qt::AlignCenter, text);
+    painter->restore();
 }
 
 void ShowWholeCellTexts(QAbstractItemView& view)
