@@ -215,7 +215,7 @@ void NewTab::Kn1Data_Change(int index)
     if (index == 0) {
         const QString number = editor::BoxText(Kn1Data[0]);
         const editor::NavTree& list = listTree().tree();
-        const bool newEntry = list.selected() != 0 && list.node(list.selected()).text == QStringLiteral("...");
+        const bool newEntry = list.selected() != 0 && list.node(list.selected()).textView() == u"...";
         if (KCUTIL::IsRegNoFreeFor(number, newEntry, myvbs::vars.CurrentRegNumber))
             myvbs::vars.KeyFieldsChanged = true;
         else

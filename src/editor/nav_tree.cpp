@@ -24,18 +24,116 @@ namespace {
 
 } // namespace
 
+namespace {
+
+// A key as its letter (0: none) and the rest, compared without building it.
+struct KeyView {
+    char16_t prefix = 0;
+    QStringView rest;
+
+    explicit KeyView(const NavTree::Node& n) : prefix(n.keyPrefix()), rest(n.keyRest()) {}
+    KeyView(char16_t prefix, QStringView rest) : prefix(prefix), rest(rest) {}
+
+    qsizetype size() const { return rest.size() + (prefix != 0 ? 1 : 0); }
+    // Whether the key's last n characters (all of them when it is no longer) are `tail`.
+    bool rightIs(qsizetype n, QStringView tail) const
+    {
+        // A longer key has at least n characters after its letter.
+        return size() <= n ? *this == KeyView(0, tail) : rest.last(n) == tail;
+    }
+    bool operator==(const KeyView& other) const
+    {
+        if (size() != other.size())
+            return false;
+        if (prefix == other.prefix)
+            return rest == other.rest;
+        if (prefix != 0 && other.prefix != 0)
+            return false;
+        const KeyView& bare = prefix == 0 ? *this : other;
+        const KeyView& lettered = prefix == 0 ? other : *this;
+        return bare.rest.front() == QChar(lettered.prefix) && bare.rest.sliced(1) == lettered.rest;
+    }
+};
+
+// Room for the texts of a few thousand nodes, from the heap's ordinary blocks.
+constexpr size_t kTextBlock = 16 * 1024;
+
+} // namespace
+
+// ---- Texts
+
+const char16_t* NavTree::Texts::keep(QStringView text)
+{
+    const size_t size = static_cast<size_t>(text.size());
+    if (size == 0)
+        return nullptr;
+    while (block_ < blocks_.size() && used_ + size > sizes_[block_]) {
+        ++block_;
+        used_ = 0;
+    }
+    if (block_ == blocks_.size()) {
+        const size_t room = std::max(size, kTextBlock);
+        blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(room));
+        sizes_.push_back(room);
+        used_ = 0;
+    }
+    char16_t* out = blocks_[block_].get() + used_;
+    std::copy(text.utf16(), text.utf16() + size, out);
+    used_ += size;
+    return out;
+}
+
+void NavTree::Texts::reset()
+{
+    block_ = 0;
+    used_ = 0;
+}
+
+// ---- NavTree
+
+QString NavTree::Node::key() const
+{
+    const QStringView rest = keyRest();
+    if (prefix_ == 0)
+        return rest.toString();
+    QString key(rest.size() + 1, Qt::Uninitialized);
+    key[0] = QChar(prefix_);
+    std::copy(rest.begin(), rest.end(), key.begin() + 1);
+    return key;
+}
+
+NavTree::NavTree(const NavTree& other)
+    : nodes_(other.nodes_), serials_(other.serials_), nextSerial_(other.nextSerial_), top_(other.top_),
+      lists_(other.lists_), counting_(other.counting_), keys_(other.keys_), indexed_(other.indexed_),
+      selected_(other.selected_), generation_(other.generation_)
+{
+    // The copied nodes still point at the other tree's texts: each gets its own.
+    for (Node& n : nodes_) {
+        const QStringView key(n.ownKey_, n.ownKeySize_);
+        setTexts(n, n.textView(), n.tagView());
+        n.ownKey_ = texts_.keep(key);
+    }
+}
+
+NavTree& NavTree::operator=(const NavTree& other)
+{
+    if (this != &other)
+        *this = NavTree(other);
+    return *this;
+}
+
 void NavTree::clear()
 {
-    // A tree is mostly rebuilt with about as many nodes as before: room for them is kept. Not for
-    // the key index, which the builders of long lists leave empty (their keys arrive in order).
-    const size_t previous = nodes_.size();
+    // A tree is mostly rebuilt with about as many nodes as before: room for them and their texts
+    // is kept. Not for the key index, which the builders of long lists leave empty (their keys
+    // arrive in order).
     nodes_.clear();
+    texts_.reset();
     serials_.clear();
     nextSerial_ = 1;
     top_.clear();
+    lists_.clear();
     keys_.clear();
-    nodes_.reserve(previous);
-    serials_.reserve(previous);
     indexed_ = 0;
     selected_ = 0;
     ++generation_;
@@ -55,12 +153,69 @@ const NavTree::Node& NavTree::node(int index) const
     return nodes_[static_cast<size_t>(index - 1)];
 }
 
+std::span<const int> NavTree::childrenOf(int parent) const
+{
+    if (parent == 0)
+        return top_;
+    const Node& n = node(parent);
+    if (n.list_ >= 0)
+        return lists_[static_cast<size_t>(n.list_)];
+    if (n.childCount_ == 0)
+        return {};
+    return {counting_.data() + (n.firstChild_ - 1), static_cast<size_t>(n.childCount_)};
+}
+
+std::vector<int>& NavTree::listOf(Node& n)
+{
+    if (n.list_ < 0) {
+        std::vector<int> run(static_cast<size_t>(n.childCount_));
+        for (int i = 0; i < n.childCount_; ++i)
+            run[static_cast<size_t>(i)] = n.firstChild_ + i;
+        lists_.push_back(std::move(run));
+        n.list_ = static_cast<int>(lists_.size()) - 1;
+    }
+    return lists_[static_cast<size_t>(n.list_)];
+}
+
 void NavTree::placeUnder(int parent, int index, int row)
 {
-    std::vector<int>& siblings = parent == 0 ? top_ : at(parent).children;
+    std::vector<int>& siblings = parent == 0 ? top_ : listOf(at(parent));
     siblings.insert(siblings.begin() + row, index);
+    if (parent != 0)
+        ++at(parent).childCount_;
     for (size_t r = static_cast<size_t>(row); r < siblings.size(); ++r)
         at(siblings[r]).row = static_cast<int>(r);
+}
+
+void NavTree::setTexts(Node& n, QStringView text, QStringView tag)
+{
+    n.text_ = texts_.keep(text);
+    n.textSize_ = static_cast<int>(text.size());
+    // A tag that reads as the text (a registration's number) is kept once.
+    n.tag_ = tag == text ? n.text_ : texts_.keep(tag);
+    n.tagSize_ = static_cast<int>(tag.size());
+}
+
+void NavTree::setKey(Node& n, QStringView key)
+{
+    n.prefix_ = 0;
+    n.keyFrom_ = KeyFrom::Own;
+    n.ownKey_ = nullptr;
+    n.ownKeySize_ = 0;
+    if (key.isEmpty())
+        return;
+    const QStringView rest = key.sliced(1);
+    if (key == n.textView()) {
+        n.keyFrom_ = KeyFrom::Text;
+    } else if (key == n.tagView()) {
+        n.keyFrom_ = KeyFrom::Tag;
+    } else if (rest == n.textView() || rest == n.tagView()) {
+        n.keyFrom_ = rest == n.textView() ? KeyFrom::Text : KeyFrom::Tag;
+        n.prefix_ = key.front().unicode();
+    } else {
+        n.ownKey_ = texts_.keep(key);
+        n.ownKeySize_ = static_cast<int>(key.size());
+    }
 }
 
 int NavTree::add(int parent, const QString& key, const QString& text, const QString& tag)
@@ -75,22 +230,36 @@ int NavTree::addIfNew(int parent, const QString& key, const QString& text, const
 
 int NavTree::addInOrder(int parent, const QString& key, const QString& text, const QString& tag)
 {
-    // Compared as raw code units, which is what equality of two strings means, without the
-    // general comparison's call per node.
-    if (!key.isEmpty() && !nodes_.empty()) {
-        const QString& last = nodes_.back().key;
-        if (last.size() == key.size() &&
-            std::memcmp(last.constData(), key.constData(), static_cast<size_t>(key.size()) * sizeof(QChar)) == 0)
-            return 0;
-    }
+    if (!key.isEmpty() && !nodes_.empty() && KeyView(nodes_.back()) == KeyView(0, key))
+        return 0;
     return append(parent, key, text, tag, Taken::Vouched);
+}
+
+int NavTree::addInOrder(int parent, char16_t prefix, KeyFrom from, QStringView text, QStringView tag)
+{
+    Q_ASSERT(from != KeyFrom::Own);
+    const QStringView rest = from == KeyFrom::Text ? text : tag;
+    if (prefix == 0 && rest.isEmpty()) // no key
+        return addInOrder(parent, QString(), text.toString(), tag.toString());
+    if (!nodes_.empty() && KeyView(nodes_.back()) == KeyView(prefix, rest))
+        return 0;
+    if (parent != 0)
+        node(parent); // an unknown parent is refused before anything changes
+    // Vouched for: indexed at the first look-up.
+    Node& n = push(parent, text, tag);
+    n.prefix_ = prefix;
+    n.keyFrom_ = from;
+    return count();
 }
 
 void NavTree::indexKeys() const
 {
     for (int i = indexed_ + 1; i <= count(); ++i) {
-        const QString& key = nodes_[static_cast<size_t>(i - 1)].key;
-        if (!key.isEmpty() && !keys_.contains(key))
+        const Node& n = nodes_[static_cast<size_t>(i - 1)];
+        if (!n.hasKey())
+            continue;
+        const QString key = n.key();
+        if (!keys_.contains(key))
             keys_.insert(key, serials_[static_cast<size_t>(i - 1)]);
     }
     indexed_ = count();
@@ -104,6 +273,34 @@ int NavTree::indexOfSerial(int serial) const
         return serial;
     const auto end = serials_.begin() + static_cast<std::ptrdiff_t>(bound);
     return static_cast<int>(std::lower_bound(serials_.begin(), end, serial) - serials_.begin()) + 1;
+}
+
+NavTree::Node& NavTree::push(int parent, QStringView text, QStringView tag)
+{
+    const int index = count() + 1;
+    int row = 0;
+    if (parent == 0) {
+        row = static_cast<int>(top_.size());
+        top_.push_back(index);
+    } else {
+        Node& p = at(parent);
+        row = p.childCount_;
+        if (p.list_ < 0 && (p.childCount_ == 0 || p.firstChild_ + p.childCount_ == index)) {
+            if (p.childCount_ == 0)
+                p.firstChild_ = index;
+        } else {
+            listOf(p).push_back(index);
+        }
+        ++p.childCount_;
+    }
+    serials_.push_back(nextSerial_++);
+    if (counting_.size() < static_cast<size_t>(index))
+        counting_.push_back(index);
+    Node& n = nodes_.emplace_back();
+    n.parent = parent;
+    n.row = row;
+    setTexts(n, text, tag);
+    return n;
 }
 
 int NavTree::append(int parent, const QString& key, const QString& text, const QString& tag, Taken taken)
@@ -122,11 +319,7 @@ int NavTree::append(int parent, const QString& key, const QString& text, const Q
         }
         slot = nextSerial_;
     }
-    const int row = static_cast<int>(childrenOf(parent).size());
-    nodes_.push_back(Node{key, text, tag, parent, row, {}});
-    serials_.push_back(nextSerial_++);
-    // Taken after the push, which may move the nodes.
-    (parent == 0 ? top_ : at(parent).children).push_back(index);
+    setKey(push(parent, text, tag), key);
     if (indexed_ == index - 1 && (key.isEmpty() || taken != Taken::Vouched))
         indexed_ = index;
     return index;
@@ -140,9 +333,15 @@ int NavTree::insertBefore(int before, const QString& key, const QString& text, c
     indexKeys();
     if (!key.isEmpty() && keys_.contains(key))
         KeyNotUnique();
-    nodes_.push_back(Node{key, text, tag, parent, row, {}});
+    Node& n = nodes_.emplace_back();
+    n.parent = parent;
+    n.row = row;
+    setTexts(n, text, tag);
+    setKey(n, key);
     serials_.push_back(nextSerial_++);
     const int index = count();
+    if (counting_.size() < static_cast<size_t>(index))
+        counting_.push_back(index);
     if (!key.isEmpty())
         keys_.insert(key, serials_.back());
     indexed_ = index;
@@ -163,39 +362,60 @@ void NavTree::setNode(int index, const QString& key, const QString& text, const 
 {
     indexKeys();
     Node& n = at(index);
-    if (key != n.key) {
+    const QString old = n.key();
+    if (key != old) {
         if (!key.isEmpty() && keys_.contains(key))
             KeyNotUnique();
-        if (!n.key.isEmpty())
-            keys_.remove(n.key);
+        if (!old.isEmpty())
+            keys_.remove(old);
         if (!key.isEmpty())
             keys_.insert(key, serials_[static_cast<size_t>(index - 1)]);
     }
-    n.key = key;
-    n.text = text;
-    n.tag = tag;
+    setTexts(n, text, tag);
+    setKey(n, key);
+}
+
+void NavTree::swapTextAndTag()
+{
+    for (Node& n : nodes_) {
+        std::swap(n.text_, n.tag_);
+        std::swap(n.textSize_, n.tagSize_);
+        if (n.keyFrom_ != KeyFrom::Own)
+            n.keyFrom_ = n.keyFrom_ == KeyFrom::Text ? KeyFrom::Tag : KeyFrom::Text;
+    }
 }
 
 void NavTree::remove(int index)
 {
     const Node& gone = node(index);
-    if (!gone.children.empty())
+    if (gone.childCount_ != 0)
         throw std::logic_error("NavTree::remove: the node has children");
     const int parent = gone.parent;
     const size_t row = static_cast<size_t>(gone.row);
     const size_t pos = static_cast<size_t>(index - 1);
 
     if (index <= indexed_) {
-        const auto it = gone.key.isEmpty() ? keys_.cend() : keys_.constFind(gone.key);
+        const auto it = gone.hasKey() ? keys_.constFind(gone.key()) : keys_.cend();
         if (it != keys_.cend() && it.value() == serials_[pos])
             keys_.erase(it);
         --indexed_;
     }
 
-    std::vector<int>& siblings = parent == 0 ? top_ : at(parent).children;
-    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(row));
-    for (size_t r = row; r < siblings.size(); ++r)
-        at(siblings[r]).row = static_cast<int>(r);
+    if (parent != 0 && at(parent).list_ < 0) {
+        // A run stays a run, one shorter: the siblings after the node move up one row.
+        Node& p = at(parent);
+        for (int i = index + 1; i < p.firstChild_ + p.childCount_; ++i)
+            --at(i).row;
+        if (--p.childCount_ == 0)
+            p.firstChild_ = 0;
+    } else {
+        if (parent != 0)
+            --at(parent).childCount_;
+        std::vector<int>& siblings = parent == 0 ? top_ : listOf(at(parent));
+        siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(row));
+        for (size_t r = row; r < siblings.size(); ++r)
+            at(siblings[r]).row = static_cast<int>(r);
+    }
     nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(pos));
     serials_.erase(serials_.begin() + static_cast<std::ptrdiff_t>(pos));
 
@@ -214,8 +434,13 @@ void NavTree::remove(int index)
             // a parent that moved.
             if (i >= pos)
                 follow(n.parent);
-            for (int& child : n.children)
-                follow(child);
+            if (n.list_ >= 0) {
+                for (int& child : lists_[static_cast<size_t>(n.list_)])
+                    follow(child);
+            } else if (n.childCount_ != 0) {
+                // A run after the node moves down whole; one that held it keeps its first index.
+                follow(n.firstChild_);
+            }
         }
     }
     if (selected_ == index)
@@ -235,7 +460,7 @@ void NavTree::select(int index)
 int FindRegistrationNode(const NavTree& tree, const QString& number)
 {
     for (int i = 1; i <= tree.count(); ++i) {
-        if (QStringView(tree.node(i).key).right(13) == number)
+        if (KeyView(tree.node(i)).rightIs(13, number))
             return i;
     }
     return 0;
@@ -244,7 +469,9 @@ int FindRegistrationNode(const NavTree& tree, const QString& number)
 int FindRegionNode(const NavTree& tree, int64_t regionCode)
 {
     for (int i = 1; i <= tree.count(); ++i) {
-        if (static_cast<int64_t>(textrules::Val(tree.node(i).key.right(6))) == regionCode)
+        const NavTree::Node& n = tree.node(i);
+        const QString code = n.keyRest().size() >= 6 ? n.keyRest().last(6).toString() : n.key().right(6);
+        if (static_cast<int64_t>(textrules::Val(code)) == regionCode)
             return i;
     }
     return 0;
@@ -253,7 +480,7 @@ int FindRegionNode(const NavTree& tree, int64_t regionCode)
 int FindNewEntryNode(const NavTree& tree)
 {
     for (int i = tree.count(); i >= 1; --i)
-        if (tree.node(i).key.isEmpty() && tree.node(i).text == QStringLiteral("..."))
+        if (!tree.node(i).hasKey() && tree.node(i).textView() == u"...")
             return i;
     return 0;
 }
@@ -311,7 +538,7 @@ void NavTreeModel::setNode(int index, const QString& key, const QString& text, c
 void NavTreeModel::remove(int node)
 {
     const NavTree::Node& gone = tree_.node(node);
-    if (!gone.children.empty()) {
+    if (!tree_.childrenOf(node).empty()) {
         tree_.remove(node); // refused before the view hears of it
         return;
     }
@@ -346,10 +573,7 @@ void NavTreeModel::select(int index)
 
 void NavTreeModel::swapTextAndTag()
 {
-    for (int i = 1; i <= tree_.count(); ++i) {
-        const NavTree::Node n = tree_.node(i); // a copy: the node changes under it
-        tree_.setNode(i, n.key, n.tag, n.text);
-    }
+    tree_.swapTextAndTag();
     // One notice per level that has nodes.
     const auto notify = [this](int parent) {
         const auto& children = tree_.childrenOf(parent);
@@ -406,11 +630,11 @@ QVariant NavTreeModel::data(const QModelIndex& index, int role) const
     const NavTree::Node& n = tree_.node(node);
     switch (role) {
     case Qt::DisplayRole:
-        return n.text;
+        return n.text();
     case KeyRole:
-        return n.key;
+        return n.key();
     case TagRole:
-        return n.tag;
+        return n.tag();
     default:
         return {};
     }

@@ -7,20 +7,65 @@
 #include <QHash>
 #include <QString>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace editor {
 
 class NavTree {
 public:
+    // Where a node's key comes from. Nearly every key is the node's text or tag, whole or after one
+    // letter ("B" and a registration number): such a key is kept as that letter and built only
+    // when asked for.
+    enum class KeyFrom : quint8 { Own, Text, Tag };
+
+    // A node's texts are kept by the tree, in blocks it reuses from one rebuild to the next, so
+    // that a list of 100,000 registrations is built and freed without a heap allocation per node.
+    // A node read from the tree (also a copy) reads them while the tree is not cleared.
     struct Node {
-        QString key; // empty: no key
-        QString text;
-        QString tag;
-        int parent = 0;            // 0: top level
-        int row = 0;               // position among its siblings
-        std::vector<int> children; // node indexes, in row order
+        int parent = 0; // 0: top level
+        int row = 0;    // position among its siblings
+
+        QString text() const { return textView().toString(); }
+        QString tag() const { return tagView().toString(); }
+        QStringView textView() const { return {text_, textSize_}; }
+        QStringView tagView() const { return {tag_, tagSize_}; }
+        // Empty: no key.
+        QString key() const;
+        bool hasKey() const { return keyFrom_ != KeyFrom::Own || ownKeySize_ != 0; }
+        // The key without building it: its letter (0: none) followed by the rest.
+        char16_t keyPrefix() const { return prefix_; }
+        QStringView keyRest() const
+        {
+            return keyFrom_ == KeyFrom::Text ? textView()
+                   : keyFrom_ == KeyFrom::Tag ? tagView()
+                                              : QStringView(ownKey_, ownKeySize_);
+        }
+
+    private:
+        friend class NavTree;
+        const char16_t* text_ = nullptr;
+        const char16_t* tag_ = nullptr;
+        const char16_t* ownKey_ = nullptr; // the key, when it is not derived
+        int textSize_ = 0;
+        int tagSize_ = 0;
+        int ownKeySize_ = 0;
+        char16_t prefix_ = 0; // the letter before a derived key, 0 for none
+        KeyFrom keyFrom_ = KeyFrom::Own;
+        // The children: the consecutive indexes from firstChild_ on, as builders add them, until
+        // a child comes that does not follow; from then on the tree's list list_.
+        int firstChild_ = 0;
+        int childCount_ = 0;
+        int list_ = -1;
     };
+
+    NavTree() = default;
+    NavTree(const NavTree& other);
+    NavTree(NavTree&&) noexcept = default;
+    NavTree& operator=(const NavTree& other);
+    NavTree& operator=(NavTree&&) noexcept = default;
+    ~NavTree() = default;
 
     // Removes every node and the selection.
     void clear();
@@ -33,6 +78,9 @@ public:
     // added just before adds nothing and answers 0. The caller vouches that no other key repeats;
     // the keys are then indexed only when a look-up needs them.
     int addInOrder(int parent, const QString& key, const QString& text, const QString& tag);
+    // The same with the key `prefix` (0: none) followed by the text or the tag (`from`: Text or
+    // Tag), which is not built until asked for. The texts are copied.
+    int addInOrder(int parent, char16_t prefix, KeyFrom from, QStringView text, QStringView tag);
     // Adds a node just before the sibling `before` (under the same parent).
     int insertBefore(int before, const QString& key, const QString& text, const QString& tag);
 
@@ -45,14 +93,16 @@ public:
     {
         const Node& n = node(index);
         // With every node at the top level none has children: a long flat list is not read.
-        return top_.size() != nodes_.size() && !n.children.empty();
+        return top_.size() != nodes_.size() && n.childCount_ != 0;
     }
     const std::vector<int>& topLevel() const { return top_; }
-    // Children of a node, or the top level for 0.
-    const std::vector<int>& childrenOf(int parent) const { return parent == 0 ? top_ : node(parent).children; }
+    // Children of a node, or the top level for 0; valid until the tree changes.
+    std::span<const int> childrenOf(int parent) const;
 
     // Changes a node in place; a new key must stay unique.
     void setNode(int index, const QString& key, const QString& text, const QString& tag);
+    // Every node's text becomes its tag and its tag its former text; the keys stay.
+    void swapTextAndTag();
 
     // Removes a node without children; a node with children is refused (std::logic_error) and
     // stays. The nodes after it move down one index, their keys and the selection with them; the
@@ -68,22 +118,50 @@ public:
     void select(int index);
 
 private:
+    // The texts of the nodes: blocks that never move while the tree holds them, filled one after
+    // the other and kept at clear() for the next rebuild.
+    class Texts {
+    public:
+        // A copy of the text, kept until reset(); null for the empty text.
+        const char16_t* keep(QStringView text);
+        void reset();
+
+    private:
+        std::vector<std::unique_ptr<char16_t[]>> blocks_;
+        std::vector<size_t> sizes_;
+        size_t block_ = 0; // the block being filled
+        size_t used_ = 0;  // of that block
+    };
+
     Node& at(int index);
     void placeUnder(int parent, int index, int row);
     enum class Taken { Refuse, Skip, Vouched };
     int append(int parent, const QString& key, const QString& text, const QString& tag, Taken taken);
+    // Adds a node without a key under its parent and answers it; its key is settled after.
+    Node& push(int parent, QStringView text, QStringView tag);
+    // Node texts, kept by this tree.
+    void setTexts(Node& n, QStringView text, QStringView tag);
+    // Text and tag set, the key is kept derived from them where it can be.
+    void setKey(Node& n, QStringView key);
+    // The node's children as a list of their own, made from their run the first time.
+    std::vector<int>& listOf(Node& n);
     // Brings the key index up to the last node.
     void indexKeys() const;
     // The index of the node with this serial number, which must be in the tree.
     int indexOfSerial(int serial) const;
 
     std::vector<Node> nodes_; // index i is stored at i - 1
+    Texts texts_;
     // Each node's serial number, given in the order added and never changed: a removal moves the
     // indexes after it, but the key index, which holds serial numbers, stays as it is. Rising,
     // and equal to the index while nothing was removed.
     std::vector<int> serials_;
     int nextSerial_ = 1;
     std::vector<int> top_;
+    // The children lists of the nodes whose children are not one run of indexes.
+    std::vector<std::vector<int>> lists_;
+    // 1, 2, 3, ...: a run of children is shown as a part of it. Only grows.
+    std::vector<int> counting_;
     mutable QHash<QString, int> keys_; // key: serial number
     mutable int indexed_ = 0;          // nodes 1 to indexed_ have their keys in keys_
     int selected_ = 0;

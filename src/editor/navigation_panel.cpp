@@ -91,7 +91,7 @@ void NewTab::listNodeClicked(int node)
 {
     const editor::NavTree& tree = listModel_->tree();
     const int generation = tree.generation();
-    const QString key = tree.node(node).key;
+    const QString key = tree.node(node).key();
     const bool newEntry = editor::FindNewEntryNode(tree) == node;
     // Asked before the selection moves: a save on Yes works on the node of the registration shown.
     if (!ConfirmLeaveRegistration())
@@ -111,7 +111,7 @@ void NewTab::regionNodeClicked(int node)
 {
     const editor::NavTree& tree = regionModel_->tree();
     const int generation = tree.generation();
-    const QString key = tree.node(node).key;
+    const QString key = tree.node(node).key();
     // A region click locks the pages and disables SAVE: unsaved changes are settled first.
     if (!ConfirmLeaveRegistration())
         return;
@@ -194,7 +194,7 @@ void NewTab::TvDataList_NodeClick(int node)
     Command2->setEnabled(false);
     Command3->setEnabled(false);
     NAVIGATE::SetEditMode(1);
-    const QString key = regionModel_->tree().node(node).key;
+    const QString key = regionModel_->tree().node(node).key();
     if (!key.startsWith(u'C'))
         return;
     const QString mode = cobNavigate->currentText();

@@ -797,7 +797,7 @@ void UpdateRecordButtons()
     if (list.tree().selected() == 0 && list.tree().count() > 0)
         list.select(list.tree().count());
     const int node = list.tree().selected();
-    if (node != 0 && list.tree().node(node).text != QStringLiteral("...")) {
+    if (node != 0 && list.tree().node(node).textView() != u"...") {
         enablePrint();
         setButtonEnabled("DEL", true);
     } else {

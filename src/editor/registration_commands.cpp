@@ -91,14 +91,15 @@ const std::vector<QWidget*>& BoxesOf(const NewTab& tab, const QString& array)
 // key follow the new number.
 void RenameRegistrationNode(editor::NavTreeModel& list, int node, const QString& n)
 {
-    const editor::NavTree::Node old = list.tree().node(node); // a copy: the node changes below
-    QString key = old.key;
-    if (!old.text.isEmpty() && key.endsWith(old.text))
-        key = key.left(key.size() - old.text.size()) + n;
+    const editor::NavTree::Node& old = list.tree().node(node);
+    const QString oldKey = old.key(), oldText = old.text(), oldTag = old.tag(); // the node changes below
+    QString key = oldKey;
+    if (!oldText.isEmpty() && key.endsWith(oldText))
+        key = key.left(key.size() - oldText.size()) + n;
     // A stale node of the list may hold the key; the rebuild that follows a key change sorts it out.
-    if (key != old.key && list.tree().find(key) != 0)
-        key = old.key;
-    list.setNode(node, key, n, old.tag == old.text ? n : old.tag);
+    if (key != oldKey && list.tree().find(key) != 0)
+        key = oldKey;
+    list.setNode(node, key, n, oldTag == oldText ? n : oldTag);
 }
 
 } // namespace
@@ -109,13 +110,13 @@ bool IsRegistrationNode(const NavTree& tree, int node)
 {
     if (node < 1 || node > tree.count() || tree.hasChildren(node))
         return false;
-    const QString& key = tree.node(node).key;
+    const QString key = tree.node(node).key();
     return !key.isEmpty() && !key.startsWith(u'A');
 }
 
 bool NewEntrySelected(const NavTree& tree)
 {
-    return tree.selected() != 0 && tree.node(tree.selected()).text == QStringLiteral("...");
+    return tree.selected() != 0 && tree.node(tree.selected()).textView() == u"...";
 }
 
 QString StoredRegNumber(const NavTree& tree, const QString& currentRegNumber)
@@ -302,7 +303,7 @@ void DeleteRegistration()
     // The new-entry node and the mining areas are no registrations.
     if (!editor::IsRegistrationNode(list.tree(), node))
         return;
-    const QString number = list.tree().node(node).text;
+    const QString number = list.tree().node(node).text();
     const int answer = ui::MsgBox(QStringLiteral("确定要删除该") + QStringLiteral("查明") + QStringLiteral("储量数据吗？") +
                                       u'\r' + QStringLiteral("登记号：") + number,
                                   ui::vbOKCancel | ui::vbQuestion, kPromptTitle);

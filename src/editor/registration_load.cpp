@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace editor {
 
@@ -151,7 +152,7 @@ db::Recordset ReadRow(const QString& table, const QString& number)
 
 bool IsNewEntry(const editor::NavTree& tree, int node)
 {
-    return tree.node(node).key.isEmpty() && tree.node(node).text == QStringLiteral("...");
+    return !tree.node(node).hasKey() && tree.node(node).textView() == u"...";
 }
 
 // The registrations of a list: its leaves but the new-registration node.
@@ -184,7 +185,7 @@ void NewTab::listRowsAboutToBeRemoved(const QModelIndex& parent, int first, int 
         return;
     const editor::NavTree& tree = listModel_->tree();
     const int above = listModel_->nodeOf(parent);
-    const std::vector<int>& rows = tree.childrenOf(above);
+    const std::span<const int> rows = tree.childrenOf(above);
     for (int row = first; row <= last; ++row) {
         const int node = rows[static_cast<size_t>(row)];
         if (tree.hasChildren(node)) {
@@ -286,7 +287,7 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
     const int node = tree.selected();
     if (node == 0)
         return;
-    const QString n = tree.node(node).text;
+    const QString n = tree.node(node).text();
     auto& v = myvbs::vars;
     v.CurrentRegNumber = n;
     storedKindTable_.clear();

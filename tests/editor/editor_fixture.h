@@ -82,7 +82,7 @@ protected:
     int listNode(const QString& text) const
     {
         for (int i = 1; i <= list().count(); ++i)
-            if (list().node(i).text == text)
+            if (list().node(i).text() == text)
                 return i;
         return 0;
     }
@@ -90,7 +90,7 @@ protected:
     {
         QStringList out;
         for (int i = 1; i <= list().count(); ++i)
-            out << list().node(i).text;
+            out << list().node(i).text();
         return out;
     }
     // A click of the clerk on a node of a tree view.

@@ -349,7 +349,7 @@ protected:
             Box(d, box)->setText(QString::fromUtf8(text));
         Button(d, button)->click();
     }
-    QString selected() const { return list().selected() ? list().node(list().selected()).text : QString(); }
+    QString selected() const { return list().selected() ? list().node(list().selected()).text() : QString(); }
 };
 
 TEST_F(QueryButtonTest, OkListsTheMatchesAndLoadsTheFirst)
@@ -425,7 +425,7 @@ TEST_F(QueryButtonTest, EveryModeIsRebuiltUnderTheConditions)
         EXPECT_EQ(listTexts(), c.list) << c.mode;
         QStringList regions;
         for (int i = 1; i <= tab->regionTree().tree().count(); ++i)
-            regions << tab->regionTree().tree().node(i).text;
+            regions << tab->regionTree().tree().node(i).text();
         EXPECT_EQ(regions, c.regions) << c.mode;
         EXPECT_EQ(myvbs::vars.CurrentRegNumber, c.loaded) << c.mode;
     }

@@ -43,7 +43,7 @@ QStringList Shape(const NavTree& t)
     QStringList out;
     for (int i = 1; i <= t.count(); ++i) {
         const NavTree::Node& n = t.node(i);
-        out << (n.parent ? t.node(n.parent).text : QString()) + u'/' + n.text + u'@' + QString::number(n.row);
+        out << (n.parent ? t.node(n.parent).text() : QString()) + u'/' + n.text() + u'@' + QString::number(n.row);
     }
     return out;
 }
@@ -58,7 +58,7 @@ QStringList Inconsistencies(const NavTree& t)
         const auto& siblings = t.childrenOf(n.parent);
         if (n.row >= static_cast<int>(siblings.size()) || siblings[static_cast<size_t>(n.row)] != i)
             out << QStringLiteral("row of %1").arg(i);
-        if (!n.key.isEmpty() && t.find(n.key) != i)
+        if (!n.key().isEmpty() && t.find(n.key()) != i)
             out << QStringLiteral("key of %1").arg(i);
     }
     return out;
@@ -238,6 +238,77 @@ TEST(NavTreeTest, KeysFindTheirNodesThroughRemovalsAndLaterChanges)
     EXPECT_EQ(sorted.find("k1"), 0);
 }
 
+// Two mining areas, the first of which gets a registration again after the second was added:
+// its children are no longer one run of node numbers.
+NavTree InterleavedList()
+{
+    NavTree t;
+    const int a = t.add(0, "A410102001", "北矿区", "410102001");
+    t.add(a, "B1410102242001", "1410102242001", "1410102242001");
+    t.add(a, "B1410102242002", "1410102242002", "1410102242002");
+    const int b = t.add(0, "A410102002", "南矿区", "410102002");
+    t.add(b, "B1410102242003", "1410102242003", "1410102242003");
+    t.add(a, "B1410102242004", "1410102242004", "1410102242004");
+    return t;
+}
+
+TEST(NavTreeTest, ChildrenAddedOutOfTurnKeepTheirRowsThroughRemovalsAndInsertions)
+{
+    const NavTree fresh = InterleavedList();
+    EXPECT_EQ(Shape(fresh), (QStringList{"/北矿区@0", "北矿区/1410102242001@0", "北矿区/1410102242002@1", "/南矿区@1",
+                                         "南矿区/1410102242003@0", "北矿区/1410102242004@2"}));
+    EXPECT_EQ(Inconsistencies(fresh), QStringList());
+
+    const struct {
+        const char* removed; // key
+        QStringList shape;   // by index, after the removal
+    } cases[] = {
+        {"B1410102242001", {"/北矿区@0", "北矿区/1410102242002@0", "/南矿区@1", "南矿区/1410102242003@0",
+                            "北矿区/1410102242004@1"}},
+        {"B1410102242004", {"/北矿区@0", "北矿区/1410102242001@0", "北矿区/1410102242002@1", "/南矿区@1",
+                            "南矿区/1410102242003@0"}},
+        // Under the second area, whose children follow the removed node's number.
+        {"B1410102242003", {"/北矿区@0", "北矿区/1410102242001@0", "北矿区/1410102242002@1", "/南矿区@1",
+                            "北矿区/1410102242004@2"}},
+    };
+    for (const auto& c : cases) {
+        NavTree t = InterleavedList();
+        t.remove(t.find(QString::fromUtf8(c.removed)));
+        EXPECT_EQ(Shape(t), c.shape) << c.removed;
+        EXPECT_EQ(Inconsistencies(t), QStringList()) << c.removed;
+    }
+
+    // Inserted between two registrations of one area, then the one after it removed.
+    NavTree t;
+    const int a = t.add(0, "A410102001", "北矿区", "410102001");
+    const int first = t.add(a, "B1410102242001", "1410102242001", "1410102242001");
+    const int last = t.add(a, "B1410102242003", "1410102242003", "1410102242003");
+    t.insertBefore(last, "B1410102242002", "1410102242002", "1410102242002");
+    EXPECT_EQ(Shape(t), (QStringList{"/北矿区@0", "北矿区/1410102242001@0", "北矿区/1410102242003@2",
+                                     "北矿区/1410102242002@1"}));
+    t.remove(last);
+    EXPECT_EQ(Shape(t), (QStringList{"/北矿区@0", "北矿区/1410102242001@0", "北矿区/1410102242002@1"}));
+    EXPECT_EQ(Inconsistencies(t), QStringList());
+    EXPECT_EQ(t.find("B1410102242002"), 3);
+    EXPECT_EQ(t.childrenOf(a).front(), first);
+}
+
+TEST(NavTreeTest, ACopyKeepsItsTextsAndKeysWhenTheOriginalChanges)
+{
+    NavTree original = GroupedList();
+    const NavTree copy = original;
+    original.setNode(2, "B1410102242009", "1410102242009", "1410102242009");
+    original.clear();
+    original.add(0, "k1", "another text", "another tag");
+    ASSERT_EQ(copy.count(), 5);
+    EXPECT_EQ(copy.node(2).text(), QStringLiteral("1410102242001"));
+    EXPECT_EQ(copy.node(3).text(), QStringLiteral("南矿区"));
+    EXPECT_EQ(copy.node(3).tag(), QStringLiteral("410102002"));
+    EXPECT_EQ(copy.find("B1410102242001"), 2);
+    EXPECT_EQ(copy.node(4).key(), QStringLiteral("B1410102242002"));
+    EXPECT_EQ(Inconsistencies(copy), QStringList());
+}
+
 TEST(NavTreeTest, OnlyAnExistingLeafIsRemoved)
 {
     NavTree t = MixedList();
@@ -338,11 +409,11 @@ TEST(NavTreeModelTest, SwappingTextAndTagTwiceRestoresTheTexts)
         fill.tree() = GroupedList();
     }
     m.swapTextAndTag();
-    EXPECT_EQ(m.tree().node(1).text, QStringLiteral("410102001"));
-    EXPECT_EQ(m.tree().node(1).tag, QStringLiteral("北矿区"));
-    EXPECT_EQ(m.tree().node(2).text, QStringLiteral("1410102242001")) << "registrations carry the number twice";
+    EXPECT_EQ(m.tree().node(1).text(), QStringLiteral("410102001"));
+    EXPECT_EQ(m.tree().node(1).tag(), QStringLiteral("北矿区"));
+    EXPECT_EQ(m.tree().node(2).text(), QStringLiteral("1410102242001")) << "registrations carry the number twice";
     m.swapTextAndTag();
-    EXPECT_EQ(m.tree().node(1).text, QStringLiteral("北矿区"));
+    EXPECT_EQ(m.tree().node(1).text(), QStringLiteral("北矿区"));
 }
 
 } // namespace

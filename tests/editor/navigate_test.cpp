@@ -16,7 +16,7 @@ QStringList Describe(const NavTree& t)
     QStringList out;
     for (int i = 1; i <= t.count(); ++i) {
         const NavTree::Node& n = t.node(i);
-        out << n.key + u'|' + n.text + u'|' + n.tag + u'|' + (n.parent ? t.node(n.parent).key : QString());
+        out << n.key() + u'|' + n.text() + u'|' + n.tag() + u'|' + (n.parent ? t.node(n.parent).key() : QString());
     }
     return out;
 }
@@ -25,7 +25,7 @@ QStringList Texts(const NavTree& t)
 {
     QStringList out;
     for (int i = 1; i <= t.count(); ++i)
-        out << t.node(i).text;
+        out << t.node(i).text();
     return out;
 }
 

@@ -34,7 +34,7 @@ protected:
         ASSERT_EQ(myvbs::vars.CurrentRegNumber, QString::fromUtf8(n));
     }
     const editor::NavTree& regions() const { return tab->regionTree().tree(); }
-    QString selectedText(const editor::NavTree& t) const { return t.selected() ? t.node(t.selected()).text : QString(); }
+    QString selectedText(const editor::NavTree& t) const { return t.selected() ? t.node(t.selected()).text() : QString(); }
     bool pagesLocked() const { return !tab->Kn1Data[1]->isEnabled(); }
 };
 

@@ -59,7 +59,7 @@ protected:
     {
         QStringList texts;
         for (int node : model.tree().topLevel())
-            texts << model.tree().node(node).text;
+            texts << model.tree().node(node).text();
         return texts;
     }
 
@@ -81,8 +81,8 @@ TEST_F(NewTabTest, OpeningShowsTheCoverAndTheFlatList)
         EXPECT_FALSE(tab->KNPIC[static_cast<size_t>(i)]->isVisibleTo(tab->Pic1)) << i;
     EXPECT_EQ(tab->cobNavigate->currentText(), QStringLiteral("登记号"));
     EXPECT_EQ(listTexts(tab->listTree()), (QStringList{"1110101242005", "1410102242001", "1410102242003", "..."}));
-    EXPECT_EQ(tab->listTree().tree().node(4).tag, QStringLiteral("..."));
-    EXPECT_TRUE(tab->listTree().tree().node(4).key.isEmpty());
+    EXPECT_EQ(tab->listTree().tree().node(4).tag(), QStringLiteral("..."));
+    EXPECT_TRUE(tab->listTree().tree().node(4).key().isEmpty());
     EXPECT_TRUE(main_->buttonEnabled(QStringLiteral("PRINT")));
     EXPECT_TRUE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 6));
 
@@ -107,7 +107,7 @@ TEST_F(NewTabTest, ActivationPressesNewAndSelectsTheNewEntry)
     EXPECT_FALSE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 0));
     const editor::NavTree& list = tab->listTree().tree();
     ASSERT_NE(list.selected(), 0);
-    EXPECT_EQ(list.node(list.selected()).text, QStringLiteral("..."));
+    EXPECT_EQ(list.node(list.selected()).text(), QStringLiteral("..."));
     EXPECT_EQ(tab->TvmDataList->currentIndex(), tab->listTree().indexOf(list.selected())) << "the view shows it";
     EXPECT_FALSE(main_->buttonEnabled(QStringLiteral("DEL")));
     EXPECT_TRUE(main_->buttonEnabled(QStringLiteral("PRINT"))) << "the new entry leaves PRINT as it was";

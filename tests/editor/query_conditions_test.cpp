@@ -17,7 +17,7 @@ QStringList Texts(const NavTree& t)
 {
     QStringList out;
     for (int i = 1; i <= t.count(); ++i)
-        out << t.node(i).text;
+        out << t.node(i).text();
     return out;
 }
 

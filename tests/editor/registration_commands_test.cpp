@@ -47,7 +47,7 @@ protected:
         tab->FieldsLoading = false;
     }
     QWidget* focused() const { return QApplication::focusWidget(); }
-    QString selectedText() const { return list().selected() ? list().node(list().selected()).text : QString(); }
+    QString selectedText() const { return list().selected() ? list().node(list().selected()).text() : QString(); }
     QString value(const char* table, const char* column, const QString& n)
     {
         const db::Recordset rs =
@@ -226,7 +226,7 @@ TEST_F(RegistrationCommandsTest, ANewRegistrationGetsItsRowsAndANodeBeforeTheNew
     EXPECT_EQ(myvbs::vars.CurrentRegNumber, n);
     EXPECT_EQ(listTexts(), (QStringList{kA, kOther, n, "..."}));
     EXPECT_EQ(selectedText(), n);
-    EXPECT_EQ(list().node(list().selected()).key, n);
+    EXPECT_EQ(list().node(list().selected()).key(), n);
     EXPECT_EQ(static_cast<int>(reserveTables.size()), loads) << "the pages are not reloaded";
     EXPECT_EQ(text("Kn2Data_3"), QStringLiteral("新矿区"));
     EXPECT_FALSE(saveEnabled());
@@ -279,7 +279,7 @@ TEST_F(RegistrationCommandsTest, ARenumberedRegistrationTakesAllItsRowsAlong)
         }
         EXPECT_FALSE(myvbs::vars.NewRegistrationAdded) << "a registration without 坐标 is still a stored one";
         EXPECT_EQ(selectedText(), c.to);
-        EXPECT_EQ(list().node(list().selected()).key, c.key);
+        EXPECT_EQ(list().node(list().selected()).key(), c.key);
         EXPECT_EQ(static_cast<int>(reserveTables.size()), loads + 1) << "the pages are reloaded";
         EXPECT_EQ(reserveTables.back(), c.to);
         EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改"));
