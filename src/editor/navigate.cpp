@@ -5,6 +5,9 @@
 
 #include <QSet>
 
+#include <array>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace NAVIGATE {
@@ -38,17 +41,58 @@ db::Statement Run(const db::Connection& conn, const Query& query)
     return st;
 }
 
-// A node of a flat list read in number order, where a number stored twice comes twice in a row.
-void AddListedInOrder(editor::NavTree& tree, const QString& number)
+// A column's text as Statement::text() reads it, without a string of its own when it is short and
+// ASCII, as registration numbers are: the tree copies it where it keeps its texts.
+class ColumnText {
+public:
+    void read(const db::Statement& st, int column)
+    {
+        if (st.kind(column) == db::Value::Kind::Text) {
+            const QByteArrayView bytes = st.utf8(column);
+            if (bytes.size() <= kShort && ReadAscii(bytes, short_)) {
+                size_ = bytes.size();
+                return;
+            }
+        }
+        long_ = st.text(column);
+        size_ = -1;
+    }
+    QStringView view() const { return size_ >= 0 ? QStringView(short_, size_) : QStringView(long_); }
+
+private:
+    // UTF-8 that is ASCII reads byte for byte.
+    static bool ReadAscii(QByteArrayView bytes, char16_t* out)
+    {
+        for (qsizetype i = 0; i < bytes.size(); ++i) {
+            const auto c = static_cast<unsigned char>(bytes[i]);
+            if (c >= 0x80)
+                return false;
+            out[i] = c;
+        }
+        return true;
+    }
+
+    static constexpr qsizetype kShort = 32;
+    char16_t short_[kShort];
+    qsizetype size_ = 0; // of short_; -1: the text is long_
+    QString long_;
+};
+
+// The nodes of a flat list read in number order, where a number stored twice comes twice in a row.
+void AddListedInOrder(db::Statement& st, bool hasRow, editor::NavTree& tree)
 {
-    tree.addInOrder(0, number, number, number);
+    ColumnText number;
+    for (bool row = hasRow; row; row = st.next()) {
+        number.read(st, 0);
+        tree.addInOrder(0, 0, editor::NavTree::KeyFrom::Text, number.view(), number.view());
+    }
 }
 
 // The registration numbers a grouped list holds already. A number stored twice can come back
-// under another area, far from its first row. The tree's key index would catch it, but hashing
-// every key of 100,000 nodes (and freeing them at the next rebuild) costs more than reading the
-// rows: numbers of up to 17 digits, nearly all of them, are kept as integers instead, in a table
-// of their own sized before the old tree is freed, so that filling it never grows it midway.
+// under another area, far from its first row. The tree's key index would catch it, but building
+// and hashing every key of 100,000 nodes costs more than reading the rows: numbers of up to 17
+// digits, nearly all of them, are kept as integers instead, in a table of their own sized from
+// the list's last count, so that filling it seldom grows it midway.
 class ListedNumbers {
 public:
     explicit ListedNumbers(int expected)
@@ -59,25 +103,44 @@ public:
         slots_.assign(size, 0);
     }
 
-    // True the first time a number is met.
-    bool firstTime(const QString& number)
+    // The entry a number is kept under in the table: numbers of up to 17 digits. 0 for any other,
+    // which is kept apart.
+    static quint64 EntryOf(QStringView number)
     {
-        if (number.size() <= 17) {
-            quint64 value = 0;
-            bool digits = true;
-            for (const QChar c : number) {
-                if (c < u'0' || c > u'9') {
-                    digits = false;
-                    break;
-                }
-                value = value * 10 + static_cast<quint64>(c.unicode() - u'0');
-            }
-            // The length keeps "0123" apart from "123", and makes every entry other than 0.
-            if (digits)
-                return added(value * 32 + static_cast<quint64>(number.size()));
+        if (number.size() > 17)
+            return 0;
+        quint64 value = 0;
+        for (const QChar c : number) {
+            if (c < u'0' || c > u'9')
+                return 0;
+            value = value * 10 + static_cast<quint64>(c.unicode() - u'0');
         }
+        // The length keeps "0123" apart from "123", and makes every entry other than 0.
+        return value * 32 + static_cast<quint64>(number.size());
+    }
+
+    // Starts fetching the entry's slot, which a look-up a little later then finds in the cache:
+    // the table is larger than the processor's caches, and the numbers come in no order of it.
+    void prefetch(quint64 entry) const
+    {
+        if (entry == 0)
+            return;
+        [[maybe_unused]] const quint64* slot = slots_.data() + Slot(entry, slots_.size());
+        // Written out: GCC 12 drops __builtin_prefetch of an address computed by this hash.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+        asm volatile("prefetcht0 %0" : : "m"(*slot));
+#elif defined(__GNUC__)
+        __builtin_prefetch(slot);
+#endif
+    }
+
+    // True the first time a number is met; `entry` is EntryOf(number).
+    bool firstTime(quint64 entry, QStringView number)
+    {
+        if (entry != 0)
+            return added(entry);
         const qsizetype before = others_.size();
-        others_.insert(number);
+        others_.insert(number.toString());
         return others_.size() != before;
     }
 
@@ -119,43 +182,85 @@ private:
     QSet<QString> others_;
 };
 
+// A row of a grouped list, read ahead of adding it.
+struct GroupedRow {
+    ColumnText number;
+    quint64 entry = 0;    // ListedNumbers::EntryOf(number)
+    bool newArea = false; // the row opens an area node, of `area` and `name`
+    bool inOrder = false; // the area node is added in order (every area so far was text)
+    QString area;
+    QString name;
+};
+
 // Both mining-area builders: an area node when the area's text changes, then the registration
 // under it. The rows come sorted by area, so an area differing from the row before is new as long
 // as every area was stored as valid UTF-8 text; otherwise (a number or a blob sorts apart from a
 // text that reads the same) the tree's key index decides from then on. The area is compared as
-// SQLite holds it, and only read into a string when it changes.
+// SQLite holds it, and only read into a string when it changes. The keys, "A" and the area, "B"
+// and the number, are left to the tree to build when asked for. Rows are read a batch ahead of the
+// tree, so that the look-ups of their numbers among those listed go to memory together, not one
+// after the other.
 void FillGrouped(db::Statement& st, bool hasRow, bool areaNumbers, editor::NavTree& list, ListedNumbers& listed)
 {
-    QByteArray lastBytes;
-    QString lastArea;
+    using KeyFrom = editor::NavTree::KeyFrom;
+    constexpr size_t kBatch = 32;
+    std::array<GroupedRow, kBatch> rows;
+    size_t read = 0;
     int areaNode = 0;
+    const auto addRead = [&] {
+        for (size_t i = 0; i < read; ++i) {
+            const GroupedRow& r = rows[i];
+            if (r.newArea) {
+                const QString& text = areaNumbers ? r.area : r.name;
+                const QString& tag = areaNumbers ? r.name : r.area;
+                areaNode = r.inOrder ? list.addInOrder(0, u'A', areaNumbers ? KeyFrom::Text : KeyFrom::Tag, text, tag)
+                                     : list.addIfNew(0, QStringLiteral("A") + r.area, text, tag);
+                if (areaNode == 0)
+                    areaNode = list.find(QStringLiteral("A") + r.area);
+            }
+            if (listed.firstTime(r.entry, r.number.view()))
+                list.addInOrder(areaNode, u'B', KeyFrom::Text, r.number.view(), r.number.view());
+        }
+        read = 0;
+    };
+
+    std::string lastBytes; // keeps its room from one area to the next
+    QString lastArea;
     bool first = true;
     bool onlyTextAreas = true;
-    for (bool row = hasRow; row; row = st.next()) {
+    for (bool row = hasRow; row;) {
+        GroupedRow& r = rows[read++];
+        r.newArea = false;
         onlyTextAreas = onlyTextAreas && st.kind(0) == db::Value::Kind::Text;
         const QString converted = onlyTextAreas ? QString() : st.text(0);
         const QByteArray convertedBytes = onlyTextAreas ? QByteArray() : converted.toUtf8();
         const QByteArrayView bytes = onlyTextAreas ? st.utf8(0) : QByteArrayView(convertedBytes);
-        if (first || bytes != lastBytes) {
+        if (first || std::string_view(bytes.data(), static_cast<size_t>(bytes.size())) != lastBytes) {
             onlyTextAreas = onlyTextAreas && bytes.isValidUtf8();
             const QString area = onlyTextAreas ? QString::fromUtf8(bytes) : st.text(0);
-            lastBytes = bytes.toByteArray();
+            lastBytes.assign(bytes.data(), static_cast<size_t>(bytes.size()));
             if (first || area != lastArea) {
-                const QString name = st.text(1);
-                const QString key = QStringLiteral("A") + area;
-                const QString& text = areaNumbers ? area : name;
-                const QString& tag = areaNumbers ? name : area;
-                areaNode = onlyTextAreas ? list.addInOrder(0, key, text, tag) : list.addIfNew(0, key, text, tag);
-                if (areaNode == 0)
-                    areaNode = list.find(key);
+                r.newArea = true;
+                r.inOrder = onlyTextAreas;
+                r.area = area;
+                r.name = st.text(1);
                 lastArea = area;
             }
         }
-        const QString number = st.text(2);
-        if (listed.firstTime(number))
-            list.addInOrder(areaNode, QStringLiteral("B") + number, number, number);
+        r.number.read(st, 2);
+        r.entry = ListedNumbers::EntryOf(r.number.view());
+        listed.prefetch(r.entry);
         first = false;
+        try {
+            row = st.next();
+        } catch (...) {
+            addRead(); // the rows read before a failing one are listed, as they were one by one
+            throw;
+        }
+        if (read == kBatch)
+            addRead();
     }
+    addRead();
 }
 
 // A region node under its parent; a code met again (a code stored twice in cb08) keeps its first node.
@@ -270,10 +375,8 @@ struct NewEntryLast {
     ~NewEntryLast() { AddNewEntry(list); }
 };
 
-// Runs a builder's statement up to its first row before the old nodes are freed, then empties the
-// list. The statement's first large allocations would otherwise make the allocator first sort
-// through every string just freed, instead of handing them straight to the new nodes. A failure
-// empties the list all the same (and closes it with "..." where it has one), as before.
+// Runs a builder's statement up to its first row, then empties the list. A failure empties the
+// list all the same (and closes it with "..." where it has one).
 db::Statement RunThenClear(const db::Connection& conn, const Query& query, editor::NavTree& list, bool newEntryLast,
                            bool& hasRow)
 {
@@ -297,8 +400,7 @@ void FillRegNoList(const db::Connection& conn, const QueryCondition& q, editor::
     bool row = false;
     db::Statement st = RunThenClear(conn, RegNoListQuery(q), list, true, row);
     NewEntryLast last{list};
-    for (; row; row = st.next())
-        AddListedInOrder(list, st.text(0));
+    AddListedInOrder(st, row, list);
 }
 
 void FillRegNoListOfRegion(const db::Connection& conn, const QueryCondition& q, int64_t regionCode,
@@ -306,8 +408,7 @@ void FillRegNoListOfRegion(const db::Connection& conn, const QueryCondition& q, 
 {
     bool row = false;
     db::Statement st = RunThenClear(conn, RegNoListOfRegionQuery(q, regionCode), list, false, row);
-    for (; row; row = st.next())
-        AddListedInOrder(list, st.text(0));
+    AddListedInOrder(st, row, list);
 }
 
 void FillNavRegionTree(const db::Connection& conn, const QueryCondition& q, editor::NavTree& regions)
@@ -362,8 +463,7 @@ void FillAllRegNoList(const db::Connection& conn, editor::NavTree& list)
     bool row = false;
     db::Statement st = RunThenClear(conn, AllRegNoQuery(), list, true, row);
     NewEntryLast last{list};
-    for (; row; row = st.next())
-        AddListedInOrder(list, st.text(0));
+    AddListedInOrder(st, row, list);
 }
 
 } // namespace NAVIGATE

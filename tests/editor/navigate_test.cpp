@@ -211,6 +211,45 @@ TEST_F(NavigateTest, TheMiningAreaTreeListsANumberStoredTwiceOnceWhereverItComes
     EXPECT_EQ(list.find(QStringLiteral("B555")), 8) << "the keys are found after the fill";
 }
 
+TEST_F(NavigateTest, AMiningAreaTreeOfManyRowsListsEachAreaAndNumberOnceInOrder)
+{
+    // Five areas of seventeen numbers each (one of the first area's stored again under the last),
+    // then numbers too long for an integer or not ASCII, each stored twice under two areas.
+    const auto number = [](int n) { return QStringLiteral("113010224%1").arg(n, 4, 10, QLatin1Char('0')); };
+    const QString longNumber = QStringLiteral("1") + QString(39, u'0');
+    const QString wideNumber = QStringLiteral("甲1130102242001");
+    const auto add = [&](const QString& n, const QString& area) {
+        conn_->execute(QStringLiteral("INSERT INTO \"查明\" (\"登记号\", \"矿区编号\", \"矿区名称\", \"行政区代码\") "
+                                      "VALUES (?, ?, ?, 130102)"),
+                       {db::Value(n), db::Value(area), db::Value(QStringLiteral("矿") + area)});
+    };
+    QStringList expected;
+    for (int a = 1; a <= 5; ++a) {
+        const QString area = QStringLiteral("13010200%1").arg(a);
+        expected << QStringLiteral("A%1|矿%1|%1|").arg(area);
+        for (int n = a * 17 - 16; n <= a * 17; ++n) {
+            add(number(n), area);
+            expected << QStringLiteral("B%1|%1|%1|A%2").arg(number(n), area);
+        }
+    }
+    add(number(3), QStringLiteral("130102005"));
+    for (const QString& area : {QStringLiteral("130102006"), QStringLiteral("130102007")}) {
+        add(longNumber, area);
+        add(wideNumber, area);
+    }
+    expected << QStringLiteral("A130102006|矿130102006|130102006|")
+             << QStringLiteral("B%1|%1|%1|A130102006").arg(longNumber)
+             << QStringLiteral("B%1|%1|%1|A130102006").arg(wideNumber)
+             << QStringLiteral("A130102007|矿130102007|130102007|");
+
+    NavTree list;
+    NAVIGATE::FillMiningAreaTree(*conn_, none_, false, list);
+    EXPECT_EQ(Describe(list), expected);
+    NAVIGATE::FillMiningAreaTreeOfRegion(*conn_, none_, 130102, false, list);
+    EXPECT_EQ(Describe(list), expected);
+    EXPECT_EQ(list.find(QStringLiteral("B") + number(3)), 4);
+}
+
 TEST_F(NavigateTest, TheListsOfOneRegionHoldExactlyItsCode)
 {
     fill();
