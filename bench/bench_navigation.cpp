@@ -165,9 +165,9 @@ int main(int argc, char** argv)
         const auto toQuery = bench::TimeRatio(times, built, std::string("BM_BareQuery_") + m.name);
         const auto toScan = bench::TimeRatio(times, built, std::string("BM_PlainScan_") + m.name);
         if (toQuery)
-            std::printf("%-24s navigation / bare query = %.2f (budget 3)\n", m.name, *toQuery);
+            std::printf("%-24s navigation / bare query = %.2f (budget 2)\n", m.name, *toQuery);
         if (toScan)
-            std::printf("%-24s navigation / plain scan = %.2f\n", m.name, *toScan);
+            std::printf("%-24s navigation / plain scan = %.2f (budget 5)\n", m.name, *toScan);
     }
     benchmark::Shutdown();
     return 0;
