@@ -129,8 +129,18 @@ bool MakeTempDb(const QString& dbPath)
             QStringList cols;
             for (const db::Column& c : conn->tableColumns(QString::fromUtf8(t)))
                 cols << db::QuoteIdentifier(c.name);
+            QStringList sourceCols;
+            const db::Recordset rs = conn->query(
+                QStringLiteral("SELECT name FROM pragma_table_info(?, 'src') ORDER BY cid"), {db::Value(QString::fromUtf8(t))});
+            for (size_t i = 0; i < rs.rowCount(); ++i)
+                sourceCols << db::QuoteIdentifier(rs.row(i)[0].toText());
+            // Columns are matched by name. Where both tables have the same columns in the same order,
+            // "SELECT *" says the same, and lets SQLite copy the records without taking them apart.
             const QString list = cols.join(u',');
-            conn->execute(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM src.%1").arg(Q(t), list));
+            if (sourceCols == cols)
+                conn->execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM src.%1").arg(Q(t)));
+            else
+                conn->execute(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM src.%1").arg(Q(t), list));
         }
     } catch (...) {
         conn->detach(QStringLiteral("src"));

@@ -228,6 +228,22 @@ TEST_F(SqlCheckTest, ScratchKeepsTheRowsWithoutTheFiveTablesAndOnlyTheTickedGrou
     EXPECT_EQ(scratch->query(QStringLiteral("select count(*) from \"资源储量\"")).field(0).toInt64(), 1);
 }
 
+// A database whose table holds the same columns in another order: each value reaches its own column.
+TEST_F(SqlCheckTest, ScratchCopyMatchesColumnsByName)
+{
+    QStringList columns;
+    for (const db::Column& c : MAINBAS::vars.AdoConn->tableColumns(QStringLiteral("坐标")))
+        columns.prepend(db::QuoteIdentifier(c.name));
+    MAINBAS::vars.AdoConn->executeScript(QStringLiteral("DROP TABLE \"坐标\"; CREATE TABLE \"坐标\" (%1);").arg(columns.join(u',')));
+    insert("坐标", {{"登记号", "1002"}, {"矿权坐标", ""}, {"计算坐标", "1,"}, {"矿权面积", 2.5}});
+    EXPECT_EQ(run(true, false, false),
+              QStringLiteral("坐标表中有1条登记未填矿权坐标或计算坐标!\r\n\r\n") + block({{"登记号", "1002"}}));
+    db::ConnectionPtr scratch = db::Connection::Open(path(QStringLiteral("临时.mdb")), db::Connection::Mode::ReadOnly);
+    EXPECT_EQ(scratch->query(QStringLiteral("SELECT \"登记号\" || '|' || \"矿权坐标\" || '|' || \"计算坐标\" || '|' || "
+                                            "\"矿权面积\" FROM \"坐标\"")).field(0).toText(),
+              QStringLiteral("1002||1,|2.5"));
+}
+
 TEST_F(SqlCheckTest, SecondRunReplacesTheReportAndTheDatabaseStaysUnchanged)
 {
     insert("坐标", {{"登记号", "1002"}, {"矿权坐标", ""}});
