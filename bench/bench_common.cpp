@@ -120,6 +120,9 @@ double PeakRssMb()
 
 void ResetPeakRss()
 {
+    // The peak restarts from the resident memory of the moment: the heap an earlier benchmark freed
+    // is handed back first, or its size would stand as the next benchmark's peak.
+    malloc_trim(0);
     std::ofstream clear("/proc/self/clear_refs");
     clear << "5";
 }
