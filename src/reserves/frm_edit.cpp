@@ -1,5 +1,6 @@
 #include "frm_edit.h"
 
+#include "db.h"
 #include "dialog_parts.h"
 #include "frm_kszl.h"
 #include "frm_zycl.h"
@@ -64,14 +65,21 @@ void FrmEdit::Form_Load()
     LoadEditGrid();
 }
 
+namespace {
+// The grid has 25 rows: the rest stay in the database untouched.
+void tellRowsNotShown(int runs)
+{
+    if (runs > kGridRows)
+        ui::MsgBox(QStringLiteral("共有%1行数据，只能显示前25行！").arg(runs), ui::vbInformation, title());
+}
+} // namespace
+
 void FrmEdit::LoadEditGrid()
 {
     grid.clear();
     const int runs = reserves::LoadEditGrid(grid, myvbs::vars.CurrentRegNumber);
     PaintGrid();
-    // The grid has 25 rows: the rest stay in the database untouched.
-    if (runs > kGridRows)
-        ui::MsgBox(QStringLiteral("共有%1行数据，只能显示前25行！").arg(runs), ui::vbInformation, title());
+    tellRowsNotShown(runs);
 }
 
 void FrmEdit::setRowButtonsEnabled(bool enabled)
@@ -89,15 +97,8 @@ void FrmEdit::openMarkDialog(int column)
 {
     const int r = currentRow();
     if (column == 6) {
-        QStringList missing;
-        const char* names[] = {"矿产代码及名称", "矿产组合", "统计对象及单位"};
-        for (int c = 1; c <= 3; ++c)
-            if (grid.text(r, c).isEmpty())
-                missing << QString::fromUtf8(names[c - 1]);
-        if (!missing.isEmpty()) {
-            ui::MsgBox(QStringLiteral("请先填写以下数据：\n") + missing.join(QStringLiteral("、")), ui::vbInformation, title());
+        if (saysMissing(missingPrerequisites(r, 3, false)))
             return;
-        }
         setRowContext(r);
         if (grid.code(r, 4) == 0 && grid.code(r, 5) == 0 && grid.text(r, 6).isEmpty() &&
             ui::MsgBox(QStringLiteral("矿石类型/矿石品级未选择，确定是要填写平均组分含量吗？"), ui::vbInformation | ui::vbOKCancel,
@@ -114,6 +115,9 @@ void FrmEdit::openMarkDialog(int column)
             grid.setCode(r, 5, 0);
         }
     } else {
+        // The reserves need the ore type too (not the grade); here a cell of blanks is empty.
+        if (saysMissing(missingPrerequisites(r, 4, true)))
+            return;
         setRowContext(r);
         vars.EditRowReserveMark = grid.text(r, 7);
         FrmZycl dialog(this);
@@ -150,11 +154,22 @@ void FrmEdit::Command2_Click(int index)
             return;
         if (!confirmDeleteRow(r))
             return;
-        DeleteEditRow(grid, r, myvbs::vars.CurrentRegNumber);
+        // The deletion and the renumbering of the rows that close up are one change: a failure
+        // leaves the database and the grid as they were.
+        RowGrid reloaded(grid.columnCount());
+        int runs = 0;
+        {
+            db::Transaction tx(*MAINBAS::vars.AdoConn);
+            DeleteEditRow(grid, r, myvbs::vars.CurrentRegNumber);
+            runs = reserves::LoadEditGrid(reloaded, myvbs::vars.CurrentRegNumber);
+            RenumberQualityRows(reloaded);
+            tx.commit();
+        }
+        grid = reloaded;
         InitEditGrid();
-        grid.ClearCodeArray();
-        LoadEditGrid();
-        RenumberQualityRows(grid);
+        PaintGrid();
+        tellRowsNotShown(runs);
+        break;
     }
     }
     PaintGrid();

@@ -182,16 +182,10 @@ bool FrmEditOver::gridClickAllowed()
 void FrmEditOver::openMarkDialog(int)
 {
     const int r = currentRow();
-    QStringList missing;
-    const char* names[] = {"矿产代码及名称", "矿产组合", "统计对象及单位", "矿石类型"};
-    for (int c = 1; c <= 4; ++c)
-        if (grid.text(r, c).trimmed().isEmpty())
-            missing << QString::fromUtf8(names[c - 1]);
+    const QStringList missing = missingPrerequisites(r, 4, true);
     setRowContext(r);
-    if (!missing.isEmpty()) {
-        ui::MsgBox(QStringLiteral("请先填写以下数据：\n") + missing.join(QStringLiteral("、")), ui::vbInformation, title());
+    if (saysMissing(missing))
         return;
-    }
     vars.EditRowReserveMark = grid.text(r, 6);
     FrmZycl dialog(this);
     ui::showModal(dialog);

@@ -7,6 +7,8 @@
 #include "quality_group.h"
 #include "text_rules.h"
 
+#include <map>
+
 namespace reserves {
 
 namespace {
@@ -43,6 +45,7 @@ int LoadEditGrid(RowGrid& grid, const QString& regNumber)
     bool prevAverage = false;
     bool first = true;
     int runs = 0;
+    std::map<int32_t, Combination> combinations;
     while (st.next()) {
         const db::Value mineralV = st.value(0), statV = st.value(1), averageV = st.value(4);
         const QString mineral = mineralV.toText(), type = st.value(2).toText(), grade = st.value(3).toText();
@@ -63,7 +66,11 @@ int LoadEditGrid(RowGrid& grid, const QString& regNumber)
             grid.setText(r, 3, KCUTIL::GetCalcObjectLabel(m, s));
             grid.setCode(r, 1, m);
             grid.setCode(r, 3, s);
-            const Combination comb = GetMineralCombination(regNumber, m);
+            // The combination belongs to the mineral: read once for all its rows.
+            auto known = combinations.find(m);
+            if (known == combinations.end())
+                known = combinations.emplace(m, GetMineralCombination(regNumber, m)).first;
+            const Combination& comb = known->second;
             grid.setText(r, 2, comb.name);
             grid.setCode(r, 2, static_cast<int32_t>(textrules::Val(comb.code)));
             if (average) {
@@ -83,6 +90,17 @@ int LoadEditGrid(RowGrid& grid, const QString& regNumber)
             grid.qualityRowids[runs].push_back(st.value(6).toInt64());
     }
     return runs;
+}
+
+void SetRowContext(const RowGrid& grid, int r)
+{
+    vars.EditRowMineralCode = grid.code(r, 1);
+    vars.EditRowStatObject = static_cast<int16_t>(grid.code(r, 3));
+    vars.EditRowOreType = grid.code(r, 4);
+    vars.EditRowOreGrade = static_cast<int16_t>(grid.code(r, 5));
+    vars.EditRowCombinationCode = static_cast<int16_t>(grid.code(r, 2));
+    vars.EditRowCombination = grid.text(r, 2);
+    vars.EditRowOrderBase = static_cast<int16_t>(r * 100);
 }
 
 Combination GetMineralCombination(const QString& regNumber, int32_t mineral)

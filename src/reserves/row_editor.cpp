@@ -142,16 +142,7 @@ void RowEditorWindow::LoadPickers()
     List1[0]->addItems(CodeDictionaryItems(16, QStringLiteral("cb01")));
 }
 
-void RowEditorWindow::setRowContext(int r)
-{
-    vars.EditRowMineralCode = grid.code(r, 1);
-    vars.EditRowStatObject = static_cast<int16_t>(grid.code(r, 3));
-    vars.EditRowOreType = grid.code(r, 4);
-    vars.EditRowOreGrade = static_cast<int16_t>(grid.code(r, 5));
-    vars.EditRowCombinationCode = static_cast<int16_t>(grid.code(r, 2));
-    vars.EditRowCombination = grid.text(r, 2);
-    vars.EditRowOrderBase = static_cast<int16_t>(r * 100);
-}
+void RowEditorWindow::setRowContext(int r) { SetRowContext(grid, r); }
 
 bool RowEditorWindow::ConfirmRowsWithoutData()
 {
@@ -176,6 +167,26 @@ bool RowEditorWindow::confirmDeleteRow(int r)
 {
     return ui::MsgBox(QStringLiteral("确定要删除第") + QString::number(r) + QStringLiteral("行资源储量数据吗？"),
                       ui::vbQuestion | ui::vbOKCancel, QString::fromUtf8(kPromptTitle)) == ui::vbOK;
+}
+
+QStringList RowEditorWindow::missingPrerequisites(int r, int lastColumn, bool blanksEmpty) const
+{
+    QStringList missing;
+    for (int c = 1; c <= lastColumn; ++c) {
+        const QString t = grid.text(r, c);
+        if ((blanksEmpty ? t.trimmed() : t).isEmpty())
+            missing << QString::fromUtf8(kCaptions[c]);
+    }
+    return missing;
+}
+
+bool RowEditorWindow::saysMissing(const QStringList& missing)
+{
+    if (missing.isEmpty())
+        return false;
+    ui::MsgBox(QStringLiteral("请先填写以下数据：\n") + missing.join(QStringLiteral("、")), ui::vbInformation,
+               QString::fromUtf8(kPromptTitle));
+    return true;
 }
 
 void RowEditorWindow::closeByButton()

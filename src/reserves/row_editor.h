@@ -53,6 +53,11 @@ public:
     bool insertRowAt(int r);
     // The clerk's OK to delete grid row r.
     bool confirmDeleteRow(int r);
+    // The names of row r's empty cells among columns 1 ("矿产代码及名称") to lastColumn ("矿石类型"),
+    // in column order; with blanksEmpty a cell of blanks counts as empty.
+    QStringList missingPrerequisites(int r, int lastColumn, bool blanksEmpty) const;
+    // Says which cells must be filled first; false, saying nothing, when none is missing.
+    bool saysMissing(const QStringList& missing);
 
     RowGrid grid;
     int DuplicateRowNumber = 0;

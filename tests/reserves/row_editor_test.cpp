@@ -1,4 +1,5 @@
 #include "frm_edit.h"
+#include "frm_edit_over.h"
 #include "frm_kszl.h"
 #include "frm_zycl.h"
 #include "main_window_port.h"
@@ -201,6 +202,29 @@ TEST_F(RowEditorTest, DeletingRemovesTheGroupAndOwnReservesOnly)
             EXPECT_EQ(f.grid.code(r, c), 0) << r << "," << c;
 }
 
+// The deletion and the renumbering of the rows below are one change.
+TEST_F(RowEditorTest, AFailingRenumberingLeavesTheDeletedRowInPlace)
+{
+    group(101, 13101, 1);
+    group(201, 13101, 2);
+    add(ReserveRow{.order = 101, .oreType = 13101, .oreGrade = 1, .code1 = "331", .metal1 = 1.0});
+    conn().execute(u("CREATE TRIGGER fail BEFORE UPDATE OF \"显示序号\" ON \"质量\" "
+                     "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
+    const QStringList quality = orders();
+    FrmEdit f;
+    f.setCurrentCell(1, 1);
+    f.MSFlexGrid1_Click();
+    ScriptedDialogs dialogs;
+    dialogs.expectBox(u("确定要删除第1行资源储量数据吗？"), kTitle, ui::vbQuestion | ui::vbOKCancel);
+    dialogs.expectErrorBox();
+    f.Command2[0]->click();
+    EXPECT_EQ(orders(), quality);
+    EXPECT_EQ(dump("资源储量", "\"储量类型\""), QStringList{"331"});
+    EXPECT_EQ(cell(f, 1, 7), u("有")) << "the grid still shows the row";
+    EXPECT_EQ(f.grid.code(1, 5), 1);
+    EXPECT_EQ(f.grid.code(2, 5), 2);
+}
+
 TEST_F(RowEditorTest, RowsWithoutDataAreListedAndCancelKeepsThem)
 {
     FrmEdit f;
@@ -358,6 +382,44 @@ TEST_F(RowEditorTest, TheQualityCellAsksForItsPrerequisitesAndTakesTheDialogsMar
     EXPECT_EQ(dump("质量", "\"矿石类型\",\"组分名\",\"均值标识\",\"显示序号\""), QStringList{u("原生|Cu|1|101")});
 }
 
+// The reserves need the ore type as well (not the grade), and there a cell of blanks is empty.
+TEST_F(RowEditorTest, TheReserveCellAsksForItsPrerequisitesTheOreTypeIncluded)
+{
+    const struct {
+        const char *combination, *object, *type;
+        const char* missing; // nullptr: the dialog opens
+    } cases[] = {
+        {"单一矿产", "铜", "", "矿石类型"},
+        {"", "铜", "  ", "矿产组合、矿石类型"},
+        {"单一矿产", " ", "原生矿", "统计对象及单位"},
+        {"单一矿产", "铜", "原生矿", nullptr},
+    };
+    int opened = 0;
+    ui::SetModalOpener([&](QDialog& d) {
+        ++opened;
+        EXPECT_EQ(d.objectName(), u("FrmZycl"));
+        return 0;
+    });
+    for (const auto& c : cases) {
+        FrmEdit f;
+        f.grid.setText(1, 1, u("铜矿"));
+        f.grid.setCode(1, 1, 13001);
+        f.grid.setText(1, 2, u(c.combination));
+        f.grid.setCode(1, 2, *c.combination ? 1 : 0);
+        f.grid.setText(1, 3, u(c.object));
+        f.grid.setText(1, 4, u(c.type));
+        f.grid.setCode(1, 4, QString::fromUtf8(c.type).trimmed().isEmpty() ? 0 : 13101);
+        f.setCurrentCell(1, 7);
+        ScriptedDialogs dialogs;
+        if (c.missing)
+            dialogs.expectBox(u("请先填写以下数据：\n") + u(c.missing), kTitle, ui::vbInformation);
+        const int before = opened;
+        f.Command1_Click();
+        EXPECT_EQ(opened - before, c.missing ? 0 : 1) << (c.missing ? c.missing : "complete");
+        EXPECT_TRUE(dialogs.allAnswered());
+    }
+}
+
 TEST_F(RowEditorTest, AMineralWithSeveralObjectsOpensToThemAndIsNotChosenItself)
 {
     FrmEdit f;
@@ -400,6 +462,8 @@ TEST_F(RowEditorTest, TheReserveCellsDialogKeepsItsPlaceholderWithTheRowWhenRows
     f.grid.setCode(2, 1, 13001);
     f.grid.setText(2, 2, u("单一矿产"));
     f.grid.setCode(2, 2, 1);
+    f.grid.setText(2, 3, u("铜"));
+    f.grid.setText(2, 4, u("氧化矿"));
     f.grid.setCode(2, 4, 13102);
     f.setCurrentCell(2, 7);
     ui::SetModalOpener([&](QDialog& d) {
@@ -417,25 +481,42 @@ TEST_F(RowEditorTest, TheReserveCellsDialogKeepsItsPlaceholderWithTheRowWhenRows
     EXPECT_EQ(orders(), (QStringList{"13101|1|201", "13102|0|301"}));
 }
 
-TEST_F(RowEditorTest, TheSecondPageButtonOpensTheEditorAndReloadsTheTable)
+// The upper button edits the rows the table shows and reloads it; the lower one edits the reserves
+// of overlapped areas, which the table does not show.
+TEST_F(RowEditorTest, TheSecondPageButtonsOpenTheirEditorsAndOnlyTheUpperReloadsTheTable)
 {
     group(101, 13101, 1);
-    shell::Windows().clear();
-    reserves::RegisterRowEditor();
-    NewTab tab;
-    editor::Services() = {};
-    reserves::RegisterServices();
-    editor::Services().InitReserveGrids(tab);
-    int opened = 0;
-    ui::SetModalOpener([&](QDialog& d) {
-        ++opened;
-        EXPECT_EQ(d.objectName(), u("FrmEdit"));
-        return 0;
-    });
-    tab.Command2_Click();
-    EXPECT_EQ(opened, 1);
-    EXPECT_GT(tab.TBFLEX0->rowCount(), 0);
-    editor::Services() = {};
+    const struct {
+        void (NewTab::*click)();
+        const char* window;
+        bool reloads;
+    } cases[] = {
+        {&NewTab::Command2_Click, "FrmEdit", true},
+        {&NewTab::Command3_Click, "FrmEditOver", false},
+    };
+    for (const auto& c : cases) {
+        shell::Windows().clear();
+        reserves::RegisterRowEditor();
+        reserves::RegisterOverlapEditor();
+        NewTab tab;
+        editor::Services() = {};
+        reserves::RegisterServices();
+        editor::Services().InitReserveGrids(tab);
+        const int rows = tab.TBFLEX0->rowCount();
+        int opened = 0;
+        ui::SetModalOpener([&](QDialog& d) {
+            ++opened;
+            EXPECT_EQ(d.objectName(), u(c.window));
+            return 0;
+        });
+        (tab.*c.click)();
+        EXPECT_EQ(opened, 1) << c.window;
+        if (c.reloads)
+            EXPECT_GT(tab.TBFLEX0->rowCount(), rows) << c.window;
+        else
+            EXPECT_EQ(tab.TBFLEX0->rowCount(), rows) << c.window;
+        editor::Services() = {};
+    }
 }
 
 } // namespace
