@@ -341,7 +341,7 @@ CREATE INDEX "ix_查明_矿区编号" ON "查明" ("矿区编号");
 -- The order of the mining-area navigation (area, the year digits of the number, the number),
 -- with the area name, so that the tree is read from the index without a sort. The expression
 -- must stay word for word as the navigation writes it. Databases made before this index get it
--- when they are opened (see MAINBAS::EnsureNavigationIndexes).
+-- when they are opened (see MAINBAS::EnsureAddedIndexes).
 CREATE INDEX "ix_查明_矿区年份" ON "查明" ("矿区编号", substr("登记号", max(length("登记号")-5, 1), 2), "登记号", "矿区名称");
 CREATE INDEX "ix_登记_登记号" ON "登记" ("登记号");
 CREATE INDEX "ix_报告_登记号" ON "报告" ("登记号");
@@ -349,6 +349,10 @@ CREATE INDEX "ix_坐标_登记号" ON "坐标" ("登记号");
 CREATE INDEX "ix_质量_登记号" ON "质量" ("登记号", "显示序号");
 CREATE INDEX "ix_资源储量_登记号" ON "资源储量" ("登记号", "显示序号");
 CREATE INDEX "ix_资源储量_矿产代码" ON "资源储量" ("矿产代码");
+-- A registration's rows of one mineral (the reserve editors' statements). Without it the planner
+-- takes the mineral index and reads every row of that mineral in the database. Databases made
+-- before it get it when they are opened (see MAINBAS::EnsureAddedIndexes).
+CREATE INDEX "ix_资源储量_登记号_矿产代码" ON "资源储量" ("登记号", "矿产代码");
 CREATE INDEX "ix_资源储量_原登记号" ON "资源储量" ("原登记号");
 CREATE INDEX "ix_占用_登记号" ON "占用" ("登记号");
 CREATE INDEX "ix_占用_行政区代码" ON "占用" ("行政区代码");

@@ -12,21 +12,22 @@ namespace {
 const QString kChaMing = QStringLiteral("查明");
 const QString kDbParams = QStringLiteral("数据库参数");
 // As the template declares them.
-const char* const kNavigationIndexes[] = {
+const char* const kAddedIndexes[] = {
     "CREATE INDEX IF NOT EXISTS \"ix_查明_矿区年份\" ON \"查明\" (\"矿区编号\", substr(\"登记号\", max(length(\"登记号\")-5, 1), 2), "
     "\"登记号\", \"矿区名称\")",
+    "CREATE INDEX IF NOT EXISTS \"ix_资源储量_登记号_矿产代码\" ON \"资源储量\" (\"登记号\", \"矿产代码\")",
 };
 } // namespace
 
-void EnsureNavigationIndexes(db::Connection& conn)
+void EnsureAddedIndexes(db::Connection& conn)
 {
     if (conn.readOnly())
         return;
-    for (const char* sql : kNavigationIndexes) {
+    for (const char* sql : kAddedIndexes) {
         try {
             conn.execute(QString::fromUtf8(sql));
         } catch (const std::exception&) {
-            return;
+            return; // read-only or locked: the next would fail the same way
         }
     }
 }
@@ -56,7 +57,7 @@ bool OpenRegistrationDb()
         MAINBAS::vars.AdoConn = conn;
         if (!conn->hasTable(kChaMing))
             return false;
-        EnsureNavigationIndexes(*conn);
+        EnsureAddedIndexes(*conn);
         return true;
     } catch (const std::exception& e) {
         ui::ShowError(e);
@@ -70,7 +71,7 @@ db::ConnectionPtr OpenRegistrationFile(const QString& path)
     auto conn = db::Connection::Open(path);
     if (!conn->hasTable(kChaMing))
         return nullptr;
-    EnsureNavigationIndexes(*conn);
+    EnsureAddedIndexes(*conn);
     return conn;
 }
 

@@ -14,10 +14,11 @@ bool OpenRegistrationDb();
 // Opens a file as a registration database without touching AdoConn: its connection when it has the
 // table 查明, null when it has not. Throws platform::AppError when the file cannot be opened.
 db::ConnectionPtr OpenRegistrationFile(const QString& path);
-// Adds to a registration database made before them the indexes the navigation reads its orders
-// from. A file that cannot take them (read-only, locked by another desk) is left as it is: the
-// navigation is then only slower.
-void EnsureNavigationIndexes(db::Connection& conn);
+// Adds to a registration database made before them the indexes added to the template since: the
+// one the navigation reads its orders from, and a registration's reserve rows of one mineral. A
+// file that cannot take them (read-only, locked by another desk) is left as it is: it is then only
+// slower.
+void EnsureAddedIndexes(db::Connection& conn);
 // Reads 参数表.省代码 into ProvinceCode (nearest integer, halves to even).
 void LoadSystemParameters();
 // Ends the program, after its message, when the configured database is older than the template.

@@ -55,21 +55,24 @@ TEST_F(RegistrationDbTest, VersionReadsEmptyWithoutTableRowOrValue)
     }
 }
 
-TEST_F(RegistrationDbTest, AnOlderDatabaseGetsTheNavigationIndexesWhenOpened)
+TEST_F(RegistrationDbTest, AnOlderDatabaseGetsTheAddedIndexesWhenOpened)
 {
-    const QString indexCount =
-        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name='ix_查明_矿区年份'");
-    const QString p = dbWith(QStringLiteral("old.mdb"), QStringLiteral("DROP INDEX \"ix_查明_矿区年份\""));
-    EXPECT_EQ(db::Connection::Open(p)->query(indexCount).field(0).toInt64(), 0);
-
-    const db::ConnectionPtr conn = MAINBAS::OpenRegistrationFile(p);
-    ASSERT_TRUE(conn);
-    EXPECT_EQ(conn->query(indexCount).field(0).toInt64(), 1);
-
-    // The template has it already: the statement the program runs is the template's, word for word.
+    const char* const added[] = {"ix_查明_矿区年份", "ix_资源储量_登记号_矿产代码"};
     const db::ConnectionPtr tmpl = db::Connection::Open(copyTemplate(path("new.mdb")));
-    const QString declared = QStringLiteral("SELECT sql FROM sqlite_master WHERE name='ix_查明_矿区年份'");
-    EXPECT_EQ(conn->query(declared).field(0).toText(), tmpl->query(declared).field(0).toText());
+    for (const char* name : added) {
+        const QString index = QString::fromUtf8(name);
+        const QString indexCount = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name='%1'").arg(index);
+        const QString p = dbWith(QStringLiteral("old.mdb"), QStringLiteral("DROP INDEX \"%1\"").arg(index));
+        EXPECT_EQ(db::Connection::Open(p)->query(indexCount).field(0).toInt64(), 0) << name;
+
+        const db::ConnectionPtr conn = MAINBAS::OpenRegistrationFile(p);
+        ASSERT_TRUE(conn);
+        EXPECT_EQ(conn->query(indexCount).field(0).toInt64(), 1) << name;
+
+        // The template has it already: the statement the program runs is the template's, word for word.
+        const QString declared = QStringLiteral("SELECT sql FROM sqlite_master WHERE name='%1'").arg(index);
+        EXPECT_EQ(conn->query(declared).field(0).toText(), tmpl->query(declared).field(0).toText()) << name;
+    }
 
     // A file without 查明 is not a registration database and gets nothing.
     const QString other = dbWith(QStringLiteral("other.mdb"), QStringLiteral("DROP TABLE \"查明\""));
