@@ -219,6 +219,49 @@ TEST_F(OverlapEditorTest, DeletingTheLastRowOfAKeyDropsTheKeyAndShowsTheFirst)
     EXPECT_EQ(keys().size(), 1);
 }
 
+// With its last key gone the editor has no current key: browsing asks for one instead of showing
+// the deleted key.
+TEST_F(OverlapEditorTest, DeletingTheOnlyRowOfTheOnlyKeyLeavesNoKeyToBrowse)
+{
+    keyRow(101, "410102001", "1000");
+    FrmEditOver f;
+    ASSERT_EQ(reserves::vars.DeductAreaNumber, u("410102001"));
+    f.setCurrentCell(1, 1);
+    ScriptedDialogs dialogs;
+    dialogs.expectBox(u("确定要删除第1行资源储量数据吗？"), kTitle, ui::vbQuestion | ui::vbOKCancel);
+    f.Command2_Click(2);
+    EXPECT_EQ(f.List2->count(), 0);
+    int opened = 0;
+    ui::SetModalOpener([&](QDialog&) { return ++opened, 0; });
+    dialogs.expectBox(u("请先输入扣矿区编号！"), kTitle, ui::vbInformation);
+    f.Command2_Click(0);
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(reserves::vars.DeductAreaNumber, QString());
+    EXPECT_EQ(reserves::vars.DeductClassNumber, QString());
+}
+
+// A changed key keeps its class's thousands digit: only the three digits after it are typed.
+TEST_F(OverlapEditorTest, ChangingAKeyKeepsItsClass)
+{
+    const struct {
+        const char *cls, *text2, *changed;
+    } cases[] = {
+        {"2003", "005", "2005"},
+        {"3001", "000", "3000"},
+    };
+    for (const auto& c : cases) {
+        clearRows();
+        keyRow(101, "410102001", c.cls);
+        FrmEditOver f;
+        f.Text1->setText(u("410102008"));
+        f.Text2->setText(u(c.text2));
+        f.Command4_Click();
+        EXPECT_EQ(f.List2->item(0)->text(), u("410102008-") + u(c.changed)) << c.cls;
+        EXPECT_EQ(reserves::vars.DeductClassNumber, u(c.changed)) << c.cls;
+        EXPECT_EQ(keys(), QStringList{u("410102008|") + u(c.changed) + u("|13101|1")}) << c.cls;
+    }
+}
+
 TEST_F(OverlapEditorTest, RowsWithoutReservesAreAskedAboutByEveryButtonAndTheCloseBox)
 {
     keyRow(101, "410102001", "1000");

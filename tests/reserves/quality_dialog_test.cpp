@@ -242,6 +242,39 @@ TEST_F(QualityDialogTest, SavingEmptyOrDeletingLeavesTheMarkEmptyAndKeepsAPlaceh
     EXPECT_EQ(quality("\"矿产代码\"=13001").size(), 1);
 }
 
+// Deleting the components of a row keeps its placeholder while the row has reserves of its own, so
+// the row and its reserves stay in the editor; reserves of an overlapped area or of another grade
+// keep nothing.
+TEST_F(QualityDialogTest, DeletingTheQualityOfARowWithOwnReservesKeepsItsPlaceholder)
+{
+    const struct {
+        const char* what;
+        ReserveRow reserves;
+        QStringList left;
+    } cases[] = {
+        {"own reserves", {.order = 201, .oreType = 13101, .oreGrade = 1, .code1 = "111", .metal1 = 1.0},
+         {u("13101|1|Null|Null|Null|0|201")}},
+        {"overlap reserves only",
+         {.order = 201, .oreType = 13101, .oreGrade = 1, .code1 = "111", .metal1 = 1.0, .deductArea = "410102001"},
+         {}},
+        {"own reserves of another grade", {.order = 301, .oreType = 13101, .oreGrade = 2, .code1 = "111", .metal1 = 1.0}, {}},
+    };
+    for (const auto& c : cases) {
+        clearRows();
+        add(QualityRow{.order = 201, .oreType = "13101", .oreGrade = "1", .name = "Cu", .value = 1.0, .unit = "%"});
+        add(QualityRow{.order = 202, .oreType = "13101", .oreGrade = "1", .name = "Ag", .value = 2.0, .unit = "g/t"});
+        add(c.reserves);
+        reserves::vars.EditRowQualityMark = u("有");
+        FrmKszl f;
+        ScriptedDialogs dialogs;
+        dialogs.expectBox(u("确定要删除组分含量数据吗？"), kTitle, ui::vbQuestion | ui::vbOKCancel);
+        f.Command1_Click(1);
+        EXPECT_EQ(reserves::vars.EditRowQualityMark, QString()) << c.what;
+        EXPECT_EQ(quality(), c.left) << c.what;
+        EXPECT_EQ(dump("资源储量", "\"储量类型\"").size(), 1) << c.what;
+    }
+}
+
 TEST_F(QualityDialogTest, AFailingInsertLeavesTheGroupAsItWas)
 {
     add(QualityRow{.order = 201, .oreType = "13101", .oreGrade = "1", .name = "Cu", .value = 1.0, .unit = "%"});
