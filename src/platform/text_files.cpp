@@ -43,7 +43,8 @@ bool WriteLines(const QString& path, const QStringList& lines)
         bytes += EncodeSystem(l);
         bytes += "\r\n";
     }
-    if (f.write(bytes) != bytes.size())
+    // A full disk may show only when the buffer goes out, which commit() alone does not report.
+    if (f.write(bytes) != bytes.size() || !f.flush())
         return false;
     return f.commit();
 }

@@ -5,13 +5,12 @@
 #include "errors.h"
 #include "program_state.h"
 #include "report_file.h"
+#include "file_size_limit.h"
 #include "test_support.h"
 
 #include <QDir>
 #include <QFile>
 #include <algorithm>
-#include <csignal>
-#include <sys/resource.h>
 #include <vector>
 
 using testing_support::ProgramFolderTest;
@@ -516,28 +515,6 @@ TEST_F(FieldCheckTest, SecondRunReplacesTheFirst)
     EXPECT_EQ(reportText(), header(QStringLiteral("second")));
 }
 
-// Files larger than the limit cannot be written while it holds, as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        signal_ = std::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead of ending the test
-        rlimit limit = saved_;
-        limit.rlim_cur = std::min(bytes, saved_.rlim_max);
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, signal_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*signal_)(int) = nullptr;
-};
-
 TEST_F(FieldCheckTest, ReportThatCannotBeWrittenThrowsAndKeepsTheOldOne)
 {
     cleanRegistration(QStringLiteral("1001"), {{"方位", 400.0}});
@@ -554,7 +531,7 @@ TEST_F(FieldCheckTest, ReportThatCannotBeWrittenThrowsAndKeepsTheOldOne)
     for (const auto& c : cases) {
         report_ = c.report;
         try {
-            FileSizeLimit limit(c.sizeLimit);
+            testing_support::FileSizeLimit limit(c.sizeLimit);
             run();
             ADD_FAILURE() << c.name << ": no error";
         } catch (const platform::AppError& e) {

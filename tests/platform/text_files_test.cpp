@@ -1,7 +1,9 @@
+#include "file_size_limit.h"
 #include "report_file.h"
 #include "text_files.h"
 #include "text_rules.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -41,6 +43,23 @@ TEST(TextFiles, WrittenWithCrLfAndReadBackInEitherCodePage)
     EXPECT_EQ(*textfiles::ReadLines(g.fileName()), QStringList{QStringLiteral("统计库")});
 
     EXPECT_FALSE(textfiles::WriteLines(dir.filePath(QStringLiteral("no/such/folder/x.ini")), {QStringLiteral("x")}));
+}
+
+TEST(TextFiles, AFileCutShortByAFullDiskIsNotPutInPlace)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("list.txt"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old\r\n");
+    old.close();
+    const QStringList lines(20, QStringLiteral("1110000002001 扣矿区编号"));
+    {
+        testing_support::FileSizeLimit limit(16);
+        EXPECT_FALSE(textfiles::WriteLines(path, lines));
+    }
+    EXPECT_EQ(readAll(path), QByteArray("old\r\n"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("list.txt")});
 }
 
 } // namespace
