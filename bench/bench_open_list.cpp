@@ -3,6 +3,8 @@
 // (QL_BENCH_REGS registrations, 100,000 unless set) and reused while it is newer than the template.
 #include "bench_common.h"
 #include "db.h"
+#include "nav_tree.h"
+#include "navigate.h"
 #include "program_state.h"
 #include "registration_db.h"
 
@@ -11,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -91,6 +94,22 @@ void BM_ProgramOpenList_Cursor(benchmark::State& state)
     });
 }
 
+// What start-up shows: the open, then the navigation list of every number as the editor builds it.
+void BM_ProgramOpenList_Navigation(benchmark::State& state)
+{
+    PointProgramAtBenchDb();
+    bench::QuietDialogs boxes;
+    bench::ResetPeakRss();
+    editor::NavTree list;
+    for (auto _ : state) {
+        if (!OpenLikeTheProgram(state, boxes))
+            break;
+        NAVIGATE::FillRegNoList(*MAINBAS::vars.AdoConn, NAVIGATE::QueryCondition{}, list);
+        benchmark::DoNotOptimize(list.count());
+    }
+    Finish(state, static_cast<size_t>(std::max(list.count() - 1, 0))); // "..." closes the list
+}
+
 // The floor: the same rows through the C interface, opening included.
 void BM_BareSqliteList(benchmark::State& state)
 {
@@ -125,6 +144,7 @@ void BM_BareSqliteList(benchmark::State& state)
 
 BENCHMARK(BM_ProgramOpenList_Recordset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgramOpenList_Cursor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgramOpenList_Navigation)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareSqliteList)->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -135,5 +155,6 @@ int main(int argc, char** argv)
     return bench::RunOnBenchDb(argc, argv, {
         {"BM_ProgramOpenList_Recordset", "BM_BareSqliteList"},
         {"BM_ProgramOpenList_Cursor", "BM_BareSqliteList"},
+        {"BM_ProgramOpenList_Navigation", "BM_BareSqliteList"},
     });
 }
