@@ -95,6 +95,31 @@ QString GeneratedBenchDb(const GeneratorOptions& options)
     return file;
 }
 
+QString ScratchCopyOfBenchDb(const QString& suffix)
+{
+    try {
+        const QString generated = GeneratedBenchDb();
+        const QString copy = generated + suffix;
+        QFile::remove(copy);
+        if (!QFile::copy(generated, copy))
+            throw std::runtime_error("cannot copy the benchmark database");
+        return copy;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cannot prepare the benchmark database: %s\n", e.what());
+        return {};
+    }
+}
+
+bool InitWindowedBenchmarks(int& argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return false;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    return true;
+}
+
 const QString& BenchDbPath()
 {
     static const QString path = [] {

@@ -20,6 +20,14 @@ QString GeneratedBenchDb();
 // A variant of it (kept in a file of its own per variant).
 QString GeneratedBenchDb(const GeneratorOptions& options);
 
+// A fresh copy of the generated database beside it, named with `suffix`, for benchmarks that write;
+// an empty string, after saying why, when it cannot be made.
+QString ScratchCopyOfBenchDb(const QString& suffix);
+
+// Google Benchmark's arguments, and the offscreen platform unless another is set, for benchmarks
+// that make windows (their QApplication comes next). False when an argument is not understood.
+bool InitWindowedBenchmarks(int& argc, char** argv);
+
 // The same, made once before any timing starts; a failure ends the process with a message.
 const QString& BenchDbPath();
 

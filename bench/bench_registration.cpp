@@ -236,24 +236,13 @@ void PrintQueryPlans(db::Connection& conn, const QString& number)
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!bench::InitWindowedBenchmarks(argc, argv))
         return 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    QString scratch;
-    try {
-        const QString generated = bench::GeneratedBenchDb();
-        scratch = generated + QStringLiteral(".editing");
-        QFile::remove(scratch);
-        if (!QFile::copy(generated, scratch))
-            throw std::runtime_error("cannot copy the benchmark database");
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "cannot prepare the benchmark database: %s\n", e.what());
+    const QString scratch = bench::ScratchCopyOfBenchDb(QStringLiteral(".editing"));
+    if (scratch.isEmpty())
         return 1;
-    }
 
     int rc = 0;
     {

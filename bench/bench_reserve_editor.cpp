@@ -377,24 +377,14 @@ void FindCandidates()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!bench::InitWindowedBenchmarks(argc, argv))
         return 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
     auto& f = F();
-    try {
-        const QString generated = bench::GeneratedBenchDb();
-        f.path = generated + QStringLiteral(".reserves");
-        QFile::remove(f.path);
-        if (!QFile::copy(generated, f.path))
-            throw std::runtime_error("cannot copy the benchmark database");
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "cannot prepare the benchmark database: %s\n", e.what());
+    f.path = bench::ScratchCopyOfBenchDb(QStringLiteral(".reserves"));
+    if (f.path.isEmpty())
         return 1;
-    }
 
     int rc = 0;
     f.conn = db::Connection::Open(f.path);
