@@ -342,14 +342,14 @@ QString keyOfRow(const Row& r, const QString& keyName)
 }
 
 void importXml(const QString& dbPath, const QString& system, const QString& xmlPath, const QString& keyPath,
-               const QString& valuePath, const QString& tables, const QString& keySpec)
+               const QString& valuePath, const QString& tables, const QString& keyFields)
 {
     const Format format = readFormat(keyPath, valuePath, system);
-    const QStringList spec = keySpec.split(u';'); // key column; its tag; the quote it would take
-    if (spec.size() < 2 || spec[0] != format.keyName)
+    const QStringList keyParts = keyFields.split(u';'); // key column; its tag; the quote it would take
+    if (keyParts.size() < 2 || keyParts[0] != format.keyName)
         throw Failure("another key");
     const QStringList allowed = tableList(tables);
-    const Document doc = readDocument(xmlPath, format, system, spec[1], allowed);
+    const Document doc = readDocument(xmlPath, format, system, keyParts[1], allowed);
     for (const Table& t : doc.tables)
         for (const Row& r : t.rows)
             if (keyOfRow(r, format.keyName) != doc.key)
@@ -410,10 +410,10 @@ TALLYPORT_API int exporttoxml(intptr_t /*parent*/, const char* connection, const
 
 TALLYPORT_API int xmlimport(intptr_t /*parent*/, const char* connection, const char* /*programFolder*/,
                             const char* /*dbKind*/, const char* system, const char* xmlPath, const char* keyPath,
-                            const char* valuePath, const char* tables, const char* keySpec, char* result)
+                            const char* valuePath, const char* tables, const char* keyFields, char* result)
 {
     try {
-        importXml(arg(connection), arg(system), arg(xmlPath), arg(keyPath), arg(valuePath), arg(tables), arg(keySpec));
+        importXml(arg(connection), arg(system), arg(xmlPath), arg(keyPath), arg(valuePath), arg(tables), arg(keyFields));
         return 1;
     } catch (...) {
         fail(result);

@@ -23,7 +23,7 @@
 
 namespace {
 
-struct ButtonSpec {
+struct ButtonEntry {
     const char* key;
     const char* caption;
     const char* tooltip;
@@ -31,7 +31,7 @@ struct ButtonSpec {
     bool separatorAfter;
 };
 
-const ButtonSpec kButtons[] = {
+const ButtonEntry kButtons[] = {
     {"NEW", "登记", "储量登记", QStyle::SP_FileIcon, false},
     {"EXPORT", "导出", "导出登记数据", QStyle::SP_ArrowUp, false},
     {"IMPORT", "导入", "导入登记数据", QStyle::SP_ArrowDown, false},
@@ -46,20 +46,20 @@ const ButtonSpec kButtons[] = {
     {"HELP", "帮助", "帮助信息", QStyle::SP_DialogHelpButton, false},
 };
 
-struct ItemSpec {
+struct ItemEntry {
     int index;
     const char* text;
 };
 
-struct MenuSpec {
+struct MenuEntry {
     const char* name;
     const char* caption;
-    std::vector<ItemSpec> items;
+    std::vector<ItemEntry> items;
 };
 
-const std::vector<MenuSpec>& menuSpecs()
+const std::vector<MenuEntry>& menuEntries()
 {
-    static const std::vector<MenuSpec> specs = {
+    static const std::vector<MenuEntry> entries = {
         {"MENU_DJ", "日常登记(&R)",
          {{0, "固体查明资源储量登记(&R)"}, {1, "-"}, {2, "保存(&S)"}, {3, "删除(&D)"}, {4, "-"}, {5, "打印(&P)"},
           {6, "批量打印"}, {7, "-"}, {8, "退出(&E)"}}},
@@ -74,19 +74,19 @@ const std::vector<MenuSpec>& menuSpecs()
         {"MenuQuery", "查询＆统计(&Q)", {{1, "报表查询"}}},
         {"MENU_HELP", "帮助(&H)", {{0, "目录和索引(&C)"}, {1, "-"}, {2, "关于Corvessa(&A)..."}}},
     };
-    return specs;
+    return entries;
 }
 
-const std::vector<MenuSpec>& popupSpecs()
+const std::vector<MenuEntry>& popupEntries()
 {
-    static const std::vector<MenuSpec> specs = {
+    static const std::vector<MenuEntry> entries = {
         {"EDIT_MENU", "编辑",
          {{0, "追加(&A)"}, {1, "插入(&I)"}, {2, "删除(&Y)"}, {3, "-"}, {4, "剪切(&T)"}, {5, "复制(&C)"}, {6, "粘贴(&P)"}}},
         {"draw", "设置",
          {{0, "填充"}, {1, "显示拐点"}, {2, "显示标识"}, {3, "-"}, {4, "全部显示"}, {5, "仅矿权"}, {6, "仅储量"}}},
         {"EDIT_MENU_FJ", "附加编辑", {{0, "编辑(&E)"}, {1, "-"}, {2, "增加(&A)"}, {3, "-"}, {4, "删除(&D)"}}},
     };
-    return specs;
+    return entries;
 }
 
 // Windows and procedures that each command reaches through the registry.
@@ -152,7 +152,7 @@ void TabMain::buildToolbar()
     toolbar_->setObjectName(QStringLiteral("Toolbar"));
     toolbar_->setMovable(false);
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    for (const ButtonSpec& b : kButtons) {
+    for (const ButtonEntry& b : kButtons) {
         const QString key = QString::fromUtf8(b.key);
         QAction* a = toolbar_->addAction(style()->standardIcon(b.icon), QString::fromUtf8(b.caption));
         a->setObjectName(key);
@@ -176,9 +176,9 @@ void TabMain::buildToolbar()
 
 void TabMain::buildMenus()
 {
-    const auto addItems = [this](QMenu* menu, const MenuSpec& menuDef, const std::function<void(int)>& handler) {
+    const auto addItems = [this](QMenu* menu, const MenuEntry& menuDef, const std::function<void(int)>& handler) {
         auto& items = menus_[QString::fromUtf8(menuDef.name)];
-        for (const ItemSpec& it : menuDef.items) {
+        for (const ItemEntry& it : menuDef.items) {
             if (static_cast<int>(items.size()) <= it.index)
                 items.resize(static_cast<size_t>(it.index) + 1, nullptr);
             QAction* a = QByteArray(it.text) == "-" ? menu->addSeparator() : menu->addAction(QString::fromUtf8(it.text));
@@ -204,7 +204,7 @@ void TabMain::buildMenus()
         {QStringLiteral("draw"), [this](int i) { Draw_para_Click(i); }},
         {QStringLiteral("EDIT_MENU_FJ"), [this](int i) { E_MENU_FJ_Click(i); }},
     };
-    for (const MenuSpec& menuDef : menuSpecs()) {
+    for (const MenuEntry& menuDef : menuEntries()) {
         QMenu* m = menuBar()->addMenu(QString::fromUtf8(menuDef.caption));
         m->setObjectName(QString::fromUtf8(menuDef.name));
         addItems(m, menuDef, handlers.at(QString::fromUtf8(menuDef.name)));
@@ -214,7 +214,7 @@ void TabMain::buildMenus()
     menuBar()->findChild<QMenu*>(QStringLiteral("MenuQuery"))->menuAction()->setVisible(false);
     menuItem(QStringLiteral("MenuQuery"), 1)->setEnabled(false);
 
-    for (const MenuSpec& menuDef : popupSpecs()) {
+    for (const MenuEntry& menuDef : popupEntries()) {
         auto* m = new QMenu(QString::fromUtf8(menuDef.caption), this);
         m->setObjectName(QString::fromUtf8(menuDef.name));
         addItems(m, menuDef, handlers.at(QString::fromUtf8(menuDef.name)));

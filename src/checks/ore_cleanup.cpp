@@ -6,7 +6,7 @@ namespace clear_lx_pj {
 
 namespace {
 
-struct TableSpec {
+struct CleanupTable {
     const char* table;
     const char* work;
     // Column list with declared types, in the table's order.
@@ -20,9 +20,9 @@ struct TableSpec {
     bool textCodes;
 };
 
-const TableSpec& reserveSpec()
+const CleanupTable& reserveCleanup()
 {
-    static const TableSpec spec{
+    static const CleanupTable table{
         "资源储量",
         "TEMP_QL_ZYCL",
         {{"登记号", "TEXT(13)"}, {"矿产代码", "LONG"}, {"统计对象", "SHORT"}, {"矿石类型", "LONG"},
@@ -38,13 +38,13 @@ const TableSpec& reserveSpec()
         R"(("矿石类型" IN (70000, 70010) OR "矿石品级" IN (32, 500) OR ("矿石品级" = 30 AND "矿产代码" = 11001)))",
         false,
     };
-    return spec;
+    return table;
 }
 
 // In 质量 the codes are text and only rows that are not average rows (均值标识 false or Null) count.
-const TableSpec& qualitySpec()
+const CleanupTable& qualityCleanup()
 {
-    static const TableSpec spec{
+    static const CleanupTable table{
         "质量",
         "TEMP_QL_ZL",
         {{"登记号", "TEXT(13)"}, {"矿产代码", "LONG"}, {"统计对象", "SHORT"}, {"矿石类型", "TEXT(255)"},
@@ -57,7 +57,7 @@ const TableSpec& qualitySpec()
         R"(("矿石类型" IN ('70000', '70010') OR "矿石品级" IN ('32', '500') OR ("矿石品级" = '30' AND "矿产代码" = 11001)))",
         true,
     };
-    return spec;
+    return table;
 }
 
 QString q(const char* name) { return QStringLiteral("\"%1\"").arg(QString::fromUtf8(name)); }
@@ -70,7 +70,7 @@ QString joined(const std::vector<const char*>& names, const QString& wrap = QStr
     return out.join(QStringLiteral(", "));
 }
 
-QString columnList(const TableSpec& s)
+QString columnList(const CleanupTable& s)
 {
     std::vector<const char*> names;
     for (const auto& c : s.columns)
@@ -78,7 +78,7 @@ QString columnList(const TableSpec& s)
     return joined(names);
 }
 
-QString columnDecls(const TableSpec& s)
+QString columnDecls(const CleanupTable& s)
 {
     QStringList out;
     for (const auto& [name, type] : s.columns)
@@ -109,7 +109,7 @@ QStringList defaultCodeStatements()
     };
 }
 
-QStringList tableStatements(const TableSpec& s)
+QStringList tableStatements(const CleanupTable& s)
 {
     const QString table = q(s.table);
     const QString work = QStringLiteral("temp.") + q(s.work);
@@ -166,7 +166,7 @@ QStringList tableStatements(const TableSpec& s)
 QStringList BuildCleanupStatements(const QString& selector)
 {
     QStringList all = defaultCodeStatements();
-    all += tableStatements(textrules::Val(selector) == 1 ? reserveSpec() : qualitySpec());
+    all += tableStatements(textrules::Val(selector) == 1 ? reserveCleanup() : qualityCleanup());
     return all;
 }
 

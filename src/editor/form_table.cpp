@@ -59,10 +59,10 @@ int ToInt(const QString& text, int lineNo, const char* field)
     return value;
 }
 
-std::vector<ControlSpec> ParseForm()
+std::vector<ControlEntry> ParseForm()
 {
     const QStringList lines = QString::fromUtf8(kFormText).split(u'\n');
-    std::vector<ControlSpec> specs;
+    std::vector<ControlEntry> entries;
     QHash<QString, int> at; // field name -> column, from the first line
     int lineNo = 0;
     for (const QString& raw : lines) {
@@ -87,7 +87,7 @@ std::vector<ControlSpec> ParseForm()
             return i < cells.size() ? cells[i] : QString();
         };
 
-        ControlSpec s;
+        ControlEntry s;
         s.array = cell("array");
         const QString index = cell("index");
         s.index = index.isEmpty() ? -1 : ToInt(index, lineNo, "index");
@@ -137,16 +137,16 @@ std::vector<ControlSpec> ParseForm()
             if (!ok || font.size() > 3 || (font.size() == 3 && !s.fontBold))
                 BadLine(lineNo, QStringLiteral("font is not \"name size [bold]\": \"%1\"").arg(cell("font")));
         }
-        specs.push_back(std::move(s));
+        entries.push_back(std::move(s));
     }
-    return specs;
+    return entries;
 }
 
-const QHash<QString, const ControlSpec*>& ByObjectName()
+const QHash<QString, const ControlEntry*>& ByObjectName()
 {
-    static const QHash<QString, const ControlSpec*> index = [] {
-        QHash<QString, const ControlSpec*> h;
-        for (const ControlSpec& s : FormControls())
+    static const QHash<QString, const ControlEntry*> index = [] {
+        QHash<QString, const ControlEntry*> h;
+        for (const ControlEntry& s : FormControls())
             h.insert(s.objectName(), &s);
         return h;
     }();
@@ -155,28 +155,28 @@ const QHash<QString, const ControlSpec*>& ByObjectName()
 
 } // namespace
 
-const std::vector<ControlSpec>& FormControls()
+const std::vector<ControlEntry>& FormControls()
 {
-    static const std::vector<ControlSpec> specs = ParseForm();
-    return specs;
+    static const std::vector<ControlEntry> entries = ParseForm();
+    return entries;
 }
 
-const ControlSpec* FindControl(const QString& array, int index)
+const ControlEntry* FindControl(const QString& array, int index)
 {
     const QString name = index < 0 ? array : array + u'_' + QString::number(index);
-    const ControlSpec* s = ByObjectName().value(name, nullptr);
+    const ControlEntry* s = ByObjectName().value(name, nullptr);
     // "Kn7Data" must not find a member of an array that happens to read the same.
     return s && s->array == array && s->index == (index < 0 ? -1 : index) ? s : nullptr;
 }
 
-std::vector<const ControlSpec*> ArrayMembers(const QString& array)
+std::vector<const ControlEntry*> ArrayMembers(const QString& array)
 {
-    std::vector<const ControlSpec*> members;
-    for (const ControlSpec& s : FormControls())
+    std::vector<const ControlEntry*> members;
+    for (const ControlEntry& s : FormControls())
         if (s.array == array && s.index >= 0)
             members.push_back(&s);
     std::sort(members.begin(), members.end(),
-              [](const ControlSpec* a, const ControlSpec* b) { return a->index < b->index; });
+              [](const ControlEntry* a, const ControlEntry* b) { return a->index < b->index; });
     return members;
 }
 

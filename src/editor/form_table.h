@@ -38,7 +38,7 @@ enum class ControlKind {
     Line,
 };
 
-struct ControlSpec {
+struct ControlEntry {
     QString array;       // control array name ("Kn2Data"), or the name of a single control ("Kn7Data")
     int index = -1;      // index in the array; -1 for a single control
     ControlKind kind = ControlKind::Text;
@@ -70,11 +70,11 @@ struct ControlSpec {
 };
 
 // Every control of the form, in the order of the form's tables.
-const std::vector<ControlSpec>& FormControls();
+const std::vector<ControlEntry>& FormControls();
 // The member of an array, or null.
-const ControlSpec* FindControl(const QString& array, int index = -1);
+const ControlEntry* FindControl(const QString& array, int index = -1);
 // Members of an array by index (Kn1Data: 25, Kn2Data: 93, Kn3Data: 39, Kn6Data: 9, Combo1: 4, Combo5: 6).
-std::vector<const ControlSpec*> ArrayMembers(const QString& array);
+std::vector<const ControlEntry*> ArrayMembers(const QString& array);
 
 } // namespace editor
 

@@ -44,7 +44,7 @@ private:
 
 bool IsNumericBox(const QString& array, int index)
 {
-    const ControlSpec* s = FindControl(array, index);
+    const ControlEntry* s = FindControl(array, index);
     return s && s->number;
 }
 
@@ -184,10 +184,10 @@ QString PickedReasonCode(const QString& entry) { return textrules::GeneralNumber
 
 int GroupHiddenBox(const QString& group)
 {
-    const ControlSpec* first = FindControl(group, 0);
+    const ControlEntry* first = FindControl(group, 0);
     if (!first)
         return -1;
-    for (const ControlSpec* s : ArrayMembers(QStringLiteral("Kn2Data")))
+    for (const ControlEntry* s : ArrayMembers(QStringLiteral("Kn2Data")))
         if (s->kind == ControlKind::GroupHidden && s->column == first->column)
             return s->index;
     return -1;

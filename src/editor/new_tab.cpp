@@ -203,10 +203,10 @@ void NewTab::buildFrame()
 
 void NewTab::buildPages()
 {
-    const auto& specs = editor::FormControls();
+    const auto& entries = editor::FormControls();
     // Frames first: group members stand inside them.
     for (int pass = 0; pass < 2; ++pass) {
-        for (const editor::ControlSpec& s : specs) {
+        for (const editor::ControlEntry& s : entries) {
             const bool isFrame = s.kind == editor::ControlKind::Frame;
             if ((pass == 0) != isFrame)
                 continue;
@@ -309,7 +309,7 @@ void NewTab::buildPages()
     }
     const auto members = [this](const char* array, auto& out) {
         using T = std::remove_pointer_t<typename std::decay_t<decltype(out)>::value_type>;
-        for (const editor::ControlSpec* s : editor::ArrayMembers(QString::fromUtf8(array)))
+        for (const editor::ControlEntry* s : editor::ArrayMembers(QString::fromUtf8(array)))
             out.push_back(qobject_cast<T*>(control(s->objectName())));
     };
     members("Kn1Data", Kn1Data);
@@ -341,8 +341,8 @@ void NewTab::buildPages()
 
     // The focus chain follows the form's entry order, page after page; the pages not shown and the
     // hidden and disabled controls are passed over when the focus moves.
-    std::vector<const editor::ControlSpec*> order;
-    for (const editor::ControlSpec& s : specs)
+    std::vector<const editor::ControlEntry*> order;
+    for (const editor::ControlEntry& s : entries)
         if (s.entryOrder >= 0 && control(s.objectName()))
             order.push_back(&s);
     std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {

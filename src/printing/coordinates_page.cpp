@@ -22,13 +22,13 @@ constexpr double kCaptionFactor = 1.143;
 
 QRect PlaceOf(const char* array, int index = -1)
 {
-    const editor::ControlSpec* s = editor::FindControl(QString::fromUtf8(array), index);
+    const editor::ControlEntry* s = editor::FindControl(QString::fromUtf8(array), index);
     return s ? s->place : QRect();
 }
 
 void SetGridFont(printer::Surface& t)
 {
-    const editor::ControlSpec* g = editor::FindControl(QStringLiteral("Area_Flex"), 0);
+    const editor::ControlEntry* g = editor::FindControl(QStringLiteral("Area_Flex"), 0);
     t.setFontName(g ? g->fontName : QStringLiteral("宋体"));
     t.setFontSize(g ? g->fontSize : 9);
     t.setFontBold(g && g->fontBold);
@@ -100,7 +100,7 @@ void PrintCoordinateContinuation(printer::Surface& target, FormSource& form)
         target.line(PageX(rule.left()), PageY(rule.top()), PageX(rule.left() + rule.width()),
                     PageY(rule.top() + rule.height()));
         for (int i = 0; i < 3; ++i) {
-            const editor::ControlSpec* label = editor::FindControl(QStringLiteral("ComLAB"), i);
+            const editor::ControlEntry* label = editor::FindControl(QStringLiteral("ComLAB"), i);
             if (!label)
                 continue;
             target.setFontName(label->fontName);

@@ -39,9 +39,9 @@ PrintKind KindOf(editor::ControlKind k)
 std::vector<PrintControl> BuildTemplate()
 {
     std::vector<PrintControl> out;
-    const auto& specs = editor::FormControls();
-    out.reserve(specs.size());
-    for (const editor::ControlSpec& s : specs) {
+    const auto& entries = editor::FormControls();
+    out.reserve(entries.size());
+    for (const editor::ControlEntry& s : entries) {
         PrintControl c;
         c.name = s.objectName();
         c.kind = KindOf(s.kind);
@@ -52,7 +52,7 @@ std::vector<PrintControl> BuildTemplate()
             const qsizetype cut = s.parent.lastIndexOf(u'_');
             c.container = s.parent.left(cut);
             c.containerIndex = s.parent.mid(cut + 1).toInt();
-            if (const editor::ControlSpec* frame = editor::FindControl(c.container, c.containerIndex))
+            if (const editor::ControlEntry* frame = editor::FindControl(c.container, c.containerIndex))
                 c.containerOrigin = frame->place.topLeft();
         }
         c.place = s.place;

@@ -151,8 +151,8 @@ void PrintHeaderCells(printer::Surface& printer, int32_t x0, int32_t y0, const Q
 
 void PrintTableHeader(printer::Surface& printer, int16_t continuation)
 {
-    const editor::ControlSpec* shape = editor::FindControl(QStringLiteral("Shape1"), 0);
-    const editor::ControlSpec* grid = editor::FindControl(QStringLiteral("THFLEX"), 0);
+    const editor::ControlEntry* shape = editor::FindControl(QStringLiteral("Shape1"), 0);
+    const editor::ControlEntry* grid = editor::FindControl(QStringLiteral("THFLEX"), 0);
     const int16_t x0 = textrules::ToShort(PageX(shape ? shape->place.left() : 0));
     const int16_t y0 = continuation != 0 ? CmToTwips(2) : textrules::ToShort(PageY(grid ? grid->place.top() : 0));
     PrintHeaderCells(printer, x0, y0, QStringLiteral("矿石类型、品级\n（牌号）及主要\n组份含量"));

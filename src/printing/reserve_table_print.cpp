@@ -259,7 +259,7 @@ bool PrintReserveTable(printer::Surface& target, db::Connection& conn, const QSt
     state.FirstTableBlock = true;
     state.ContinuationPage = 0;
     Step(errors, [&] {
-        const editor::ControlSpec* shape = editor::FindControl(QStringLiteral("Shape1"), 0);
+        const editor::ControlEntry* shape = editor::FindControl(QStringLiteral("Shape1"), 0);
         state.TableLeft = static_cast<float>(PageX(shape ? shape->place.left() : 0));
         state.CellX1 = state.TableLeft;
         PrintTableHeader(target, 0);

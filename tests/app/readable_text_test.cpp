@@ -161,7 +161,7 @@ TEST_F(ReadableTextTest, TheWidestValueOfEachCellFitsItsWidth)
     };
     int checked = 0;
     for (const auto& b : boxes)
-        for (const editor::ControlSpec& s : editor::FormControls()) {
+        for (const editor::ControlEntry& s : editor::FormControls()) {
             if (s.kind != b.kind)
                 continue;
             const auto* box = tab_->findChild<QLineEdit*>(s.objectName());

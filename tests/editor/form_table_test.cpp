@@ -10,7 +10,7 @@
 
 using editor::ArrayMembers;
 using editor::ControlKind;
-using editor::ControlSpec;
+using editor::ControlEntry;
 using editor::FindControl;
 using editor::FormControls;
 
@@ -22,24 +22,24 @@ constexpr int kPageHeight = 9000;
 const QStringList kBoundArrays = {QStringLiteral("Kn1Data"), QStringLiteral("Kn2Data"), QStringLiteral("Kn3Data"),
                                   QStringLiteral("Kn6Data")};
 
-std::string Name(const ControlSpec& s) { return s.objectName().toStdString(); }
+std::string Name(const ControlEntry& s) { return s.objectName().toStdString(); }
 
-bool IsCombo(const ControlSpec& s) { return s.kind == ControlKind::CodeCombo; }
-bool IsBound(const ControlSpec& s) { return kBoundArrays.contains(s.array) || IsCombo(s) || s.array == u"Kn7Data"; }
+bool IsCombo(const ControlEntry& s) { return s.kind == ControlKind::CodeCombo; }
+bool IsBound(const ControlEntry& s) { return kBoundArrays.contains(s.array) || IsCombo(s) || s.array == u"Kn7Data"; }
 
 // The place on the page, adding the frame's corner for a control inside a frame.
-QRect PagePlace(const ControlSpec& s)
+QRect PagePlace(const ControlEntry& s)
 {
     if (s.parent.isEmpty())
         return s.place;
-    for (const ControlSpec& f : FormControls())
+    for (const ControlEntry& f : FormControls())
         if (f.objectName() == s.parent)
             return s.place.translated(f.place.topLeft());
     return s.place;
 }
 
 // Boxes a combo fills, by object name.
-QSet<QString> FilledBy(const ControlSpec& combo)
+QSet<QString> FilledBy(const ControlEntry& combo)
 {
     QSet<QString> names;
     for (const QString& f : combo.fills)
@@ -47,9 +47,9 @@ QSet<QString> FilledBy(const ControlSpec& combo)
     return names;
 }
 
-const ControlSpec& Get(const char* array, int index = -1)
+const ControlEntry& Get(const char* array, int index = -1)
 {
-    const ControlSpec* s = FindControl(QString::fromUtf8(array), index);
+    const ControlEntry* s = FindControl(QString::fromUtf8(array), index);
     if (!s)
         throw std::runtime_error(std::string("no control ") + array + "(" + std::to_string(index) + ")");
     return *s;
@@ -73,7 +73,7 @@ TEST(FormTable, ArraysAreNumberedFromZeroWithoutGaps)
 TEST(FormTable, ObjectNamesAreUnique)
 {
     QSet<QString> seen;
-    for (const ControlSpec& s : FormControls()) {
+    for (const ControlEntry& s : FormControls()) {
         EXPECT_FALSE(seen.contains(s.objectName())) << Name(s);
         seen.insert(s.objectName());
     }
@@ -87,14 +87,14 @@ TEST(FormTable, EveryBoundBoxNamesItsTableAndColumn)
                                              {QStringLiteral("Kn6Data"), QStringLiteral("坐标")},
                                              {QStringLiteral("Combo1"), QStringLiteral("报告")},
                                              {QStringLiteral("Combo5"), QStringLiteral("查明")}};
-    for (const ControlSpec& s : FormControls()) {
+    for (const ControlEntry& s : FormControls()) {
         if (!tableOf.contains(s.array))
             continue;
         EXPECT_EQ(s.table, tableOf.value(s.array)) << Name(s);
         EXPECT_FALSE(s.column.isEmpty()) << Name(s);
         EXPECT_TRUE(s.parent.isEmpty()) << Name(s);
     }
-    const ControlSpec& kn7 = Get("Kn7Data");
+    const ControlEntry& kn7 = Get("Kn7Data");
     EXPECT_EQ(kn7.kind, ControlKind::Unbound);
     EXPECT_TRUE(kn7.table.isEmpty());
     EXPECT_EQ(kn7.column, QStringLiteral("备案文号"));
@@ -103,7 +103,7 @@ TEST(FormTable, EveryBoundBoxNamesItsTableAndColumn)
 
 TEST(FormTable, ExactRows)
 {
-    const ControlSpec& reg = Get("Kn1Data", 0);
+    const ControlEntry& reg = Get("Kn1Data", 0);
     EXPECT_EQ(reg.kind, ControlKind::RegNumber);
     EXPECT_EQ(reg.page, 0);
     EXPECT_EQ(reg.table, QStringLiteral("登记"));
@@ -112,13 +112,13 @@ TEST(FormTable, ExactRows)
     EXPECT_EQ(reg.maxLength, 13);
     EXPECT_EQ(reg.place, QRect(5160, 165, 2985, 240));
 
-    const ControlSpec& water = Get("Kn2Data", 28);
+    const ControlEntry& water = Get("Kn2Data", 28);
     EXPECT_EQ(water.kind, ControlKind::GroupHidden);
     EXPECT_EQ(water.column, QStringLiteral("供水满足程度"));
     EXPECT_TRUE(water.hidden);
     EXPECT_EQ(water.page, 1);
 
-    const ControlSpec& simple = Get("Check13", 0);
+    const ControlEntry& simple = Get("Check13", 0);
     EXPECT_EQ(simple.kind, ControlKind::GroupMember);
     EXPECT_EQ(simple.caption, QStringLiteral("简单"));
     EXPECT_EQ(simple.tag, QStringLiteral("简单构造"));
@@ -126,7 +126,7 @@ TEST(FormTable, ExactRows)
     EXPECT_EQ(Get("Check18", 0).tag, QStringLiteral("简单"));
     EXPECT_EQ(Get("Check19", 2).tag, QStringLiteral("露天～地下开采"));
 
-    const ControlSpec& usable = Get("Combo1", 1);
+    const ControlEntry& usable = Get("Combo1", 1);
     EXPECT_EQ(usable.kind, ControlKind::CodeCombo);
     EXPECT_EQ(usable.source, QStringLiteral("cb01:12"));
     EXPECT_EQ(usable.fills, (QStringList{QStringLiteral("Kn3Data_12:code"), QStringLiteral("Kn3Data_13:name")}));
@@ -171,15 +171,15 @@ TEST(FormTable, FindControlTellsSingleControlsFromArrayMembers)
 // number; a lookup by column then finds the same field for each of them.
 TEST(FormTable, SharedColumnsAreDatesAndThePhone)
 {
-    std::map<std::pair<QString, QString>, std::vector<const ControlSpec*>> byColumn;
+    std::map<std::pair<QString, QString>, std::vector<const ControlEntry*>> byColumn;
     for (const QString& array : kBoundArrays)
-        for (const ControlSpec* s : ArrayMembers(array))
+        for (const ControlEntry* s : ArrayMembers(array))
             byColumn[{s->table, s->column}].push_back(s);
     int dates = 0;
     for (const auto& [key, boxes] : byColumn) {
         if (boxes.size() == 1)
             continue;
-        const ControlSpec& first = *boxes.front();
+        const ControlEntry& first = *boxes.front();
         if (first.kind == ControlKind::PhoneFirst) {
             ASSERT_EQ(boxes.size(), 2u);
             EXPECT_EQ(boxes[1]->kind, ControlKind::PhoneSecond);
@@ -206,7 +206,7 @@ TEST(FormTable, SharedColumnsAreDatesAndThePhone)
 TEST(FormTable, EveryPlaceLiesOnItsPage)
 {
     const QRect page(0, 0, kPageWidth, kPageHeight);
-    for (const ControlSpec& s : FormControls()) {
+    for (const ControlEntry& s : FormControls()) {
         EXPECT_GE(s.page, 0);
         EXPECT_LE(s.page, 3);
         const QRect r = PagePlace(s);
@@ -226,18 +226,18 @@ TEST(FormTable, EveryPlaceLiesOnItsPage)
 // a combo, taller than a box, may hang a little into the next row.
 TEST(FormTable, BoundBoxesDoNotOverlap)
 {
-    std::vector<const ControlSpec*> boxes;
-    for (const ControlSpec& s : FormControls())
+    std::vector<const ControlEntry*> boxes;
+    for (const ControlEntry& s : FormControls())
         if (IsBound(s) && !s.hidden)
             boxes.push_back(&s);
     for (size_t i = 0; i < boxes.size(); ++i) {
         for (size_t j = i + 1; j < boxes.size(); ++j) {
-            const ControlSpec& a = *boxes[i];
-            const ControlSpec& b = *boxes[j];
+            const ControlEntry& a = *boxes[i];
+            const ControlEntry& b = *boxes[j];
             if (a.page != b.page || !a.place.intersects(b.place))
                 continue;
-            const ControlSpec* combo = IsCombo(a) ? &a : IsCombo(b) ? &b : nullptr;
-            const ControlSpec* other = combo == &a ? &b : &a;
+            const ControlEntry* combo = IsCombo(a) ? &a : IsCombo(b) ? &b : nullptr;
+            const ControlEntry* other = combo == &a ? &b : &a;
             if (combo && FilledBy(*combo).contains(other->objectName()))
                 continue;
             if (combo) {
@@ -245,7 +245,7 @@ TEST(FormTable, BoundBoxesDoNotOverlap)
                 continue;
             }
             bool sameCombo = false;
-            for (const ControlSpec& c : FormControls())
+            for (const ControlEntry& c : FormControls())
                 if (IsCombo(c) && FilledBy(c).contains(a.objectName()) && FilledBy(c).contains(b.objectName()))
                     sameCombo = true;
             EXPECT_TRUE(sameCombo) << Name(a) << " overlaps " << Name(b);
@@ -255,21 +255,21 @@ TEST(FormTable, BoundBoxesDoNotOverlap)
 
 TEST(FormTable, LabelsCoverNoVisibleControl)
 {
-    std::vector<const ControlSpec*> labels, solid;
-    for (const ControlSpec& s : FormControls()) {
+    std::vector<const ControlEntry*> labels, solid;
+    for (const ControlEntry& s : FormControls()) {
         if (s.kind == ControlKind::Label)
             labels.push_back(&s);
         else if (!s.hidden && s.kind != ControlKind::Shape && s.kind != ControlKind::Line)
             solid.push_back(&s);
     }
-    for (const ControlSpec* l : labels) {
+    for (const ControlEntry* l : labels) {
         EXPECT_FALSE(l->caption.isEmpty()) << Name(*l);
-        for (const ControlSpec* s : solid) {
+        for (const ControlEntry* s : solid) {
             if (s->page == l->page && s->objectName() != l->parent) {
                 EXPECT_FALSE(PagePlace(*l).intersects(PagePlace(*s))) << Name(*l) << " covers " << Name(*s);
             }
         }
-        for (const ControlSpec* o : labels) {
+        for (const ControlEntry* o : labels) {
             if (o != l && o->page == l->page) {
                 EXPECT_FALSE(PagePlace(*l).intersects(PagePlace(*o))) << Name(*l) << " covers " << Name(*o);
             }
@@ -282,7 +282,7 @@ TEST(FormTable, LabelsCoverNoVisibleControl)
 TEST(FormTable, DateUnitsFollowTheirBoxes)
 {
     for (const QString& array : kBoundArrays) {
-        for (const ControlSpec* box : ArrayMembers(array)) {
+        for (const ControlEntry* box : ArrayMembers(array)) {
             QString unit;
             if (box->kind == ControlKind::DateYear)
                 unit = QStringLiteral("年");
@@ -293,7 +293,7 @@ TEST(FormTable, DateUnitsFollowTheirBoxes)
             else
                 continue;
             const int right = box->place.left() + box->place.width();
-            const bool found = std::any_of(FormControls().begin(), FormControls().end(), [&](const ControlSpec& l) {
+            const bool found = std::any_of(FormControls().begin(), FormControls().end(), [&](const ControlEntry& l) {
                 return l.kind == ControlKind::Label && l.page == box->page && l.caption.startsWith(unit) &&
                        l.place.top() == box->place.top() && l.place.left() >= right && l.place.left() <= right + 60;
             });
@@ -305,7 +305,7 @@ TEST(FormTable, DateUnitsFollowTheirBoxes)
 TEST(FormTable, GroupsStoreIntoTheirHiddenBox)
 {
     QSet<QString> hiddenColumns;
-    for (const ControlSpec* s : ArrayMembers(QStringLiteral("Kn2Data")))
+    for (const ControlEntry* s : ArrayMembers(QStringLiteral("Kn2Data")))
         if (s->kind == ControlKind::GroupHidden) {
             EXPECT_TRUE(s->hidden) << Name(*s);
             hiddenColumns.insert(s->column);
@@ -314,10 +314,10 @@ TEST(FormTable, GroupsStoreIntoTheirHiddenBox)
     for (int g = 11; g <= 21; ++g) {
         const auto members = ArrayMembers(QStringLiteral("Check%1").arg(g));
         ASSERT_FALSE(members.empty());
-        const ControlSpec& first = *members.front();
+        const ControlEntry& first = *members.front();
         EXPECT_TRUE(hiddenColumns.remove(first.column)) << g;
-        const ControlSpec* frame = nullptr;
-        for (const ControlSpec& f : FormControls())
+        const ControlEntry* frame = nullptr;
+        for (const ControlEntry& f : FormControls())
             if (f.objectName() == first.parent)
                 frame = &f;
         ASSERT_NE(frame, nullptr) << g;
@@ -325,7 +325,7 @@ TEST(FormTable, GroupsStoreIntoTheirHiddenBox)
         EXPECT_EQ(frame->array, g <= 19 ? QStringLiteral("Frame1") : QStringLiteral("Frame2"));
         EXPECT_EQ(frame->index, g <= 19 ? g - 11 : g - 20);
         QSet<QString> stored;
-        for (const ControlSpec* m : members) {
+        for (const ControlEntry* m : members) {
             EXPECT_EQ(m->kind, ControlKind::GroupMember);
             EXPECT_EQ(m->table, QStringLiteral("查明"));
             EXPECT_EQ(m->column, first.column);
@@ -345,7 +345,7 @@ TEST(FormTable, GroupsStoreIntoTheirHiddenBox)
 TEST(FormTable, CombosFillTheBoxesBehindThem)
 {
     QHash<QString, int> fills;
-    for (const ControlSpec* combo : [] {
+    for (const ControlEntry* combo : [] {
              auto all = ArrayMembers(QStringLiteral("Combo1"));
              const auto more = ArrayMembers(QStringLiteral("Combo5"));
              all.insert(all.end(), more.begin(), more.end());
@@ -358,9 +358,9 @@ TEST(FormTable, CombosFillTheBoxesBehindThem)
         for (const QString& f : combo->fills) {
             const QString name = f.section(u':', 0, 0);
             const QString part = f.section(u':', 1);
-            const ControlSpec* box = nullptr;
+            const ControlEntry* box = nullptr;
             for (const QString& array : kBoundArrays)
-                for (const ControlSpec* s : ArrayMembers(array))
+                for (const ControlEntry* s : ArrayMembers(array))
                     if (s->objectName() == name)
                         box = s;
             ASSERT_NE(box, nullptr) << f.toStdString();
@@ -381,7 +381,7 @@ TEST(FormTable, CombosFillTheBoxesBehindThem)
         EXPECT_TRUE(ownsColumn) << Name(*combo);
     }
     for (const QString& array : kBoundArrays) {
-        for (const ControlSpec* s : ArrayMembers(array)) {
+        for (const ControlEntry* s : ArrayMembers(array)) {
             if (s->kind == ControlKind::CodeBox || s->kind == ControlKind::NameBox ||
                 s->kind == ControlKind::ComboText) {
                 EXPECT_EQ(fills.value(s->objectName()), 1) << Name(*s);
@@ -396,7 +396,7 @@ TEST(FormTable, EntryOrderPerPage)
 {
     for (int page = 0; page <= 3; ++page) {
         std::vector<int> orders;
-        for (const ControlSpec& s : FormControls()) {
+        for (const ControlEntry& s : FormControls()) {
             if (s.page != page)
                 continue;
             if (s.entryOrder >= 0) {
@@ -414,7 +414,7 @@ TEST(FormTable, EntryOrderPerPage)
             ASSERT_EQ(orders[i], static_cast<int>(i)) << "page " << page;
     }
     for (const QString& array : kBoundArrays) {
-        for (const ControlSpec* s : ArrayMembers(array)) {
+        for (const ControlEntry* s : ArrayMembers(array)) {
             if (s->kind == ControlKind::DateMonth || s->kind == ControlKind::DateDay) {
                 EXPECT_EQ(s->entryOrder, FindControl(array, s->index - 1)->entryOrder + 1) << Name(*s);
             }
@@ -432,12 +432,12 @@ TEST(FormTable, PageControlsOutsideTheTables)
     EXPECT_EQ(Get("Area_Flex", 0).tag, QStringLiteral("(362,4966)-(4020,7900)"));
     EXPECT_EQ(Get("Area_Flex", 1).tag, QStringLiteral("(4185,4966)-(7843,7900)"));
     for (int i = 0; i < 2; ++i) {
-        const ControlSpec& grid = Get("Area_Flex", i);
+        const ControlEntry& grid = Get("Area_Flex", i);
         EXPECT_EQ(grid.kind, ControlKind::Grid);
         EXPECT_EQ(grid.page, 3);
         EXPECT_EQ(grid.tooltip, QStringLiteral("*号结束；矿体标识：矿体文字标注；性质：1表示主区，-1表示挖空区"));
         EXPECT_TRUE(grid.column.isEmpty());
-        const ControlSpec& box = Get("Check1", i);
+        const ControlEntry& box = Get("Check1", i);
         EXPECT_EQ(box.caption, QStringLiteral("经纬度坐标"));
         EXPECT_EQ(box.tag, QStringLiteral("N"));
         EXPECT_LT(box.place.top(), grid.place.top());
@@ -457,7 +457,7 @@ TEST(FormTable, PageControlsOutsideTheTables)
     } buttons[] = {{"Command2", 2, "编辑"}, {"Command3", 2, "编辑"}, {"Command4", 1, "▼"},
                    {"Command5", 2, "▼"},   {"Command7", 0, "..."}};
     for (const auto& b : buttons) {
-        const ControlSpec& s = Get(b.name);
+        const ControlEntry& s = Get(b.name);
         EXPECT_EQ(s.kind, ControlKind::Button) << b.name;
         EXPECT_EQ(s.page, b.page) << b.name;
         EXPECT_EQ(s.caption, QString::fromUtf8(b.caption)) << b.name;
@@ -468,7 +468,7 @@ TEST(FormTable, PageControlsOutsideTheTables)
     EXPECT_EQ(Get("List1").page, 1);
     EXPECT_EQ(Get("List2").page, 2);
     // The region picker's button stands right of the region-code box, on its row.
-    const ControlSpec& region = Get("Kn2Data", 5);
+    const ControlEntry& region = Get("Kn2Data", 5);
     EXPECT_GE(Get("Command7").place.left(), region.place.left() + region.place.width());
     EXPECT_EQ(Get("Command7").place.top(), region.place.top());
 }
@@ -556,7 +556,7 @@ TEST(FormTable, TheTemplateHoldsTheLongestTextEachBoxLetsIn)
 {
     using editor::ControlKind;
     std::map<std::pair<QString, QString>, int> longest; // table, column -> characters
-    for (const editor::ControlSpec& s : editor::FormControls()) {
+    for (const editor::ControlEntry& s : editor::FormControls()) {
         if (s.table.isEmpty() || s.column.isEmpty() || s.kind == ControlKind::Unbound)
             continue;
         int& n = longest[{s.table, s.column}];
