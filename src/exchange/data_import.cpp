@@ -3,6 +3,7 @@
 #include "dialog_parts.h"
 #include "data_export.h"
 #include "editor_port.h"
+#include "field_copy_rule.h"
 #include "import_file.h"
 #include "number_chooser.h"
 #include "program_state.h"
@@ -200,11 +201,12 @@ void DataImport::Command2_Click(int index)
         if (myvbs::vars.EditorOpen[1] && !shell::SettleEditorEdits())
             return;
         exchange::BackupRegistrationDb();
+        exchange::TakeLeftOutColumns();
         {
             ui::WaitPointer wait;
             ImportTables();
         }
-        Tell(QStringLiteral("数据导入完成！"));
+        Tell(exchange::WithLeftOutColumns(QStringLiteral("数据导入完成！")));
         condition_.reset();
         ImportFileConn.reset();
         if (myvbs::vars.EditorOpen[1])

@@ -2,6 +2,7 @@
 
 #include "dialog_parts.h"
 #include "editor_port.h"
+#include "field_copy_rule.h"
 #include "file_helpers.h"
 #include "import_all.h"
 #include "import_file.h"
@@ -183,6 +184,7 @@ void DataImportAll::Command2_Click(int index)
         // The way back, written before every import: without it nothing is appended, since an older
         // backup taken for the way back would lose everything stored since.
         exchange::BackupRegistrationDb();
+        exchange::TakeLeftOutColumns();
         ImportAll();
     } catch (const std::exception& e) {
         PBar->hide();
@@ -190,7 +192,7 @@ void DataImportAll::Command2_Click(int index)
         return;
     }
     PBar->hide();
-    Tell(QStringLiteral("数据导入完成！"));
+    Tell(exchange::WithLeftOutColumns(QStringLiteral("数据导入完成！")));
     importConn_.reset();
     if (myvbs::vars.EditorOpen[1])
         if (shell::EditorPort* editor = shell::Editor())

@@ -1,10 +1,31 @@
 #include "field_copy_rule.h"
 
+#include "exchange_messages.h"
 #include "field_helpers.h"
 #include "text_rules.h"
 #include "ui_service.h"
 
+#include <utility>
+
 namespace exchange {
+
+namespace {
+
+QStringList& leftOutColumns()
+{
+    static QStringList lines;
+    return lines;
+}
+
+} // namespace
+
+QStringList TakeLeftOutColumns() { return std::exchange(leftOutColumns(), {}); }
+
+QString WithLeftOutColumns(const QString& text)
+{
+    const QStringList lines = TakeLeftOutColumns();
+    return lines.isEmpty() ? text : text + QStringLiteral("\n\n") + lines.join(u'\n');
+}
 
 void ApplyFieldCopyRule(db::CopyPlan& plan)
 {
@@ -14,6 +35,11 @@ void ApplyFieldCopyRule(db::CopyPlan& plan)
         const int16_t sourceClass = KCUTIL::FieldTypeClass(c.sourceColumn.type);
         if (sourceClass != KCUTIL::FieldTypeClass(c.target.type)) {
             c.source = -1;
+            // Every row of the table loses the column's values: the clerk is told once.
+            const QString line =
+                msg::ColumnLeftOut(plan.table, c.target.name, c.sourceColumn.declaredType, c.target.declaredType);
+            if (!leftOutColumns().contains(line))
+                leftOutColumns() << line;
             continue;
         }
         if (sourceClass == 2)

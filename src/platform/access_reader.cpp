@@ -1,5 +1,6 @@
 #include "access_reader.h"
 
+#include "db_messages.h"
 #include "errors.h"
 
 #include <QFile>
@@ -22,8 +23,7 @@ const QString kSource = QStringLiteral("Database");
 
 [[noreturn]] void fail(const QString& path, const QString& why)
 {
-    throw platform::AppError(SQLITE_NOTADB, kSource, QStringLiteral("The Access file cannot be read: ") + path +
-                                                         QStringLiteral(" (") + why + u')');
+    throw platform::AppError(SQLITE_NOTADB, kSource, db::msg::AccessDamaged(path, why));
 }
 
 struct HandleCloser {
