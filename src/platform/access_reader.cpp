@@ -257,9 +257,11 @@ db::Value fieldValue(const File& file, MdbColumn* col, const MdbField& f, const 
     }
 }
 
-// Every page the table's usage map names lies inside the file, and every row marked as moved here is
-// one that a pointer row of the table points to (a moved row nothing points to is not the table's).
-void checkTablePages(const File& file, MdbCatalogEntry* entry, MdbTableDef* table, const QString& name)
+// Every page the table's usage map names lies inside the file. Answers the rows marked as moved here
+// that no live pointer row of the table points to: the file format reaches a moved row only through
+// its pointer, so one whose pointer was deleted is no row of the table, though libmdb, which reads
+// moved rows where they lie, would return it (page << 8 | row, as pointers write them).
+std::set<guint32> checkTablePages(const File& file, MdbCatalogEntry* entry, MdbTableDef* table, const QString& name)
 {
     MdbHandle* mdb = file.mdb;
     requirePage(file, name, static_cast<guint32>(entry->table_pg));
@@ -290,9 +292,11 @@ void checkTablePages(const File& file, MdbCatalogEntry* entry, MdbTableDef* tabl
             }
         }
     }
+    std::set<guint32> unreached;
     for (const guint32 at : moved)
         if (!pointedTo.count(at))
-            refuse(QStringLiteral("表%1第%2页的第%3行标为移来的行，但没有指向它的行").arg(name).arg(at >> 8).arg(at & 0xff));
+            unreached.insert(at);
+    return unreached;
 }
 
 void loadTable(const File& file, MdbCatalogEntry* entry, db::Connection& conn)
@@ -308,7 +312,7 @@ void loadTable(const File& file, MdbCatalogEntry* entry, db::Connection& conn)
     const unsigned n = table->num_cols;
     if (n == 0 || n > MDB_MAX_COLS)
         refuse(QStringLiteral("表%1的列无法读取").arg(name));
-    checkTablePages(file, entry, table.get(), name);
+    const std::set<guint32> unreached = checkTablePages(file, entry, table.get(), name);
 
     std::vector<MdbColumn*> cols(n);
     QStringList defs, marks;
@@ -326,6 +330,9 @@ void loadTable(const File& file, MdbCatalogEntry* entry, db::Connection& conn)
     const qint64 expected = table->num_rows;
     qint64 read = 0;
     while (mdb_fetch_row(table.get())) {
+        if (!unreached.empty() &&
+            unreached.count((table->cur_phys_pg << 8) | ((table->cur_row - 1) & 0xffu)))
+            continue;
         if (++read > expected)
             break;
         // The fetch leaves the row in the page buffer; cracking it again gives each field's place and
@@ -372,6 +379,7 @@ void checkCatalog(const File& file, GPtrArray* catalog)
         TablePtr table(mdb_read_table(entry));
         if (!table || !mdb_read_columns(table.get()))
             refuse(QStringLiteral("表目录无法读取"));
+        // Counted as libmdb's catalog reads it: a moved row nothing points to makes one too many.
         checkTablePages(file, entry, table.get(), QStringLiteral("MSysObjects"));
         mdb_rewind_table(table.get());
         qint64 rows = 0;

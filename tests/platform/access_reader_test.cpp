@@ -215,7 +215,8 @@ TEST(AccessReader, DamagedGenuineFilesAreRefusedWhole)
     } cases[] = {
         {"text-declared-ole.mdb", changed(fruit, 98391, 0x0b), "超过文件长度"},
         {"text-declared-memo.mdb", changed(fruit, 98391, 0x0c), "超过文件长度"},
-        {"offset-with-flag.mdb", changed(fruit, 110615, char(0x8f)), "移来的行"},
+        // Marked as moved here from another page, but nothing points to it: no row of the table.
+        {"offset-with-flag.mdb", changed(fruit, 110615, char(0x8f)), "读出36行，其定义记有37行"},
         {"fruit-cut-after-59-pages.mdb", fruit.left(59 * 4096), ""},
         {"adodb-cut-after-27-pages.mdb", adodb.left(27 * 4096), ""},
     };
