@@ -32,10 +32,6 @@ QString AccessReadOnly(const QString& path)
 {
     return QStringLiteral("文件“%1”是 Access 数据库，只能读取，不能写入。请选择本程序的登记数据库文件。").arg(Native(path));
 }
-QString AccessDamaged(const QString& path, const QString& detail)
-{
-    return QStringLiteral("Access 数据库文件“%1”无法读取，文件可能已损坏（%2）。请重新选择。").arg(Native(path), detail);
-}
 QString InterruptedWrite(const QString& path)
 {
     return QStringLiteral("数据库文件“%1”上次写入时被中断，须先在可写入的位置打开一次才能恢复。请把它复制到可写入的文件夹后再打开。")

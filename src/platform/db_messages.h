@@ -10,7 +10,6 @@ QString FileUnreadable(const QString& path);
 QString NotADatabase(const QString& path);
 QString AccessNotReadable(const QString& path);
 QString AccessReadOnly(const QString& path);
-QString AccessDamaged(const QString& path, const QString& detail);
 QString InterruptedWrite(const QString& path);
 QString FileExists(const QString& path);
 QString AttachRefused(const QString& path);
