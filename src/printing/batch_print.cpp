@@ -1,6 +1,7 @@
 #include "batch_print.h"
 
 #include "db.h"
+#include "db_read.h"
 #include "editor_port.h"
 #include "field_helpers.h"
 #include "form_template.h"
@@ -8,6 +9,8 @@
 #include "printing_messages.h"
 #include "program_state.h"
 #include "ui_service.h"
+
+#include <optional>
 
 namespace Module_PrintTable {
 
@@ -73,6 +76,10 @@ void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages
                 stopped = true;
                 break;
             }
+            // A registration's load and printouts read one state of the file, its lock taken once.
+            std::optional<db::ReadTransaction> reading;
+            if (MAINBAS::vars.AdoConn)
+                reading.emplace(*MAINBAS::vars.AdoConn);
             if (!hooks.load(numbers[i])) {
                 leftOut << numbers[i];
                 continue;
