@@ -245,7 +245,10 @@ TEST_F(DataImportTest, TheDateRuleHoldsOverAColumnOfAnotherKind)
         for (const char* column : {"日期文本", "日期数"})
             dialogs->expectBox(QStringLiteral("[报告]表第1条记录字段[%1]日期型数据:500/6/1错误...").arg(QString::fromUtf8(column)),
                                QStringLiteral("错误"), ui::vbOKOnly | ui::vbCritical);
-    });
+    }, kDone + QStringLiteral("\n\n表“报告”的字段“日期文本”在导入文件中的类型是 DATETIME，登记数据库中的类型是 TEXT(30)，"
+                              "两者不同，该字段的数据未导入。\n"
+                              "表“报告”的字段“日期数”在导入文件中的类型是 DATETIME，登记数据库中的类型是 DOUBLE，"
+                              "两者不同，该字段的数据未导入。"));
     const auto rs = conn->query(QStringLiteral("SELECT \"日期文本\", \"日期数\" FROM \"报告\" ORDER BY rowid"));
     ASSERT_EQ(rs.rowCount(), 3u);
     EXPECT_TRUE(rs.row(0)[0].isNull());
