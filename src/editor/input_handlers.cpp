@@ -7,6 +7,7 @@
 #include "new_tab.h"
 #include "program.h"
 #include "program_state.h"
+#include "region_picker.h"
 #include "registration_numbers.h"
 #include "ui_service.h"
 
@@ -239,8 +240,8 @@ void NewTab::Kn2Data_Change(int index)
             editor::SetBoxText(Kn1Data[0], number);
             if (myvbs::vars.CurrentRegNumber.isEmpty())
                 myvbs::vars.CurrentRegNumber = number;
-            if (QWidget* picker = findChild<QWidget*>(QStringLiteral("TreeView2")))
-                picker->hide();
+            if (TreeView2)
+                TreeView2->hideFromPage();
         }
     }
     if (numeric)

@@ -379,6 +379,8 @@ void NewTab::Open()
                          });
     tab->Form_Load();
     frame->show();
+    // The clerk starts in the list: a key typed now must not replace the navigation mode's text.
+    (tab->TvmDataList->isVisible() ? tab->TvmDataList : tab->TvDataList)->setFocus(Qt::OtherFocusReason);
 }
 
 void NewTab::Form_Load()
@@ -599,10 +601,15 @@ void NewTab::placePage(int page)
 
 void NewTab::ShowCurrentPage()
 {
+    QWidget* shown = KNPIC[CurrentPage];
+    shown->show();
+    // A page that goes with the focus in it would hand the focus on along the chain, possibly into
+    // the navigation combo, whose selected text the next key would replace: the page shown takes it.
+    if (QWidget* focus = QApplication::focusWidget(); focus && Pic1->isAncestorOf(focus) && !shown->isAncestorOf(focus))
+        shown->setFocus(Qt::OtherFocusReason);
     for (int i = 0; i < 4; ++i)
         if (i != CurrentPage && KNPIC[static_cast<size_t>(i)]->isVisibleTo(Pic1))
             KNPIC[static_cast<size_t>(i)]->hide();
-    KNPIC[CurrentPage]->show();
     if (CurrentPage == 3)
         for (QTableWidget* grid : Area_Flex)
             if (grid)

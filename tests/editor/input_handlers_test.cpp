@@ -1,5 +1,6 @@
 #include "editor_fixture.h"
 #include "program.h"
+#include "region_picker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -242,9 +243,10 @@ TEST_F(InputHandlersTest, TheRegionCodeProposesANumberForANewRegistration)
     for (const char* n : {"1130102262001", "1130102262007", "1130102252009"})
         row("登记", QString::fromUtf8(n));
     clickListNode("...");
-    auto* picker = new QWidget(tab->KNPIC[0]);
-    picker->setObjectName(QStringLiteral("TreeView2"));
-    picker->show();
+    myvbs::vars.SysConfig.ProvinceCode = 130000;
+    tab->Command7->click(); // the region picker drops down
+    QWidget* picker = tab->TreeView2;
+    ASSERT_TRUE(picker && picker->isVisible());
     QTest::keyClicks(tab->Kn2Data[5], "13010");
     EXPECT_EQ(text("Kn1Data_0"), QString());
     QTest::keyClicks(tab->Kn2Data[5], "2");
