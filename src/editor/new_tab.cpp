@@ -801,8 +801,15 @@ void UpdateRecordButtons()
     if (!t)
         return;
     editor::NavTreeModel& list = t->listTree();
-    if (list.tree().selected() == 0 && list.tree().count() > 0)
+    if (list.tree().selected() == 0 && list.tree().count() > 0) {
+        // The new entry is chosen here for the record buttons, not by the clerk: the list stays where
+        // it stands (on its first registrations when the editor opens), so that a click near the top
+        // picks what it shows there.
+        QScrollBar* bar = t->TvmDataList->verticalScrollBar();
+        const int shown = bar->value();
         list.select(list.tree().count());
+        bar->setValue(shown);
+    }
     const int node = list.tree().selected();
     if (node != 0 && list.tree().node(node).textView() != u"...") {
         enablePrint();
