@@ -98,6 +98,14 @@ void ShowModuleError(const char* module, const std::exception& e)
                ui::vbOKOnly);
 }
 
+// The keys of the block commands in a grid (Area_Flex_KeyDown).
+bool IsBlockCommandKey(int keyCode, int shift)
+{
+    if (shift == kCtrl)
+        return keyCode == kC || keyCode == kIns || keyCode == kV || keyCode == kA || keyCode == kN || keyCode == kY;
+    return (shift == kShift && keyCode == kIns) || keyCode == kDel;
+}
+
 // A text that reads as a number above 0.
 bool PositiveNumber(const QString& text)
 {
@@ -221,7 +229,10 @@ bool GridEditor::eventFilter(QObject* watched, QEvent* e)
             } else if (e->type() == QEvent::KeyPress) {
                 const auto* ke = static_cast<QKeyEvent*>(e);
                 const int shift = ShiftOf(ke->modifiers());
-                if (Area_Flex_KeyDown(i, KeyCodeOf(ke->key()), shift)) {
+                if (ke->isAutoRepeat() && IsBlockCommandKey(KeyCodeOf(ke->key()), shift)) {
+                    // A command key held down would reopen its question or refusal as soon as it closes.
+                    taken = true;
+                } else if (Area_Flex_KeyDown(i, KeyCodeOf(ke->key()), shift)) {
                     taken = true;
                 } else if (!(shift & (kCtrl | 4))) {
                     const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;

@@ -144,6 +144,9 @@ bool NewTab::handleBoxEvent(QObject* watched, QEvent* e)
         return false;
     const auto* key = static_cast<QKeyEvent*>(e);
     const int code = KeyCodeOf(key);
+    // Enter held down would reopen a message of its check the moment the clerk closes it.
+    if (code == kKeyReturn && key->isAutoRepeat())
+        return true;
     const int shift = key->modifiers().testFlag(Qt::ShiftModifier) ? 1 : 0;
     bool handled = false;
     if (array == kCombo1 || array == kCombo5) {

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -469,6 +470,23 @@ TEST_F(GridEditorTest, AppendOpensTheBoxOnTheAppendRow)
     EXPECT_EQ(grid(0).currentColumn(), 1);
     EXPECT_EQ(count(0), 1) << "the row becomes a data row only when typed into";
     EXPECT_FALSE(saveEnabled());
+}
+
+// A command key held down asks once: its repeats do not reopen the question when it closes.
+TEST_F(GridEditorTest, AHeldCommandKeyAsksOnce)
+{
+    fill(0, {"1|1|1", "2|2|2"});
+    select(0, 1, 1, 1, 5);
+    ScriptedDialogs dialogs;
+    dialogs.expectBox(QStringLiteral("确认删除当前记录行的数据！"), QStringLiteral("警告"), ui::vbYesNo | ui::vbQuestion, ui::vbNo);
+    QTest::keyPress(&grid(0), Qt::Key_Delete);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(&grid(0), &repeat);
+    }
+    QTest::keyRelease(&grid(0), Qt::Key_Delete);
+    EXPECT_TRUE(dialogs.allAnswered());
+    EXPECT_EQ(count(0), 2);
 }
 
 TEST_F(GridEditorTest, DelOnOneCellDoesNothing)

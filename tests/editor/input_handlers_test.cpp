@@ -147,6 +147,17 @@ TEST_F(InputHandlersTest, EnterChecksThePostalCodeAndTheLicenceNumber)
         EXPECT_EQ(focused() == box, *c.message != 0) << c.box << " " << c.typed;
         EXPECT_TRUE(dialogs->allAnswered());
     }
+    // Enter held down does not bring the message straight back once it is closed.
+    QWidget* postal = tab->Kn2Data[8];
+    editor::SetBoxText(postal, QStringLiteral("1000"));
+    focus(postal);
+    expectInfo("请填写6位数值型数据！");
+    QTest::keyPress(postal, Qt::Key_Return);
+    EXPECT_TRUE(dialogs->allAnswered());
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    QApplication::sendEvent(postal, &repeat);
+    QTest::keyRelease(postal, Qt::Key_Return);
+    EXPECT_EQ(focused(), postal);
 }
 
 TEST_F(InputHandlersTest, ChoosingCodeListEntriesFillsTheBoxesBehind)
