@@ -10,6 +10,7 @@
 #include "new_tab.h"
 #include "page_services.h"
 #include "program_state.h"
+#include "registration_digest.h"
 #include "registration_store.h"
 #include "text_rules.h"
 
@@ -291,6 +292,7 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
     auto& v = myvbs::vars;
     v.CurrentRegNumber = n;
     storedKindTable_.clear();
+    loadedDigest_.clear();
     step([&] { clear_data(); });
     Command2->setEnabled(true);
     Command3->setEnabled(true);
@@ -335,6 +337,8 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
         return rs;
     };
 
+    // Taken before the rows are read: a change between the two makes the save ask, never pass.
+    step([&] { loadedDigest_ = editor::RegistrationDigest(*MAINBAS::vars.AdoConn, n); });
     // 登记: without its row nothing more is loaded.
     const db::Recordset registration = read("登记");
     if (registration.empty())
