@@ -8,6 +8,7 @@
 #include "page_services.h"
 #include "program_state.h"
 #include "registration_digest.h"
+#include "registration_load.h"
 #include "registration_numbers.h"
 #include "ui_service.h"
 
@@ -101,6 +102,19 @@ void RenameRegistrationNode(editor::NavTreeModel& list, int node, const QString&
     if (key != oldKey && list.tree().find(key) != 0)
         key = oldKey;
     list.setNode(node, key, n, oldTag == oldText ? n : oldTag);
+}
+
+// After a save under the same number only the boxes are read back (a number typed "1.50" shows as
+// stored); the rest of the pages is what was saved.
+void RefreshAfterSave(NewTab& tab)
+{
+    ui::Guarded([&] {
+        editor::RefreshSavedRegistration(tab);
+        if (tab.LoadIncomplete())
+            NAVIGATE::SetEditMode(1);
+        setButtonEnabled("SAVE", false);
+        KCUTIL::UpdateRecordButtons();
+    });
 }
 
 } // namespace
@@ -283,6 +297,7 @@ void SaveRegistration()
 
     setButtonEnabled("SAVE", false);
     SyncRegMenuWithToolbar();
+    const bool sameNumber = v.CurrentRegNumber == n;
     v.CurrentRegNumber = n;
     tab->SetStoredKindTable(QStringLiteral("查明")); // the save has just written its 查明 row under n
     tab->SetLoadedDigest(savedDigest);              // the rows as this save left them
@@ -298,7 +313,10 @@ void SaveRegistration()
             ui::ShowError(e);
         }
         wait.end();
-        tab->TvmDataList_NodeClick(); // reloads the saved registration from the database
+        if (sameNumber)
+            RefreshAfterSave(*tab);
+        else
+            tab->TvmDataList_NodeClick(); // reloads the renumbered registration, its reserves included
         v.CurrentRegNumber = n;
         return;
     }
