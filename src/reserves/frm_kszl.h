@@ -3,7 +3,8 @@
 #include "quality_group.h"
 #include "reserve_guard.h"
 
-#include <QDialog>
+#include "asking_dialog.h"
+
 #include <array>
 
 class QCheckBox;
@@ -13,7 +14,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
-class FrmKszl : public QDialog {
+class FrmKszl : public ui::AskingDialog {
 public:
     explicit FrmKszl(QWidget* parent = nullptr);
 
@@ -44,7 +45,7 @@ public:
     std::array<QListWidget*, 2> List1{};
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    bool mayClose() override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

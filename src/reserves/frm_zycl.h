@@ -3,7 +3,8 @@
 #include "reserve_guard.h"
 #include "reserve_lines.h"
 
-#include <QDialog>
+#include "asking_dialog.h"
+
 #include <array>
 
 class QGroupBox;
@@ -11,7 +12,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-class FrmZycl : public QDialog {
+class FrmZycl : public ui::AskingDialog {
 public:
     explicit FrmZycl(QWidget* parent = nullptr);
 
@@ -39,7 +40,7 @@ public:
     int OpenCodeList = 0;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    bool mayClose() override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
