@@ -14,6 +14,7 @@
 #include "region_filter.h"
 #include "twips.h"
 #include "ui_service.h"
+#include "whole_items.h"
 
 #include <QDir>
 #include <QFocusEvent>
@@ -67,6 +68,7 @@ RegionTreeView::RegionTreeView(QWidget* parent) : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("TreeView2"));
     setHeaderHidden(true);
+    ui::ShowItemsWhole(this);
     hide();
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         if (picked)

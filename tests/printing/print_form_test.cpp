@@ -529,6 +529,43 @@ TEST_F(PrintToPdf, FourPagesInOneFile)
     }
 }
 
+// The cover's date: each number on the baseline of the 年, 月 and 日 after it.
+TEST_F(PrintToPdf, TheDateDigitsStandOnTheBaselineOfTheCharactersBesideThem)
+{
+    const QString number = QStringLiteral("1110000250001");
+    row("登记", number, {{QStringLiteral("填表日期"), db::Value(QStringLiteral("2005年11月25日"))}});
+    row("查明", number);
+    open();
+    clickListNode(number);
+    const QString file = path(QStringLiteral("cover.pdf"));
+    myvbs::vars.PagesToPrint.fill(0);
+    myvbs::vars.PagesToPrint[0] = -1; // the cover alone
+    dialogs->expectFile(file);
+    PT::EditorFormSource form(*tab);
+    ASSERT_TRUE(MAINBAS::RunPrintCommand([&form] { return MAINBAS::PrintRegistrationPages(form); }));
+    const auto words = pdf_probe::Words(file);
+    const struct {
+        const char* digits;
+        const char* beside;
+    } parts[] = {{"2005", "年"}, {"11", "月"}, {"25", "日"}};
+    for (const auto& p : parts) {
+        // pdftotext joins characters on one baseline into a word: a joined pair stands on one line.
+        const pdf_probe::Word* digits = nullptr;
+        const pdf_probe::Word* beside = nullptr;
+        for (const auto& w : words)
+            if (w.page == 0 && w.text.startsWith(QString::fromUtf8(p.digits)) && !digits)
+                digits = &w;
+        for (const auto& w : words)
+            if (w.page == 0 && w.text.contains(QString::fromUtf8(p.beside)) && digits && std::abs(w.xMin - digits->xMax) < 20)
+                beside = &w;
+        ASSERT_NE(digits, nullptr) << p.digits;
+        if (digits->text.contains(QString::fromUtf8(p.beside)))
+            continue;
+        ASSERT_NE(beside, nullptr) << p.beside;
+        EXPECT_NEAR(digits->yMax, beside->yMax, 0.5) << p.digits << " against " << p.beside;
+    }
+}
+
 TEST_F(PrintToPdf, AFileThatCannotBeWrittenEndsTheCommandWithAnErrorBox)
 {
     open();
