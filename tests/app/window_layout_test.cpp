@@ -37,6 +37,7 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -113,6 +114,8 @@ public:
                     walk(c);
                 else if (auto* view = qobject_cast<QAbstractItemView*>(c))
                     checkList(view);
+                if (auto* grid = qobject_cast<QTableView*>(c))
+                    checkGrid(grid);
             }
         };
         walk(root);
@@ -194,6 +197,26 @@ public:
                 QFontMetrics(combo->view()->font()).horizontalAdvance(text) > combo->view()->viewport()->width() - 8)
                 fail(combo, QStringLiteral("shortens \"%1\" in its list").arg(text));
         }
+    }
+
+    // A grid laid out to show all its columns keeps the last one clear of its vertical scroll bar,
+    // whether that shows or not. (A grid wider than its view scrolls sideways by design.)
+    void checkGrid(QTableView* grid)
+    {
+        const int columns = grid->model() ? grid->model()->columnCount() : 0;
+        if (columns == 0 || grid->horizontalHeader()->stretchLastSection())
+            return;
+        int width = 0;
+        for (int c = 0; c < columns; ++c)
+            width += grid->isColumnHidden(c) ? 0 : grid->columnWidth(c);
+        if (!grid->verticalHeader()->isHidden())
+            width += grid->verticalHeader()->width();
+        const int scrollBar = grid->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                                  ? 0
+                                  : grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid->verticalScrollBar());
+        const int inside = grid->width() - 2 * grid->frameWidth();
+        if (width <= inside && width > inside - scrollBar)
+            fail(grid, QStringLiteral("puts its last column under its scroll bar (%1 > %2)").arg(width).arg(inside - scrollBar));
     }
 
     // Registration numbers and regions' "名称(代码)" whole, without scrolling sideways.

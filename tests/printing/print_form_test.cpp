@@ -123,7 +123,7 @@ TEST_F(Renderer, TextBoxesLabelsAndChecksOnTheRecordingSurface)
     controls[0].tag = QStringLiteral("V10,Y");
     print(controls);
 
-    // The year box: 2008 in Chinese numerals, right-aligned, placed as if 10 twips lower.
+    // The year box: 2008 in Chinese numerals, right-aligned, 10 twips lower.
     const auto year2008 = textsNamed(QStringLiteral("二○○八\r"));
     ASSERT_EQ(year2008.size(), 1u);
     // Four numerals at 9 × 1.143 point do not fit the box: fitted half a point smaller at a time.
@@ -131,7 +131,8 @@ TEST_F(Renderer, TextBoxesLabelsAndChecksOnTheRecordingSurface)
     EXPECT_LT(year2008[0]->fontSize, 9 * 1.143);
     const int32_t boxW = textrules::ToLong(645 * 1.2f), boxH = textrules::ToLong(255 * 1.5f);
     EXPECT_DOUBLE_EQ(year2008[0]->x, PT::PageX(3240) + textrules::ToLong(boxW - tw - 20));
-    EXPECT_DOUBLE_EQ(year2008[0]->y, PT::PageY(textrules::ToLong(7540 + 255 - 0.8 * th)) + textrules::ToLong((boxH - th) / 2));
+    // Not underlined: placed as a label of its place is, on the baseline of the characters beside it.
+    EXPECT_DOUBLE_EQ(year2008[0]->y, PT::PageY(7540) + textrules::ToLong((boxH - th) / 2));
 
     const double th9 = 9 * 1.143 * 20;
     // Underlines: "x" like "X", "X,V10" not shifted, "N,X" and an empty box only the line.

@@ -84,7 +84,7 @@ TEST_F(QtDialogsTest, AFilePickerStartsInTheFolderLastUsedForItsKindElseInThePro
         ASSERT_NE(picker, nullptr);
         startedIn = picker->directory().absolutePath();
         picker->selectFile(out + QStringLiteral("/登记书.pdf"));
-        picker->accept();
+        QMetaObject::invokeMethod(picker, "accept");
     });
     EXPECT_EQ(dialogs_.saveFile(QStringLiteral("打印到文件"), QStringLiteral("登记书.pdf"), pdf),
               out + QStringLiteral("/登记书.pdf"));

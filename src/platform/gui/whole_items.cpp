@@ -12,6 +12,8 @@
 #include <QStyleOptionFrame>
 #include <QToolTip>
 #include <QTreeView>
+#include <QTreeWidget>
+#include <QHeaderView>
 #include <algorithm>
 
 namespace ui {
@@ -68,6 +70,11 @@ void ShowItemsWhole(QAbstractItemView* view)
     view->setTextElideMode(Qt::ElideNone);
     if (auto* tree = qobject_cast<QTreeView*>(view))
         tree->setIndentation(kTreeIndentation);
+    // A picker's tree as wide as its longest node, scrolled sideways when it is wider than the view.
+    if (auto* tree = qobject_cast<QTreeWidget*>(view)) {
+        tree->header()->setStretchLastSection(false);
+        tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    }
 }
 
 QString WidestRegistrationNumber()
@@ -107,8 +114,9 @@ void ShowFromStart(QLineEdit* box, bool wholeTextTip)
 {
     new StartOnLeaving(box, wholeTextTip);
     QObject::connect(box, &QLineEdit::textChanged, box, [box] {
-        // Typing keeps its cursor; a value set from code is shown from its start.
-        if (!box->hasFocus())
+        // A value set from code (which clears the modified flag) is shown from its start; typing keeps
+        // its cursor.
+        if (!box->isModified() && !box->hasFocus())
             box->setCursorPosition(0);
     });
 }
