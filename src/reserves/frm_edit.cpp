@@ -12,7 +12,6 @@
 #include "twips.h"
 #include "ui_service.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -64,15 +63,6 @@ void FrmEdit::Form_Load()
     LoadPickers();
     LoadEditGrid();
 }
-
-namespace {
-// The grid has 25 rows: the rest stay in the database untouched.
-void tellRowsNotShown(int runs)
-{
-    if (runs > kGridRows)
-        ui::MsgBox(QStringLiteral("共有%1行数据，只能显示前25行！").arg(runs), ui::vbInformation, title());
-}
-} // namespace
 
 void FrmEdit::LoadEditGrid()
 {
@@ -137,13 +127,15 @@ QString FrmEdit::rowsWithoutDataText() const { return QStringLiteral("以下数�
 
 void FrmEdit::Command2_Click(int index)
 {
+    // 退  出 asks as every way of closing does.
+    if (index == 1) {
+        reject();
+        return;
+    }
     if (!ConfirmRowsWithoutData())
         return;
     const int r = currentRow();
     switch (index) {
-    case 1:
-        closeByButton();
-        return;
     case 2:
         if (!insertRowAt(r))
             return;

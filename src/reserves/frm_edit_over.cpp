@@ -12,10 +12,10 @@
 #include "reserve_rows.h"
 #include "statistics_db.h"
 #include "twips.h"
+#include "typed_keys.h"
 #include "ui_service.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -154,8 +154,9 @@ void FrmEditOver::LoadOverlapGrid(const QString& areaNumber, const QString& clas
     if (areaNumber.isEmpty())
         return;
     grid.clear();
-    reserves::LoadOverlapGrid(grid, reg(), areaNumber, classNumber);
+    const int runs = reserves::LoadOverlapGrid(grid, reg(), areaNumber, classNumber);
     PaintGrid();
+    tellRowsNotShown(runs);
 }
 
 void FrmEditOver::setRowButtonsEnabled(bool enabled)
@@ -202,6 +203,11 @@ QString FrmEditOver::rowsWithoutDataText() const { return QStringLiteral("以下
 
 void FrmEditOver::Command2_Click(int index)
 {
+    // 退  出 asks as every way of closing does.
+    if (index == 1) {
+        reject();
+        return;
+    }
     if (!ConfirmRowsWithoutData())
         return;
     const int r = currentRow();
@@ -213,9 +219,6 @@ void FrmEditOver::Command2_Click(int index)
             FrmViewOver viewer(this);
             ui::showModal(viewer);
         }
-        return;
-    case 1:
-        closeByButton();
         return;
     case 2:
         if (r < 1)
@@ -308,12 +311,11 @@ bool FrmEditOver::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn && watched == Text1)
         Command1->hide();
     if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        if (watched == Combo1->lineEdit() && !text.isEmpty())
+        // Only printable characters are judged: Tab, the arrows, Backspace and the shortcuts pass.
+        const QChar typed = ui::TypedCharacter(*static_cast<QKeyEvent*>(event));
+        if (watched == Combo1->lineEdit() && !typed.isNull())
             return true; // typed characters are discarded
-        if ((watched == Text1 || watched == Text2) && !text.isEmpty() && key->key() != Qt::Key_Backspace &&
-            !(text.size() == 1 && text[0].isDigit() && text[0].unicode() < 128)) {
+        if ((watched == Text1 || watched == Text2) && !typed.isNull() && !(typed >= u'0' && typed <= u'9')) {
             QApplication::beep();
             return true;
         }

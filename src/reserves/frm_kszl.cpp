@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,7 +23,7 @@ constexpr int kTableLeft = 300, kTableTop = 1200, kRowHeight = 360;
 constexpr int kNameWidth = 1800, kValueWidth = 1500, kUnitWidth = 1200;
 } // namespace
 
-FrmKszl::FrmKszl(QWidget* parent) : QDialog(parent, ui::kFixedDialogFlags | Qt::Tool)
+FrmKszl::FrmKszl(QWidget* parent) : AskingDialog(parent, ui::kFixedDialogFlags | Qt::Tool)
 {
     setObjectName(QStringLiteral("FrmKszl"));
     setWindowTitle(QStringLiteral("矿石质量输入"));
@@ -211,7 +210,7 @@ void FrmKszl::Command1_Click(int index)
         DeleteQuality();
         break;
     default:
-        close();
+        reject();
     }
 }
 
@@ -310,14 +309,9 @@ void FrmKszl::Form_Click()
         list->hide();
 }
 
-void FrmKszl::closeEvent(QCloseEvent* event)
+bool FrmKszl::mayClose()
 {
-    if (!ConfirmClose(Command1[0]->isEnabled(), QStringLiteral("矿石质量信息已经修改，将不保存，确定要退出吗？"))) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    done(0);
+    return ConfirmClose(Command1[0]->isEnabled(), QStringLiteral("矿石质量信息已经修改，将不保存，确定要退出吗？"));
 }
 
 void FrmKszl::mousePressEvent(QMouseEvent* event)

@@ -2,7 +2,8 @@
 // The ore-quality dialog: up to ten components of one reserve row, or its average-content record.
 #include "quality_group.h"
 
-#include <QDialog>
+#include "asking_dialog.h"
+
 #include <array>
 
 class QCheckBox;
@@ -12,7 +13,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
-class FrmKszl : public QDialog {
+class FrmKszl : public ui::AskingDialog {
 public:
     explicit FrmKszl(QWidget* parent = nullptr);
 
@@ -43,7 +44,7 @@ public:
     std::array<QListWidget*, 2> List1{};
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    bool mayClose() override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -6,7 +6,6 @@
 #include "ui_service.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +22,7 @@ constexpr int kLineTop = 520, kLineHeight = 600, kBoxHeight = 300;
 constexpr int kCodeWidth = 660, kQuantityWidth = 1800, kClassWidth = 2580;
 } // namespace
 
-FrmZycl::FrmZycl(QWidget* parent) : QDialog(parent, ui::kFixedDialogFlags | Qt::Tool)
+FrmZycl::FrmZycl(QWidget* parent) : AskingDialog(parent, ui::kFixedDialogFlags | Qt::Tool)
 {
     setObjectName(QStringLiteral("FrmZycl"));
     setWindowTitle(QStringLiteral("资源储量输入"));
@@ -191,7 +190,7 @@ void FrmZycl::Command1_Click(int index)
         DeleteReserves();
         break;
     default:
-        close();
+        reject();
     }
 }
 
@@ -252,14 +251,9 @@ void FrmZycl::Form_Click()
     Command5->hide();
 }
 
-void FrmZycl::closeEvent(QCloseEvent* event)
+bool FrmZycl::mayClose()
 {
-    if (!ConfirmClose(Command1[0]->isEnabled(), QStringLiteral("资源储量信息已经修改，将不保存，确定要退出吗？"))) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    done(0);
+    return ConfirmClose(Command1[0]->isEnabled(), QStringLiteral("资源储量信息已经修改，将不保存，确定要退出吗？"));
 }
 
 void FrmZycl::mousePressEvent(QMouseEvent* event)

@@ -2,7 +2,8 @@
 // The reserve-input dialog: up to seven reserve lines of one reserve row, own or of a deduction key.
 #include "reserve_lines.h"
 
-#include <QDialog>
+#include "asking_dialog.h"
+
 #include <array>
 
 class QGroupBox;
@@ -10,7 +11,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-class FrmZycl : public QDialog {
+class FrmZycl : public ui::AskingDialog {
 public:
     explicit FrmZycl(QWidget* parent = nullptr);
 
@@ -38,7 +39,7 @@ public:
     int OpenCodeList = 0;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    bool mayClose() override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

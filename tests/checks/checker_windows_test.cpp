@@ -7,10 +7,17 @@
 #include "program_state.h"
 #include "report_file.h"
 #include "test_support.h"
+#include "qt_dialogs.h"
 #include "text_viewer.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -69,6 +76,74 @@ TEST_F(CheckerWindowsTest, FieldCheckerOnTheCurrentDatabase)
     dlg.Command2_Click(1);
     EXPECT_FALSE(main_.buttonPressed(QStringLiteral("CHECK")));
     EXPECT_EQ(main_.statusText(1), QStringLiteral("待命..."));
+}
+
+// The report viewer's text counts the presses and wheel turns that reach it.
+class InputCount : public QObject {
+public:
+    int presses = 0;
+    int turns = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        presses += e->type() == QEvent::MouseButtonPress;
+        turns += e->type() == QEvent::Wheel;
+        return false;
+    }
+};
+
+// A click and a wheel turn over the middle of a widget, both through its window. The click comes the
+// way of the window system's clicks, which a window that a modal dialog blocks never gets.
+void ClickAndTurn(QWidget* over)
+{
+    QWidget* window = over->window();
+    const QPoint at = over->mapTo(window, over->rect().center());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    QWheelEvent wheel(at, over->mapToGlobal(over->rect().center()), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window->windowHandle(), &wheel);
+}
+
+// 浏览结果 of the modal checker opens the report in front and ready for the clerk, while the
+// checker is still open and after it has closed.
+TEST_F(CheckerWindowsTest, TheReportViewerOpensActiveAndStaysUsable)
+{
+    ui::SetTextEditorOpener(ui::ShowTextViewer);
+    ui::SetMainWidget(&main_);
+    main_.show();
+    addArea(*MAINBAS::vars.AdoConn);
+    ScriptedDialogs boxes;
+    QPointer<QPlainTextEdit> viewer;
+    InputCount count;
+    {
+        DataCheck dlg(&main_);
+        dlg.setWindowModality(Qt::ApplicationModal);
+        dlg.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+        boxes.expectBox(QStringLiteral("数据检查完成！"), kHint, ui::vbInformation);
+        dlg.Command2_Click(0);
+        dlg.Command2[2]->click();
+        for (QWidget* w : QApplication::allWidgets())
+            if (w->objectName() == QStringLiteral("TextViewer"))
+                viewer = qobject_cast<QPlainTextEdit*>(w);
+        ASSERT_TRUE(viewer);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == viewer->window(); }))
+            << "the viewer is the active window";
+        viewer->viewport()->installEventFilter(&count);
+        ClickAndTurn(viewer->viewport());
+        EXPECT_EQ(count.presses, 1) << "the open checker does not block the viewer";
+        EXPECT_EQ(count.turns, 1);
+        dlg.Command2_Click(1);
+    }
+    ASSERT_TRUE(viewer) << "the viewer outlives the checker";
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->window()->parentWidget(), &main_);
+    ClickAndTurn(viewer->viewport());
+    EXPECT_EQ(count.presses, 2);
+    EXPECT_EQ(count.turns, 2);
+    delete viewer->window();
+    ui::SetMainWidget(nullptr);
 }
 
 TEST_F(CheckerWindowsTest, FieldCheckerRefusals)

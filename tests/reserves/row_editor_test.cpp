@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -245,6 +246,33 @@ TEST_F(RowEditorTest, RowsWithoutDataAreListedAndCancelKeepsThem)
     f.Command2_Click(1);
     EXPECT_FALSE(f.isVisible());
     EXPECT_FALSE(myvbs::vars.ReserveEditorOpen);
+}
+
+// The mineral tree serves the cell it was opened over: it goes when it loses the focus, and when the
+// keyboard moves to another cell, so a later choice cannot land in a row it was not opened for.
+TEST_F(RowEditorTest, TheMineralTreeHidesOnFocusLossAndWhenTheCellMoves)
+{
+    FrmEdit f;
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    const auto openTree = [&f] {
+        f.setCurrentCell(1, 1);
+        f.MSFlexGrid1_Click();
+        f.Command1_Click();
+        ASSERT_TRUE(f.TreeView1->isVisible());
+    };
+    openTree();
+    f.TreeView1->setFocus(Qt::MouseFocusReason); // a click into the tree
+    f.Command2[1]->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(f.TreeView1->isVisible()) << "focus loss";
+
+    openTree();
+    f.MSFlexGrid1->setFocus();
+    QTest::keyClick(f.MSFlexGrid1, Qt::Key_Down);
+    EXPECT_EQ(f.currentRow(), 2);
+    EXPECT_FALSE(f.TreeView1->isVisible()) << "the cell moved";
+    EXPECT_FALSE(f.Command1->isVisible());
 }
 
 TEST_F(RowEditorTest, ACombinationBelongsToTheMineralAndIsStoredInOwnRowsOnly)
