@@ -9,6 +9,7 @@
 #include "program_state.h"
 #include "qt_dialogs.h"
 #include "reserve_context.h"
+#include "reserve_guard.h"
 #include "reserve_rows.h"
 #include "statistics_db.h"
 #include "twips.h"
@@ -104,9 +105,22 @@ void FrmEditOver::Form_Load()
     grid.ClearCodeArray();
     setRowButtonsEnabled(false);
     LoadPickers();
+    TakeLoadedRows(reg());
     LoadOverlapKeyList();
     if (List2->count() > 0)
         selectKey(0);
+}
+
+void FrmEditOver::ShowStoredRows()
+{
+    vars.RowsReread = false;
+    InitEditGrid();
+    grid.clear();
+    LoadOverlapKeyList();
+    if (List2->count() > 0)
+        selectKey(0);
+    else
+        PaintGrid();
 }
 
 void FrmEditOver::LoadOverlapKeyList()
@@ -190,13 +204,20 @@ void FrmEditOver::openMarkDialog(int)
     vars.EditRowReserveMark = grid.text(r, 6);
     FrmZycl dialog(this);
     ui::showModal(dialog);
+    if (vars.RowsReread)
+        return ShowStoredRows();
     grid.setText(r, 6, vars.EditRowReserveMark);
     PaintGrid();
 }
 
-void FrmEditOver::applyListChoice(int listIndex, int32_t code, const QString& name)
+bool FrmEditOver::applyListChoice(int listIndex, int32_t code, const QString& name)
 {
-    ApplyOverlapListChoice(grid, currentRow(), listIndex, code, name, reg(), vars.DeductAreaNumber, vars.DeductClassNumber);
+    const WriteOutcome outcome = WriteRows(reg(), [&] {
+        ApplyOverlapListChoice(grid, currentRow(), listIndex, code, name, reg(), vars.DeductAreaNumber, vars.DeductClassNumber);
+    });
+    if (outcome == WriteOutcome::Reread)
+        ShowStoredRows();
+    return outcome == WriteOutcome::Written;
 }
 
 QString FrmEditOver::rowsWithoutDataText() const { return QStringLiteral("以下数据无资源储量数据，将不保存："); }
@@ -225,7 +246,9 @@ void FrmEditOver::Command2_Click(int index)
             return;
         if (!confirmDeleteRow(r))
             return;
-        DeleteOverlapRow(grid, r, reg(), vars.DeductAreaNumber, vars.DeductClassNumber);
+        if (WriteRows(reg(), [&] { DeleteOverlapRow(grid, r, reg(), vars.DeductAreaNumber, vars.DeductClassNumber); }) ==
+            WriteOutcome::Cancelled)
+            return;
         InitEditGrid();
         grid.clear();
         LoadOverlapKeyList();
@@ -292,7 +315,14 @@ void FrmEditOver::Command4_Click()
         Text1->setFocus();
         return;
     }
-    ChangeOverlapKey(reg(), vars.DeductAreaNumber, vars.DeductClassNumber, in.area, in.cls);
+    switch (WriteRows(reg(), [&] { ChangeOverlapKey(reg(), vars.DeductAreaNumber, vars.DeductClassNumber, in.area, in.cls); })) {
+    case WriteOutcome::Written:
+        break;
+    case WriteOutcome::Reread:
+        return ShowStoredRows();
+    case WriteOutcome::Cancelled:
+        return;
+    }
     List2->currentItem()->setText(in.key);
     vars.DeductAreaNumber = in.area;
     vars.DeductClassNumber = in.cls;

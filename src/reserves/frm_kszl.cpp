@@ -3,6 +3,7 @@
 #include "box_keys.h"
 #include "dialog_parts.h"
 #include "qt_dialogs.h"
+#include "reserve_guard.h"
 #include "twips.h"
 #include "ui_service.h"
 
@@ -178,7 +179,10 @@ bool FrmKszl::ValidateQuality()
 void FrmKszl::SaveQuality()
 {
     const bool average = Check1->isChecked();
-    const int written = SaveQualityGroup(ContextQualityGroup(average), boxes(), vars.EditRowOrderBase);
+    const QualityGroupKey key = ContextQualityGroup(average);
+    int written = 0;
+    if (!writtenHere(WriteRows(key.regNumber, [&] { written = SaveQualityGroup(key, boxes(), vars.EditRowOrderBase); })))
+        return;
     // A save that leaves no row leaves the cell empty, as a delete does.
     vars.EditRowQualityMark = written > 0 ? QString::fromUtf8(average ? kAverageMark : kHaveMark) : QString();
     storedRows_ = written;
@@ -192,11 +196,23 @@ void FrmKszl::DeleteQuality()
     const QString question = average ? QStringLiteral("确定要删除平均组分含量数据吗？") : QStringLiteral("确定要删除组分含量数据吗？");
     if (ui::MsgBox(question, ui::vbQuestion | ui::vbOKCancel, QString::fromUtf8(kPromptTitle)) != ui::vbOK)
         return;
-    DeleteQualityGroup(ContextQualityGroup(average), vars.EditRowOrderBase);
+    const QualityGroupKey key = ContextQualityGroup(average);
+    if (!writtenHere(WriteRows(key.regNumber, [&] { DeleteQualityGroup(key, vars.EditRowOrderBase); })))
+        return;
     vars.EditRowQualityMark.clear();
     LoadQuality();
     Command1[0]->setEnabled(false);
     Command1[1]->setEnabled(false);
+}
+
+bool FrmKszl::writtenHere(WriteOutcome outcome)
+{
+    if (outcome == WriteOutcome::Reread) {
+        // The stored rows are shown here, and in the editor when the dialog closes.
+        vars.RowsReread = true;
+        LoadQuality();
+    }
+    return outcome == WriteOutcome::Written;
 }
 
 void FrmKszl::Command1_Click(int index)

@@ -1,6 +1,7 @@
 #pragma once
 // The ore-quality dialog: up to ten components of one reserve row, or its average-content record.
 #include "quality_group.h"
+#include "reserve_guard.h"
 
 #include "asking_dialog.h"
 
@@ -51,6 +52,8 @@ protected:
 private:
     reserves::QualityBoxes boxes() const;
     bool loading_ = false;
+    // After a write through WriteRows: true when written; a write given up shows the stored rows.
+    bool writtenHere(reserves::WriteOutcome outcome);
     int storedRows_ = 0;
     int32_t rowOreType_ = 0; // the row's own codes, brought back when 平均含量 is cleared again
     int16_t rowOreGrade_ = 0;

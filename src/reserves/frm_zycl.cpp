@@ -150,8 +150,12 @@ bool FrmZycl::ValidateReserves()
 
 void FrmZycl::SaveReserves()
 {
-    const int written = SaveReserveLines(ContextReserveRowSet(), boxes(), vars.EditRowOrderBase,
-                                         vars.EditRowCombinationCode, vars.EditRowCombination);
+    const ReserveRowSet set = ContextReserveRowSet();
+    int written = 0;
+    if (!writtenHere(WriteRows(set.regNumber, [&] {
+            written = SaveReserveLines(set, boxes(), vars.EditRowOrderBase, vars.EditRowCombinationCode, vars.EditRowCombination);
+        })))
+        return;
     if (written > 0)
         vars.EditRowReserveMark = QString::fromUtf8(kHaveMark);
     storedRows_ = written;
@@ -164,11 +168,23 @@ void FrmZycl::DeleteReserves()
     if (ui::MsgBox(QStringLiteral("确定要删除资源储量数据吗？"), ui::vbQuestion | ui::vbOKCancel,
                    QString::fromUtf8(kPromptTitle)) != ui::vbOK)
         return;
-    DeleteReserveLines(ContextReserveRowSet());
+    const ReserveRowSet set = ContextReserveRowSet();
+    if (!writtenHere(WriteRows(set.regNumber, [&] { DeleteReserveLines(set); })))
+        return;
     vars.EditRowReserveMark.clear();
     storedRows_ = 0;
     Command1[0]->setEnabled(false);
     Command1[1]->setEnabled(false);
+}
+
+bool FrmZycl::writtenHere(WriteOutcome outcome)
+{
+    if (outcome == WriteOutcome::Reread) {
+        // The stored rows are shown here, and in the editor when the dialog closes.
+        vars.RowsReread = true;
+        LoadReserves();
+    }
+    return outcome == WriteOutcome::Written;
 }
 
 void FrmZycl::CheckKn5Numeric(int index)

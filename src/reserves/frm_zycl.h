@@ -1,5 +1,6 @@
 #pragma once
 // The reserve-input dialog: up to seven reserve lines of one reserve row, own or of a deduction key.
+#include "reserve_guard.h"
 #include "reserve_lines.h"
 
 #include "asking_dialog.h"
@@ -44,6 +45,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // After a write through WriteRows: true when written; a write given up shows the stored rows.
+    bool writtenHere(reserves::WriteOutcome outcome);
     reserves::ReserveBoxes boxes() const;
     bool loading_ = false;
     int storedRows_ = 0;

@@ -381,7 +381,10 @@ void RowEditorWindow::List1_Click(int index)
         return;
     }
     if (choice.code != grid.code(r, column)) {
-        applyListChoice(index, choice.code, choice.name);
+        if (!applyListChoice(index, choice.code, choice.name)) {
+            list->hide();
+            return;
+        }
         grid.setCode(r, column, choice.code);
     }
     grid.setText(r, column, choice.name);

@@ -73,7 +73,8 @@ protected:
     // The drop button over a mark column ("..."): opens the quality or reserve dialog.
     virtual void openMarkDialog(int column) = 0;
     // Stores a list choice for the current row; the grid's codes are still those before the change.
-    virtual void applyListChoice(int listIndex, int32_t code, const QString& name) = 0;
+    // False when nothing was stored (the editor shows the stored rows again where the clerk chose so).
+    virtual bool applyListChoice(int listIndex, int32_t code, const QString& name) = 0;
     // A choice the list ignores without a word (coal grades above 50 in the reserve-row editor).
     virtual bool ignoresChoice(int listIndex, int32_t code) const { return false; }
     static QString keyOf(const QTreeWidgetItem* node);

@@ -224,7 +224,7 @@ TEST_F(CheckerWindowsTest, SqlCheckerRunAndViewButton)
 }
 
 // A run that fails (here the copy of a missing table): the standard error box and no closing
-// message; the view button stays hidden and the report holds what was written before the failure.
+// message; the view button stays hidden and the report of the run before stays as it was.
 TEST_F(CheckerWindowsTest, SqlCheckerFailedRun)
 {
     MAINBAS::vars.AdoConn->execute(QStringLiteral("INSERT INTO \"坐标\" (\"登记号\",\"矿权坐标\") VALUES ('1001','')"));
@@ -234,7 +234,8 @@ TEST_F(CheckerWindowsTest, SqlCheckerFailedRun)
     boxes.expectBox(QStringLiteral("完成对储量登记库DJK的数据检查！"), QStringLiteral("数据检查"), ui::vbExclamation);
     dlg.Command2_Click(0);
     ASSERT_FALSE(dlg.Command2[2]->isHidden());
-    ASSERT_FALSE(readFile(QStringLiteral("djk.Txt")).isEmpty());
+    const QByteArray report = readFile(QStringLiteral("djk.Txt"));
+    ASSERT_FALSE(report.isEmpty());
 
     MAINBAS::vars.AdoConn->execute(QStringLiteral("DROP TABLE \"报告\""));
     MAINBAS::vars.AdoConn.reset();
@@ -244,8 +245,7 @@ TEST_F(CheckerWindowsTest, SqlCheckerFailedRun)
     EXPECT_TRUE(boxes.allAnswered());
     EXPECT_TRUE(boxes.calls().back().prompt.contains(QStringLiteral("报告"))) << boxes.calls().back().prompt.toStdString();
     EXPECT_TRUE(dlg.Command2[2]->isHidden());
-    EXPECT_TRUE(QFile::exists(path(QStringLiteral("djk.Txt"))));
-    EXPECT_EQ(readFile(QStringLiteral("djk.Txt")), QByteArray());
+    EXPECT_EQ(readFile(QStringLiteral("djk.Txt")), report);
     EXPECT_EQ(readFile(QStringLiteral("djk.mdb")), before);
 }
 

@@ -1,3 +1,4 @@
+#include "db.h"
 #include "frm_edit.h"
 #include "frm_edit_over.h"
 #include "frm_kszl.h"
@@ -224,6 +225,51 @@ TEST_F(RowEditorTest, AFailingRenumberingLeavesTheDeletedRowInPlace)
     EXPECT_EQ(cell(f, 1, 7), u("有")) << "the grid still shows the row";
     EXPECT_EQ(f.grid.code(1, 5), 1);
     EXPECT_EQ(f.grid.code(2, 5), 2);
+}
+
+// Another desk changed the registration after the editor read it: a write asks first, with the
+// file free meanwhile, and each answer does what it says.
+TEST_F(RowEditorTest, AWriteOverAnotherDesksChangeAsksAndEachAnswerDoesWhatItSays)
+{
+    group(101, 13101, 1);
+    group(201, 13101, 2);
+    FrmEdit f;
+    ScriptedDialogs dialogs;
+    const QString changed = u("该登记已被其他用户修改。是：用本机内容覆盖；否：放弃本机修改并重新读取；取消：返回继续编辑。");
+    const auto otherDeskAdds = [&](int order, int grade) {
+        auto otherDesk = db::Connection::Open(conn().path());
+        otherDesk->execute(u("INSERT INTO \"质量\" (\"登记号\", \"矿产代码\", \"统计对象\", \"矿石类型\", \"矿石品级\", \"组分名\", "
+                             "\"均值标识\", \"显示序号\") VALUES (?, 13001, 0, '13101', ?, 'Cu', 0, ?)"),
+                           {u(reserves_testing::kReg), QString::number(grade), order});
+    };
+    const auto deleteFirstRow = [&](int answer) {
+        f.setCurrentCell(1, 1);
+        dialogs.expectBox(u("确定要删除第1行资源储量数据吗？"), kTitle, ui::vbQuestion | ui::vbOKCancel)
+            .expectBox(changed, kTitle, ui::vbYesNoCancel | ui::vbQuestion, answer);
+        f.Command2_Click(0);
+        EXPECT_TRUE(dialogs.allAnswered());
+    };
+
+    otherDeskAdds(301, 3);
+    const QStringList withTheirs = orders();
+    deleteFirstRow(ui::vbCancel);
+    EXPECT_EQ(orders(), withTheirs) << "Cancel writes nothing";
+    EXPECT_EQ(f.grid.code(3, 5), 0) << "and leaves the grid as it was";
+
+    deleteFirstRow(ui::vbNo);
+    EXPECT_EQ(orders(), withTheirs) << "No writes nothing";
+    EXPECT_EQ(f.grid.code(3, 5), 3) << "and shows the stored rows";
+
+    // The rows are as read now: this desk's own delete asks nothing.
+    f.setCurrentCell(3, 1);
+    dialogs.expectBox(u("确定要删除第3行资源储量数据吗？"), kTitle, ui::vbQuestion | ui::vbOKCancel);
+    f.Command2_Click(0);
+    EXPECT_TRUE(dialogs.allAnswered());
+    EXPECT_EQ(orders(), (QStringList{"13101|1|101", "13101|2|201"}));
+
+    otherDeskAdds(301, 4);
+    deleteFirstRow(ui::vbYes);
+    EXPECT_EQ(orders(), (QStringList{"13101|2|101", "13101|4|201"})) << "Yes deletes, over their row";
 }
 
 TEST_F(RowEditorTest, RowsWithoutDataAreListedAndCancelKeepsThem)
