@@ -134,6 +134,7 @@ int DataImportAll::OpenImportFileForAppend(const QString& path)
 {
     exchange::ImportFile f = exchange::OpenImportFile(path);
     importConn_ = std::move(f.conn);
+    openError_ = f.error;
     return f.result;
 }
 
@@ -172,7 +173,7 @@ void DataImportAll::Command2_Click(int index)
         const int opened = OpenImportFileForAppend(path);
         if (opened != 1) {
             Tell(opened == 0 ? QStringLiteral("指定的导入文件非固体登记数据库,请重新选择！")
-                             : QStringLiteral("指定的导入文件打开出现错误,请检查是否允许打开该数据库！"));
+                             : exchange::CannotOpenImportFileText(openError_));
             importConn_.reset();
             return;
         }

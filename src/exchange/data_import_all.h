@@ -36,6 +36,7 @@ private:
     QProgressBar* PBar = nullptr;
     std::array<QPushButton*, 2> Command2{};
     db::ConnectionPtr importConn_;
+    QString openError_; // why the file could not be opened, told with the refusal
     bool unloaded_ = false;
 };
 

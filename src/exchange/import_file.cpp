@@ -20,7 +20,13 @@ void Tell(const QString& text, int icon = ui::vbInformation) { ui::MsgBox(text, 
 ImportFile OpenImportFile(const QString& path)
 {
     db::SourceFile f = db::OpenSourceFile(path, QStringLiteral("查明"));
-    return ImportFile{f.result, std::move(f.conn)};
+    return ImportFile{f.result, std::move(f.conn), f.error};
+}
+
+QString CannotOpenImportFileText(const QString& error)
+{
+    const QString text = QStringLiteral("指定的导入文件打开出现错误,请检查是否允许打开该数据库！");
+    return error.isEmpty() ? text : text + u'\n' + error;
 }
 
 bool SameFile(const QString& a, const QString& b)
@@ -84,7 +90,7 @@ bool ReopenImportFile(const QString& path, db::ConnectionPtr& conn)
         return true;
     ImportFile f = OpenImportFile(path);
     if (f.result != 1) {
-        Tell(f.result == 0 ? kNotRegistrationDb : QStringLiteral("指定的导入文件打开出现错误,请检查是否允许打开该数据库！"));
+        Tell(f.result == 0 ? kNotRegistrationDb : CannotOpenImportFileText(f.error));
         return false;
     }
     conn = f.conn;

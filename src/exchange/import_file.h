@@ -10,7 +10,12 @@ namespace exchange {
 struct ImportFile {
     int result = -1;        // 1 a registration file, 0 no table 查明, -1 cannot be opened
     db::ConnectionPtr conn; // read-only; open for 1 and 0
+    QString error;          // why it cannot be opened, for -1
 };
+
+// The refusal of a file that cannot be opened: the dialogs' own sentence, then why on a line of its
+// own (a damaged Access file says which and what the reader found).
+QString CannotOpenImportFileText(const QString& error);
 
 // Opens a file read-only on a connection of its own and looks for the table 查明. Shows nothing.
 ImportFile OpenImportFile(const QString& path);

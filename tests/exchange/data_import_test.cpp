@@ -88,7 +88,7 @@ TEST_F(DataImportTest, ListsWithAndWithoutEveryKind)
     // A refused file leaves the adopted one in force.
     writeFile(QStringLiteral("junk.mdb"), "junk");
     dialogs->expectFile(path(QStringLiteral("junk.mdb")))
-        .expectBox(QStringLiteral("指定的导入文件打开出现错误,请检查是否允许打开该数据库！"), kTitle, kInfo);
+        .expectBoxStarting(QStringLiteral("指定的导入文件打开出现错误,请检查是否允许打开该数据库！\n"), kTitle, kInfo);
     dlg->Command4_Click();
     EXPECT_EQ(dlg->Text1->text(), path(QStringLiteral("in.mdb")));
     EXPECT_NE(dlg->ImportFileConn, nullptr);

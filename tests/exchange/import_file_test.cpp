@@ -26,6 +26,10 @@ protected:
         auto noTable = db::Connection::Open(copyTemplate(path(QStringLiteral("nochaming.mdb"))));
         noTable->execute(QStringLiteral("DROP TABLE \"查明\""));
         writeFile(QStringLiteral("junk.mdb"), "not a database at all");
+        // An Access header over pages that hold nothing: the reader refuses it.
+        QByteArray access(4096, '\0');
+        access.replace(0, 19, QByteArray("\x00\x01\x00\x00Standard Jet DB", 19));
+        writeFile(QStringLiteral("broken-access.mdb"), access);
     }
     QString good_;
 };
@@ -43,23 +47,29 @@ TEST_F(ImportFileTest, OpenAndTestGivesThreeResults)
 
 TEST_F(ImportFileTest, ChoiceRefusesWithItsMessagesAndTakesTheRest)
 {
+    const QString cannotOpen = QStringLiteral("指定的导入文件打开出现错误,请检查是否允许打开该数据库！\n");
     struct Case {
         QString file;
         QString message; // empty: adopted
         int style;
+        bool prefix = false; // the message starts the box; why follows
     } cases[] = {
         {QStringLiteral("missing.mdb"), QStringLiteral("文件不存在,请重新选择！"), kInfo},
         {QStringLiteral("djk.mdb"), QStringLiteral("指定的导入文件为当前登记数据库,请重新选择！"), kInfo},
         {QStringLiteral("./djk.mdb"), QStringLiteral("指定的导入文件为当前登记数据库,请重新选择！"), kInfo},
         {QStringLiteral("nochaming.mdb"), QStringLiteral("指定的导入文件非固体登记数据库,请重新选择！"), kInfo},
-        {QStringLiteral("junk.mdb"), QStringLiteral("指定的导入文件打开出现错误,请检查是否允许打开该数据库！"), kInfo},
+        {QStringLiteral("junk.mdb"), cannotOpen, kInfo, true},
+        {QStringLiteral("broken-access.mdb"),
+         cannotOpen + QStringLiteral("Access文件已损坏或无法读取：") + path(QStringLiteral("broken-access.mdb")), kInfo, true},
         {QStringLiteral("old.mdb"), QStringLiteral("导入的数据库的版本过低，请先使用数据库升级模块进行数据库升级！"), ui::vbOKOnly},
         {QStringLiteral("good.mdb"), QString(), 0},
     };
     for (const auto& c : cases) {
         ScriptedDialogs dialogs;
         dialogs.expectFile(path(c.file));
-        if (!c.message.isEmpty())
+        if (c.prefix)
+            dialogs.expectBoxStarting(c.message, kTitle, c.style);
+        else if (!c.message.isEmpty())
             dialogs.expectBox(c.message, kTitle, c.style);
         const auto adopted = exchange::ChooseImportFile(QStringLiteral("/somewhere/earlier.mdb"));
         EXPECT_EQ(adopted.has_value(), c.message.isEmpty()) << c.file.toStdString();
