@@ -4,6 +4,7 @@
 #include "file_helpers.h"
 #include "program.h"
 #include "report_file.h"
+#include "run_pulse.h"
 #include "text_rules.h"
 
 #include <QDir>
@@ -300,9 +301,10 @@ SqlCheckOutcome RunSqlCheck(const QString& dbPath, const SqlCheckGroups& groups)
         if (groups.consistency)
             CheckConsistency(*scratch, out);
     } catch (...) {
-        // The report keeps what was found before the failure.
+        // The report keeps what was found before the failure; a run the clerk stopped puts none in place.
         try {
-            out.commit();
+            if (!run::StopRequested())
+                out.commit();
         } catch (...) {
         }
         throw;
