@@ -6,6 +6,7 @@
 #include "db.h"
 #include "print_surface.h"
 #include "print_table.h"
+#include "printout_lookups.h"
 #include "program_state.h"
 #include "reserve_table_print.h"
 
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -33,9 +35,13 @@ int TraceStatement(unsigned, void*, void* statement, void*)
     return 0;
 }
 
-// One table per iteration, registrations taken in turn.
-void BM_PrintReserveTable(benchmark::State& state)
+// One table per iteration, registrations taken in turn; `inCommand`: all of them inside one print
+// command, as a batch prints them (the code tables read once for the command).
+void PrintTables(benchmark::State& state, bool inCommand)
 {
+    std::optional<Module_PrintTable::SharedLookups> command;
+    if (inCommand)
+        command.emplace();
     bench::QuietDialogs boxes;
     printer::RecordingSurface surface;
     size_t next = 0;
@@ -103,9 +109,13 @@ int main(int argc, char** argv)
     }
     myvbs::vars.PrintScaleX = 1.2f;
     myvbs::vars.PrintScaleY = 1.5f;
-    benchmark::RegisterBenchmark("BM_PrintReserveTable", BM_PrintReserveTable)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PrintReserveTable", [](benchmark::State& s) { PrintTables(s, false); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PrintReserveTableInCommand", [](benchmark::State& s) { PrintTables(s, true); })
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_BareReserveRows", BM_BareReserveRows)->Unit(benchmark::kMillisecond);
-    bench::PrintBudgetRatios(bench::RunSpecifiedBenchmarksTimed(), {{"BM_PrintReserveTable", "BM_BareReserveRows"}});
+    bench::PrintBudgetRatios(bench::RunSpecifiedBenchmarksTimed(), {{"BM_PrintReserveTable", "BM_BareReserveRows"},
+                                                                     {"BM_PrintReserveTableInCommand", "BM_BareReserveRows"}});
     std::printf("registrations sampled: %zu\n", numbers.size());
     conn.reset();
     benchmark::Shutdown();

@@ -1,4 +1,5 @@
 #include "errors.h"
+#include "help_window.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
 #include "startup.h"
@@ -17,6 +18,7 @@ int main(int argc, char* argv[])
     ui::InstallFontSubstitutes();
     ui::QtDialogs dialogs;
     ui::SetDialogs(&dialogs);
+    help::InstallHelpWindow();
     RegisterAllWindows();
 
     std::unique_ptr<TabMain> mainWindow;

@@ -2,6 +2,7 @@
 
 #include "editor_port.h"
 #include "help.h"
+#include "help_window.h"
 #include "program.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
@@ -315,7 +316,7 @@ void TabMain::resizeEvent(QResizeEvent* e)
 
 void TabMain::MDIForm_Unload()
 {
-    // The help opens in the desktop's own viewer, which this window does not own: nothing to close.
+    help::Close();
     ui::SetMainWidget(nullptr);
 }
 
@@ -440,7 +441,10 @@ void TabMain::Toolbar_ButtonClick(const QString& key)
     } else if (key == QLatin1String("EXIT")) {
         close();
     } else if (key == QLatin1String("HELP")) {
-        help::Open(myvbs::vars.HelpFilePath);
+        // As F1 would: the help of the window the clerk is working in.
+        help::SetApplicationHelpFile(myvbs::vars.HelpFilePath);
+        QMdiSubWindow* active = mdi_->activeSubWindow();
+        help::Open(myvbs::vars.HelpFilePath, active ? help::SectionForWindow(active->widget()) : QString());
     } else {
         const auto it = kButtonWindows.find(key);
         if (it != kButtonWindows.end())

@@ -7,12 +7,32 @@
 #include "run_pulse.h"
 #include "text_rules.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
 #include <vector>
 
 namespace checks {
+
+std::optional<double> StoredNumberValue(double value)
+{
+    if (value == 0)
+        return 0.0;
+    if (!std::isfinite(value))
+        return std::nullopt;
+    // A whole number below 10^15 has at most 15 digits: its text is exact.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return value;
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    if (std::strpbrk(text, "eEnN") != nullptr)
+        return std::nullopt;
+    return std::strtod(text, nullptr);
+}
 
 namespace {
 
@@ -78,6 +98,13 @@ public:
         const KCUTIL::Field f = field(name);
         if (f.value.isNull())
             return std::nullopt;
+        // A stored number is read as a number, valued as its text would read back; a single's
+        // seven digits and every text still go through the text.
+        if (f.value.kind() == db::Value::Kind::Integer)
+            return static_cast<double>(f.value.toInt64());
+        if (f.value.kind() == db::Value::Kind::Real && f.type != db::adSingle)
+            if (const auto d = StoredNumberValue(f.value.toDouble()))
+                return d;
         if (const auto n = textrules::StrictNumber(KCUTIL::FieldText(f)))
             return n;
         ThrowAppError(13, "Type mismatch");

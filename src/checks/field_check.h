@@ -6,6 +6,7 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <optional>
 
 namespace textfiles {
 class ReportWriter;
@@ -25,6 +26,11 @@ public:
 
 // Where an error met during a check goes (the window shows the standard error box).
 using ErrorSink = std::function<void(const std::exception&)>;
+
+// A stored REAL as the rules read it: the value its general text reads back as, without making the
+// text, for the plain texts of 15 significant digits; nothing where the text takes another form
+// (exponents, very large or small values), which is then read as text.
+std::optional<double> StoredNumberValue(double value);
 
 // "数据检查结果.txt" in the program folder.
 QString FieldCheckReportPath();

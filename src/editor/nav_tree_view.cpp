@@ -3,6 +3,9 @@
 #include "nav_tree.h"
 
 #include <QHeaderView>
+#include <QAbstractItemDelegate>
+#include <QFontMetrics>
+#include <QStyleOptionViewItem>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -19,7 +22,7 @@ NavTreeView::NavTreeView(QWidget* parent) : QTreeView(parent)
     // Whole node texts; a scroll bar when they are wider than the panel.
     setTextElideMode(Qt::ElideNone);
     header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setSectionResizeMode(QHeaderView::Fixed);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
@@ -28,6 +31,86 @@ void NavTreeView::setNavModel(NavTreeModel* model)
     model_ = model;
     setModel(model);
     connect(model, &NavTreeModel::selectionSet, this, [this](int node) { showSelected(node); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { fitColumn({}); });
+    const auto rows = [this](const QModelIndex& parent, int first, int last) {
+        const auto children = model_->tree().childrenOf(model_->nodeOf(parent));
+        if (first < 0 || last < first || last >= static_cast<int>(children.size()))
+            return;
+        fitColumn(children.subspan(static_cast<size_t>(first), static_cast<size_t>(last - first + 1)));
+    };
+    connect(model, &QAbstractItemModel::rowsInserted, this, rows);
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            [rows](const QModelIndex& from, const QModelIndex& to) { rows(from.parent(), from.row(), to.row()); });
+    fitColumn({});
+}
+
+void NavTreeView::changeEvent(QEvent* e)
+{
+    QTreeView::changeEvent(e);
+    if (e->type() == QEvent::FontChange && model_) {
+        advances_.clear();
+        fitColumn({});
+    }
+}
+
+void NavTreeView::fitColumn(std::span<const int> nodes)
+{
+    if (!model_)
+        return;
+    const int width = columnWidthFor(nodes);
+    // A fill measures from nothing; a node added or changed later only widens the column.
+    if (nodes.empty() || width > header()->sectionSize(0))
+        header()->resizeSection(0, width);
+}
+
+int NavTreeView::columnWidthFor(std::span<const int> nodes) const
+{
+    const NavTree& tree = model_->tree();
+    if (tree.count() == 0)
+        return 0;
+    // Each character's advance, summed, bounds a text's width without laying it out; the widest
+    // node by that bound is then laid out as the view draws it (delegate and indentation).
+    const QFontMetrics metrics(font());
+    if (advances_.empty())
+        advances_.assign(0x10000, -1);
+    const auto bound = [&](QStringView text) {
+        int w = 0;
+        for (const QChar c : text) {
+            int& a = advances_[c.unicode()];
+            if (a < 0)
+                a = metrics.horizontalAdvance(c);
+            w += a;
+        }
+        return w;
+    };
+    const int step = indentation();
+    int widest = 0, widestBound = -1, widestLevel = 0;
+    const auto measure = [&](int i) {
+        const NavTree::Node& n = tree.node(i);
+        int level = 0;
+        for (int p = n.parent; p != 0; p = tree.node(p).parent)
+            ++level;
+        const int b = bound(n.textView()) + step * level;
+        if (b > widestBound) {
+            widestBound = b;
+            widest = i;
+            widestLevel = level;
+        }
+    };
+    if (nodes.empty())
+        for (int i = 1; i <= tree.count(); ++i)
+            measure(i);
+    else
+        for (const int i : nodes)
+            measure(i);
+    const QModelIndex index = model_->indexOf(widest);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const int laidOut = itemDelegateForIndex(index)->sizeHint(option, index).width();
+    const int textWidth = metrics.horizontalAdvance(tree.node(widest).text());
+    // The larger of the text as laid out and its bound, so that a kerned or shaped text never clips.
+    const int slack = std::max(0, widestBound - step * widestLevel - textWidth);
+    return laidOut + slack + step * (widestLevel + (rootIsDecorated() ? 1 : 0));
 }
 
 void NavTreeView::showSelected(int node)

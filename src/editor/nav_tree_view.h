@@ -3,6 +3,8 @@
 // view's selection follows the model's selected node, which the panel's handlers set, so a handler
 // that keeps the registration on screen leaves the selection where it was.
 #include <QTreeView>
+#include <span>
+#include <vector>
 
 namespace editor {
 
@@ -26,9 +28,17 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyboardSearch(const QString&) override {}
+    void changeEvent(QEvent* e) override;
 
 private:
     void showSelected(int node);
+    // The column's width: wide enough for the whole text of every node (indentation included),
+    // measured once per fill from the font's metrics and only widened by a node added or changed
+    // later, never measured again row by row while the list changes (a removal, a scroll).
+    // `nodes` empty: every node, after a fill.
+    void fitColumn(std::span<const int> nodes);
+    int columnWidthFor(std::span<const int> nodes) const;
+    mutable std::vector<int> advances_; // per UTF-16 unit in the view's font, -1 until measured
     bool onNode(const QModelIndex& index, const QPoint& pos) const;
 
     NavTreeModel* model_ = nullptr;

@@ -34,6 +34,28 @@ Query Compose(const QueryCondition& q, const QString& plain, const QString& rese
     return out;
 }
 
+// What a builder's query still sorts (a tree with filters, DISTINCT over a join) is sorted in
+// memory while the builder runs: its temporary rows stay small. Other work on the connection (bulk
+// copies, deletions) keeps temporary storage on file. Inside another's transaction nothing changes.
+class TempStoreInMemory {
+public:
+    explicit TempStoreInMemory(const db::Connection& conn) : conn_(conn) { set(QStringLiteral("PRAGMA temp_store = MEMORY")); }
+    ~TempStoreInMemory() { set(QStringLiteral("PRAGMA temp_store = DEFAULT")); }
+    TempStoreInMemory(const TempStoreInMemory&) = delete;
+    TempStoreInMemory& operator=(const TempStoreInMemory&) = delete;
+
+private:
+    void set(const QString& pragma) const
+    {
+        try {
+            conn_.query(pragma);
+        } catch (const std::exception&) {
+            // Refused inside a transaction: the query runs as the connection is set.
+        }
+    }
+    const db::Connection& conn_;
+};
+
 db::Statement Run(const db::Connection& conn, const Query& query)
 {
     db::Statement st = conn.prepare(query.sql);
@@ -397,6 +419,7 @@ db::Statement RunThenClear(const db::Connection& conn, const Query& query, edito
 
 void FillRegNoList(const db::Connection& conn, const QueryCondition& q, editor::NavTree& list)
 {
+    const TempStoreInMemory sorting(conn);
     bool row = false;
     db::Statement st = RunThenClear(conn, RegNoListQuery(q), list, true, row);
     NewEntryLast last{list};
@@ -406,6 +429,7 @@ void FillRegNoList(const db::Connection& conn, const QueryCondition& q, editor::
 void FillRegNoListOfRegion(const db::Connection& conn, const QueryCondition& q, int64_t regionCode,
                            editor::NavTree& list)
 {
+    const TempStoreInMemory sorting(conn);
     bool row = false;
     db::Statement st = RunThenClear(conn, RegNoListOfRegionQuery(q, regionCode), list, false, row);
     AddListedInOrder(st, row, list);
@@ -413,6 +437,7 @@ void FillRegNoListOfRegion(const db::Connection& conn, const QueryCondition& q, 
 
 void FillNavRegionTree(const db::Connection& conn, const QueryCondition& q, editor::NavTree& regions)
 {
+    const TempStoreInMemory sorting(conn);
     regions.clear();
     db::Statement st = Run(conn, NavRegionTreeQuery(q));
     QString lastProvince, lastCity, lastCounty;
@@ -444,6 +469,7 @@ void FillNavRegionTree(const db::Connection& conn, const QueryCondition& q, edit
 void FillMiningAreaTreeOfRegion(const db::Connection& conn, const QueryCondition& q, int64_t regionCode,
                                 bool areaNumbers, editor::NavTree& list)
 {
+    const TempStoreInMemory sorting(conn);
     ListedNumbers listed(list.count());
     bool row = false;
     db::Statement st = RunThenClear(conn, MiningAreaTreeOfRegionQuery(q, regionCode), list, false, row);
@@ -452,6 +478,7 @@ void FillMiningAreaTreeOfRegion(const db::Connection& conn, const QueryCondition
 
 void FillMiningAreaTree(const db::Connection& conn, const QueryCondition& q, bool areaNumbers, editor::NavTree& list)
 {
+    const TempStoreInMemory sorting(conn);
     ListedNumbers listed(list.count());
     bool row = false;
     db::Statement st = RunThenClear(conn, MiningAreaTreeQuery(q), list, false, row);
@@ -460,6 +487,7 @@ void FillMiningAreaTree(const db::Connection& conn, const QueryCondition& q, boo
 
 void FillAllRegNoList(const db::Connection& conn, editor::NavTree& list)
 {
+    const TempStoreInMemory sorting(conn);
     bool row = false;
     db::Statement st = RunThenClear(conn, AllRegNoQuery(), list, true, row);
     NewEntryLast last{list};

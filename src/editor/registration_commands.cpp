@@ -7,6 +7,7 @@
 #include "new_tab.h"
 #include "page_services.h"
 #include "program_state.h"
+#include "registration_load.h"
 #include "registration_numbers.h"
 #include "ui_service.h"
 
@@ -100,6 +101,19 @@ void RenameRegistrationNode(editor::NavTreeModel& list, int node, const QString&
     if (key != oldKey && list.tree().find(key) != 0)
         key = oldKey;
     list.setNode(node, key, n, oldTag == oldText ? n : oldTag);
+}
+
+// After a save under the same number only the boxes are read back (a number typed "1.50" shows as
+// stored); the rest of the pages is what was saved.
+void RefreshAfterSave(NewTab& tab)
+{
+    ui::Guarded([&] {
+        editor::RefreshSavedRegistration(tab);
+        if (tab.LoadIncomplete())
+            NAVIGATE::SetEditMode(1);
+        setButtonEnabled("SAVE", false);
+        KCUTIL::UpdateRecordButtons();
+    });
 }
 
 } // namespace
@@ -257,6 +271,7 @@ void SaveRegistration()
 
     setButtonEnabled("SAVE", false);
     SyncRegMenuWithToolbar();
+    const bool sameNumber = v.CurrentRegNumber == n;
     v.CurrentRegNumber = n;
     tab->SetStoredKindTable(QStringLiteral("查明")); // the save has just written its 查明 row under n
 
@@ -271,7 +286,10 @@ void SaveRegistration()
             ui::ShowError(e);
         }
         wait.end();
-        tab->TvmDataList_NodeClick(); // reloads the saved registration from the database
+        if (sameNumber)
+            RefreshAfterSave(*tab);
+        else
+            tab->TvmDataList_NodeClick(); // reloads the renumbered registration, its reserves included
         v.CurrentRegNumber = n;
         return;
     }

@@ -1,4 +1,5 @@
 #include "registration_load.h"
+#include "db_read.h"
 
 #include "control_helpers.h"
 #include "errors.h"
@@ -22,6 +23,7 @@
 #include <QTabBar>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <span>
 
@@ -148,6 +150,53 @@ db::Recordset ReadRow(const QString& table, const QString& number)
                                                     {db::Value(number)});
     rs.moveFirst();
     return rs;
+}
+
+// Sets a box's text unless it shows it already: a load sets each box once.
+void SetChangedBoxText(QWidget* box, const QString& text)
+{
+    if (editor::BoxText(box) != text)
+        editor::SetBoxText(box, text);
+}
+
+// Set while RefreshSavedRegistration runs the editor's load.
+bool refreshingSaved = false;
+
+// What clear_data clears, except the boxes of the tables whose rows the load sets next (登记, 查明,
+// 报告, 坐标) and the loaded dates.
+void ClearPages(NewTab& tab, std::array<bool, 4> filled)
+{
+    tab.FieldsLoading = true;
+    // Also when a step fails: the field rules must not stay muted.
+    struct LoadingEnds {
+        bool& flag;
+        ~LoadingEnds() { flag = false; }
+    } loadingEnds{tab.FieldsLoading};
+    if (!filled[0])
+        for (QWidget* box : tab.Kn1Data)
+            SetChangedBoxText(box, QString());
+    for (int g = 11; g <= 21; ++g)
+        for (QCheckBox* member : tab.CheckGroups.at(QStringLiteral("Check%1").arg(g)))
+            member->setChecked(false);
+    const std::pair<std::vector<QWidget*>*, bool> arrays[] = {{&tab.Kn2Data, filled[1]}, {&tab.Kn3Data, filled[2]}, {&tab.Kn6Data, filled[3]}};
+    for (const auto& [boxes, kept] : arrays)
+        if (!kept)
+            for (QWidget* box : *boxes)
+                SetChangedBoxText(box, QString());
+    auto& services = editor::Services();
+    for (int grid = 0; grid < 2; ++grid) {
+        myvbs::vars.GridCoordText.clear();
+        if (services.InitAreaGrid)
+            services.InitAreaGrid(tab, grid);
+    }
+    if (services.KNPIC_Paint)
+        services.KNPIC_Paint(tab, 3);
+    editor::SetBoxText(tab.Kn7Data, QString());
+    for (auto* combos : {&tab.Combo1, &tab.Combo5})
+        for (QComboBox* combo : *combos)
+            combo->setCurrentIndex(-1);
+    if (services.InitReserveGrids)
+        services.InitReserveGrids(tab);
 }
 
 bool IsNewEntry(const editor::NavTree& tree, int node)
@@ -290,8 +339,32 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
     const QString n = tree.node(node).text();
     auto& v = myvbs::vars;
     v.CurrentRegNumber = n;
+    // A refresh after a save reads the same registration back: the grids, the reserves table, the
+    // lists and ticks hold what was saved, only the boxes may show a stored form of what was typed.
+    const bool refresh = refreshingSaved;
+    // One read transaction for the whole registration: one state of the file, its lock taken once.
+    std::optional<db::ReadTransaction> reading;
+    if (MAINBAS::vars.AdoConn)
+        reading.emplace(*MAINBAS::vars.AdoConn);
+    const auto read = [&](const char* table) {
+        db::Recordset rs;
+        step([&] { rs = ReadRow(QString::fromUtf8(table), n); });
+        return rs;
+    };
+    // The rows are read before the pages are cleared, so that a box the load fills is set once.
+    db::Recordset registration, area, report, coords;
+    if (n != QStringLiteral("...")) {
+        registration = read("登记");
+        if (!registration.empty()) {
+            area = read("查明");
+            report = read("报告");
+            coords = read("坐标");
+        }
+    }
     storedKindTable_.clear();
-    step([&] { clear_data(); });
+    storedDates_.clear();
+    if (!refresh)
+        step([&] { ClearPages(*this, {!registration.empty(), !area.empty(), !report.empty(), !coords.empty()}); });
     Command2->setEnabled(true);
     Command3->setEnabled(true);
     if (n == QStringLiteral("...")) {
@@ -309,11 +382,19 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
         bool& flag;
         ~LoadingEnds() { flag = false; }
     } loadingEnds{FieldsLoading};
+    // A box is set only when its text changes; one whose field cannot be read is left empty.
     const auto fillBoxes = [&](const std::vector<QWidget*>& boxes, const db::Recordset& rs) {
         for (QWidget* box : boxes)
             step([&] {
-                const KCUTIL::Field f = KCUTIL::FieldOf(rs, box->toolTip());
-                editor::SetBoxText(box, KCUTIL::FieldValueToText(f.type, f));
+                QString text;
+                try {
+                    const KCUTIL::Field f = KCUTIL::FieldOf(rs, box->toolTip());
+                    text = KCUTIL::FieldValueToText(f.type, f);
+                } catch (...) {
+                    SetChangedBoxText(box, QString());
+                    throw;
+                }
+                SetChangedBoxText(box, text);
             });
     };
     const auto splitDates = [&](const QString& array, const std::vector<QWidget*>& boxes, const auto& yearIndexes,
@@ -326,65 +407,62 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
             });
     };
     const auto selectCombos = [&](const std::vector<QComboBox*>& combos, const db::Recordset& rs) {
+        if (refresh)
+            return;
         for (QComboBox* combo : combos)
             step([&] { myvbs::SelectComboByCode(combo, KCUTIL::FieldText(rs, combo->toolTip())); });
     };
-    const auto read = [&](const char* table) {
-        db::Recordset rs;
-        step([&] { rs = ReadRow(QString::fromUtf8(table), n); });
-        return rs;
-    };
 
     // 登记: without its row nothing more is loaded.
-    const db::Recordset registration = read("登记");
     if (registration.empty())
         return;
     fillBoxes(Kn1Data, registration);
     splitDates(QStringLiteral("Kn1Data"), Kn1Data, kKn1Dates, registration);
 
-    const db::Recordset area = read("查明");
     if (area.empty())
         step([&] { storedKindTable_ = editor::KindTableOf(*MAINBAS::vars.AdoConn, n); });
     else
         storedKindTable_ = QStringLiteral("查明");
     if (!area.empty()) {
         fillBoxes(Kn2Data, area);
+        // The report's copy of the explorer, as the box's own change would set it.
+        SetChangedBoxText(Kn3Data[38], editor::BoxText(Kn2Data[2]));
         step([&] {
             const QString phone = KCUTIL::FieldText(area, QStringLiteral("电话号码"));
             if (phone.isEmpty())
                 return;
             const editor::PhoneParts parts = editor::SplitPhone(phone);
-            editor::SetBoxText(Kn2Data[9], parts.first);
-            editor::SetBoxText(Kn2Data[10], parts.second);
+            SetChangedBoxText(Kn2Data[9], parts.first);
+            SetChangedBoxText(Kn2Data[10], parts.second);
         });
         for (int i : kGradeBoxes)
             step([&] {
                 QWidget* box = Kn2Data[static_cast<size_t>(i)];
-                editor::SetBoxText(box, editor::RoundGradeText(editor::BoxText(box)));
+                SetChangedBoxText(box, editor::RoundGradeText(editor::BoxText(box)));
             });
         splitDates(QStringLiteral("Kn2Data"), Kn2Data, kKn2Dates, area);
         selectCombos(Combo5, area);
-        for (int g = 11; g <= 21; ++g)
+        for (int g = 11; g <= 21 && !refresh; ++g)
             step([&] {
                 const auto& group = CheckGroups.at(QStringLiteral("Check%1").arg(g));
                 myvbs::TickCheckBoxByCaptionOrTag(group, KCUTIL::FieldText(area, group.front()->toolTip()));
             });
     }
 
-    if (const db::Recordset report = read("报告"); !report.empty()) {
+    if (!report.empty()) {
         fillBoxes(Kn3Data, report);
         selectCombos(Combo1, report);
         splitDates(QStringLiteral("Kn3Data"), Kn3Data, kKn3Dates, report);
     }
 
     auto& services = editor::Services();
-    if (services.LoadReserveTable)
+    if (services.LoadReserveTable && !refresh)
         step([&] { services.LoadReserveTable(*this, n); });
 
-    if (const db::Recordset coords = read("坐标"); !coords.empty()) {
+    if (!coords.empty()) {
         fillBoxes(Kn6Data, coords);
         const char* columns[] = {"矿权坐标", "计算坐标"};
-        for (int grid = 0; grid < 2; ++grid)
+        for (int grid = 0; grid < 2 && !refresh; ++grid)
             step([&] {
                 const QString column = QString::fromUtf8(columns[grid]);
                 const KCUTIL::Field f = KCUTIL::FieldOf(coords, column);
@@ -399,42 +477,25 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
                         !problem.isEmpty())
                         throw std::runtime_error(problem.toStdString());
             });
-        if (services.KNPIC_Paint)
+        if (services.KNPIC_Paint && !refresh)
             step([&] { services.KNPIC_Paint(*this, 3); });
     }
 }
 
+void editor::RefreshSavedRegistration(NewTab& tab)
+{
+    refreshingSaved = true;
+    struct RefreshEnds {
+        ~RefreshEnds() { refreshingSaved = false; }
+    } refreshEnds;
+    int32_t index = tab.listTree().tree().selected();
+    tab.OutDataMove(index);
+}
+
 void NewTab::clear_data()
 {
-    FieldsLoading = true;
-    // Also when a step fails: the field rules must not stay muted.
-    struct LoadingEnds {
-        bool& flag;
-        ~LoadingEnds() { flag = false; }
-    } loadingEnds{FieldsLoading};
     storedDates_.clear();
-    for (QWidget* box : Kn1Data)
-        editor::SetBoxText(box, QString());
-    for (int g = 11; g <= 21; ++g)
-        for (QCheckBox* member : CheckGroups.at(QStringLiteral("Check%1").arg(g)))
-            member->setChecked(false);
-    for (auto* boxes : {&Kn2Data, &Kn3Data, &Kn6Data})
-        for (QWidget* box : *boxes)
-            editor::SetBoxText(box, QString());
-    auto& services = editor::Services();
-    for (int grid = 0; grid < 2; ++grid) {
-        myvbs::vars.GridCoordText.clear();
-        if (services.InitAreaGrid)
-            services.InitAreaGrid(*this, grid);
-    }
-    if (services.KNPIC_Paint)
-        services.KNPIC_Paint(*this, 3);
-    editor::SetBoxText(Kn7Data, QString());
-    for (auto* combos : {&Combo1, &Combo5})
-        for (QComboBox* combo : *combos)
-            combo->setCurrentIndex(-1);
-    if (services.InitReserveGrids)
-        services.InitReserveGrids(*this);
+    ClearPages(*this, {});
 }
 
 void NewTab::ForgetRegistration()

@@ -3,6 +3,8 @@
 // into its two boxes, the beneficiation grades rounded, and the date texts split into their boxes.
 #include <QString>
 
+class NewTab;
+
 namespace editor {
 
 struct PhoneParts {
@@ -34,5 +36,10 @@ QString RecordCountText(int registrations);
 // does: the reader gave nothing for a string that is not empty, or announces more corners than a
 // grid takes. A grid shown from such a text would be saved over the stored string.
 QString LostBoundaryProblem(const QString& column, const QString& stored, const QString& ringText);
+
+// After a save under the same number: the editor's boxes show the registration's rows as stored,
+// nothing else is loaded again (the grids, the reserves table, the lists and ticks hold what was
+// saved). Runs the editor's load in that mode.
+void RefreshSavedRegistration(NewTab& tab);
 
 } // namespace editor

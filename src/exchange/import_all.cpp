@@ -14,6 +14,42 @@ namespace {
 
 const QString kNumber = QStringLiteral("登记号");
 
+// A page cache of 32 MB on the target while a whole database is appended, so that the growing tables
+// and indexes are not written out and read back again within the transaction; the connection's own
+// size comes back after.
+class LargerPageCache {
+public:
+    explicit LargerPageCache(db::Connection& conn) : conn_(conn)
+    {
+        const db::Recordset size = conn_.query(QStringLiteral("PRAGMA cache_size"));
+        const db::Recordset page = conn_.query(QStringLiteral("PRAGMA page_size"));
+        if (size.empty() || page.empty())
+            return;
+        // A negative size is in KiB, a positive one in pages.
+        const int64_t pages = size.row(0).at(0).toInt64();
+        const int64_t kib = pages < 0 ? -pages : pages * page.row(0).at(0).toInt64() / 1024;
+        if (kib >= 32768)
+            return;
+        conn_.execute(QStringLiteral("PRAGMA cache_size = -32768"));
+        before_ = pages;
+    }
+    ~LargerPageCache()
+    {
+        if (before_)
+            try {
+                conn_.execute(QStringLiteral("PRAGMA cache_size = %1").arg(*before_));
+            } catch (const std::exception&) {
+                // The size stays larger: nothing else changes.
+            }
+    }
+    LargerPageCache(const LargerPageCache&) = delete;
+    LargerPageCache& operator=(const LargerPageCache&) = delete;
+
+private:
+    db::Connection& conn_;
+    std::optional<int64_t> before_;
+};
+
 } // namespace
 
 QStringList KindTables(bool allKinds)
@@ -31,6 +67,7 @@ QStringList ChildTables()
 
 void AppendAllTables(const db::Connection& source, db::Connection& target, bool allKinds, const AppendHooks& hooks)
 {
+    const LargerPageCache cache(target);
     db::Transaction tx(target);
     // Whether the target holds a number already, in 登记 or in any kind table (the template has no
     // keys, so the import itself refuses what a key would).

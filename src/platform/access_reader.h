@@ -3,6 +3,11 @@
 // SQLite database that answers queries and refuses writes to its tables (temporary tables work).
 // Offices keep statistics databases and old registration databases as Access files; the program
 // reads them and never writes them.
+//
+// libmdb trusts the file: a damaged one can crash it, make it loop or allocate without end, or make
+// it stop early with only a line on stderr. So the program never runs it itself: a small reader
+// program (access-reader, beside the programs) reads the file into an SQLite copy under a time and a
+// memory limit, and any crash, hang, limit or complaint of it refuses the whole file.
 #include "db.h"
 
 namespace accessdb {
@@ -12,7 +17,25 @@ namespace accessdb {
 // types of the SQLite files (TEXT(n), MEMO, LONG, SHORT, BYTE, BIT 1/0, DOUBLE, SINGLE, DATETIME as
 // "YYYY-MM-DD HH:MM:SS", CURRENCY and DECIMAL from their exact decimal text, LONGBINARY for OLE);
 // Null stays apart from the empty text; MEMO and OLE values are read whole; Jet 3 text is GBK.
-// Throws platform::AppError naming the file when libmdb cannot read it; nothing is half loaded.
+// A file the reader refuses, or that makes it crash, hang or complain, throws platform::AppError
+// "Access文件已损坏或无法读取：<path>（<why>）"; nothing is loaded. While it waits, the caller's
+// thread keeps painting its windows (user input waits for the end).
 db::ConnectionPtr LoadAccessFile(const QString& path);
+
+// The reader program: `access-reader` in the program folder, else the one of the build.
+QString ReaderProgram();
+// Tests put another program or a shorter time limit in place (empty / 0: back to the defaults).
+void SetReaderProgram(const QString& path);
+void SetReaderTimeLimit(int milliseconds);
+// The reader's limits for a file of this size: 30 s for each started 32 MiB, and 1 GiB of address
+// space plus four times the file (values are read whole, and text grows when it becomes UTF-8).
+int ReaderTimeLimitMs(qint64 fileSize);
+qint64 ReaderMemoryLimit(qint64 fileSize);
+
+// What the reader program runs: the file's user tables into `into`, an empty writable database, in
+// one transaction. Throws platform::AppError whose description says why the file is refused (a page
+// outside the file, fewer or more rows than the table's definition counts, a long value longer than
+// the file, a moved row nothing points to...).
+void ReadAccessFile(const QString& path, db::Connection& into);
 
 } // namespace accessdb

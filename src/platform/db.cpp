@@ -1,4 +1,5 @@
 #include "db.h"
+#include "db_read.h"
 
 #include "access_reader.h"
 #include "errors.h"
@@ -14,6 +15,8 @@
 
 #include <atomic>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 namespace db {
 
@@ -39,50 +42,145 @@ AccessLoader& accessLoader()
 
 std::string utf8(const QString& s) { return s.toStdString(); }
 
-void bindOne(SQLite::Statement& st, int idx, const Value& v)
+int bindValue(sqlite3_stmt* st, int index, const Value& v)
 {
     switch (v.kind()) {
     case Value::Kind::Null:
-        st.bind(idx);
-        break;
+        return sqlite3_bind_null(st, index);
     case Value::Kind::Integer:
-        st.bind(idx, static_cast<int64_t>(v.toInt64()));
-        break;
+        return sqlite3_bind_int64(st, index, v.toInt64());
     case Value::Kind::Real:
-        st.bind(idx, v.toDouble());
-        break;
-    case Value::Kind::Text:
-        st.bind(idx, utf8(v.toText()));
-        break;
+        return sqlite3_bind_double(st, index, v.toDouble());
+    case Value::Kind::Text: {
+        const QByteArray t = v.toText().toUtf8();
+        return sqlite3_bind_text(st, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    }
     case Value::Kind::Blob: {
         const QByteArray b = v.toBlob();
-        st.bind(idx, b.constData(), static_cast<int>(b.size()));
-        break;
+        return sqlite3_bind_blob(st, index, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
     }
     }
+    return SQLITE_OK;
 }
 
-void bindAll(SQLite::Statement& st, const Params& params)
+Value valueOf(sqlite3_stmt* st, int i)
 {
-    for (size_t i = 0; i < params.size(); ++i)
-        bindOne(st, static_cast<int>(i) + 1, params[i]);
-}
-
-Value columnValue(const SQLite::Statement& st, int i)
-{
-    const SQLite::Column c = st.getColumn(i);
-    switch (c.getType()) {
+    switch (sqlite3_column_type(st, i)) {
     case SQLITE_INTEGER:
-        return Value(static_cast<int64_t>(c.getInt64()));
+        return Value(static_cast<int64_t>(sqlite3_column_int64(st, i)));
     case SQLITE_FLOAT:
-        return Value(c.getDouble());
-    case SQLITE_TEXT:
-        return Value(QString::fromUtf8(c.getText(), c.getBytes()));
-    case SQLITE_BLOB:
-        return Value(QByteArray(static_cast<const char*>(c.getBlob()), c.getBytes()));
+        return Value(sqlite3_column_double(st, i));
+    case SQLITE_TEXT: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        return Value(QString::fromUtf8(text, sqlite3_column_bytes(st, i)));
+    }
+    case SQLITE_BLOB: {
+        const auto* blob = static_cast<const char*>(sqlite3_column_blob(st, i));
+        return Value(QByteArray(blob, sqlite3_column_bytes(st, i)));
+    }
     default:
         return Value();
     }
+}
+
+// Binds a call's parameters to a kept statement; a failure throws as the engine reports it.
+void bindAll(sqlite3* db, sqlite3_stmt* st, const Params& params)
+{
+    for (size_t i = 0; i < params.size(); ++i)
+        if (const int rc = bindValue(st, static_cast<int>(i) + 1, params[i]); rc != SQLITE_OK)
+            throw SQLite::Exception(db, rc);
+}
+
+// A statement taken for one call, given back reset when the call ends, so that no read lock
+// outlives the call; one the cache does not keep is finalised.
+class StatementUse {
+public:
+    StatementUse(sqlite3_stmt* st, bool owned) : st_(st), owned_(owned) {}
+    ~StatementUse()
+    {
+        if (owned_)
+            sqlite3_finalize(st_);
+        else
+            sqlite3_reset(st_);
+    }
+    StatementUse(const StatementUse&) = delete;
+    StatementUse& operator=(const StatementUse&) = delete;
+
+private:
+    sqlite3_stmt* st_;
+    bool owned_;
+};
+
+// Statements kept per connection before the idle ones are dropped; texts with values pasted in
+// (a statement of numbers made for one list) must not make the cache grow without end.
+constexpr size_t kMaxKeptStatements = 200;
+
+// The prepared statements of query() and execute(), kept by their SQL text for each open connection
+// until it closes. A connection is used by one thread at a time; the registry is shared.
+using KeptStatements = std::unordered_map<QString, sqlite3_stmt*>;
+std::mutex keptMutex;
+std::unordered_map<const void*, KeptStatements> keptByConnection;
+
+KeptStatements& keptOf(const void* conn)
+{
+    const std::lock_guard<std::mutex> lock(keptMutex);
+    return keptByConnection[conn]; // an element stays where it is while others come and go
+}
+
+// Finalises the statements of a connection: all of them, or those not in use further up the stack.
+void finaliseKept(KeptStatements& kept, bool all)
+{
+    for (auto it = kept.begin(); it != kept.end();) {
+        if (!all && sqlite3_stmt_busy(it->second)) {
+            ++it;
+            continue;
+        }
+        sqlite3_finalize(it->second);
+        it = kept.erase(it);
+    }
+}
+
+void forgetKept(const void* conn)
+{
+    const std::lock_guard<std::mutex> lock(keptMutex);
+    const auto it = keptByConnection.find(conn);
+    if (it == keptByConnection.end())
+        return;
+    finaliseKept(it->second, true);
+    keptByConnection.erase(it);
+}
+
+// The statement for `sql`, reset with its parameters cleared; kept for the next call. `owned` is set
+// for one the caller must finalise: the kept one is in use further up the stack (a function of a
+// statement that queries the same text), or the text holds no statement (null then).
+sqlite3_stmt* keptStatement(const void* conn, sqlite3* db, const QString& sql, bool& owned)
+{
+    KeptStatements& kept = keptOf(conn);
+    const auto it = kept.find(sql);
+    if (it != kept.end() && !sqlite3_stmt_busy(it->second)) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+        owned = false;
+        return it->second;
+    }
+    // A pragma does its work when it is prepared: run again from the cache it would do nothing.
+    const bool keep = it == kept.end() && !sql.trimmed().startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive);
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    // A kept statement is prepared again by SQLite itself when the schema changed since.
+    const int rc = sqlite3_prepare_v3(db, text.constData(), static_cast<int>(text.size()),
+                                      keep ? SQLITE_PREPARE_PERSISTENT : 0, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throw SQLite::Exception(db, rc);
+    }
+    owned = !keep || !st;
+    if (!owned) {
+        if (kept.size() >= kMaxKeptStatements)
+            finaliseKept(kept, false);
+        kept.emplace(sql, st);
+    }
+    return st;
 }
 
 TypeCode typeOfValue(const Value& v)
@@ -129,9 +227,8 @@ std::unique_ptr<SQLite::Database> openSqlite(const QString& path, Connection::Mo
     // Reading the schema now makes a damaged file fail at open, not at a later query; a read-write
     // open also rolls back what an interrupted write left in the journal.
     db->execAndGet("SELECT count(*) FROM sqlite_master");
-    // What a query still sorts (a navigation tree with filters, DISTINCT over a join) is sorted in
-    // memory, not in a temporary file.
-    db->exec("PRAGMA temp_store = MEMORY");
+    // Temporary storage stays on file: a bulk copy's or deletion's temporary B-trees and statement
+    // journals grow with the rows it moves. The navigation builders sort in memory while they run.
     return db;
 }
 
@@ -192,6 +289,10 @@ Recordset::Recordset(std::vector<Column> columns, std::vector<std::vector<Value>
 
 int Recordset::columnIndex(const QString& name) const
 {
+    // Nearly every caller spells the name as the query did: an exact match first, without folding case.
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i].name == name)
+            return static_cast<int>(i);
     for (size_t i = 0; i < columns_.size(); ++i)
         if (columns_[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
@@ -284,29 +385,7 @@ QString Statement::columnDeclaredType(int i) const
 
 void Statement::bindAt(int index, const Value& v)
 {
-    int rc = SQLITE_OK;
-    switch (v.kind()) {
-    case Value::Kind::Null:
-        rc = sqlite3_bind_null(st_, index);
-        break;
-    case Value::Kind::Integer:
-        rc = sqlite3_bind_int64(st_, index, v.toInt64());
-        break;
-    case Value::Kind::Real:
-        rc = sqlite3_bind_double(st_, index, v.toDouble());
-        break;
-    case Value::Kind::Text: {
-        const QByteArray t = v.toText().toUtf8();
-        rc = sqlite3_bind_text(st_, index, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    case Value::Kind::Blob: {
-        const QByteArray b = v.toBlob();
-        rc = sqlite3_bind_blob(st_, index, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    }
-    if (rc != SQLITE_OK)
+    if (const int rc = bindValue(st_, index, v); rc != SQLITE_OK)
         fail(rc);
 }
 
@@ -326,25 +405,7 @@ int Statement::execute()
 
 QString Statement::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(st_, i)); }
 
-Value Statement::value(int i) const
-{
-    switch (sqlite3_column_type(st_, i)) {
-    case SQLITE_INTEGER:
-        return Value(static_cast<int64_t>(sqlite3_column_int64(st_, i)));
-    case SQLITE_FLOAT:
-        return Value(sqlite3_column_double(st_, i));
-    case SQLITE_TEXT: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st_, i));
-        return Value(QString::fromUtf8(text, sqlite3_column_bytes(st_, i)));
-    }
-    case SQLITE_BLOB: {
-        const auto* blob = static_cast<const char*>(sqlite3_column_blob(st_, i));
-        return Value(QByteArray(blob, sqlite3_column_bytes(st_, i)));
-    }
-    default:
-        return Value();
-    }
-}
+Value Statement::value(int i) const { return valueOf(st_, i); }
 
 Value::Kind Statement::kind(int i) const
 {
@@ -386,7 +447,7 @@ Connection::Connection(std::unique_ptr<SQLite::Database> db, QString path, bool 
     run::InstallProgressHandler(db_->getHandle());
 }
 
-Connection::~Connection() = default;
+Connection::~Connection() { forgetKept(this); }
 
 std::shared_ptr<Connection> Connection::Open(const QString& path, Mode mode)
 {
@@ -486,6 +547,7 @@ int refuseWritesOutsideTemp(void*, int action, const char* first, const char*, c
 
 void Connection::setReadOnly()
 {
+    forgetKept(this); // prepared before the refusal was set
     sqlite3_set_authorizer(db_->getHandle(), refuseWritesOutsideTemp, nullptr);
     readOnly_ = true;
 }
@@ -532,29 +594,38 @@ const std::vector<Column>& Connection::tableColumns(const QString& table) const
 Recordset Connection::query(const QString& sql, const Params& params) const
 {
     try {
-        SQLite::Statement st(*db_, utf8(sql));
-        bindAll(st, params);
-        const int n = st.getColumnCount();
+        sqlite3* db = db_->getHandle();
+        bool owned = false;
+        sqlite3_stmt* st = keptStatement(this, db, sql, owned);
+        if (!st)
+            return Recordset();
+        StatementUse use(st, owned);
+        bindAll(db, st, params);
+        int rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            throw SQLite::Exception(db, rc);
+        // The columns are read after the first step: a kept statement has been prepared again by
+        // then if the schema changed.
+        const int n = sqlite3_column_count(st);
         std::vector<Column> cols(static_cast<size_t>(n));
         std::vector<std::vector<Value>> rows;
         for (int i = 0; i < n; ++i) {
-            cols[i].name = QString::fromUtf8(st.getColumnName(i));
-            // Computed columns have no declared type (the library throws for them).
-            const char* decl = nullptr;
-            try {
-                decl = st.getColumnDeclaredType(i);
-            } catch (const SQLite::Exception&) {
-            }
+            cols[i].name = QString::fromUtf8(sqlite3_column_name(st, i));
+            // Computed columns have no declared type.
+            const char* decl = sqlite3_column_decltype(st, i);
             cols[i].declaredType = decl ? QString::fromUtf8(decl) : QString();
             cols[i].type = decl ? TypeCodeOfDeclared(cols[i].declaredType) : adEmpty;
         }
-        while (st.executeStep()) {
+        while (rc == SQLITE_ROW) {
             std::vector<Value> row;
             row.reserve(static_cast<size_t>(n));
             for (int i = 0; i < n; ++i)
-                row.push_back(columnValue(st, i));
+                row.push_back(valueOf(st, i));
             rows.push_back(std::move(row));
+            rc = sqlite3_step(st);
         }
+        if (rc != SQLITE_DONE)
+            throw SQLite::Exception(db, rc);
         // Computed columns take the type of their first value.
         for (int i = 0; i < n; ++i) {
             if (cols[i].type != adEmpty)
@@ -575,9 +646,22 @@ Recordset Connection::query(const QString& sql, const Params& params) const
 int Connection::execute(const QString& sql, const Params& params)
 {
     try {
-        SQLite::Statement st(*db_, utf8(sql));
-        bindAll(st, params);
-        const int n = st.exec();
+        sqlite3* db = db_->getHandle();
+        bool owned = false;
+        sqlite3_stmt* st = keptStatement(this, db, sql, owned);
+        if (!st)
+            return 0;
+        int n = 0;
+        {
+            StatementUse use(st, owned);
+            bindAll(db, st, params);
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW)
+                throw SQLite::Exception("exec() does not expect results. Use executeStep.");
+            if (rc != SQLITE_DONE)
+                throw SQLite::Exception(db, rc);
+            n = sqlite3_changes(db);
+        }
         const QString head = sql.trimmed().left(6).toUpper();
         if (head == QLatin1String("CREATE") || head == QLatin1String("ALTER ") || head == QLatin1String("DROP T"))
             columnCache_.clear();
@@ -779,6 +863,46 @@ void Transaction::commit()
 {
     conn_.execute(name_.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + name_);
     done_ = true;
+}
+
+// ---- ReadTransaction
+
+namespace {
+thread_local ReadTransaction* innermostRead = nullptr;
+
+void endRead(sqlite3* db)
+{
+    // Still open unless a statement inside ended it; a read transaction has nothing to keep.
+    if (sqlite3_get_autocommit(db) == 0 && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); // never left open
+}
+} // namespace
+
+ReadTransaction::ReadTransaction(Connection& conn) : outer_(innermostRead)
+{
+    innermostRead = this;
+    sqlite3* db = conn.raw().getHandle();
+    if (sqlite3_get_autocommit(db) == 0)
+        return;
+    // A deferred transaction: its first read takes the shared lock, which the others then share.
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+        db_ = db;
+}
+
+ReadTransaction::~ReadTransaction()
+{
+    innermostRead = outer_;
+    if (db_)
+        endRead(db_);
+}
+
+void ReadTransaction::EndAll()
+{
+    for (ReadTransaction* t = innermostRead; t; t = t->outer_)
+        if (t->db_) {
+            endRead(t->db_);
+            t->db_ = nullptr;
+        }
 }
 
 void SetAccessLoader(AccessLoader loader) { accessLoader() = loader ? std::move(loader) : accessdb::LoadAccessFile; }

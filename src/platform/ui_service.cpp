@@ -1,5 +1,7 @@
 #include "ui_service.h"
 
+#include "db.h"
+#include "db_read.h"
 #include "errors.h"
 
 #include <cstdio>
@@ -34,6 +36,13 @@ public:
 
 ConsoleDialogs g_console;
 Dialogs* g_current = &g_console;
+
+// The program waits on the clerk: no read transaction may hold off the other desks meanwhile.
+Dialogs& waiting()
+{
+    db::ReadTransaction::EndAll();
+    return *g_current;
+}
 } // namespace
 
 Dialogs* SetDialogs(Dialogs* dialogs)
@@ -47,29 +56,29 @@ Dialogs& Current() { return *g_current; }
 
 int MsgBox(const QString& prompt, int style, const QString& title)
 {
-    return g_current->msgBox(prompt, style, title.isEmpty() ? QString::fromUtf8(kProgramTitle) : title);
+    return waiting().msgBox(prompt, style, title.isEmpty() ? QString::fromUtf8(kProgramTitle) : title);
 }
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
-    return g_current->inputBox(prompt, title.isEmpty() ? QString::fromUtf8(kProgramTitle) : title, defaultText);
+    return waiting().inputBox(prompt, title.isEmpty() ? QString::fromUtf8(kProgramTitle) : title, defaultText);
 }
 
 QString GetOpenFile(const QString& title, const QString& folder, const QString& filter, bool mustExist)
 {
-    return g_current->openFile(title, folder, filter, mustExist);
+    return waiting().openFile(title, folder, filter, mustExist);
 }
 
 QString GetSaveFile(const QString& title, const QString& proposedPath, const QString& filter)
 {
-    return g_current->saveFile(title, proposedPath, filter);
+    return waiting().saveFile(title, proposedPath, filter);
 }
 
-QString ChooseFolder(const QString& title, const QString& folder) { return g_current->chooseFolder(title, folder); }
+QString ChooseFolder(const QString& title, const QString& folder) { return waiting().chooseFolder(title, folder); }
 
 void ShowError(long number, const QString& source, const QString& description)
 {
-    g_current->msgBox(platform::StandardErrorText(number, source, description), vbOKOnly, QStringLiteral("Error"));
+    waiting().msgBox(platform::StandardErrorText(number, source, description), vbOKOnly, QStringLiteral("Error"));
 }
 
 void ShowError(const std::exception& e)

@@ -1,12 +1,15 @@
 #include "batch_print.h"
 
 #include "db.h"
+#include "db_read.h"
 #include "editor_port.h"
 #include "field_helpers.h"
 #include "form_template.h"
 #include "print_driver.h"
 #include "program_state.h"
 #include "ui_service.h"
+
+#include <optional>
 
 namespace Module_PrintTable {
 
@@ -68,6 +71,10 @@ void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages
         for (int i = 0; i < numbers.size(); ++i) {
             if (hooks.progress && !hooks.progress(i + 1, static_cast<int>(numbers.size()), numbers[i]))
                 break;
+            // A registration's load and printouts read one state of the file, its lock taken once.
+            std::optional<db::ReadTransaction> reading;
+            if (MAINBAS::vars.AdoConn)
+                reading.emplace(*MAINBAS::vars.AdoConn);
             if (!hooks.load(numbers[i])) {
                 leftOut << numbers[i];
                 continue;

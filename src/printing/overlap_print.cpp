@@ -55,12 +55,13 @@ void PrintOverlapRows(printer::Surface& target, db::Connection& conn, const QStr
 {
     state.FirstTableBlock = true;
     db::Recordset rs;
-    std::optional<JobLookups> lookups;
+    std::optional<JobLookups> ownLookups;
+    const JobLookups* lookups = nullptr;
     const bool opened = Step(errors, [&] {
         rs = conn.query(QStringLiteral("SELECT * FROM \"资源储量\" WHERE \"登记号\"=? AND \"扣矿区编号\"=? "
                                        "AND \"扣登记分类编号\"=? ORDER BY \"显示序号\", rowid"),
                         {db::Value(regNumber), db::Value(deductAreaNumber), db::Value(deductClassNumber)});
-        lookups.emplace(conn);
+        lookups = &LookupsFor(conn, ownLookups);
     });
     if (!opened) {
         target.endDoc();

@@ -4,6 +4,7 @@
 #include "main_window_port.h"
 #include "print_surface.h"
 #include "print_table.h"
+#include "printout_lookups.h"
 #include "program_state.h"
 #include "ui_service.h"
 
@@ -99,6 +100,8 @@ PrintOutcome PrintRegistrationPages(Module_PrintTable::FormSource& form)
 bool RunPrintCommand(const std::function<PrintOutcome()>& work, PrintOutcome* outcome)
 {
     printer::Surface& p = printer::Current();
+    // The code tables are read once for all of the command's printouts.
+    const Module_PrintTable::SharedLookups lookups;
     p.beginCommand();
     PrintOutcome result = work();
     const bool ok = p.endCommand();

@@ -88,6 +88,29 @@ bool JobLookups::usesMetalUnit(int32_t mineralCode, int16_t statObject) const
     return it == objects_.constEnd() || it->metalUnit;
 }
 
+namespace {
+SharedLookups* innermostShared = nullptr;
+} // namespace
+
+SharedLookups::SharedLookups() : outer_(innermostShared) { innermostShared = this; }
+
+SharedLookups::~SharedLookups() { innermostShared = outer_; }
+
+const JobLookups& LookupsFor(db::Connection& conn, std::optional<JobLookups>& own)
+{
+    SharedLookups* shared = innermostShared;
+    if (!shared) {
+        own.emplace(conn);
+        return *own;
+    }
+    if (!shared->lookups_ || shared->conn_ != &conn) {
+        shared->lookups_.reset();
+        shared->lookups_.emplace(conn);
+        shared->conn_ = &conn;
+    }
+    return *shared->lookups_;
+}
+
 void PrintClassGroup(printer::Surface& target, const QString& code, const QString& metal, const QString& ore)
 {
     state.setBorders(1, 1, 1, 1);

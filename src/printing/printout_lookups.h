@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <exception>
+#include <optional>
 
 namespace db {
 class Connection;
@@ -41,6 +42,25 @@ private:
     QHash<quint64, QString> grades_;
     bool reserveEditorOpen_ = false;
 };
+
+// While one lives (a print command, a batch of them), the printouts on a connection share one
+// JobLookups, read by the first printout that needs it, so that a batch reads its code tables once.
+class SharedLookups {
+public:
+    SharedLookups();
+    ~SharedLookups();
+    SharedLookups(const SharedLookups&) = delete;
+    SharedLookups& operator=(const SharedLookups&) = delete;
+
+private:
+    friend const JobLookups& LookupsFor(db::Connection& conn, std::optional<JobLookups>& own);
+    SharedLookups* outer_;
+    const db::Connection* conn_ = nullptr;
+    std::optional<JobLookups> lookups_;
+};
+
+// A printout's lookups: the shared ones while a SharedLookups lives, else made into `own`.
+const JobLookups& LookupsFor(db::Connection& conn, std::optional<JobLookups>& own);
 
 // The three class groups of a reserve row (reserves, basic reserves, resources): the class-code
 // column and its metal and ore quantity columns.

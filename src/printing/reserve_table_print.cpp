@@ -1,6 +1,7 @@
 #include "reserve_table_print.h"
 
 #include "db.h"
+#include "db_read.h"
 #include "errors.h"
 #include "field_helpers.h"
 #include "form_table.h"
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 namespace Module_PrintTable {
 
@@ -27,6 +29,12 @@ double numberOf(const db::Value& v)
     if (v.isNull())
         throw platform::AppError(94, QString::fromUtf8(platform::kAppSource), QStringLiteral("Invalid use of Null"));
     return v.toDouble();
+}
+
+// A field of the current row by the column's place in the query, for loops that name no column.
+KCUTIL::Field fieldAt(const db::Recordset& rs, int column)
+{
+    return KCUTIL::Field{rs.columns().at(static_cast<size_t>(column)).type, rs.field(column)};
 }
 
 // Code, metal and ore texts of the three class groups of one printed line.
@@ -135,14 +143,15 @@ std::vector<ClassCells> averageLines(db::Connection& conn, const QString& regNum
                 .arg(q(k.code), q(k.metal), q(k.ore), QString::fromUtf8(kOwnRows)),
             {db::Value(regNumber), db::Value(block.mineralCode), db::Value(block.statObject)});
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            const QString code = KCUTIL::FieldText(rs, QStringLiteral("code"));
+            // Selected as code, metal, ore.
+            const QString code = KCUTIL::FieldText(fieldAt(rs, 0));
             if (code.isEmpty() || filled[g] >= lines.size())
                 continue;
             ClassCells& line = lines[filled[g]++];
             line[g * 3] = code;
             if (metal)
-                line[g * 3 + 1] = KCUTIL::FieldNumberOrZero(rs, QStringLiteral("metal"));
-            line[g * 3 + 2] = KCUTIL::FieldNumberOrZero(rs, QStringLiteral("ore"));
+                line[g * 3 + 1] = KCUTIL::FieldNumberOrZero(fieldAt(rs, 1));
+            line[g * 3 + 2] = KCUTIL::FieldNumberOrZero(fieldAt(rs, 2));
         }
     }
     lines.resize(std::max({filled[0], filled[1], filled[2]}));
@@ -171,13 +180,14 @@ std::vector<ClassCells> ordinaryLines(db::Connection& conn, const QString& regNu
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         ClassCells line;
         for (size_t g = 0; g < 3; ++g) {
-            const ClassColumns& k = kClassColumns[g];
-            line[g * 3] = KCUTIL::FieldText(rs, QString::fromUtf8(k.code));
+            // Selected as code, metal, ore per group.
+            const int column = static_cast<int>(g) * 3;
+            line[g * 3] = KCUTIL::FieldText(fieldAt(rs, column));
             if (line[g * 3].isEmpty())
                 continue;
             if (metal)
-                line[g * 3 + 1] = KCUTIL::FieldNumberOrZero(rs, QString::fromUtf8(k.metal));
-            line[g * 3 + 2] = KCUTIL::FieldNumberOrZero(rs, QString::fromUtf8(k.ore));
+                line[g * 3 + 1] = KCUTIL::FieldNumberOrZero(fieldAt(rs, column + 1));
+            line[g * 3 + 2] = KCUTIL::FieldNumberOrZero(fieldAt(rs, column + 2));
         }
         lines.push_back(line);
     }
@@ -258,13 +268,16 @@ bool PrintReserveTable(printer::Surface& target, db::Connection& conn, const QSt
     PrintoutErrors errors;
     state.FirstTableBlock = true;
     state.ContinuationPage = 0;
+    // The table's statements read one state of the file and take its lock once.
+    const db::ReadTransaction reading(conn);
     Step(errors, [&] {
         const editor::ControlEntry* shape = editor::FindControl(QStringLiteral("Shape1"), 0);
         state.TableLeft = static_cast<float>(PageX(shape ? shape->place.left() : 0));
         state.CellX1 = state.TableLeft;
         PrintTableHeader(target, 0);
 
-        const JobLookups lookups(conn);
+        std::optional<JobLookups> ownLookups;
+        const JobLookups& lookups = LookupsFor(conn, ownLookups);
         db::Recordset rs = conn.query(
             QStringLiteral("SELECT \"矿产代码\",\"统计对象\",\"矿石类型\",\"矿石品级\",\"组分名\",\"组分值\",\"组分单位\",\"均值标识\" "
                            "FROM \"质量\" WHERE \"登记号\"=? ORDER BY \"显示序号\", rowid"),
@@ -275,18 +288,20 @@ bool PrintReserveTable(printer::Surface& target, db::Connection& conn, const QSt
             PrintReserveBlock(target, conn, regNumber, lookups, group.block, errors);
             group.components.clear();
         };
+        // The columns in the order selected, by index.
+        enum { kMineral, kObject, kType, kGrade, kName, kValue, kUnit, kAverage };
+        const auto at = [&](int column) { return fieldAt(rs, column); };
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
             ReserveBlock key;
-            key.mineralCode = textrules::ToLong(numberOf(rs.field(QStringLiteral("矿产代码"))));
-            key.statObject = textrules::ToShort(numberOf(rs.field(QStringLiteral("统计对象"))));
-            key.oreType = KCUTIL::FieldText(rs, QStringLiteral("矿石类型"));
-            key.oreGrade = KCUTIL::FieldText(rs, QStringLiteral("矿石品级"));
-            key.average = rs.field(QStringLiteral("均值标识")).toBool();
+            key.mineralCode = textrules::ToLong(numberOf(rs.field(kMineral)));
+            key.statObject = textrules::ToShort(numberOf(rs.field(kObject)));
+            key.oreType = KCUTIL::FieldText(at(kType));
+            key.oreGrade = KCUTIL::FieldText(at(kGrade));
+            key.average = rs.field(kAverage).toBool();
             if (group.block.mineralCode != 0 && !group.sameKey(key))
                 flush();
-            group.components += KCUTIL::FieldText(rs, QStringLiteral("组分名")) + u' ' +
-                                KCUTIL::FieldNumberText(rs, QStringLiteral("组分值")) + u' ' +
-                                KCUTIL::FieldText(rs, QStringLiteral("组分单位")) + kLineFeed;
+            group.components += KCUTIL::FieldText(at(kName)) + u' ' + KCUTIL::FieldNumberText(at(kValue)) + u' ' +
+                                KCUTIL::FieldText(at(kUnit)) + kLineFeed;
             group.block = key;
             ++group.rows;
         }

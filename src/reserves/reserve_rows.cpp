@@ -2,6 +2,7 @@
 
 #include "code_lookups.h"
 #include "db.h"
+#include "db_read.h"
 #include "field_helpers.h"
 #include "program_state.h"
 #include "quality_group.h"
@@ -36,6 +37,8 @@ QString groupWhere(const RowGrid& grid, int row, const QString& regNumber, db::P
 
 int LoadEditGrid(RowGrid& grid, const QString& regNumber)
 {
+    // The grid's look-ups read one state of the file and take its lock once.
+    const db::ReadTransaction reading(conn());
     db::Statement st = conn().prepare(QStringLiteral(
         "SELECT \"矿产代码\", \"统计对象\", \"矿石类型\", \"矿石品级\", \"均值标识\", \"组分名\", rowid FROM \"质量\" "
         "WHERE \"登记号\"=? ORDER BY \"显示序号\", rowid"));

@@ -23,7 +23,8 @@ db::ConnectionPtr openStatisticsDb()
     try {
         return db::Connection::Open(path, db::Connection::Mode::ReadOnly);
     } catch (const platform::AppError& e) {
-        throw StatisticsError(QStringLiteral("统计库不是可读的数据库：") + path);
+        // A damaged Access file is refused with what is wrong with it.
+        throw StatisticsError(db::IsAccessFile(path) ? e.description() : QStringLiteral("统计库不是可读的数据库：") + path);
     }
 }
 

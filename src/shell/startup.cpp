@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "file_helpers.h"
+#include "help.h"
 #include "printers.h"
 #include "program.h"
 #include "program_state.h"
@@ -37,7 +38,9 @@ bool createDefaultDb(const QString& target)
 bool Main(const std::function<void()>& showMainWindow)
 {
     const QString folder = program::Folder();
-    vars.HelpFilePath = program::JoinPath(folder, QStringLiteral("Dravenmark.chm"));
+    // The help is a folder of pages beside the program; F1 anywhere opens it.
+    vars.HelpFilePath = program::JoinPath(folder, QStringLiteral("help/index.html"));
+    help::SetApplicationHelpFile(vars.HelpFilePath);
     vars.ActiveEditorSlot = 0;
     vars.PrintScaleX = 1.2f;
     vars.PrintScaleY = 1.5f;

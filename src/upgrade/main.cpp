@@ -1,9 +1,12 @@
 #include "errors.h"
+#include "help.h"
+#include "help_window.h"
 #include "frm_main.h"
 #include "qt_dialogs.h"
 #include "ui_service.h"
 
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char* argv[])
 {
@@ -14,6 +17,8 @@ int main(int argc, char* argv[])
     ui::InstallFontSubstitutes();
     ui::QtDialogs dialogs;
     ui::SetDialogs(&dialogs);
+    help::InstallHelpWindow();
+    help::SetApplicationHelpFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/index.html")));
 
     Frm_Main window;
     ui::SetMainWidget(&window);

@@ -12,8 +12,10 @@
 #include "text_rules.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -111,8 +113,50 @@ QString WorkCopyName(const QDateTime& when)
     return u'.' + when.toString(QStringLiteral("yyyy年MM月dd日HH时mm分ss秒")) + QStringLiteral(".mdb");
 }
 
+namespace {
+
+// True when another process holds a lock on the database file: a run of another Veltrane that is
+// filling its copy right now (SQLite locks bytes from 1 GiB on). F_GETLK changes nothing.
+bool LockedByAnotherProcess(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0x40000000;
+    probe.l_len = 512;
+    const bool locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
+} // namespace
+
+void RemoveLeftoverWorkCopies(const QString& folder)
+{
+    // The work copy's own name (WorkCopyName), and SQLite's journals beside it.
+    static const QRegularExpression leftover(
+        QStringLiteral("^\\.\\d{4}年\\d{2}月\\d{2}日\\d{2}时\\d{2}分\\d{2}秒\\.mdb(-journal|-wal|-shm)?$"));
+    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = leftover.match(name);
+        if (!m.hasMatch())
+            continue;
+        const QString copy = dir.filePath(name.left(name.size() - m.capturedLength(1)));
+        if (LockedByAnotherProcess(copy))
+            continue;
+        const QString file = dir.filePath(name);
+        QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::WriteOwner);
+        QFile::remove(file); // one that cannot be deleted stays; the run goes on
+    }
+}
+
 QString CreateWorkCopy(const QString& beside)
 {
+    // A run that was killed left its work copy and journal here; they are of no use to anyone.
+    RemoveLeftoverWorkCopies(StripPathName(beside));
     const QString templatePath = MAINBAS::TemplatePath();
     QFile source(templatePath);
     if (!QFileInfo(templatePath).isFile() || !source.open(QIODevice::ReadOnly))

@@ -23,6 +23,9 @@ void CreateUpgradeCopy();
 QString CreateWorkCopy(const QString& beside);
 // The work copy's name for a moment: "." yyyy年MM月dd日HH时mm分ss秒 ".mdb".
 QString WorkCopyName(const QDateTime& when);
+// Deletes the work copies (and their journals) an interrupted run left in the folder, but one that
+// another process is filling now. Making a work copy does this first.
+void RemoveLeftoverWorkCopies(const QString& folder);
 
 // What the run asks of its window.
 struct RunHooks {

@@ -7,10 +7,13 @@
 #include "report_file.h"
 #include "file_size_limit.h"
 #include "test_support.h"
+#include "text_rules.h"
 
 #include <QDir>
 #include <QFile>
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 using testing_support::ProgramFolderTest;
@@ -550,6 +553,34 @@ TEST_F(FieldCheckTest, FullWidthColonInBothCodePages)
     textfiles::SetCodePageOverride(textfiles::CodePage::Gbk);
     run(QStringLiteral("x"));
     EXPECT_EQ(readFile(QStringLiteral("数据检查结果.txt")), QByteArray("\xC2\xB7\xBE\xB6\xA3\xBAx\r\n\r\n"));
+}
+
+// A stored number is read as a number, valued as its general text reads back: the rules give the
+// same results as when they read the text.
+TEST(FieldCheckNumbers, AStoredNumberHasTheValueOfItsText)
+{
+    std::vector<double> values = {0.1,  1.0 / 3,  2.00005, 100.00000000000001, 99.999999999999999, 1e15, 1e15 + 1,
+                                  -1e15 - 3, 123456789012345678.0, 9.9999999999999999e-5, 1.2345678901234567e-5, 1e-11,
+                                  3.0000000000000004e-12, 1.7976931348623157e308, 5e-324, -0.0, -12.5, 45.000000000000007,
+                                  0.30000000000000004, 1e-4, 9.999999999999999e14, 35.25};
+    // And a spread over the magnitudes a registration holds, with digits past the fifteenth.
+    uint64_t seed = 88172645463325252ull;
+    for (int i = 0; i < 20000; ++i) {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        const double mantissa = static_cast<double>(seed % 10000000000000000ull) / 1e16;
+        values.push_back((i % 2 ? -1 : 1) * mantissa * std::pow(10.0, static_cast<int>(seed % 40) - 20));
+    }
+    int direct_ = 0;
+    for (const double v : values) {
+        const auto direct = checks::StoredNumberValue(v);
+        if (!direct)
+            continue; // read through its text
+        ++direct_;
+        const auto viaText = textrules::StrictNumber(db::Value(v).toText());
+        ASSERT_TRUE(viaText.has_value()) << v;
+        EXPECT_EQ(*direct, *viaText) << db::Value(v).toText().toStdString();
+    }
+    EXPECT_GT(direct_, 5000) << "the plain ones are read as numbers";
 }
 
 } // namespace

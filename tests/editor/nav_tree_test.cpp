@@ -2,6 +2,7 @@
 #include "nav_tree.h"
 #include "nav_tree_view.h"
 
+#include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
@@ -414,6 +415,62 @@ TEST(NavTreeModelTest, SwappingTextAndTagTwiceRestoresTheTexts)
     EXPECT_EQ(m.tree().node(2).text(), QStringLiteral("1410102242001")) << "registrations carry the number twice";
     m.swapTextAndTag();
     EXPECT_EQ(m.tree().node(1).text(), QStringLiteral("北矿区"));
+}
+
+// The column is measured once per fill, from the font: wide enough for every node's whole text at
+// its depth; a node added or renamed later widens it, a removal leaves it.
+TEST(NavTreeModelTest, TheColumnShowsEveryTextWholeAndIsMeasuredPerFill)
+{
+    NavTreeModel model;
+    editor::NavTreeView view;
+    view.setNavModel(&model);
+    view.resize(60, 200);
+    view.show();
+    const auto need = [&](int node) {
+        const QModelIndex index = model.indexOf(node);
+        int level = 0;
+        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+            ++level;
+        return view.indentation() * (level + (view.rootIsDecorated() ? 1 : 0)) +
+               QFontMetrics(view.font()).horizontalAdvance(model.tree().node(node).text());
+    };
+    const auto fitsAll = [&] {
+        for (int i = 1; i <= model.tree().count(); ++i)
+            if (view.columnWidth(0) < need(i))
+                return false;
+        return true;
+    };
+    {
+        NavTreeModel::Fill fill(model);
+        const int area = fill.tree().add(0, "A1", "北矿区", "1");
+        fill.tree().add(area, "B1410102242001", "1410102242001", "1410102242001");
+        fill.tree().add(0, "1410102242002", "1410102242002", "1410102242002");
+        fill.tree().add(0, QString(), "...", "...");
+    }
+    view.expandAll();
+    EXPECT_TRUE(fitsAll());
+    const int measured = view.columnWidth(0);
+    EXPECT_LT(measured, need(2) + 60) << "about as wide as the widest text, not wider";
+
+    const int wide = model.add(0, "W", "14101022420011410102242001", "x");
+    EXPECT_TRUE(fitsAll()) << "an added node widens the column";
+    model.remove(wide);
+    EXPECT_GE(view.columnWidth(0), measured) << "a removal measures nothing";
+    model.setNode(3, "1410102242002", "14101022420021410102242002", "1410102242002");
+    EXPECT_TRUE(fitsAll()) << "a renamed node widens the column";
+
+    QFont larger = view.font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    view.setFont(larger);
+    EXPECT_TRUE(fitsAll()) << "a new font measures again";
+
+    model.clear();
+    {
+        NavTreeModel::Fill fill(model);
+        fill.tree().add(0, "1", "1", "1");
+    }
+    EXPECT_TRUE(fitsAll());
+    EXPECT_LT(view.columnWidth(0), measured) << "a new fill starts from its own texts";
 }
 
 } // namespace

@@ -289,6 +289,47 @@ TEST_F(RegistrationCommandsTest, ARenumberedRegistrationTakesAllItsRowsAlong)
     }
 }
 
+// A save under the same number reads only the boxes back: they show what a full load shows (a
+// number in its stored form), and the grids, the reserves table and the lists are not loaded again.
+TEST_F(RegistrationCommandsTest, ASaveUnderTheSameNumberShowsTheStoredTextsWithoutALoad)
+{
+    show(kA);
+    QWidget* numberBox = nullptr;
+    for (const db::Column& c : conn->tableColumns(QStringLiteral("坐标")))
+        for (QWidget* box : tab->Kn6Data)
+            if (!numberBox && box->toolTip() == c.name && db::IsNumericType(c.type))
+                numberBox = box;
+    ASSERT_NE(numberBox, nullptr);
+    const auto boxes = [&] {
+        QStringList texts;
+        for (const auto* array : {&tab->Kn1Data, &tab->Kn2Data, &tab->Kn3Data, &tab->Kn6Data})
+            for (const QWidget* box : *array)
+                texts << editor::BoxText(box);
+        return texts;
+    };
+    editor::SetBoxText(numberBox, QStringLiteral("012.50"));
+    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
+    const qsizetype loads = reserveTables.size(), gridLoads = grids.size();
+    ASSERT_TRUE(validateAndSave());
+    EXPECT_EQ(editor::BoxText(numberBox), QStringLiteral("12.5"));
+    EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改"));
+    EXPECT_EQ(reserveTables.size(), loads) << "the reserves table is not loaded again";
+    EXPECT_EQ(grids.size(), gridLoads) << "nor are the grids";
+    EXPECT_FALSE(saveEnabled());
+    EXPECT_EQ(myvbs::vars.CurrentRegNumber, kA);
+    EXPECT_EQ(selectedText(), kA);
+    const QStringList shown = boxes();
+
+    clickListNode(kOther);
+    clickListNode(kA);
+    EXPECT_EQ(boxes(), shown) << "a full load shows the same";
+    // Saved again untouched, nothing changes.
+    const QString before = dump();
+    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
+    ASSERT_TRUE(validateAndSave());
+    EXPECT_EQ(dump(), before);
+}
+
 TEST_F(RegistrationCommandsTest, UntouchedDatesAndPhonesComeBackAsTheyWereStored)
 {
     exec(QStringLiteral("UPDATE \"登记\" SET \"填表日期\"='2005', \"审定日期\"='2006年07月' WHERE \"登记号\"=?"), {db::Value(kA)});

@@ -2,9 +2,14 @@
 #include "db.h"
 #include "errors.h"
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -155,6 +160,177 @@ TEST(AccessReader, DamagedFilesFailAtOpenNamingTheFile)
             EXPECT_TRUE(e.description().contains(path)) << e.description().toStdString();
         }
     }
+}
+
+const QString kRefusal = QStringLiteral("Access文件已损坏或无法读取：");
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// The refusal of one file: its one message names the file and says why in the brackets.
+QString refusalOf(const QString& path)
+{
+    try {
+        const auto conn = db::Connection::Open(path, db::Connection::Mode::ReadOnly);
+        ADD_FAILURE() << path.toStdString() << " was loaded with tables " << conn->tableNames().join(u',').toStdString();
+    } catch (const platform::AppError& e) {
+        const QString prefix = kRefusal + path + u'（';
+        EXPECT_TRUE(e.description().startsWith(prefix) && e.description().endsWith(u'）')) << e.description().toStdString();
+        return e.description().mid(prefix.size()).chopped(1);
+    }
+    return QString();
+}
+
+// Damaged copies of the genuine files, each made from the fetched file by one change: libmdb would
+// crash on them, allocate without end, read outside its page, or read them half and only say so on
+// stderr. Each is refused whole; the test's own process goes on.
+TEST(AccessReader, DamagedGenuineFilesAreRefusedWhole)
+{
+    REQUIRE_FIXTURE("fruit.mdb");
+    REQUIRE_FIXTURE("node-adodb.mdb");
+    QTemporaryDir dir;
+    const QByteArray fruit = readAll(fixture("fruit.mdb"));
+    const QByteArray adodb = readAll(fixture("node-adodb.mdb"));
+    ASSERT_EQ(fruit.size(), 606208);
+    ASSERT_EQ(static_cast<unsigned char>(fruit[98391]), 0x0a) << "the type of the text column Fruit.Fruit";
+    ASSERT_EQ(static_cast<unsigned char>(fruit[110615]), 0x0f) << "the high byte of a row offset of Fruit";
+    const auto changed = [](QByteArray bytes, qsizetype at, char to) {
+        bytes[at] = to;
+        return bytes;
+    };
+    const struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* why; // a part of the reason; empty: whatever the reader says
+    } cases[] = {
+        {"text-declared-ole.mdb", changed(fruit, 98391, 0x0b), "超过文件长度"},
+        {"text-declared-memo.mdb", changed(fruit, 98391, 0x0c), "超过文件长度"},
+        // Marked as moved here from another page, but nothing points to it: no row of the table.
+        {"offset-with-flag.mdb", changed(fruit, 110615, char(0x8f)), "读出36行，其定义记有37行"},
+        {"fruit-cut-after-59-pages.mdb", fruit.left(59 * 4096), ""},
+        {"adodb-cut-after-27-pages.mdb", adodb.left(27 * 4096), ""},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromUtf8(c.name));
+        writeAll(path, c.bytes);
+        const QString why = refusalOf(path);
+        EXPECT_FALSE(why.isEmpty()) << c.name;
+        EXPECT_TRUE(why.contains(QString::fromUtf8(c.why))) << c.name << ": " << why.toStdString();
+    }
+}
+
+// The reader's own checks, each on the smallest change of a genuine file that only it catches:
+// libmdb reads these without a word.
+TEST(AccessReader, RowsReadAreCheckedAgainstTheTableDefinition)
+{
+    REQUIRE_FIXTURE("fruit.mdb");
+    QTemporaryDir dir;
+    const QByteArray fruit = readAll(fixture("fruit.mdb"));
+    // Fruit's definition is on page 24 and counts 37 rows (a 32-bit count at 16 in a Jet 4 definition);
+    // its one data page, 27, holds 41 rows of which 4 are deleted.
+    const qsizetype countAt = 24 * 4096 + 16;
+    ASSERT_EQ(static_cast<unsigned char>(fruit[countAt]), 37);
+    const auto withCount = [&](char count) {
+        QByteArray bytes = fruit;
+        bytes[countAt] = count;
+        return bytes;
+    };
+    const struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* why;
+    } cases[] = {
+        {"one-row-more-defined.mdb", withCount(38), "读出37行，其定义记有38行"},
+        {"one-row-fewer-defined.mdb", withCount(36), "多于36"},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromUtf8(c.name));
+        writeAll(path, c.bytes);
+        const QString why = refusalOf(path);
+        EXPECT_TRUE(!why.isEmpty() && why.contains(QString::fromUtf8(c.why))) << c.name << ": " << why.toStdString();
+    }
+}
+
+// What the program does when the reader program itself fails: every way is a refusal naming the
+// file, and a reader that hangs is stopped at the time limit while the program's events go on.
+class ReaderProgramFailures : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        QByteArray header(4096 * 4, '\0');
+        header.replace(4, 15, "Standard Jet DB");
+        header[0x14] = 1;
+        file_ = dir_.filePath(QStringLiteral("any.mdb"));
+        writeAll(file_, header);
+    }
+    void TearDown() override
+    {
+        accessdb::SetReaderProgram({});
+        accessdb::SetReaderTimeLimit(0);
+    }
+    QString script(const char* name, const QByteArray& body)
+    {
+        const QString path = dir_.filePath(QString::fromUtf8(name));
+        writeAll(path, "#!/bin/sh\n" + body + "\n");
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+        return path;
+    }
+    QTemporaryDir dir_;
+    QString file_;
+};
+
+TEST_F(ReaderProgramFailures, EachIsARefusal)
+{
+    const struct Case {
+        const char* name;
+        QByteArray body; // empty: no such program
+        QString why;
+    } cases[] = {
+        {"crashes", "kill -SEGV $$", QStringLiteral("读取程序异常终止（信号11）")},
+        {"complains", "echo 'offset 8192 is beyond EOF' >&2; touch \"$2\"; exit 0", QStringLiteral("offset 8192 is beyond EOF")},
+        {"fails", "exit 3", QStringLiteral("读取程序退出码3")},
+        {"missing", "", QStringLiteral("读取程序无法启动：")},
+    };
+    for (const auto& c : cases) {
+        accessdb::SetReaderProgram(c.body.isEmpty() ? dir_.filePath(QStringLiteral("nowhere")) : script(c.name, c.body));
+        const QString why = refusalOf(file_);
+        EXPECT_TRUE(why.startsWith(c.why)) << c.name << ": " << why.toStdString();
+    }
+}
+
+TEST_F(ReaderProgramFailures, AHangIsStoppedAtTheTimeLimitWhileEventsGoOn)
+{
+    accessdb::SetReaderProgram(script("hangs", "exec sleep 60"));
+    accessdb::SetReaderTimeLimit(400);
+    bool timerRan = false;
+    QTimer::singleShot(50, [&] { timerRan = true; });
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(refusalOf(file_), QStringLiteral("读取超过0.4秒未完成"));
+    EXPECT_LT(clock.elapsed(), 30000) << "the reader was not stopped";
+    EXPECT_TRUE(timerRan) << "the program's events waited for the reader";
+}
+
+// The reader runs with a memory limit that grows with the file, and leaves no core file when it
+// crashes.
+TEST_F(ReaderProgramFailures, TheReaderRunsUnderItsLimits)
+{
+    accessdb::SetReaderProgram(script("limits", "echo \"$(ulimit -v) $(ulimit -c)\" >&2; exit 1"));
+    const qint64 size = QFileInfo(file_).size();
+    EXPECT_EQ(refusalOf(file_), QStringLiteral("%1 0").arg(accessdb::ReaderMemoryLimit(size) / 1024));
+    EXPECT_EQ(accessdb::ReaderTimeLimitMs(size), 30000);
+    EXPECT_EQ(accessdb::ReaderTimeLimitMs(100LL << 20), 4 * 30000) << "30 s for each started 32 MiB";
 }
 
 } // namespace

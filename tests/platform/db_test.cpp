@@ -1,11 +1,15 @@
 #include "db.h"
+#include "db_read.h"
 #include "errors.h"
 #include "test_support.h"
+#include "ui_service.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -277,6 +281,136 @@ TEST_F(DbTest, RecordsetFieldsAndPreparedStatements)
     while (cursor.next())
         names << cursor.value(0).toText();
     EXPECT_EQ(names, (QStringList{"r0", "r1", "r2"}));
+}
+
+int StatementsOn(db::Connection& conn)
+{
+    int n = 0;
+    for (sqlite3_stmt* st = sqlite3_next_stmt(conn.raw().getHandle(), nullptr); st;
+         st = sqlite3_next_stmt(conn.raw().getHandle(), st))
+        ++n;
+    return n;
+}
+
+// The statements of query() and execute() are kept by their text: the second call prepares
+// nothing, holds no lock afterwards, and a change of the schema (here or by another desk) is seen.
+TEST_F(DbTest, KeptStatementsAreReusedAndFollowSchemaChanges)
+{
+    const QString select = QStringLiteral("SELECT * FROM t WHERE name=?");
+    const QString insert = QStringLiteral("INSERT INTO t (name, qty) VALUES (?, ?)");
+    conn_->execute(insert, {db::Value(QStringLiteral("a")), db::Value(1.5)});
+    conn_->execute(insert, {db::Value(QStringLiteral("b")), db::Value()});
+    ASSERT_EQ(conn_->query(select, {db::Value(QStringLiteral("a"))}).rowCount(), 1u);
+    const int kept = StatementsOn(*conn_);
+    for (const char* name : {"b", "a", "none"})
+        conn_->query(select, {db::Value(QString::fromUtf8(name))});
+    EXPECT_EQ(StatementsOn(*conn_), kept) << "reused, not prepared again";
+    // Bindings are cleared between calls: a call with fewer parameters does not see the last ones.
+    EXPECT_TRUE(conn_->query(QStringLiteral("SELECT * FROM t WHERE name=?")).empty());
+    EXPECT_TRUE(conn_->query(QStringLiteral("SELECT ?1 IS NULL")).field(0).toInt64() == 1);
+
+    // Nothing is left stepping: another connection writes freely.
+    auto other = db::Connection::Open(file("t.db"));
+    other->execute(QStringLiteral("INSERT INTO t (name) VALUES ('c')"));
+
+    conn_->execute(QStringLiteral("ALTER TABLE t ADD COLUMN extra LONG"));
+    conn_->execute(QStringLiteral("UPDATE t SET extra=7 WHERE name='a'"));
+    db::Recordset rs = conn_->query(select, {db::Value(QStringLiteral("a"))});
+    ASSERT_EQ(rs.rowCount(), 1u);
+    EXPECT_EQ(rs.field(QStringLiteral("extra")).toInt64(), 7) << "the new column is there";
+    EXPECT_EQ(rs.fieldType(QStringLiteral("extra")), db::adInteger);
+
+    // Another desk's change of the schema.
+    other->execute(QStringLiteral("ALTER TABLE t ADD COLUMN later TEXT(5)"));
+    rs = conn_->query(select, {db::Value(QStringLiteral("c"))});
+    ASSERT_EQ(rs.rowCount(), 1u);
+    EXPECT_TRUE(rs.hasField(QStringLiteral("later")));
+
+    // A table gone fails the kept statement as a new one would; made again, it works again.
+    conn_->execute(QStringLiteral("DROP TABLE t"));
+    EXPECT_THROW(conn_->query(select, {db::Value(QStringLiteral("a"))}), platform::AppError);
+    EXPECT_THROW(conn_->execute(insert, {db::Value(QStringLiteral("a")), db::Value(1.0)}), platform::AppError);
+    conn_->execute(QStringLiteral("CREATE TABLE t (name TEXT(10), qty DOUBLE)"));
+    conn_->execute(insert, {db::Value(QStringLiteral("new")), db::Value(2.0)});
+    rs = conn_->query(select, {db::Value(QStringLiteral("new"))});
+    ASSERT_EQ(rs.rowCount(), 1u);
+    EXPECT_EQ(rs.columns().size(), 2u);
+    EXPECT_DOUBLE_EQ(rs.field(QStringLiteral("qty")).toDouble(), 2.0);
+}
+
+// A statement that returns rows is still refused by execute(), and a query run again from inside
+// its own call (a function of the statement queries the same text) gets a statement of its own.
+TEST_F(DbTest, KeptStatementsRefuseRowsInExecuteAndNestSafely)
+{
+    EXPECT_THROW(conn_->execute(QStringLiteral("SELECT 1")), platform::AppError);
+    sqlite3_create_function(
+        conn_->raw().getHandle(), "nested", 1, SQLITE_UTF8, conn_.get(),
+        [](sqlite3_context* ctx, int, sqlite3_value** argv) {
+            auto* c = static_cast<db::Connection*>(sqlite3_user_data(ctx));
+            const int64_t depth = sqlite3_value_int64(argv[0]);
+            int64_t sum = depth;
+            if (depth > 0)
+                sum += c->query(QStringLiteral("SELECT nested(?)"), {db::Value(depth - 1)}).field(0).toInt64();
+            sqlite3_result_int64(ctx, sum);
+        },
+        nullptr, nullptr);
+    const int before = StatementsOn(*conn_);
+    for (int round = 0; round < 2; ++round)
+        EXPECT_EQ(conn_->query(QStringLiteral("SELECT nested(?)"), {db::Value(int64_t{3})}).field(0).toInt64(), 6) << round;
+    EXPECT_EQ(StatementsOn(*conn_), before + 1) << "the inner ones were finalised";
+}
+
+// After the connection closes nothing of it is left: the kept statements are finalised with it,
+// so SQLite frees all the memory it took (a sanitizer run sees no leak either).
+TEST_F(DbTest, KeptStatementsAreFinalisedWithTheConnection)
+{
+    conn_.reset();
+    const sqlite3_int64 before = sqlite3_memory_used();
+    {
+        auto conn = db::Connection::Open(file("t.db"));
+        for (int i = 0; i < 300; ++i) // more texts than are kept: the idle ones are dropped
+            conn->query(QStringLiteral("SELECT name FROM t WHERE n=%1").arg(i));
+        conn->execute(QStringLiteral("INSERT INTO t (name) VALUES (?)"), {db::Value(QStringLiteral("a"))});
+        db::ReadTransaction read(*conn);
+        EXPECT_EQ(conn->query(QStringLiteral("SELECT count(*) FROM t")).field(0).toInt64(), 1);
+        EXPECT_LE(StatementsOn(*conn), 210);
+    }
+    EXPECT_EQ(sqlite3_memory_used(), before);
+    // The file is free again: a write from another connection goes through at once.
+    auto again = db::Connection::Open(file("t.db"));
+    again->execute(QStringLiteral("DELETE FROM t"));
+}
+
+// Reads inside one read transaction see one state of the file; the transaction ends with it and a
+// read transaction inside another transaction leaves that one open.
+TEST_F(DbTest, AReadTransactionEndsWithItsScope)
+{
+    {
+        db::ReadTransaction read(*conn_);
+        conn_->query(QStringLiteral("SELECT count(*) FROM t"));
+        EXPECT_EQ(sqlite3_get_autocommit(conn_->raw().getHandle()), 0);
+    }
+    EXPECT_NE(sqlite3_get_autocommit(conn_->raw().getHandle()), 0);
+    {
+        // A box waits on the clerk: the reader ends first, so that another desk can write meanwhile.
+        db::ReadTransaction read(*conn_);
+        conn_->query(QStringLiteral("SELECT count(*) FROM t"));
+        ui::MsgBox(QStringLiteral("waiting"));
+        EXPECT_NE(sqlite3_get_autocommit(conn_->raw().getHandle()), 0);
+        auto other = db::Connection::Open(file("t.db"));
+        other->execute(QStringLiteral("INSERT INTO t (name) VALUES ('other')"));
+        EXPECT_EQ(conn_->query(QStringLiteral("SELECT count(*) FROM t")).field(0).toInt64(), 1);
+    }
+    conn_->execute(QStringLiteral("DELETE FROM t"));
+    db::Transaction tx(*conn_);
+    conn_->execute(QStringLiteral("INSERT INTO t (name) VALUES ('a')"));
+    {
+        db::ReadTransaction read(*conn_);
+        EXPECT_EQ(conn_->query(QStringLiteral("SELECT count(*) FROM t")).field(0).toInt64(), 1);
+    }
+    EXPECT_EQ(sqlite3_get_autocommit(conn_->raw().getHandle()), 0) << "the write transaction goes on";
+    tx.commit();
+    EXPECT_EQ(conn_->query(QStringLiteral("SELECT count(*) FROM t")).field(0).toInt64(), 1);
 }
 
 } // namespace

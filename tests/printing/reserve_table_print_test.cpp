@@ -11,6 +11,9 @@
 #include "reserve_table_print.h"
 
 #include <QTemporaryDir>
+#include <SQLiteCpp/Database.h>
+#include <cstring>
+#include <sqlite3.h>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -414,6 +417,48 @@ TEST_F(ReserveTablePrint, JobLookupsGiveTheLookupsTexts)
         EXPECT_TRUE(cached.usesMetalUnit(99999, 0));
     }
     myvbs::vars.ReserveEditorOpen = false;
+}
+
+// Within one print command (a batch) the tables share the lookups: the code tables are read once
+// for all of them, and every table prints as it prints alone.
+TEST_F(ReserveTablePrint, TablesOfOneCommandReadTheCodeTablesOnce)
+{
+    add(QualityRow{.order = 1, .oreType = "1", .oreGrade = "1", .name = "Cu", .value = 1.0, .unit = "%"});
+    add(ReserveRow{.order = 1, .oreType = 1, .oreGrade = 1, .code1 = "r1", .ore1 = 1.0});
+    const auto printed = [&] {
+        QStringList out;
+        for (const RecordingSurface::Call& c : surface.calls)
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6").arg(static_cast<int>(c.op)).arg(c.x).arg(c.y).arg(c.x2).arg(c.y2).arg(c.text);
+        return out;
+    };
+    ASSERT_TRUE(print());
+    const QStringList alone = printed();
+    ASSERT_FALSE(alone.filter(u("Cu")).isEmpty());
+    static int codeTableStatements = 0;
+    sqlite3_trace_v2(
+        conn().raw().getHandle(), SQLITE_TRACE_STMT,
+        [](unsigned, void*, void* st, void*) {
+            const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(st));
+            if (sql && std::strstr(sql, "\"cb0"))
+                ++codeTableStatements;
+            return 0;
+        },
+        nullptr);
+    {
+        const PT::SharedLookups command;
+        for (int i = 0; i < 3; ++i) {
+            surface.calls.clear();
+            PT::state.reset();
+            ASSERT_TRUE(print());
+            EXPECT_EQ(printed(), alone) << i;
+        }
+    }
+    EXPECT_EQ(codeTableStatements, 3) << "cb06, cb02 and cb03 once";
+    surface.calls.clear();
+    PT::state.reset();
+    ASSERT_TRUE(print());
+    EXPECT_EQ(codeTableStatements, 6) << "alone, a table reads them itself";
+    sqlite3_trace_v2(conn().raw().getHandle(), 0, nullptr, nullptr);
 }
 
 // The table in a real PDF through the Qt printer.

@@ -176,4 +176,20 @@ TEST_F(StatisticsDbTest, GenuineAccessFilesAreReadAsStatisticsButNeverAsTheRegis
     EXPECT_TRUE(check.cause.startsWith(u("统计库缺少所需的表或列"))) << check.cause.toStdString();
 }
 
+// A statistics database that is a damaged Access file: the message's second line is the refusal.
+TEST_F(StatisticsDbTest, ADamagedAccessFileIsRefusedSayingWhy)
+{
+    REQUIRE_FIXTURE("fruit.mdb");
+    QFile genuine(QStringLiteral(QL_FIXTURE_DIR "/fruit.mdb"));
+    ASSERT_TRUE(genuine.open(QIODevice::ReadOnly));
+    QFile cut(dir_.filePath(u("cut.mdb")));
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    cut.write(genuine.read(59 * 4096));
+    cut.close();
+    myvbs::vars.TjkConfig = {dir_.path(), u("cut.mdb")};
+    const auto check = reserves::VerifyInStatisticsDb(u("410102001"), u("1000"));
+    EXPECT_EQ(check.result, -1);
+    EXPECT_TRUE(check.cause.startsWith(u("Access文件已损坏或无法读取：") + cut.fileName() + u("（"))) << check.cause.toStdString();
+}
+
 } // namespace

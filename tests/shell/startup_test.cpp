@@ -49,7 +49,7 @@ TEST_F(StartupTest, FirstStartCopiesTheTemplateAndOpensItUnchecked)
     EXPECT_EQ(v.SysConfig.DbFolder, dir_.path());
     EXPECT_EQ(v.SysConfig.DbFileName, QStringLiteral("djk.mdb"));
     EXPECT_EQ(v.ViewConfig.NavViewMode, QString());
-    EXPECT_EQ(v.HelpFilePath, path("Dravenmark.chm"));
+    EXPECT_EQ(v.HelpFilePath, path("help/index.html"));
     EXPECT_FLOAT_EQ(v.PrintScaleX, 1.2f);
     EXPECT_FLOAT_EQ(v.PrintScaleY, 1.5f);
     EXPECT_GE(v.PrinterCount, 1) << "the PDF printer is always there";

@@ -386,19 +386,39 @@ TEST_F(FrmMainTest, AFailedRunLeavesNoWorkCopy)
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-// A genuine Access file without the registration tables is read, refused and left as it was.
-TEST_F(FrmMainTest, AGenuineAccessFileWithoutTheTablesIsRefused)
+// Genuine Access files as upgrade sources: one without the registration tables is read and refused;
+// a damaged one (cut after 59 of its pages: libmdb reads it half) stops at the connection check.
+// Either way source and target stay as they were and nothing is left beside them.
+TEST_F(FrmMainTest, GenuineAccessSourcesWithoutTheTablesOrDamagedAreRefused)
 {
     const QString fixture = QStringLiteral(QL_FIXTURE_DIR "/fruit.mdb");
     if (!QFile::exists(fixture))
         GTEST_SKIP() << "fruit.mdb was not fetched (./test fetches it into build/fixtures)";
-    const QString source = path(QStringLiteral("fruit.mdb"));
-    ASSERT_TRUE(QFile::copy(fixture, source));
-    const QByteArray before = bytesOf(source);
-    Frm_Main w;
-    Fill(w, {source, source, "", ""});
-    ScriptedDialogs dialogs;
-    dialogs.expectBox(QStringLiteral("源数据库不是登记库，请选择登记库！"), kVeltrane, ui::vbOKOnly);
-    w.cmdStart_Click();
-    EXPECT_EQ(bytesOf(source), before);
+    QFile genuine(fixture);
+    ASSERT_TRUE(genuine.open(QIODevice::ReadOnly));
+    const QByteArray bytes = genuine.readAll();
+    const struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {"fruit.mdb", bytes, QStringLiteral("源数据库不是登记库，请选择登记库！")},
+        {"cut.mdb", bytes.left(59 * 4096), QStringLiteral("数据库连接错误 请从新选择")},
+    };
+    const QString target = path(QStringLiteral("target.mdb"));
+    ASSERT_TRUE(QFile::copy(testing_support::BuiltTemplatePath(), target));
+    const QByteArray targetBefore = bytesOf(target);
+    for (const auto& c : cases) {
+        const QString source = path(QString::fromUtf8(c.name));
+        writeFile(QString::fromUtf8(c.name), c.bytes);
+        const QStringList files = filesIn(path({}));
+        Frm_Main w;
+        Fill(w, {source, target, "", ""});
+        ScriptedDialogs dialogs;
+        dialogs.expectBox(c.message, kVeltrane, ui::vbOKOnly);
+        w.cmdStart_Click();
+        EXPECT_EQ(bytesOf(source), c.bytes) << c.name;
+        EXPECT_EQ(bytesOf(target), targetBefore) << c.name;
+        EXPECT_EQ(filesIn(path({})), files) << c.name;
+    }
 }

@@ -15,7 +15,10 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testing_support::ScriptedDialogs;
 
@@ -321,6 +324,71 @@ TEST_F(UpgradeRunTest, AMissingTemplateFailsTheRunNamingIt)
     runThroughWindow({source, source, {}, {}},
                      QStringLiteral("The template database cannot be read: ") + path(QStringLiteral("djk.sys")));
     EXPECT_EQ(filesIn(path({})), QStringList{QStringLiteral("old.mdb")});
+}
+
+// A run that was killed leaves its hidden work copy and journal in the target's folder; the next run
+// there removes them, and only them.
+TEST_F(UpgradeRunTest, TheNextRunRemovesWorkCopiesAnInterruptedRunLeft)
+{
+    const QString source = makeDb(QStringLiteral("old.mdb"));
+    exec(source, QString::fromUtf8(kSourceRows));
+    const QStringList kept = filesIn(path({})) + QStringList{
+        QStringLiteral(".notes.mdb"),
+        QStringLiteral("2024年03月05日13时00分00秒.mdb"),       // not hidden: the clerk's own file
+        QStringLiteral(".2024年03月05日13时00分00秒.mdb.bak"),
+        QStringLiteral(".2024年3月5日13时0分0秒.mdb"),
+    };
+    const QStringList leftovers = {
+        QStringLiteral(".2024年03月05日13时00分00秒.mdb"),
+        QStringLiteral(".2024年03月05日13时00分00秒.mdb-journal"),
+        QStringLiteral(".2023年12月31日23时59分59秒.mdb-journal"), // its copy already gone
+    };
+    for (const QString& name : kept + leftovers)
+        if (!QFileInfo::exists(path(name)))
+            copyTemplate(path(name));
+    // A leftover that was made read-only goes too.
+    QFile::setPermissions(path(leftovers[0]), QFileDevice::ReadOwner);
+    runThroughWindow({source, source, {}, {}}, QStringLiteral("升级完成"));
+    QStringList expected = kept;
+    expected.sort();
+    QStringList left = filesIn(path({}));
+    left.sort();
+    EXPECT_EQ(left, expected);
+    EXPECT_EQ(dump(source, QStringLiteral("SELECT \"版本号\" FROM \"数据库参数\"")), QStringLiteral("2.0"));
+}
+
+// A work copy that another Veltrane is filling at this moment holds a lock on it: it is not a leftover.
+TEST_F(UpgradeRunTest, AWorkCopyInUseByAnotherRunIsLeftAlone)
+{
+    const QString copy = copyTemplate(path(QStringLiteral(".2024年03月05日13时00分00秒.mdb")));
+    int toParent[2], toChild[2];
+    ASSERT_EQ(::pipe(toParent), 0);
+    ASSERT_EQ(::pipe(toChild), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The other run: its transaction holds the file's lock until the test lets it end.
+        sqlite3* other = nullptr;
+        char done = 0;
+        const bool locked = sqlite3_open(QFile::encodeName(copy).constData(), &other) == SQLITE_OK &&
+                            sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+        const char ready = locked ? 'y' : 'n';
+        (void)!::write(toParent[1], &ready, 1);
+        (void)!::read(toChild[0], &done, 1);
+        ::_exit(0);
+    }
+    char ready = 0;
+    ASSERT_EQ(::read(toParent[0], &ready, 1), 1);
+    ASSERT_EQ(ready, 'y');
+    Module1::RemoveLeftoverWorkCopies(path({}));
+    EXPECT_TRUE(QFileInfo::exists(copy)) << "removed while another run fills it";
+    (void)!::write(toChild[1], "x", 1);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    Module1::RemoveLeftoverWorkCopies(path({}));
+    EXPECT_FALSE(QFileInfo::exists(copy)) << "left after the other run ended";
+    for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]})
+        ::close(fd);
 }
 
 // Coal grades of a copy: each row of 质量 and 资源储量 before, and what the recode leaves.

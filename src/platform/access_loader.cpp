@@ -1,0 +1,165 @@
+// The parent's side of reading a genuine Access file: the reader program in a child process with
+// limits, its SQLite copy loaded into memory.
+#include "access_reader.h"
+
+#include "errors.h"
+#include "program.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <SQLiteCpp/Backup.h>
+#include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <csignal>
+
+namespace accessdb {
+
+namespace {
+
+const QString kSource = QStringLiteral("Database");
+const QString kProgramName = QStringLiteral("access-reader");
+constexpr qint64 kSizeStep = 32 * 1024 * 1024;
+constexpr int kStepMs = 30 * 1000;
+// What is kept of the reader's complaint: its first line is the reason.
+constexpr qsizetype kComplaintBytes = 4096;
+
+QString& programOverride()
+{
+    static QString path;
+    return path;
+}
+
+int& timeLimitOverride()
+{
+    static int ms = 0;
+    return ms;
+}
+
+[[noreturn]] void refuse(const QString& path, const QString& why)
+{
+    throw platform::AppError(SQLITE_NOTADB, kSource,
+                             QStringLiteral("Access文件已损坏或无法读取：") + path + u'（' + why + u'）');
+}
+
+// The windows keep painting while the reader works; clicks and keys wait until it is done.
+void keepWindowsPainted()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString firstLine(const QByteArray& bytes)
+{
+    const qsizetype end = bytes.indexOf('\n');
+    return QString::fromUtf8(end < 0 ? bytes : bytes.left(end)).trimmed();
+}
+
+} // namespace
+
+QString ReaderProgram()
+{
+    if (!programOverride().isEmpty())
+        return programOverride();
+    const QString beside = program::JoinPath(program::Folder(), kProgramName);
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    // Tests run from their own folder: the build's program folder has it.
+    return QStringLiteral(QL_ACCESS_READER_FALLBACK);
+}
+
+void SetReaderProgram(const QString& path) { programOverride() = path; }
+void SetReaderTimeLimit(int milliseconds) { timeLimitOverride() = std::max(0, milliseconds); }
+
+int ReaderTimeLimitMs(qint64 fileSize)
+{
+    const qint64 steps = std::max<qint64>(1, (fileSize + kSizeStep - 1) / kSizeStep);
+    return static_cast<int>(std::min<qint64>(steps * kStepMs, std::numeric_limits<int>::max()));
+}
+
+qint64 ReaderMemoryLimit(qint64 fileSize) { return (qint64(1) << 30) + 4 * std::max<qint64>(0, fileSize); }
+
+db::ConnectionPtr LoadAccessFile(const QString& path)
+{
+    const qint64 size = QFileInfo(path).size();
+    QTemporaryDir work;
+    if (!work.isValid())
+        refuse(path, QStringLiteral("临时文件夹无法建立：") + work.errorString());
+    const QString copyPath = work.filePath(QStringLiteral("copy.db"));
+    const int limitMs = timeLimitOverride() > 0 ? timeLimitOverride() : ReaderTimeLimitMs(size);
+    const rlim_t memory = static_cast<rlim_t>(ReaderMemoryLimit(size));
+
+    QProcess reader;
+    reader.setProgram(ReaderProgram());
+    reader.setArguments({path, copyPath});
+    reader.setStandardInputFile(QProcess::nullDevice());
+    reader.setStandardOutputFile(QProcess::nullDevice());
+    reader.setChildProcessModifier([memory] {
+        // Between fork and exec: only calls that are safe there.
+        const rlimit as{memory, memory};
+        ::setrlimit(RLIMIT_AS, &as);
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore); // a crash on a damaged file leaves no core file behind
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL); // never outlives the program that waits for it
+    });
+    reader.start();
+    if (!reader.waitForStarted(10000))
+        refuse(path, QStringLiteral("读取程序无法启动：") + reader.program() + QStringLiteral("，") + reader.errorString());
+
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray complaint;
+    bool timedOut = false;
+    while (reader.state() != QProcess::NotRunning) {
+        if (reader.waitForFinished(50))
+            break;
+        if (complaint.size() < kComplaintBytes)
+            complaint += reader.readAllStandardError().left(kComplaintBytes);
+        else
+            reader.readAllStandardError();
+        // Any complaint refuses the file: no need to let the reader go on.
+        if (complaint.contains('\n')) {
+            reader.kill();
+            reader.waitForFinished(-1);
+            break;
+        }
+        if (clock.elapsed() > limitMs) {
+            timedOut = true;
+            reader.kill();
+            reader.waitForFinished(-1);
+            break;
+        }
+        keepWindowsPainted();
+    }
+    if (complaint.size() < kComplaintBytes)
+        complaint += reader.readAllStandardError().left(kComplaintBytes);
+
+    if (timedOut)
+        refuse(path, QStringLiteral("读取超过%1秒未完成").arg(limitMs / 1000.0));
+    const QString reason = firstLine(complaint);
+    if (!reason.isEmpty())
+        refuse(path, reason);
+    if (reader.exitStatus() == QProcess::CrashExit)
+        refuse(path, QStringLiteral("读取程序异常终止（信号%1）").arg(reader.exitCode()));
+    if (reader.exitCode() != 0)
+        refuse(path, QStringLiteral("读取程序退出码%1").arg(reader.exitCode()));
+
+    auto conn = db::Connection::OpenMemory(path);
+    try {
+        SQLite::Database copy(copyPath.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Backup(conn->raw(), copy).executeStep();
+    } catch (const SQLite::Exception& e) {
+        refuse(path, QStringLiteral("读取结果无法载入：") + QString::fromUtf8(e.what()));
+    }
+    conn->setReadOnly();
+    return conn;
+}
+
+} // namespace accessdb
