@@ -132,7 +132,8 @@ void BM_SaveRegistration(benchmark::State& state)
     Failed(state);
 }
 
-// The store alone: the one transaction that writes the four tables and re-keys the reserve rows.
+// The store alone: the one transaction that checks the rows are as loaded (their digest read
+// before and after the writes), writes the four tables and re-keys the reserve rows.
 void BM_SaveRows(benchmark::State& state)
 {
     NewTab* tab = F().tab;
@@ -144,12 +145,14 @@ void BM_SaveRows(benchmark::State& state)
         tab->TvmDataList_NodeClick();
         editor::RegistrationWrite w;
         w.storedNumber = w.number = n;
+        w.loadedDigest = tab->LoadedDigest();
         w.registration = KCUTIL::SaveControlsToTable(*tab, QStringLiteral("Kn1Data"));
         w.area = KCUTIL::SaveControlsToTable(*tab, QStringLiteral("Kn2Data"));
         w.report = KCUTIL::SaveControlsToTable(*tab, QStringLiteral("Kn3Data"));
         w.coordinates = KCUTIL::SaveControlsToTable(*tab, QStringLiteral("Kn6Data"));
         state.ResumeTiming();
-        editor::SaveRegistrationRows(*F().conn, w);
+        QByteArray after;
+        editor::SaveRegistrationRows(*F().conn, w, &after);
     }
     Failed(state);
 }

@@ -265,7 +265,8 @@ int32_t CustomizeIndicators(QlDataCheck*, int32_t, int32_t, const char*, const c
 
 void Release(QlDataCheck* self) { delete reinterpret_cast<Component*>(self); }
 
-const QlDataCheckEntries kEntries = {&CheckData, &CustomizeIndicators, &Release};
+const QlDataCheckEntries kEntries = {QL_DATACHECK_VERSION, sizeof(QlDataCheckEntries), &CheckData, &CustomizeIndicators,
+                                     &Release};
 
 } // namespace
 

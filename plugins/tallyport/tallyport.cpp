@@ -8,16 +8,18 @@
 // Both functions take the caller's window handle, then NUL-terminated UTF-8 texts, and last a
 // one-character buffer holding "1" that is set to "0" when the call fails.
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
 #include <QString>
+#include <QStringDecoder>
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdint>
-#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -226,11 +228,16 @@ void exportXml(const QString& dbPath, const QString& system, const QString& xmlP
     }
     x.writeEndElement();
     x.writeEndDocument();
-    if (x.hasError() || !out.commit())
+    // The writes are buffered: a full disk shows only when the buffer goes out, and commit() alone
+    // would put the cut file in place of the old one.
+    if (x.hasError() || !out.flush() || !out.commit())
         throw Failure("cannot write the file");
 }
 
 // ---- Import
+//
+// The whole file is read and every value checked against the database's columns before anything is
+// written: a damaged file is refused whole, never half imported.
 
 struct Value {
     char type = 'n';
@@ -248,31 +255,74 @@ struct Document {
     std::vector<Table> tables;
 };
 
+// The text of the current element, which holds nothing but text (an unresolved entity reference
+// or an element inside it is damage).
+QString elementText(QXmlStreamReader& x)
+{
+    QString text;
+    while (!x.atEnd()) {
+        switch (x.readNext()) {
+        case QXmlStreamReader::Characters:
+            text += x.text();
+            break;
+        case QXmlStreamReader::Comment:
+        case QXmlStreamReader::ProcessingInstruction:
+            break;
+        case QXmlStreamReader::EndElement:
+            return text;
+        default:
+            throw Failure("damaged");
+        }
+    }
+    throw Failure("damaged or truncated");
+}
+
 Document readDocument(const QString& xmlPath, const Format& format, const QString& system, const QString& keyTag,
                       const QStringList& allowed)
 {
     QFile in(xmlPath);
     if (!in.open(QIODevice::ReadOnly))
         throw Failure("cannot read the file");
-    QXmlStreamReader x(&in);
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError)
+        throw Failure("cannot read the file");
+    // The format is UTF-8 throughout; a reader would put replacement characters in place of bytes
+    // that are not.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    (void)QString(utf8(bytes));
+    if (utf8.hasError())
+        throw Failure("not UTF-8");
+    QXmlStreamReader x(bytes);
     Document doc;
     bool haveKey = false;
-    if (!x.readNextStartElement() || x.name() != kRoot || x.attributes().value(QStringLiteral("format")) != format.id ||
-        x.attributes().value(QStringLiteral("system")) != system)
+    // The format has no document type: a file with one (entities above all, which the reader would
+    // drop unresolved from the values) is refused.
+    while (!x.atEnd() && x.readNext() != QXmlStreamReader::StartElement)
+        if (x.tokenType() == QXmlStreamReader::DTD)
+            throw Failure("a document type declaration");
+    if (x.tokenType() != QXmlStreamReader::StartElement || x.name() != kRoot ||
+        x.attributes().value(QStringLiteral("format")) != format.id || x.attributes().value(QStringLiteral("system")) != system)
         throw Failure("not a file of this format");
+    if (!x.documentEncoding().isEmpty() && x.documentEncoding().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) != 0)
+        throw Failure("not UTF-8");
     while (x.readNextStartElement()) {
         if (x.name() == QStringLiteral("header")) {
             x.skipCurrentElement();
         } else if (x.name() == QStringLiteral("key")) {
-            if (x.attributes().value(QStringLiteral("tag")) != keyTag || x.attributes().value(QStringLiteral("name")) != format.keyName)
+            if (haveKey || x.attributes().value(QStringLiteral("tag")) != keyTag ||
+                x.attributes().value(QStringLiteral("name")) != format.keyName)
                 throw Failure("another key");
-            doc.key = x.readElementText();
+            doc.key = elementText(x);
             haveKey = true;
         } else if (x.name() == QStringLiteral("table")) {
             Table t;
             t.name = x.attributes().value(QStringLiteral("name")).toString();
             if (!allowed.contains(t.name))
                 throw Failure("a table not asked for");
+            // A table given twice would add its rows twice.
+            for (const Table& seen : doc.tables)
+                if (seen.name == t.name)
+                    throw Failure("a table given twice");
             while (x.readNextStartElement()) {
                 if (x.name() != QStringLiteral("row"))
                     throw Failure("damaged");
@@ -285,8 +335,11 @@ Document readDocument(const QString& xmlPath, const Format& format, const QStrin
                     const QString type = x.attributes().value(QStringLiteral("t")).toString();
                     if (c.isEmpty() || type.size() != 1 || !QStringLiteral("nirtsb").contains(type))
                         throw Failure("damaged");
+                    for (const auto& [seen, value] : r.values)
+                        if (seen.compare(c, Qt::CaseInsensitive) == 0)
+                            throw Failure("a column given twice");
                     v.type = type[0].toLatin1();
-                    v.text = x.readElementText();
+                    v.text = elementText(x);
                     r.values.emplace_back(c, v);
                 }
                 t.rows.push_back(std::move(r));
@@ -296,49 +349,201 @@ Document readDocument(const QString& xmlPath, const Format& format, const QStrin
             throw Failure("damaged");
         }
     }
-    if (x.hasError() || !haveKey || doc.key.isEmpty())
+    if (x.hasError())
+        throw Failure("damaged or truncated");
+    // Nothing may follow the root element but comments and white space.
+    while (!x.atEnd()) {
+        const auto token = x.readNext();
+        if (token == QXmlStreamReader::Comment || token == QXmlStreamReader::ProcessingInstruction ||
+            token == QXmlStreamReader::EndDocument || token == QXmlStreamReader::Invalid ||
+            (token == QXmlStreamReader::Characters && x.isWhitespace()))
+            continue;
+        throw Failure("content after the root element");
+    }
+    if (x.hasError() || !haveKey || doc.key.trimmed().isEmpty())
         throw Failure("damaged or truncated");
     return doc;
 }
 
-void bindValue(sqlite3_stmt* st, int i, const Value& v)
+// What a column holds, from its declared type as the program's database layer reads it; a type
+// it does not know holds text.
+enum class Kind { Number, Date, Binary, Text };
+
+Kind kindOfDeclared(const QString& declared)
 {
+    QString t = declared.trimmed().toUpper();
+    if (const int paren = t.indexOf(u'('); paren >= 0)
+        t = t.left(paren);
+    t = t.section(u' ', 0, 0);
+    static const QStringList numbers = {"DOUBLE", "FLOAT", "REAL", "SINGLE", "LONG", "INTEGER", "INT", "COUNTER",
+                                        "SHORT", "SMALLINT", "BYTE", "TINYINT", "BIT", "BOOLEAN", "YESNO", "CURRENCY",
+                                        "MONEY", "DECIMAL", "NUMERIC"};
+    if (numbers.contains(t))
+        return Kind::Number;
+    if (t == QLatin1String("DATETIME") || t == QLatin1String("DATE"))
+        return Kind::Date;
+    if (t == QLatin1String("BLOB") || t == QLatin1String("LONGBINARY"))
+        return Kind::Binary;
+    return Kind::Text;
+}
+
+// The columns of a table of the database, by name (case-insensitive, as SQLite matches them).
+struct Columns {
+    std::vector<std::pair<QString, Kind>> list;
+    const Kind* find(const QString& name) const
+    {
+        for (const auto& [n, k] : list)
+            if (n.compare(name, Qt::CaseInsensitive) == 0)
+                return &k;
+        return nullptr;
+    }
+};
+
+Columns columnsOf(sqlite3* db, const QString& table)
+{
+    Stmt st(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
+    bindText(st.get(), 1, table);
+    Columns c;
+    while (sqlite3_step(st.get()) == SQLITE_ROW)
+        c.list.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0))),
+                            kindOfDeclared(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)))));
+    if (c.list.empty())
+        throw Failure("no such table");
+    return c;
+}
+
+// A value as it will be bound, checked whole.
+struct Cell {
+    char type = 'n'; // n Null, i integer, r double, t text, b bytes
+    qint64 integer = 0;
+    double real = 0;
+    QString text;
+    QByteArray bytes;
+};
+
+// The export writes base64 padded to whole groups of four: a text cut short is refused, whatever
+// the decoder would make of its last group.
+QByteArray strictBase64(const QString& text)
+{
+    if (text.size() % 4 != 0)
+        throw Failure("damaged base64");
+    for (QChar c : text)
+        if (c.unicode() > 0x7f)
+            throw Failure("damaged base64");
+    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        throw Failure("damaged base64");
+    return decoded.decoded;
+}
+
+// The value of the file as its type says and as its column may hold it: no text in a number
+// column, no number that is no finite number, no bytes that are not UTF-8 as text.
+Cell decodeValue(const Value& v, Kind kind)
+{
+    Cell cell;
+    cell.type = v.type;
     bool ok = true;
     switch (v.type) {
+    case 'n':
+        ok = v.text.isEmpty();
+        break;
+    case 'i':
+        cell.integer = v.text.toLongLong(&ok);
+        ok = ok && QString::number(cell.integer) == v.text && kind != Kind::Date && kind != Kind::Binary;
+        break;
+    case 'r':
+        cell.real = v.text.toDouble(&ok);
+        ok = ok && std::isfinite(cell.real) && kind != Kind::Date && kind != Kind::Binary;
+        break;
+    case 't':
+    case 's': {
+        cell.type = 't';
+        if (v.type == 's') {
+            const QByteArray bytes = strictBase64(v.text);
+            QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            cell.text = utf8(bytes);
+            ok = !utf8.hasError();
+        } else {
+            cell.text = v.text;
+        }
+        if (kind == Kind::Date)
+            ok = ok && QDateTime::fromString(cell.text, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid();
+        else
+            ok = ok && kind == Kind::Text;
+        break;
+    }
+    default:
+        cell.bytes = strictBase64(v.text);
+        ok = kind == Kind::Binary;
+        break;
+    }
+    if (!ok)
+        throw Failure("damaged value");
+    return cell;
+}
+
+void bindCell(sqlite3_stmt* st, int i, const Cell& c)
+{
+    switch (c.type) {
     case 'n':
         sqlite3_bind_null(st, i);
         break;
     case 'i':
-        sqlite3_bind_int64(st, i, v.text.toLongLong(&ok));
+        sqlite3_bind_int64(st, i, c.integer);
         break;
     case 'r':
-        sqlite3_bind_double(st, i, v.text.toDouble(&ok));
+        sqlite3_bind_double(st, i, c.real);
         break;
     case 't':
-        bindText(st, i, v.text);
+        bindText(st, i, c.text);
         break;
-    case 's': {
-        const QByteArray u = QByteArray::fromBase64(v.text.toLatin1());
-        sqlite3_bind_text(st, i, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
-        break;
-    }
-    default: {
-        const QByteArray b = QByteArray::fromBase64(v.text.toLatin1());
-        sqlite3_bind_blob(st, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+    default:
+        sqlite3_bind_blob(st, i, c.bytes.constData(), static_cast<int>(c.bytes.size()), SQLITE_TRANSIENT);
         break;
     }
-    }
-    if (!ok)
-        throw Failure("damaged value");
 }
 
-QString keyOfRow(const Row& r, const QString& keyName)
+struct CheckedRow {
+    QStringList columns;
+    std::vector<Cell> cells;
+};
+struct CheckedTable {
+    QString name;
+    std::vector<CheckedRow> rows;
+};
+
+// Every row of the document against its table's columns: each value valid for its column, and the
+// key column present in every row as a text equal to the document's key.
+std::vector<CheckedTable> checkDocument(sqlite3* db, const Document& doc, const QString& keyName)
 {
-    for (const auto& [c, v] : r.values)
-        if (c == keyName)
-            return v.type == 's' ? QString::fromUtf8(QByteArray::fromBase64(v.text.toLatin1())) : v.text;
-    // A row without the key column cannot be told apart from another registration's.
-    return {};
+    std::vector<CheckedTable> out;
+    for (const Table& t : doc.tables) {
+        const Columns columns = columnsOf(db, t.name);
+        CheckedTable ct{t.name, {}};
+        for (const Row& r : t.rows) {
+            CheckedRow cr;
+            bool keyed = false;
+            for (const auto& [c, v] : r.values) {
+                const Kind* kind = columns.find(c);
+                if (!kind)
+                    throw Failure("a column the table lacks");
+                Cell cell = decodeValue(v, *kind);
+                if (c.compare(keyName, Qt::CaseInsensitive) == 0) {
+                    // A row of another registration, or one without a number, never gets in.
+                    if (cell.type != 't' || cell.text != doc.key)
+                        throw Failure("a row of another registration");
+                    keyed = true;
+                }
+                cr.columns << quoted(c);
+                cr.cells.push_back(std::move(cell));
+            }
+            if (!keyed)
+                throw Failure("a row without its key");
+            ct.rows.push_back(std::move(cr));
+        }
+        out.push_back(std::move(ct));
+    }
+    return out;
 }
 
 void importXml(const QString& dbPath, const QString& system, const QString& xmlPath, const QString& keyPath,
@@ -350,12 +555,9 @@ void importXml(const QString& dbPath, const QString& system, const QString& xmlP
         throw Failure("another key");
     const QStringList allowed = tableList(tables);
     const Document doc = readDocument(xmlPath, format, system, keyParts[1], allowed);
-    for (const Table& t : doc.tables)
-        for (const Row& r : t.rows)
-            if (keyOfRow(r, format.keyName) != doc.key)
-                throw Failure("a row of another registration");
 
     Db db(dbPath, true);
+    const std::vector<CheckedTable> checked = checkDocument(db.get(), doc, format.keyName);
     db.exec("BEGIN IMMEDIATE");
     try {
         for (const QString& table : allowed) {
@@ -364,17 +566,15 @@ void importXml(const QString& dbPath, const QString& system, const QString& xmlP
             if (sqlite3_step(held.get()) == SQLITE_ROW)
                 throw Failure("the registration is held already");
         }
-        for (const Table& t : doc.tables)
-            for (const Row& r : t.rows) {
-                QStringList cols, marks;
-                for (const auto& [c, v] : r.values) {
-                    cols << quoted(c);
+        for (const CheckedTable& t : checked)
+            for (const CheckedRow& r : t.rows) {
+                QStringList marks;
+                for (qsizetype i = 0; i < r.columns.size(); ++i)
                     marks << QStringLiteral("?");
-                }
                 Stmt st(db.get(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(quoted(t.name), cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-                for (size_t i = 0; i < r.values.size(); ++i)
-                    bindValue(st.get(), static_cast<int>(i + 1), r.values[i].second);
+                                      .arg(quoted(t.name), r.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+                for (size_t i = 0; i < r.cells.size(); ++i)
+                    bindCell(st.get(), static_cast<int>(i + 1), r.cells[i]);
                 if (sqlite3_step(st.get()) != SQLITE_DONE)
                     throw Failure(sqlite3_errmsg(db.get()));
             }

@@ -8,6 +8,7 @@
 #include "program_state.h"
 #include "qt_dialogs.h"
 #include "twips.h"
+#include "typed_keys.h"
 #include "ui_service.h"
 
 #include <QApplication>
@@ -129,15 +130,22 @@ void DataModification::KeyUp(QLineEdit* box)
 bool DataModification::eventFilter(QObject* watched, QEvent* event)
 {
     auto* box = qobject_cast<QLineEdit*>(watched);
-    if (box && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        // Keys that type nothing (arrows, Delete, shortcuts) are not characters the filter judges.
-        const QString text = key->text();
-        const int code = key->key() == Qt::Key_Backspace ? 8 : (text.size() == 1 ? text[0].unicode() : -1);
-        if (code >= 0 && !FilterKey(code))
+    if (box && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->isAutoRepeat()) {
+            // A key held down types again, but its message comes once, at the last release.
+        } else if (event->type() == QEvent::KeyPress) {
+            pressedIn_ = box;
+            pressedKey_ = key->key();
+        } else if (pressedIn_ == box && pressedKey_ == key->key()) {
+            pressedIn_ = nullptr;
+            KeyUp(box);
             return true;
-    } else if (box && event->type() == QEvent::KeyRelease) {
-        KeyUp(box);
+        }
+        // Keys that type nothing (Tab, arrows, Backspace, Delete, Ctrl+A and the other shortcuts) pass.
+        const QChar typed = ui::TypedCharacter(*key);
+        if (event->type() == QEvent::KeyPress && !typed.isNull() && !FilterKey(typed.unicode()))
+            return true;
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -202,22 +210,37 @@ void DataModification::Command1_Click(int index)
         ui::MsgBox(message, ui::vbOKOnly, kTitle);
         return;
     }
+    // The replacement cannot be undone where the new code already has registrations: the clerk
+    // confirms the codes and the number of registrations concerned before anything is written.
+    int64_t concerned = 0;
+    try {
+        concerned = data_modification::CountRegionCodeRegistrations(*MAINBAS::vars.AdoConn, txtReplaced->text(), scope());
+    } catch (const std::exception& e) {
+        wait.restore();
+        ui::ShowError(e);
+        return;
+    }
+    wait.restore();
+    if (ui::MsgBox(data_modification::ReplaceQuestion(txtReplaced->text(), txtReplace->text(), concerned),
+                   ui::vbYesNo | ui::vbQuestion, kTitle) != ui::vbYes)
+        return;
     // Unsaved edits are saved or dropped first, so the refresh afterwards cannot write old pages back.
     if (!maintenance::SettleOpenEditor())
         return;
     const auto refresh = [] { maintenance::RefreshEditor(*MAINBAS::vars.AdoConn, maintenance::ClosedEditor::StaysClosed); };
+    ui::WaitPointer replacing;
     bool done = false;
     try {
         done = ui::RunLong(this, Command1[1], [&] {
             data_modification::ReplaceRegionCode(*MAINBAS::vars.AdoConn, txtReplace->text(), txtReplaced->text(), scope());
         });
     } catch (const std::exception& e) {
-        wait.restore();
+        replacing.restore();
         ui::ShowError(e);
         refresh();
         return;
     }
-    wait.restore();
+    replacing.restore();
     if (!done) {
         ui::TellStopped(kTitle);
         refresh();

@@ -18,7 +18,7 @@ public:
     void Combo1_Click();
     // 1 when the key passes, -1 when it is discarded (with a beep).
     static int DigitsOnlyKey(int key);
-    // Whether a key typed into a code box passes.
+    // Whether a character typed into a code box passes.
     bool FilterKey(int key) const;
     void KeyUp(QLineEdit* box);
     // "确定" (0) and "退出" (1).
@@ -40,6 +40,10 @@ private:
     QLineEdit* txtReplace = nullptr;
     std::array<QRadioButton*, 2> Option1{};
     std::array<QPushButton*, 2> Command1{};
+    // The box and key of the last press: a release runs KeyUp only for a key pressed in that box, so
+    // the release of the key that closed a message box does not open it again.
+    QObject* pressedIn_ = nullptr;
+    int pressedKey_ = 0;
 };
 
 namespace checks {

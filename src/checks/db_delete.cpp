@@ -8,6 +8,7 @@
 #include "region_delete.h"
 #include "region_exchange.h"
 #include "region_filter.h"
+#include "text_rules.h"
 #include "twips.h"
 #include "ui_service.h"
 
@@ -190,7 +191,7 @@ void DBDelete::Command2_Click(int index)
         close();
         return;
     }
-    if (Text2[0]->text().trimmed().isEmpty()) {
+    if (textrules::Trim(Text2[0]->text()).isEmpty()) {
         ui::MsgBox(QStringLiteral("请先选择行政区！"), ui::vbOKOnly | ui::vbInformation, kTitle);
         return;
     }

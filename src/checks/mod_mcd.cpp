@@ -26,13 +26,33 @@ ComponentFactory g_factory;
 
 void PostThroughHost(void*, int32_t handle, int32_t message) { ui::PostToHandle(handle, message); }
 
+// A component built for another interface is refused before any of its entries is called, Release
+// included: the shape of its table is unknown, so the object is left as it is.
+QlDataCheck* RequireInterface(QlDataCheck* component, const QString& library)
+{
+    if (!component)
+        return nullptr;
+    const QlDataCheckEntries* e = component->entries;
+    if (!e || e->version != QL_DATACHECK_VERSION || e->size != sizeof(QlDataCheckEntries))
+        throw platform::AppError(
+            430, QString::fromUtf8(kComponentName),
+            QStringLiteral("Class does not support Automation or does not support expected interface: %1 "
+                           "(interface version %2, %3 bytes; expected version %4, %5 bytes)")
+                .arg(library)
+                .arg(e ? e->version : 0)
+                .arg(e ? e->size : 0)
+                .arg(QL_DATACHECK_VERSION)
+                .arg(sizeof(QlDataCheckEntries)));
+    return component;
+}
+
 QlDataCheck* CreateComponent()
 {
     if (g_factory)
-        return g_factory(&PostThroughHost, nullptr);
+        return RequireInterface(g_factory(&PostThroughHost, nullptr), QString::fromUtf8(kComponentName));
     auto plugin = platform::Plugin::Load(QString::fromUtf8(kComponentName));
     auto create = plugin->resolve<QlCreateDataCheck>(QL_DATACHECK_FACTORY);
-    return create(&PostThroughHost, nullptr);
+    return RequireInterface(create(&PostThroughHost, nullptr), plugin->fileName());
 }
 
 // Releases the component when the command returns.

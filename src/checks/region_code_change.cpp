@@ -55,6 +55,23 @@ bool CountRegionCodeInTable(const db::Connection& conn, const QString& code, con
                 .empty();
 }
 
+int64_t CountRegionCodeRegistrations(const db::Connection& conn, const QString& code, Scope scope)
+{
+    int64_t count = 0;
+    for (const QString& table : KindTables(scope))
+        count += conn.query(QStringLiteral(R"(SELECT count(*) FROM %1 WHERE "行政区代码" = ?)").arg(db::QuoteIdentifier(table)),
+                            {codeValue(code)})
+                     .field(0)
+                     .toInt64();
+    return count;
+}
+
+QString ReplaceQuestion(const QString& oldCode, const QString& newCode, int64_t registrations)
+{
+    return QStringLiteral("确定将行政区代码【%1】改为【%2】吗？共 %3 个登记。")
+        .arg(oldCode.trimmed(), newCode.trimmed(), QString::number(registrations));
+}
+
 void ReplaceRegionCode(db::Connection& conn, const QString& newCode, const QString& oldCode, Scope scope)
 {
     db::Transaction tx(conn);

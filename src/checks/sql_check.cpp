@@ -4,7 +4,6 @@
 #include "file_helpers.h"
 #include "program.h"
 #include "report_file.h"
-#include "run_pulse.h"
 #include "text_rules.h"
 
 #include <QDir>
@@ -284,31 +283,22 @@ SqlCheckOutcome RunSqlCheck(const QString& dbPath, const SqlCheckGroups& groups)
     if (Normalised(ScratchDbPath()) == Normalised(dbPath))
         return SqlCheckOutcome::ScratchIsDatabase;
 
-    RemoveFile(report);
+    // The new report is written beside the old one and replaces it only when complete: a run that
+    // fails (a full disk, a failing statement) keeps the previous report.
     textfiles::ReportWriter out(report);
-    try {
-        if (!MakeTempDb(dbPath)) {
-            out.commit();
-            return SqlCheckOutcome::TemplateMissing;
-        }
-        db::ConnectionPtr scratch = db::Connection::Open(ScratchDbPath());
-        for (const char* t : kDroppedTables)
-            scratch->execute(QStringLiteral("DROP TABLE ") + Q(t));
-        if (groups.required)
-            CheckRequiredItems(*scratch, out);
-        if (groups.valueLogic)
-            CheckValueLogic(*scratch, out);
-        if (groups.consistency)
-            CheckConsistency(*scratch, out);
-    } catch (...) {
-        // The report keeps what was found before the failure; a run the clerk stopped puts none in place.
-        try {
-            if (!run::StopRequested())
-                out.commit();
-        } catch (...) {
-        }
-        throw;
+    if (!MakeTempDb(dbPath)) {
+        out.commit();
+        return SqlCheckOutcome::TemplateMissing;
     }
+    db::ConnectionPtr scratch = db::Connection::Open(ScratchDbPath());
+    for (const char* t : kDroppedTables)
+        scratch->execute(QStringLiteral("DROP TABLE ") + Q(t));
+    if (groups.required)
+        CheckRequiredItems(*scratch, out);
+    if (groups.valueLogic)
+        CheckValueLogic(*scratch, out);
+    if (groups.consistency)
+        CheckConsistency(*scratch, out);
     out.commit();
     return SqlCheckOutcome::Completed;
 }

@@ -44,8 +44,9 @@ enum class SqlCheckOutcome {
     ScratchIsDatabase // refused: the scratch file is the database
 };
 
-// A whole run: refusals, then the report deleted and written anew, the scratch database made and
-// the groups run. A failure throws after closing the report with what was written so far.
+// A whole run: refusals, then the report written anew, the scratch database made and the groups
+// run. The new report takes the old one's place only when it is complete: a failure throws and
+// leaves the previous report as it was.
 SqlCheckOutcome RunSqlCheck(const QString& dbPath, const SqlCheckGroups& groups);
 
 } // namespace checks

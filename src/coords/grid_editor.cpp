@@ -98,6 +98,14 @@ void ShowModuleError(const char* module, const std::exception& e)
                ui::vbOKOnly);
 }
 
+// The keys of the block commands in a grid (Area_Flex_KeyDown).
+bool IsBlockCommandKey(int keyCode, int shift)
+{
+    if (shift == kCtrl)
+        return keyCode == kC || keyCode == kIns || keyCode == kV || keyCode == kA || keyCode == kN || keyCode == kY;
+    return (shift == kShift && keyCode == kIns) || keyCode == kDel;
+}
+
 // A text that reads as a number above 0.
 bool PositiveNumber(const QString& text)
 {
@@ -221,7 +229,10 @@ bool GridEditor::eventFilter(QObject* watched, QEvent* e)
             } else if (e->type() == QEvent::KeyPress) {
                 const auto* ke = static_cast<QKeyEvent*>(e);
                 const int shift = ShiftOf(ke->modifiers());
-                if (Area_Flex_KeyDown(i, KeyCodeOf(ke->key()), shift)) {
+                if (ke->isAutoRepeat() && IsBlockCommandKey(KeyCodeOf(ke->key()), shift)) {
+                    // A command key held down would reopen its question or refusal as soon as it closes.
+                    taken = true;
+                } else if (Area_Flex_KeyDown(i, KeyCodeOf(ke->key()), shift)) {
                     taken = true;
                 } else if (!(shift & (kCtrl | 4))) {
                     const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
@@ -335,6 +346,20 @@ void GridEditor::DiscardEdit(int i)
 {
     if (QLineEdit* box = txtEdit.at(static_cast<size_t>(i)))
         box->hide();
+    typedRow_.at(static_cast<size_t>(i)) = 0;
+}
+
+bool GridEditor::RowBeingTyped(int i) const
+{
+    if (Editing(i))
+        return true;
+    const int row = typedRow_.at(static_cast<size_t>(i));
+    const QTableWidget& g = grid(i);
+    if (row < 1 || row > AreaRowCount(g))
+        return false;
+    if (CellText(g, row, 2).isEmpty() || CellText(g, row, 3).isEmpty())
+        return true;
+    return textrules::Trim(CellText(g, row, 1)) == QLatin1String("*") && textrules::Trim(CellText(g, row, 5)).isEmpty();
 }
 
 bool GridEditor::EditBoxKeyDown(int i, int keyCode, int shift)
@@ -407,6 +432,7 @@ void GridEditor::StartCellEdit(const QString& typed, int i)
     const QPoint cell = boxCell_[static_cast<size_t>(i)];
     box->setText(typed.isEmpty() ? CellText(grid(i), cell.y(), cell.x()) : typed);
     box->end(false);
+    typedRow_[static_cast<size_t>(i)] = cell.y();
     box->show();
     focusBox(i);
 }
@@ -827,6 +853,17 @@ GridEditor& GridEditorOf(NewTab& tab)
     if (auto* editor = tab.findChild<GridEditor*>(QString::fromUtf8(kObjectName), Qt::FindDirectChildrenOnly))
         return *editor;
     return *new GridEditor(tab);
+}
+
+bool RowBeingTyped(const NewTab& tab)
+{
+    const auto* editor = tab.findChild<const GridEditor*>(QString::fromUtf8(kObjectName), Qt::FindDirectChildrenOnly);
+    if (!editor)
+        return false;
+    for (int i = 0; i < 2; ++i)
+        if (tab.Area_Flex[static_cast<size_t>(i)] && editor->RowBeingTyped(i))
+            return true;
+    return false;
 }
 
 } // namespace coords

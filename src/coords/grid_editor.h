@@ -67,6 +67,9 @@ public:
 
     // Hides the box without writing it (a load or emptying of the pages lays the grid out afresh).
     void DiscardEdit(int i);
+    // Whether grid i has an edit open, or its row last typed into is still incomplete: no
+    // coordinates yet, or a ring end ("*") without its 性质, which the map would read as a corner.
+    bool RowBeingTyped(int i) const;
 
     // While it lives, moves of the current cell are not cell leaves: the grids are being laid out or
     // a command moves rows, and the map is repainted once at the end.
@@ -103,11 +106,14 @@ private:
 
     NewTab& tab_;
     std::array<QPoint, 2> boxCell_{}; // (column, row) the box was opened over
+    std::array<int, 2> typedRow_{};   // the row of the last edit; 0 after a load
     std::array<int, 2> focusIns_{};
     int quiet_ = 0;
 };
 
 // The editor of the page's grids, made at the first call with its boxes txtEdit_0 and txtEdit_1.
 GridEditor& GridEditorOf(NewTab& tab);
+// Whether a row of either grid is being typed (GridEditor::RowBeingTyped); false before any edit.
+bool RowBeingTyped(const NewTab& tab);
 
 } // namespace coords

@@ -1,6 +1,7 @@
 #include "sketch_map_page.h"
 
 #include "area_grid.h"
+#include "grid_editor.h"
 #include "main_window_port.h"
 #include "map_target.h"
 #include "new_tab.h"
@@ -69,6 +70,10 @@ void SketchMapPage::Recompute()
     planned_ = true;
     if (QWidget* page = tab_.KNPIC[3])
         page->update();
+    // A row half typed reads as what it is not yet (a ring end before its 性质 as a corner): its
+    // messages would interrupt the typing and take its keys. They wait until the row is complete.
+    if (RowBeingTyped(tab_))
+        return;
     const QString content = GridContent(tab_);
     if (reported_ && content == reportedContent_)
         return;

@@ -7,6 +7,7 @@
 #include "new_tab.h"
 #include "program.h"
 #include "program_state.h"
+#include "region_picker.h"
 #include "registration_numbers.h"
 #include "ui_service.h"
 
@@ -143,6 +144,9 @@ bool NewTab::handleBoxEvent(QObject* watched, QEvent* e)
         return false;
     const auto* key = static_cast<QKeyEvent*>(e);
     const int code = KeyCodeOf(key);
+    // Enter held down would reopen a message of its check the moment the clerk closes it.
+    if (code == kKeyReturn && key->isAutoRepeat())
+        return true;
     const int shift = key->modifiers().testFlag(Qt::ShiftModifier) ? 1 : 0;
     bool handled = false;
     if (array == kCombo1 || array == kCombo5) {
@@ -239,8 +243,8 @@ void NewTab::Kn2Data_Change(int index)
             editor::SetBoxText(Kn1Data[0], number);
             if (myvbs::vars.CurrentRegNumber.isEmpty())
                 myvbs::vars.CurrentRegNumber = number;
-            if (QWidget* picker = findChild<QWidget*>(QStringLiteral("TreeView2")))
-                picker->hide();
+            if (TreeView2)
+                TreeView2->hideFromPage();
         }
     }
     if (numeric)

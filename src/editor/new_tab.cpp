@@ -379,6 +379,8 @@ void NewTab::Open()
                          });
     tab->Form_Load();
     frame->show();
+    // The clerk starts in the list: a key typed now must not replace the navigation mode's text.
+    (tab->TvmDataList->isVisible() ? tab->TvmDataList : tab->TvDataList)->setFocus(Qt::OtherFocusReason);
 }
 
 void NewTab::Form_Load()
@@ -599,10 +601,15 @@ void NewTab::placePage(int page)
 
 void NewTab::ShowCurrentPage()
 {
+    QWidget* shown = KNPIC[CurrentPage];
+    shown->show();
+    // A page that goes with the focus in it would hand the focus on along the chain, possibly into
+    // the navigation combo, whose selected text the next key would replace: the page shown takes it.
+    if (QWidget* focus = QApplication::focusWidget(); focus && Pic1->isAncestorOf(focus) && !shown->isAncestorOf(focus))
+        shown->setFocus(Qt::OtherFocusReason);
     for (int i = 0; i < 4; ++i)
         if (i != CurrentPage && KNPIC[static_cast<size_t>(i)]->isVisibleTo(Pic1))
             KNPIC[static_cast<size_t>(i)]->hide();
-    KNPIC[CurrentPage]->show();
     if (CurrentPage == 3)
         for (QTableWidget* grid : Area_Flex)
             if (grid)
@@ -794,8 +801,15 @@ void UpdateRecordButtons()
     if (!t)
         return;
     editor::NavTreeModel& list = t->listTree();
-    if (list.tree().selected() == 0 && list.tree().count() > 0)
+    if (list.tree().selected() == 0 && list.tree().count() > 0) {
+        // The new entry is chosen here for the record buttons, not by the clerk: the list stays where
+        // it stands (on its first registrations when the editor opens), so that a click near the top
+        // picks what it shows there.
+        QScrollBar* bar = t->TvmDataList->verticalScrollBar();
+        const int shown = bar->value();
         list.select(list.tree().count());
+        bar->setValue(shown);
+    }
     const int node = list.tree().selected();
     if (node != 0 && list.tree().node(node).textView() != u"...") {
         enablePrint();

@@ -4,6 +4,7 @@
 #include "editor_port.h"
 #include "frame_layout.h"
 
+#include <QByteArray>
 #include <QWidget>
 #include <array>
 #include <cstdint>
@@ -92,6 +93,17 @@ public:
     // what is stored.
     bool LoadIncomplete() const { return loadFailed_; }
     void SetStoredKindTable(const QString& table) { storedKindTable_ = table; }
+    // The digest of the shown registration's rows (RegistrationDigest) when it was loaded or last
+    // saved; empty for a new one. The save writes only over rows that still have it.
+    const QByteArray& LoadedDigest() const { return loadedDigest_; }
+    void SetLoadedDigest(const QByteArray& digest) { loadedDigest_ = digest; }
+    // A write of this desk (the reserve editors) took the rows from `before` to `after`: pages loaded
+    // from `before` still show the rows as stored, apart from what that write changed itself.
+    void OwnWriteDone(const QByteArray& before, const QByteArray& after)
+    {
+        if (!loadedDigest_.isEmpty() && loadedDigest_ == before)
+            loadedDigest_ = after;
+    }
 
     // Field input rules.
     void Kn1Data_Change(int index);
@@ -283,6 +295,7 @@ private:
     };
     std::map<QString, LoadedDate> storedDates_;     // "Kn1Data_3" -> its loaded date
     QString storedKindTable_;                       // see StoredKindTable()
+    QByteArray loadedDigest_;                       // see LoadedDigest()
     const std::vector<QWidget*>& dateBoxes(const QString& array) const;
     std::array<QString, 3> dateShown(const QString& array, int yearIndex) const;
 

@@ -64,6 +64,13 @@ QTreeWidgetItem* RegionPicker::node(const QString& key) const
 
 QString RegionPicker::keyOf(const QTreeWidgetItem* item) { return item ? item->data(0, Qt::UserRole).toString() : QString(); }
 
+void RegionPicker::hideFromPage()
+{
+    if (hasFocus() && parentWidget())
+        parentWidget()->setFocus(Qt::OtherFocusReason);
+    hide();
+}
+
 void RegionPicker::focusOutEvent(QFocusEvent* e)
 {
     QTreeWidget::focusOutEvent(e);
@@ -166,17 +173,17 @@ void NewTab::TreeView2_DblClick()
 {
     const QTreeWidgetItem* node = TreeView2 ? TreeView2->currentItem() : nullptr;
     if (node && node->childCount() == 0)
-        TreeView2->hide();
+        TreeView2->hideFromPage();
 }
 
 void NewTab::TreeView2_LostFocus()
 {
     if (TreeView2)
-        TreeView2->hide();
+        TreeView2->hideFromPage();
 }
 
 void NewTab::KNPIC_Click(int)
 {
     if (TreeView2)
-        TreeView2->hide();
+        TreeView2->hideFromPage();
 }

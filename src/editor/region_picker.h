@@ -22,6 +22,9 @@ public:
     void removeNode(QTreeWidgetItem* item);
     QTreeWidgetItem* node(const QString& key) const;
     static QString keyOf(const QTreeWidgetItem* item);
+    // Hides the tree. Hidden with the focus, it would hand the focus on along the chain, possibly
+    // into the navigation combo, whose selected text the next key would replace: its page takes it.
+    void hideFromPage();
 
 protected:
     void focusOutEvent(QFocusEvent* e) override;

@@ -7,6 +7,7 @@
 #include "new_tab.h"
 #include "page_services.h"
 #include "program_state.h"
+#include "registration_digest.h"
 #include "registration_load.h"
 #include "registration_numbers.h"
 #include "ui_service.h"
@@ -230,10 +231,12 @@ void SaveRegistration()
         return;
     }
 
+    QByteArray savedDigest;
     try {
         editor::RegistrationWrite w;
         w.storedNumber = editor::StoredRegNumber(tab->listTree().tree(), v.CurrentRegNumber);
         w.kindTable = tab->StoredKindTable();
+        w.loadedDigest = w.storedNumber.isEmpty() ? QByteArray() : tab->LoadedDigest();
         w.number = n;
         // A boundary without corners stores the extent 0, never the extent of the registration saved before.
         v.RightsExtent = {};
@@ -249,7 +252,30 @@ void SaveRegistration()
         w.phoneSecond = editor::BoxText(tab->Kn2Data[10]);
         const myvbs::CoordExtent& e = v.RightsExtent;
         w.rightsExtent = {e.LonFrom, e.LonTo, e.LatFrom, e.LatTo};
-        v.NewRegistrationAdded = editor::SaveRegistrationRows(Conn(), w);
+        // Asked with the transaction released: another desk's save must not wait on the clerk.
+        for (;;) {
+            try {
+                v.NewRegistrationAdded = editor::SaveRegistrationRows(Conn(), w, &savedDigest);
+                break;
+            } catch (const editor::RegistrationChanged& changed) {
+                wait.end();
+                const int answer = AskChangedElsewhere();
+                if (answer == ui::vbYes) {
+                    // Over the rows as they are now; should they change again meanwhile, it asks again.
+                    w.loadedDigest = changed.seen;
+                    continue;
+                }
+                if (answer == ui::vbNo) {
+                    // The edits go and the stored registration is shown: nothing is left to save.
+                    setButtonEnabled("SAVE", false);
+                    SyncRegMenuWithToolbar();
+                    tab->TvmDataList_NodeClick();
+                    return;
+                }
+                v.SaveCheckFailed = true; // Cancel: the pages keep what was typed
+                return;
+            }
+        }
     } catch (const editor::RegistrationGone&) {
         wait.end();
         v.SaveCheckFailed = true;
@@ -274,6 +300,7 @@ void SaveRegistration()
     const bool sameNumber = v.CurrentRegNumber == n;
     v.CurrentRegNumber = n;
     tab->SetStoredKindTable(QStringLiteral("查明")); // the save has just written its 查明 row under n
+    tab->SetLoadedDigest(savedDigest);              // the rows as this save left them
 
     editor::NavTreeModel& list = tab->listTree();
     if (!v.NewRegistrationAdded) {
@@ -342,6 +369,12 @@ void DeleteRegistration()
         return;
     list.select(list.tree().topLevel().front());
     tab->TvmDataList_NodeClick();
+}
+
+int AskChangedElsewhere()
+{
+    ui::Current().restorePointer();
+    return ui::MsgBox(QString::fromUtf8(editor::kChangedElsewhere), ui::vbYesNoCancel | ui::vbQuestion, kPromptTitle);
 }
 
 } // namespace KCUTIL

@@ -11,6 +11,7 @@
 #include "new_tab.h"
 #include "page_services.h"
 #include "program_state.h"
+#include "registration_digest.h"
 #include "registration_store.h"
 #include "text_rules.h"
 
@@ -353,7 +354,13 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
     };
     // The rows are read before the pages are cleared, so that a box the load fills is set once.
     db::Recordset registration, area, report, coords;
+    // In the same read transaction as the rows: the digest the save compares is of what the pages
+    // show. A refresh keeps the one the save took of the rows it wrote, which the pages hold.
+    if (!refresh)
+        loadedDigest_.clear();
     if (n != QStringLiteral("...")) {
+        if (!refresh && MAINBAS::vars.AdoConn)
+            step([&] { loadedDigest_ = editor::RegistrationDigest(*MAINBAS::vars.AdoConn, n); });
         registration = read("登记");
         if (!registration.empty()) {
             area = read("查明");

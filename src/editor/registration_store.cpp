@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "field_helpers.h"
 #include "form_table.h"
+#include "registration_digest.h"
 #include "registration_load.h"
 #include "registration_numbers.h"
 
@@ -107,7 +108,7 @@ QString KindTableOf(const db::Connection& conn, const QString& number)
     return {};
 }
 
-bool SaveRegistrationRows(db::Connection& conn, const RegistrationWrite& w)
+bool SaveRegistrationRows(db::Connection& conn, const RegistrationWrite& w, QByteArray* digestAfter)
 {
     db::Transaction tx(conn);
     // Saving a registration that is gone would bring back part of it (without its reserves), or a
@@ -117,6 +118,9 @@ bool SaveRegistrationRows(db::Connection& conn, const RegistrationWrite& w)
         (!holds(conn, QStringLiteral("登记"), w.storedNumber) ||
          (!w.kindTable.isEmpty() && !holds(conn, w.kindTable, w.storedNumber))))
         throw RegistrationGone();
+    // Another desk's change since the load is never overwritten without the clerk's word.
+    if (!w.storedNumber.isEmpty())
+        CheckUnchanged(conn, w.storedNumber, w.loadedDigest);
     // A number that another registration holds is never written over.
     if (w.number != w.storedNumber && holds(conn, QStringLiteral("登记"), w.number))
         throw NumberTaken();
@@ -153,7 +157,10 @@ bool SaveRegistrationRows(db::Connection& conn, const RegistrationWrite& w)
     writeRow(conn, QStringLiteral("坐标"), w, w.coordinates, {});
     conn.execute(QStringLiteral("UPDATE \"坐标\" SET \"矿权坐标\"=? WHERE \"登记号\"=?"), {db::Value(w.rightsString), db::Value(w.number)});
     conn.execute(QStringLiteral("UPDATE \"坐标\" SET \"计算坐标\"=? WHERE \"登记号\"=?"), {db::Value(w.calcString), db::Value(w.number)});
+    QByteArray after = digestAfter ? RegistrationDigest(conn, w.number) : QByteArray();
     tx.commit();
+    if (digestAfter)
+        *digestAfter = std::move(after);
     return added;
 }
 

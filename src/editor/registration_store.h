@@ -3,6 +3,7 @@
 // the database as it was.
 #include "db.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <stdexcept>
@@ -34,6 +35,7 @@ struct Extent {
 struct RegistrationWrite {
     QString storedNumber; // the number the registration in the pages is stored under; empty for a new one
     QString kindTable;    // the kind table that held storedNumber when it was loaded; empty: none did
+    QByteArray loadedDigest; // RegistrationDigest of storedNumber when it was loaded; empty: not compared
     QString number;       // the number in the number box
     ColumnTexts registration, area, report, coordinates; // 登记, 查明, 报告, 坐标
     QString phoneFirst, phoneSecond; // the two phone boxes; see PhoneTextToStore
@@ -60,9 +62,10 @@ public:
 QString KindTableOf(const db::Connection& conn, const QString& number);
 
 // Writes the four tables and moves the reserve rows to the new number; answers whether the 登记 row
-// had to be added (a new registration). Throws NumberTaken, RegistrationGone, or platform::AppError
-// with the database unchanged.
-bool SaveRegistrationRows(db::Connection& conn, const RegistrationWrite& w);
+// had to be added (a new registration), and gives the digest of the rows as written in
+// `digestAfter`. Throws NumberTaken, RegistrationGone, RegistrationChanged (the stored rows are not
+// those loaded), or platform::AppError with the database unchanged.
+bool SaveRegistrationRows(db::Connection& conn, const RegistrationWrite& w, QByteArray* digestAfter = nullptr);
 
 // Deletes every row of the registration from its six tables.
 void DeleteRegistrationRows(db::Connection& conn, const QString& number);

@@ -133,7 +133,17 @@ void DataImport::Command4_Click()
 
 void DataImport::Check1_Click()
 {
-    ui::Guarded([this] { loadList(Check1->isChecked()); });
+    ui::Guarded([this] {
+        // After an import released the file, the lists are read from it opened again.
+        if (!ImportFileConn) {
+            const QString path = Text1->text().trimmed();
+            if (!path.isEmpty() && !(exchange::CheckImportPath(path) && exchange::ReopenImportFile(path, ImportFileConn))) {
+                Chooser->load({});
+                return;
+            }
+        }
+        loadList(Check1->isChecked());
+    });
 }
 
 void DataImport::LoadDjhListCm() { loadList(false); }
@@ -142,6 +152,7 @@ void DataImport::LoadDjhListAll() { loadList(true); }
 void DataImport::loadList(bool all)
 {
     Chooser->load({});
+    listedAll_.reset();
     if (!ImportFileConn)
         return;
     QStringList numbers;
@@ -151,6 +162,7 @@ void DataImport::loadList(bool all)
     while (st.next())
         numbers << st.value(0).toText();
     Chooser->load(numbers);
+    listedAll_ = all;
 }
 
 int DataImport::BuildDjhFilter()
@@ -159,7 +171,8 @@ int DataImport::BuildDjhFilter()
     if (model.chosen().isEmpty())
         return 0;
     condition_.reset();
-    condition_.emplace(*ImportFileConn, model.chosen(), model.everyNumberChosen(), Check1->isChecked());
+    // The short condition stands for the listed numbers only when it is the query that listed them.
+    condition_.emplace(*ImportFileConn, model.chosen(), listedAll_ && model.everyNumberChosen(), listedAll_.value_or(false));
     return -1;
 }
 
@@ -227,6 +240,7 @@ void DataImport::Command2_Click(int index)
         Tell(QStringLiteral("数据导入完成！"));
         condition_.reset();
         ImportFileConn.reset();
+        listedAll_.reset();
         if (myvbs::vars.EditorOpen[1])
             if (shell::EditorPort* editor = shell::Editor())
                 editor->cobNavigate_Click();

@@ -51,5 +51,8 @@ private:
     void buildControls();
     void loadList(bool all);
     std::optional<exchange::NumberCondition> condition_;
+    // The query that filled the lists from ImportFileConn: every number (true) or those beginning
+    // with "1" (false). None while the lists do not come from the open connection.
+    std::optional<bool> listedAll_;
     std::optional<shell::DialogStatusScope> status_;
 };

@@ -16,23 +16,27 @@ void ApplyFieldCopyRule(db::CopyPlan& plan)
         if (c.source < 0)
             continue;
         const int16_t sourceClass = KCUTIL::FieldTypeClass(c.sourceColumn.type);
-        if (sourceClass != KCUTIL::FieldTypeClass(c.target.type)) {
-            c.source = -1;
-            continue;
-        }
+        // A date is judged whatever the target's kind: FieldCopyValue leaves the rest unset.
         if (sourceClass == 2)
             c.inspect = true;
+        else if (sourceClass != KCUTIL::FieldTypeClass(c.target.type))
+            c.source = -1;
     }
 }
 
 std::optional<db::Value> FieldCopyValue(const QString& table, const db::CopyRow& row, const db::PlannedColumn& column,
                                         const db::Value& value)
 {
+    // A column of another kind keeps its default, a Null included.
+    const std::optional<db::Value> copied =
+        KCUTIL::FieldTypeClass(column.sourceColumn.type) == KCUTIL::FieldTypeClass(column.target.type)
+            ? std::optional<db::Value>(value)
+            : std::nullopt;
     if (value.isNull())
-        return value;
+        return copied;
     const auto when = textrules::ParseDateTime(value.toText());
     if (!when || when->date().year() < 100 || when->date().year() > 1000)
-        return value;
+        return copied;
     const QString note = QStringLiteral("[%1]表第%2条记录字段[%3]日期型数据:%4错误...")
                              .arg(table)
                              .arg(row.position)

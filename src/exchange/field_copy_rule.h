@@ -14,7 +14,8 @@ namespace exchange {
 // For the copier's `adjust`: leaves unset what the rule leaves unset and inspects the date columns.
 void ApplyFieldCopyRule(db::CopyPlan& plan);
 
-// For the copier's `value` hook on an inspected column: the date rule. Shows
+// For the copier's `value` hook on an inspected column: the date rule, also where the target column is
+// of another kind (which otherwise keeps its default). Shows
 // "[" table "]表第" row "条记录字段[" field "]日期型数据:" value "错误..." (critical icon, title "错误").
 std::optional<db::Value> FieldCopyValue(const QString& table, const db::CopyRow& row, const db::PlannedColumn& column,
                                         const db::Value& value);

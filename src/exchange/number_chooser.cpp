@@ -144,8 +144,12 @@ RegistrationNumberChooser::RegistrationNumberChooser(ChooserVariant variant, QWi
         List1[i]->setUniformItemSizes(true);
         SetTwipsGeometry(List1[i], listLeft[i], 510, 1635, 1815);
         List1[i]->viewport()->installEventFilter(this);
-        // Keyboard moves select as clicks do.
-        connect(List1[i], &QListWidget::currentRowChanged, this, [this, i] { List1_Click(i); });
+        // Keyboard moves select as clicks do. The current row a list takes when it gets the focus
+        // selects nothing and is no click: the commands stay as the opening left them.
+        connect(List1[i], &QListWidget::currentRowChanged, this, [this, i] {
+            if (List1[i]->selectionModel()->hasSelection())
+                List1_Click(i);
+        });
         connect(List1[i], &QListWidget::itemDoubleClicked, this, [this, i] { List1_DblClick(i); });
     }
     const char* captions[] = {"→", "←", "全选", "全不选"};

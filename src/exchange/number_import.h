@@ -49,7 +49,8 @@ struct NumberImportHooks {
 // (the short condition) or a temporary table of the chosen ones.
 class NumberCondition {
 public:
-    // everyListed: the chosen list holds every listed number; allKinds: "全部登记号" ticked.
+    // everyListed: the chosen list holds every listed number; allKinds: the list was filled with every
+    // number of the file, not only those beginning with "1".
     NumberCondition(db::Connection& source, const QStringList& chosen, bool everyListed, bool allKinds);
     QString select(const QString& table) const;
 

@@ -14,6 +14,7 @@
 #include "qt_dialogs.h"
 #include "region_exchange.h"
 #include "region_filter.h"
+#include "text_rules.h"
 #include "twips.h"
 #include "ui_service.h"
 
@@ -226,10 +227,18 @@ void DataExportXzq::Command2_Click(int index)
         return;
     }
     const QString target = Text1->text().trimmed();
-    const QString code = region.Text2[0]->text().trimmed();
+    const QString code = textrules::Trim(region.Text2[0]->text());
     if (target.isEmpty()) {
         Tell(QStringLiteral("请先指定导出文件名！"));
         Text1->setFocus();
+        return;
+    }
+    // A code that names no region is refused before anything is asked or written.
+    const exchange::RegionFilter filter = exchange::RegionFilter::FromText(code);
+    try {
+        exchange::RequireRegionCondition(filter);
+    } catch (const std::exception& e) {
+        ui::ShowError(e);
         return;
     }
     if (code.isEmpty() &&
@@ -253,7 +262,6 @@ void DataExportXzq::Command2_Click(int index)
                ui::MsgBox(QStringLiteral("确定要导出数据吗?"), ui::vbOKCancel | ui::vbQuestion, kTitle) != ui::vbOK) {
         return;
     }
-    const exchange::RegionFilter filter = exchange::RegionFilter::FromText(code);
     const bool allKinds = region.allKinds();
     bool written = false;
     bool stopped = false;
@@ -389,9 +397,12 @@ void DataImportXzq::Command2_Click(int index)
     }
     ui::Guarded([this] {
         const QString path = Text1->text().trimmed();
-        const QString code = region.Text2[0]->text().trimmed();
+        const QString code = textrules::Trim(region.Text2[0]->text());
         if (!exchange::CheckImportPath(path))
             return;
+        // A code that names no region is refused before anything is asked or written.
+        const exchange::RegionFilter filter = exchange::RegionFilter::FromText(code);
+        exchange::RequireRegionCondition(filter);
         if (code.isEmpty() &&
             ui::MsgBox(QStringLiteral("行政区未选择,导入全库数据吗?"), ui::vbOKCancel | ui::vbQuestion, kTitle) != ui::vbOK)
             return;
@@ -412,8 +423,7 @@ void DataImportXzq::Command2_Click(int index)
             bool done = false;
             try {
                 done = ui::RunLong(this, Command2[1], [&] {
-                    exchange::ImportRegion(*ImportFileConn, *MAINBAS::vars.AdoConn,
-                                           exchange::RegionFilter::FromText(code), region.allKinds(), hooks);
+                    exchange::ImportRegion(*ImportFileConn, *MAINBAS::vars.AdoConn, filter, region.allKinds(), hooks);
                 });
             } catch (...) {
                 PBar->hide();

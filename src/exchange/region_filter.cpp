@@ -15,7 +15,8 @@ const QStringList kKinds = {QStringLiteral("查明"), QStringLiteral("占用"), 
 RegionFilter RegionFilter::FromText(const QString& text)
 {
     RegionFilter f;
-    QString t = text.trimmed();
+    // Blanks only: a tab or an ideographic space is no part of a code and leaves it naming no region.
+    QString t = textrules::Trim(text);
     if (t.endsWith(QLatin1String("0000")))
         t = t.left(2);
     else if (t.endsWith(QLatin1String("00")))
@@ -23,12 +24,9 @@ RegionFilter RegionFilter::FromText(const QString& text)
     f.text_ = t;
     if (t.isEmpty())
         f.kind_ = Kind::None;
-    else if (t.size() == 2 || t.size() == 4)
-        f.kind_ = Kind::Prefix;
-    else if (t.size() == 6) {
-        bool ok = false;
-        t.toLongLong(&ok);
-        f.kind_ = ok ? Kind::Code : Kind::NotANumber;
+    else if (t.size() == 2 || t.size() == 4 || t.size() == 6) {
+        const bool digits = std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        f.kind_ = !digits ? Kind::NotANumber : t.size() == 6 ? Kind::Code : Kind::Prefix;
     } else
         f.kind_ = Kind::NoCondition;
     return f;

@@ -16,10 +16,10 @@ public:
         Prefix,     // 2 or 4 characters: the code's leading characters
         Code,       // 6 digits: the code itself, compared as a number
         NoCondition, // another length: no condition can be formed
-        NotANumber, // 6 characters that are not a number
+        NotANumber, // 2, 4 or 6 characters that are not all digits
     };
 
-    // Trims; a text ending in "0000" keeps its first 2 characters, else one ending in "00" its first 4.
+    // Trims blanks; a text ending in "0000" keeps its first 2 characters, else one ending in "00" its first 4.
     static RegionFilter FromText(const QString& text);
 
     Kind kind() const { return kind_; }

@@ -19,10 +19,9 @@ bool BoxKeys::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     auto* box = qobject_cast<QWidget*>(watched);
-    const bool multiLine = qobject_cast<QPlainTextEdit*>(watched) != nullptr;
-    if (key->key() == Qt::Key_Escape)
-        return true;
-    if (multiLine)
+    // Multi-line boxes translate no key. Esc is not taken in any box: it goes on to the dialog, which
+    // asks before it drops what was typed.
+    if (qobject_cast<QPlainTextEdit*>(watched))
         return false;
     int move = 0;
     if (key->key() == Qt::Key_Up)

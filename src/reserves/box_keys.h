@@ -1,7 +1,7 @@
 #pragma once
 // The keyboard of the reserve dialogs' field boxes: Up moves to the previous control as Shift+Tab
-// does, Down and Enter to the next as Tab does (Enter makes a new line in multi-line boxes), and Esc
-// is swallowed.
+// does, Down and Enter to the next as Tab does (Enter makes a new line in multi-line boxes). Esc is
+// left to the dialog, whose close asks about unsaved input.
 #include <QObject>
 
 namespace reserves {

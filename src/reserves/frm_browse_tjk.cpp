@@ -98,7 +98,8 @@ bool FrmBrowseTJK::load(const QString& year, bool fallBack)
             MSFlexGrid2->setItem(r, c, new QTableWidgetItem(row.cells[static_cast<size_t>(c)]));
         MSFlexGrid2->setRowHeight(r, ui::TwipsToPixelsY(row.heightTwips));
     }
-    // Equal neighbouring cells of the first column show as one.
+    // Equal neighbouring cells of the first column show as one. Only there: equal holdings, classes or
+    // ore types of different groups merged into one cell would read as one shared figure.
     for (int r = 0; r < MSFlexGrid2->rowCount();) {
         int end = r + 1;
         const QString text = MSFlexGrid2->item(r, 0)->text();

@@ -8,11 +8,11 @@
 #include "program_state.h"
 #include "qt_dialogs.h"
 #include "reserve_context.h"
+#include "reserve_guard.h"
 #include "reserve_rows.h"
 #include "twips.h"
 #include "ui_service.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -62,17 +62,9 @@ void FrmEdit::Form_Load()
     Command2[0]->setEnabled(false);
     Command2[2]->setEnabled(false);
     LoadPickers();
+    TakeLoadedRows(myvbs::vars.CurrentRegNumber);
     LoadEditGrid();
 }
-
-namespace {
-// The grid has 25 rows: the rest stay in the database untouched.
-void tellRowsNotShown(int runs)
-{
-    if (runs > kGridRows)
-        ui::MsgBox(QStringLiteral("共有%1行数据，只能显示前25行！").arg(runs), ui::vbInformation, title());
-}
-} // namespace
 
 void FrmEdit::LoadEditGrid()
 {
@@ -107,6 +99,8 @@ void FrmEdit::openMarkDialog(int column)
         vars.EditRowQualityMark = grid.text(r, 6);
         FrmKszl dialog(this);
         ui::showModal(dialog);
+        if (reloadIfReread())
+            return;
         grid.setText(r, 6, vars.EditRowQualityMark);
         if (vars.EditRowQualityMark == QString::fromUtf8(kAverageMark)) {
             grid.setText(r, 4, QString());
@@ -122,32 +116,55 @@ void FrmEdit::openMarkDialog(int column)
         vars.EditRowReserveMark = grid.text(r, 7);
         FrmZycl dialog(this);
         ui::showModal(dialog);
+        if (reloadIfReread())
+            return;
         grid.setText(r, 7, vars.EditRowReserveMark);
     }
     RefreshRowQualityIds(grid, r, myvbs::vars.CurrentRegNumber);
     PaintGrid();
 }
 
-void FrmEdit::applyListChoice(int listIndex, int32_t code, const QString& name)
+bool FrmEdit::applyListChoice(int listIndex, int32_t code, const QString& name)
 {
-    ApplyListChoice(grid, currentRow(), listIndex, code, name, myvbs::vars.CurrentRegNumber);
+    const WriteOutcome outcome = WriteRows(myvbs::vars.CurrentRegNumber, [&] {
+        ApplyListChoice(grid, currentRow(), listIndex, code, name, myvbs::vars.CurrentRegNumber);
+    });
+    if (outcome == WriteOutcome::Reread)
+        LoadEditGrid();
+    return outcome == WriteOutcome::Written;
+}
+
+bool FrmEdit::reloadIfReread()
+{
+    if (!vars.RowsReread)
+        return false;
+    vars.RowsReread = false;
+    InitEditGrid();
+    LoadEditGrid();
+    return true;
 }
 
 QString FrmEdit::rowsWithoutDataText() const { return QStringLiteral("以下数据无矿石质量/资源储量数据，将不保存："); }
 
 void FrmEdit::Command2_Click(int index)
 {
+    // 退  出 asks as every way of closing does.
+    if (index == 1) {
+        reject();
+        return;
+    }
     if (!ConfirmRowsWithoutData())
         return;
     const int r = currentRow();
     switch (index) {
-    case 1:
-        closeByButton();
-        return;
     case 2:
         if (!insertRowAt(r))
             return;
-        RenumberQualityRows(grid);
+        // Not written: the grid shows the stored rows again, without the empty row.
+        if (WriteRows(myvbs::vars.CurrentRegNumber, [&] { RenumberQualityRows(grid); }) != WriteOutcome::Written) {
+            InitEditGrid();
+            LoadEditGrid();
+        }
         break;
     default: {
         if (r < 1 || !grid.hasMineral(r))
@@ -158,12 +175,17 @@ void FrmEdit::Command2_Click(int index)
         // leaves the database and the grid as they were.
         RowGrid reloaded(grid.columnCount());
         int runs = 0;
-        {
-            db::Transaction tx(*MAINBAS::vars.AdoConn);
+        const WriteOutcome outcome = WriteRows(myvbs::vars.CurrentRegNumber, [&] {
             DeleteEditRow(grid, r, myvbs::vars.CurrentRegNumber);
             runs = reserves::LoadEditGrid(reloaded, myvbs::vars.CurrentRegNumber);
             RenumberQualityRows(reloaded);
-            tx.commit();
+        });
+        if (outcome == WriteOutcome::Cancelled)
+            return;
+        if (outcome == WriteOutcome::Reread) {
+            InitEditGrid();
+            LoadEditGrid();
+            break;
         }
         grid = reloaded;
         InitEditGrid();

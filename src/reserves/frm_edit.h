@@ -20,7 +20,9 @@ public:
 protected:
     void setRowButtonsEnabled(bool enabled) override;
     void openMarkDialog(int column) override;
-    void applyListChoice(int listIndex, int32_t code, const QString& name) override;
+    bool applyListChoice(int listIndex, int32_t code, const QString& name) override;
+    // After a dialog that gave up its edit and showed the stored rows: the grid shows them too.
+    bool reloadIfReread();
     bool ignoresChoice(int listIndex, int32_t code) const override;
     QString rowsWithoutDataText() const override;
 };

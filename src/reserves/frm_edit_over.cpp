@@ -9,13 +9,14 @@
 #include "program_state.h"
 #include "qt_dialogs.h"
 #include "reserve_context.h"
+#include "reserve_guard.h"
 #include "reserve_rows.h"
 #include "statistics_db.h"
 #include "twips.h"
+#include "typed_keys.h"
 #include "ui_service.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -104,9 +105,22 @@ void FrmEditOver::Form_Load()
     grid.ClearCodeArray();
     setRowButtonsEnabled(false);
     LoadPickers();
+    TakeLoadedRows(reg());
     LoadOverlapKeyList();
     if (List2->count() > 0)
         selectKey(0);
+}
+
+void FrmEditOver::ShowStoredRows()
+{
+    vars.RowsReread = false;
+    InitEditGrid();
+    grid.clear();
+    LoadOverlapKeyList();
+    if (List2->count() > 0)
+        selectKey(0);
+    else
+        PaintGrid();
 }
 
 void FrmEditOver::LoadOverlapKeyList()
@@ -154,8 +168,9 @@ void FrmEditOver::LoadOverlapGrid(const QString& areaNumber, const QString& clas
     if (areaNumber.isEmpty())
         return;
     grid.clear();
-    reserves::LoadOverlapGrid(grid, reg(), areaNumber, classNumber);
+    const int runs = reserves::LoadOverlapGrid(grid, reg(), areaNumber, classNumber);
     PaintGrid();
+    tellRowsNotShown(runs);
 }
 
 void FrmEditOver::setRowButtonsEnabled(bool enabled)
@@ -189,19 +204,31 @@ void FrmEditOver::openMarkDialog(int)
     vars.EditRowReserveMark = grid.text(r, 6);
     FrmZycl dialog(this);
     ui::showModal(dialog);
+    if (vars.RowsReread)
+        return ShowStoredRows();
     grid.setText(r, 6, vars.EditRowReserveMark);
     PaintGrid();
 }
 
-void FrmEditOver::applyListChoice(int listIndex, int32_t code, const QString& name)
+bool FrmEditOver::applyListChoice(int listIndex, int32_t code, const QString& name)
 {
-    ApplyOverlapListChoice(grid, currentRow(), listIndex, code, name, reg(), vars.DeductAreaNumber, vars.DeductClassNumber);
+    const WriteOutcome outcome = WriteRows(reg(), [&] {
+        ApplyOverlapListChoice(grid, currentRow(), listIndex, code, name, reg(), vars.DeductAreaNumber, vars.DeductClassNumber);
+    });
+    if (outcome == WriteOutcome::Reread)
+        ShowStoredRows();
+    return outcome == WriteOutcome::Written;
 }
 
 QString FrmEditOver::rowsWithoutDataText() const { return QStringLiteral("以下数据无资源储量数据，将不保存："); }
 
 void FrmEditOver::Command2_Click(int index)
 {
+    // 退  出 asks as every way of closing does.
+    if (index == 1) {
+        reject();
+        return;
+    }
     if (!ConfirmRowsWithoutData())
         return;
     const int r = currentRow();
@@ -214,15 +241,14 @@ void FrmEditOver::Command2_Click(int index)
             ui::showModal(viewer);
         }
         return;
-    case 1:
-        closeByButton();
-        return;
     case 2:
         if (r < 1)
             return;
         if (!confirmDeleteRow(r))
             return;
-        DeleteOverlapRow(grid, r, reg(), vars.DeductAreaNumber, vars.DeductClassNumber);
+        if (WriteRows(reg(), [&] { DeleteOverlapRow(grid, r, reg(), vars.DeductAreaNumber, vars.DeductClassNumber); }) ==
+            WriteOutcome::Cancelled)
+            return;
         InitEditGrid();
         grid.clear();
         LoadOverlapKeyList();
@@ -289,7 +315,14 @@ void FrmEditOver::Command4_Click()
         Text1->setFocus();
         return;
     }
-    ChangeOverlapKey(reg(), vars.DeductAreaNumber, vars.DeductClassNumber, in.area, in.cls);
+    switch (WriteRows(reg(), [&] { ChangeOverlapKey(reg(), vars.DeductAreaNumber, vars.DeductClassNumber, in.area, in.cls); })) {
+    case WriteOutcome::Written:
+        break;
+    case WriteOutcome::Reread:
+        return ShowStoredRows();
+    case WriteOutcome::Cancelled:
+        return;
+    }
     List2->currentItem()->setText(in.key);
     vars.DeductAreaNumber = in.area;
     vars.DeductClassNumber = in.cls;
@@ -308,12 +341,11 @@ bool FrmEditOver::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::FocusIn && watched == Text1)
         Command1->hide();
     if (event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const QString text = key->text();
-        if (watched == Combo1->lineEdit() && !text.isEmpty())
+        // Only printable characters are judged: Tab, the arrows, Backspace and the shortcuts pass.
+        const QChar typed = ui::TypedCharacter(*static_cast<QKeyEvent*>(event));
+        if (watched == Combo1->lineEdit() && !typed.isNull())
             return true; // typed characters are discarded
-        if ((watched == Text1 || watched == Text2) && !text.isEmpty() && key->key() != Qt::Key_Backspace &&
-            !(text.size() == 1 && text[0].isDigit() && text[0].unicode() < 128)) {
+        if ((watched == Text1 || watched == Text2) && !typed.isNull() && !(typed >= u'0' && typed <= u'9')) {
             QApplication::beep();
             return true;
         }

@@ -35,13 +35,15 @@ protected:
     void setRowButtonsEnabled(bool enabled) override;
     bool gridClickAllowed() override;
     void openMarkDialog(int column) override;
-    void applyListChoice(int listIndex, int32_t code, const QString& name) override;
+    bool applyListChoice(int listIndex, int32_t code, const QString& name) override;
     QString rowsWithoutDataText() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void selectKey(int index);
     void askForKey();
+    // After a write the clerk gave up for another desk's change: the keys and rows as stored.
+    void ShowStoredRows();
 };
 
 namespace reserves {

@@ -3,12 +3,12 @@
 #include "box_keys.h"
 #include "dialog_parts.h"
 #include "qt_dialogs.h"
+#include "reserve_guard.h"
 #include "twips.h"
 #include "ui_service.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,7 +24,7 @@ constexpr int kTableLeft = 300, kTableTop = 1200, kRowHeight = 360;
 constexpr int kNameWidth = 1800, kValueWidth = 1500, kUnitWidth = 1200;
 } // namespace
 
-FrmKszl::FrmKszl(QWidget* parent) : QDialog(parent, ui::kFixedDialogFlags | Qt::Tool)
+FrmKszl::FrmKszl(QWidget* parent) : AskingDialog(parent, ui::kFixedDialogFlags | Qt::Tool)
 {
     setObjectName(QStringLiteral("FrmKszl"));
     setWindowTitle(QStringLiteral("矿石质量输入"));
@@ -179,7 +179,10 @@ bool FrmKszl::ValidateQuality()
 void FrmKszl::SaveQuality()
 {
     const bool average = Check1->isChecked();
-    const int written = SaveQualityGroup(ContextQualityGroup(average), boxes(), vars.EditRowOrderBase);
+    const QualityGroupKey key = ContextQualityGroup(average);
+    int written = 0;
+    if (!writtenHere(WriteRows(key.regNumber, [&] { written = SaveQualityGroup(key, boxes(), vars.EditRowOrderBase); })))
+        return;
     // A save that leaves no row leaves the cell empty, as a delete does.
     vars.EditRowQualityMark = written > 0 ? QString::fromUtf8(average ? kAverageMark : kHaveMark) : QString();
     storedRows_ = written;
@@ -193,11 +196,23 @@ void FrmKszl::DeleteQuality()
     const QString question = average ? QStringLiteral("确定要删除平均组分含量数据吗？") : QStringLiteral("确定要删除组分含量数据吗？");
     if (ui::MsgBox(question, ui::vbQuestion | ui::vbOKCancel, QString::fromUtf8(kPromptTitle)) != ui::vbOK)
         return;
-    DeleteQualityGroup(ContextQualityGroup(average), vars.EditRowOrderBase);
+    const QualityGroupKey key = ContextQualityGroup(average);
+    if (!writtenHere(WriteRows(key.regNumber, [&] { DeleteQualityGroup(key, vars.EditRowOrderBase); })))
+        return;
     vars.EditRowQualityMark.clear();
     LoadQuality();
     Command1[0]->setEnabled(false);
     Command1[1]->setEnabled(false);
+}
+
+bool FrmKszl::writtenHere(WriteOutcome outcome)
+{
+    if (outcome == WriteOutcome::Reread) {
+        // The stored rows are shown here, and in the editor when the dialog closes.
+        vars.RowsReread = true;
+        LoadQuality();
+    }
+    return outcome == WriteOutcome::Written;
 }
 
 void FrmKszl::Command1_Click(int index)
@@ -211,7 +226,7 @@ void FrmKszl::Command1_Click(int index)
         DeleteQuality();
         break;
     default:
-        close();
+        reject();
     }
 }
 
@@ -310,14 +325,9 @@ void FrmKszl::Form_Click()
         list->hide();
 }
 
-void FrmKszl::closeEvent(QCloseEvent* event)
+bool FrmKszl::mayClose()
 {
-    if (!ConfirmClose(Command1[0]->isEnabled(), QStringLiteral("矿石质量信息已经修改，将不保存，确定要退出吗？"))) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    done(0);
+    return ConfirmClose(Command1[0]->isEnabled(), QStringLiteral("矿石质量信息已经修改，将不保存，确定要退出吗？"));
 }
 
 void FrmKszl::mousePressEvent(QMouseEvent* event)

@@ -1,8 +1,10 @@
 #pragma once
 // The ore-quality dialog: up to ten components of one reserve row, or its average-content record.
 #include "quality_group.h"
+#include "reserve_guard.h"
 
-#include <QDialog>
+#include "asking_dialog.h"
+
 #include <array>
 
 class QCheckBox;
@@ -12,7 +14,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 
-class FrmKszl : public QDialog {
+class FrmKszl : public ui::AskingDialog {
 public:
     explicit FrmKszl(QWidget* parent = nullptr);
 
@@ -43,13 +45,15 @@ public:
     std::array<QListWidget*, 2> List1{};
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    bool mayClose() override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     reserves::QualityBoxes boxes() const;
     bool loading_ = false;
+    // After a write through WriteRows: true when written; a write given up shows the stored rows.
+    bool writtenHere(reserves::WriteOutcome outcome);
     int storedRows_ = 0;
     int32_t rowOreType_ = 0; // the row's own codes, brought back when 平均含量 is cleared again
     int16_t rowOreGrade_ = 0;

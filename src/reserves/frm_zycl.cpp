@@ -6,7 +6,6 @@
 #include "ui_service.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +22,7 @@ constexpr int kLineTop = 520, kLineHeight = 600, kBoxHeight = 300;
 constexpr int kCodeWidth = 660, kQuantityWidth = 1800, kClassWidth = 2580;
 } // namespace
 
-FrmZycl::FrmZycl(QWidget* parent) : QDialog(parent, ui::kFixedDialogFlags | Qt::Tool)
+FrmZycl::FrmZycl(QWidget* parent) : AskingDialog(parent, ui::kFixedDialogFlags | Qt::Tool)
 {
     setObjectName(QStringLiteral("FrmZycl"));
     setWindowTitle(QStringLiteral("资源储量输入"));
@@ -151,8 +150,12 @@ bool FrmZycl::ValidateReserves()
 
 void FrmZycl::SaveReserves()
 {
-    const int written = SaveReserveLines(ContextReserveRowSet(), boxes(), vars.EditRowOrderBase,
-                                         vars.EditRowCombinationCode, vars.EditRowCombination);
+    const ReserveRowSet set = ContextReserveRowSet();
+    int written = 0;
+    if (!writtenHere(WriteRows(set.regNumber, [&] {
+            written = SaveReserveLines(set, boxes(), vars.EditRowOrderBase, vars.EditRowCombinationCode, vars.EditRowCombination);
+        })))
+        return;
     if (written > 0)
         vars.EditRowReserveMark = QString::fromUtf8(kHaveMark);
     storedRows_ = written;
@@ -165,11 +168,23 @@ void FrmZycl::DeleteReserves()
     if (ui::MsgBox(QStringLiteral("确定要删除资源储量数据吗？"), ui::vbQuestion | ui::vbOKCancel,
                    QString::fromUtf8(kPromptTitle)) != ui::vbOK)
         return;
-    DeleteReserveLines(ContextReserveRowSet());
+    const ReserveRowSet set = ContextReserveRowSet();
+    if (!writtenHere(WriteRows(set.regNumber, [&] { DeleteReserveLines(set); })))
+        return;
     vars.EditRowReserveMark.clear();
     storedRows_ = 0;
     Command1[0]->setEnabled(false);
     Command1[1]->setEnabled(false);
+}
+
+bool FrmZycl::writtenHere(WriteOutcome outcome)
+{
+    if (outcome == WriteOutcome::Reread) {
+        // The stored rows are shown here, and in the editor when the dialog closes.
+        vars.RowsReread = true;
+        LoadReserves();
+    }
+    return outcome == WriteOutcome::Written;
 }
 
 void FrmZycl::CheckKn5Numeric(int index)
@@ -191,7 +206,7 @@ void FrmZycl::Command1_Click(int index)
         DeleteReserves();
         break;
     default:
-        close();
+        reject();
     }
 }
 
@@ -252,14 +267,9 @@ void FrmZycl::Form_Click()
     Command5->hide();
 }
 
-void FrmZycl::closeEvent(QCloseEvent* event)
+bool FrmZycl::mayClose()
 {
-    if (!ConfirmClose(Command1[0]->isEnabled(), QStringLiteral("资源储量信息已经修改，将不保存，确定要退出吗？"))) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    done(0);
+    return ConfirmClose(Command1[0]->isEnabled(), QStringLiteral("资源储量信息已经修改，将不保存，确定要退出吗？"));
 }
 
 void FrmZycl::mousePressEvent(QMouseEvent* event)

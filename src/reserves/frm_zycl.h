@@ -1,8 +1,10 @@
 #pragma once
 // The reserve-input dialog: up to seven reserve lines of one reserve row, own or of a deduction key.
+#include "reserve_guard.h"
 #include "reserve_lines.h"
 
-#include <QDialog>
+#include "asking_dialog.h"
+
 #include <array>
 
 class QGroupBox;
@@ -10,7 +12,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-class FrmZycl : public QDialog {
+class FrmZycl : public ui::AskingDialog {
 public:
     explicit FrmZycl(QWidget* parent = nullptr);
 
@@ -38,11 +40,13 @@ public:
     int OpenCodeList = 0;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    bool mayClose() override;
     void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // After a write through WriteRows: true when written; a write given up shows the stored rows.
+    bool writtenHere(reserves::WriteOutcome outcome);
     reserves::ReserveBoxes boxes() const;
     bool loading_ = false;
     int storedRows_ = 0;

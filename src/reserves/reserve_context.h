@@ -2,6 +2,7 @@
 // The reserve-editing context: what the reserve editors hand to their dialogs before opening them
 // and read back after they close, and the current overlap key. ReserveEditorOpen stays in
 // myvbs::vars, where the grade-name lookup reads it.
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 
@@ -21,6 +22,8 @@ struct Vars {
     QString DeductAreaNumber;     // the current overlap key
     QString DeductClassNumber;
     QString StatsYear;
+    QByteArray LoadedDigest; // the registration's rows as the open reserve editor read them (reserve_guard.h)
+    bool RowsReread = false; // a dialog gave up its edit and showed the stored rows: the editor reloads too
 
     void reset() { *this = Vars(); }
 };

@@ -9,7 +9,7 @@
 #include "twips.h"
 #include "ui_service.h"
 
-#include <QCloseEvent>
+#include <QFocusEvent>
 #include <QFont>
 #include <cmath>
 #include <map>
@@ -28,7 +28,7 @@ const char* const kCaptions[8] = {"序号", "矿产代码及名称", "矿产组�
 int MillimetreTwips(double mm) { return static_cast<int>(std::nearbyint(mm * 1440.0 / 25.4)); }
 } // namespace
 
-RowEditorWindow::RowEditorWindow(int columnCount, QWidget* parent) : QDialog(parent), grid(columnCount)
+RowEditorWindow::RowEditorWindow(int columnCount, QWidget* parent) : AskingDialog(parent), grid(columnCount)
 {
     MSFlexGrid1 = new QTableWidget(this);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
@@ -39,6 +39,12 @@ RowEditorWindow::RowEditorWindow(int columnCount, QWidget* parent) : QDialog(par
     MSFlexGrid1->setWordWrap(true);
     connect(MSFlexGrid1, &QTableWidget::cellClicked, this, [this] { ui::Guarded([this] { MSFlexGrid1_Click(); }); });
     connect(MSFlexGrid1->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { MSFlexGrid1_Scroll(); });
+    // The tree, the lists and the drop button serve the cell they were opened over: when the keyboard
+    // moves to another cell they go, so that a later choice cannot land in a row it was not meant for.
+    connect(MSFlexGrid1, &QTableWidget::currentCellChanged, this, [this](int row, int column, int oldRow, int oldColumn) {
+        if (row != oldRow || column != oldColumn)
+            hidePickers();
+    });
     Command1 = new QPushButton(QStringLiteral("▼"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
     QFont small(QStringLiteral("宋体"));
@@ -55,6 +61,7 @@ RowEditorWindow::RowEditorWindow(int columnCount, QWidget* parent) : QDialog(par
     connect(TreeView1, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* n) { ui::Guarded([this, n] { TreeView1_NodeClick(n); }); });
     connect(TreeView1, &QTreeWidget::itemDoubleClicked, this, [this] { TreeView1_DblClick(); });
+    TreeView1->installEventFilter(this);
     for (int i = 0; i < 3; ++i) {
         auto* list = new QListWidget(this);
         list->setObjectName(QStringLiteral("List1_%1").arg(i));
@@ -189,22 +196,19 @@ bool RowEditorWindow::saysMissing(const QStringList& missing)
     return true;
 }
 
-void RowEditorWindow::closeByButton()
+bool RowEditorWindow::mayClose() { return ConfirmRowsWithoutData(); }
+
+void RowEditorWindow::done(int result)
 {
-    closing_ = true;
-    close();
+    myvbs::vars.ReserveEditorOpen = false;
+    AskingDialog::done(result);
 }
 
-void RowEditorWindow::closeEvent(QCloseEvent* event)
+void RowEditorWindow::tellRowsNotShown(int runs)
 {
-    if (!closing_ && !ConfirmRowsWithoutData()) {
-        event->ignore();
-        return;
-    }
-    closing_ = false;
-    myvbs::vars.ReserveEditorOpen = false;
-    event->accept();
-    done(0);
+    // The grid has 25 rows: the rest stay in the database untouched.
+    if (runs > kGridRows)
+        ui::MsgBox(QStringLiteral("共有%1行数据，只能显示前25行！").arg(runs), ui::vbInformation, QString::fromUtf8(kPromptTitle));
 }
 
 void RowEditorWindow::MSFlexGrid1_Click()
@@ -323,6 +327,19 @@ void RowEditorWindow::TreeView1_NodeClick(QTreeWidgetItem* node)
 
 void RowEditorWindow::TreeView1_DblClick() { TreeView1->hide(); }
 
+void RowEditorWindow::TreeView1_LostFocus() { TreeView1->hide(); }
+
+bool RowEditorWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Switching to another program, or a pop-up menu, is no move of the focus within the window.
+    if (watched == TreeView1 && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            TreeView1_LostFocus();
+    }
+    return AskingDialog::eventFilter(watched, event);
+}
+
 void RowEditorWindow::LoadOreTypeGradeList(int k)
 {
     const int32_t mineral = grid.code(currentRow(), 1);
@@ -360,7 +377,10 @@ void RowEditorWindow::List1_Click(int index)
         return;
     }
     if (choice.code != grid.code(r, column)) {
-        applyListChoice(index, choice.code, choice.name);
+        if (!applyListChoice(index, choice.code, choice.name)) {
+            list->hide();
+            return;
+        }
         grid.setCode(r, column, choice.code);
     }
     grid.setText(r, column, choice.name);

@@ -2,10 +2,10 @@
 // What the reserve-row editor and the overlap reserves editor share: the grid of 25 reserve rows
 // with its drop button, the mineral tree and the three code lists. Each editor supplies its columns,
 // its row buttons, what a mark column opens and how a list choice is stored.
+#include "asking_dialog.h"
 #include "qt_dialogs.h"
 #include "row_grid.h"
 
-#include <QDialog>
 #include <array>
 #include <functional>
 
@@ -17,7 +17,7 @@ class QTreeWidgetItem;
 
 namespace reserves {
 
-class RowEditorWindow : public QDialog {
+class RowEditorWindow : public ui::AskingDialog {
 public:
     RowEditorWindow(int columnCount, QWidget* parent);
     ~RowEditorWindow() override;
@@ -37,6 +37,7 @@ public:
     void TreeView1_Expand(QTreeWidgetItem* node);
     void TreeView1_NodeClick(QTreeWidgetItem* node);
     void TreeView1_DblClick();
+    void TreeView1_LostFocus();
     void LoadOreTypeGradeList(int k);
     void List1_Click(int index);
     bool FindDuplicateRow(int listIndex, int32_t code);
@@ -45,10 +46,8 @@ public:
     void LoadPickers();
     // The reserve-editing context of grid row r (the dialogs read it).
     void setRowContext(int row);
-    // The rows-without-data question of the buttons and the close box; false: Cancel.
+    // The rows-without-data question of the buttons and of every way of closing; false: Cancel.
     bool ConfirmRowsWithoutData();
-    // Closes through 退  出, whose question was asked already.
-    void closeByButton();
     // Opens an empty row above row r; false, after saying so when the grid is full, when nothing was inserted.
     bool insertRowAt(int r);
     // The clerk's OK to delete grid row r.
@@ -74,7 +73,8 @@ protected:
     // The drop button over a mark column ("..."): opens the quality or reserve dialog.
     virtual void openMarkDialog(int column) = 0;
     // Stores a list choice for the current row; the grid's codes are still those before the change.
-    virtual void applyListChoice(int listIndex, int32_t code, const QString& name) = 0;
+    // False when nothing was stored (the editor shows the stored rows again where the clerk chose so).
+    virtual bool applyListChoice(int listIndex, int32_t code, const QString& name) = 0;
     // A choice the list ignores without a word (coal grades above 50 in the reserve-row editor).
     virtual bool ignoresChoice(int listIndex, int32_t code) const { return false; }
     static QString keyOf(const QTreeWidgetItem* node);
@@ -82,11 +82,14 @@ protected:
     QPushButton* addRowButton(int index, const char* caption, int left, int top, std::function<void()> click);
     // The question's first line ("以下数据无…数据，将不保存：").
     virtual QString rowsWithoutDataText() const = 0;
-    // The close box asks as 退  出 does; Cancel keeps the window open.
-    void closeEvent(QCloseEvent* event) override;
+    // Esc, the close box, 退  出 and reject() ask as the buttons do; Cancel keeps the window open.
+    bool mayClose() override;
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tells when the stored rows fill more grid rows than the grid has.
+    static void tellRowsNotShown(int runs);
 
 private:
-    bool closing_ = false;
     void placePicker(QWidget* picker, int widthTwips, int heightTwips);
 };
 

@@ -11,6 +11,7 @@
 #include "program_state.h"
 #include "registration_commands.h"
 #include "reserve_grids.h"
+#include "reserve_guard.h"
 #include "sketch_map.h"
 #include "test_support.h"
 
@@ -126,6 +127,43 @@ TEST_F(EditorRoundTripTest, ALoadedRegistrationSavesBackUnchanged)
         }
     }
     EXPECT_TRUE(dialogs.allAnswered());
+}
+
+// The reserve editors write the shown registration's rows while its pages are open: those writes
+// are this desk's own, so the save that follows asks nothing; another desk's change still makes it ask.
+TEST_F(EditorRoundTripTest, TheReserveEditorsOwnWritesLetTheSaveThroughAnotherDesksDoNot)
+{
+    store(QString());
+    openAndLoad();
+    testing_support::ScriptedDialogs dialogs;
+    const auto setComponent = [&](const char* name) {
+        conn_->execute(QStringLiteral("UPDATE \"质量\" SET \"组分名\"=? WHERE \"登记号\"=?"),
+                       {db::Value(QString::fromUtf8(name)), db::Value(kN)});
+    };
+    const auto save = [&](const char* typed) {
+        editor::SetBoxText(tab_->Kn1Data[1], QString::fromUtf8(typed));
+        ASSERT_TRUE(KCUTIL::ValidateRegistrationForm());
+        KCUTIL::SaveRegistration();
+    };
+
+    reserves::TakeLoadedRows(kN); // a reserve editor opens
+    ASSERT_EQ(reserves::WriteRows(kN, [&] { setComponent("Cu"); }), reserves::WriteOutcome::Written);
+    ASSERT_EQ(reserves::WriteRows(kN, [&] { setComponent("Ag"); }), reserves::WriteOutcome::Written);
+    save("甲");
+    EXPECT_FALSE(myvbs::vars.SaveCheckFailed);
+    EXPECT_TRUE(dialogs.allAnswered());
+
+    db::Connection::Open(conn_->path())->execute(QStringLiteral("UPDATE \"质量\" SET \"组分名\"='Au' WHERE \"登记号\"=?"),
+                                                 {db::Value(kN)});
+    reserves::TakeLoadedRows(kN); // opened after the other desk's change: its own writes pass ...
+    ASSERT_EQ(reserves::WriteRows(kN, [&] { setComponent("Zn"); }), reserves::WriteOutcome::Written);
+    // ... but the pages were read before it, so the save asks.
+    dialogs.expectBox(QStringLiteral("该登记已被其他用户修改。是：用本机内容覆盖；否：放弃本机修改并重新读取；取消：返回继续编辑。"),
+                      QStringLiteral("提示"), ui::vbYesNoCancel | ui::vbQuestion, ui::vbCancel);
+    save("乙");
+    EXPECT_TRUE(myvbs::vars.SaveCheckFailed);
+    EXPECT_TRUE(dialogs.allAnswered());
+    EXPECT_EQ(conn_->query(QStringLiteral("SELECT \"填表人\" FROM \"登记\"")).field(0).toText(), QStringLiteral("甲"));
 }
 
 // A boundary string cut short (at 255 characters, as an old export did) that the reader cannot take:

@@ -10,6 +10,7 @@
 #include "test_support.h"
 
 #include <QListWidget>
+#include <QTest>
 #include <QProgressBar>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -85,6 +86,24 @@ TEST_F(DataDeleteTest, OpensWithTheNumbersAndItsStatusText)
     EXPECT_EQ(main_.statusText(1), QStringLiteral("数据库删除..."));
     dialogs_.expectBox(QStringLiteral("请选择删除的登记号！"), kTitle, kInfo);
     remove(dlg);
+}
+
+// Shown on the screen, the available list takes the focus and with it a current row; that selects
+// nothing, so "→" stays disabled until a number is chosen.
+TEST_F(DataDeleteTest, ArrowIsDisabledOnOpeningUntilANumberIsChosen)
+{
+    DataDelete dlg;
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    auto* c = dlg.chooser();
+    c->List1[0]->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(c->List1[0]->hasFocus());
+    EXPECT_FALSE(c->Command1[0]->isEnabled()) << "→";
+    EXPECT_FALSE(c->Command1[1]->isEnabled()) << "←";
+    EXPECT_TRUE(c->Command1[2]->isEnabled()) << "全选";
+    QTest::keyClick(c->List1[0], Qt::Key_Down);
+    EXPECT_TRUE(c->Command1[0]->isEnabled()) << "a number chosen with the keyboard";
 }
 
 TEST_F(DataDeleteTest, NoChangesNothingAndYesDeletesAndRefreshesTheEditorEvenWhenClosed)

@@ -6,7 +6,9 @@
 #include "program_state.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -97,6 +99,14 @@ protected:
         d.findChild<QRadioButton*>(QStringLiteral("Option1_%1").arg(allKinds ? 1 : 0))->setChecked(true);
     }
     static void ok(DataModification& d) { d.findChild<QPushButton*>(QStringLiteral("Command1_0"))->click(); }
+    // The question before the replacement, answered.
+    void expectQuestion(const char* oldCode, const char* newCode, int registrations, int answer = ui::vbYes)
+    {
+        dialogs_.expectBox(QStringLiteral("确定将行政区代码【%1】改为【%2】吗？共 %3 个登记。")
+                               .arg(QString::fromUtf8(oldCode), QString::fromUtf8(newCode))
+                               .arg(registrations),
+                           QStringLiteral("提示"), ui::vbYesNo | ui::vbQuestion, answer);
+    }
 
     FakeMainWindow main_;
     testing_support::FakeEditor editor_;
@@ -192,22 +202,23 @@ TEST_F(DataModificationTest, ReplacesInTheScopesTablesAndRefreshesAnOpenEditor)
         const char* newCode;
         bool allKinds;
         bool editorOpen;
+        int registrations; // the question's count
         QStringList after;
         QStringList calls;
     } cases[] = {
-        {"查明 only", "110101", "110105", false, true,
+        {"查明 only", "110101", "110105", false, true, 2,
          {"1110101001001=110105", "1110101001002=110105", "1130110001001=130110", "2110102001001=110102",
           "3110101001001=110101"},
          {"settle", "navigate"}},
-        {"all kinds, editor closed", "110101", "110105", true, false,
+        {"all kinds, editor closed", "110101", "110105", true, false, 3,
          {"1110101001001=110105", "1110101001002=110105", "1130110001001=130110", "2110102001001=110102",
           "3110101001001=110105"},
          {}},
-        {"old only in 占用, all kinds", "110102", "130110", true, false,
+        {"old only in 占用, all kinds", "110102", "130110", true, false, 1,
          {"1110101001001=110101", "1110101001002=110101", "1130110001001=130110", "2110102001001=130110",
           "3110101001001=110101"},
          {}},
-        {"the same code twice", "130110", "130110", false, true,
+        {"the same code twice", "130110", "130110", false, true, 1,
          {"1110101001001=110101", "1110101001002=110101", "1130110001001=130110", "2110102001001=110102",
           "3110101001001=110101"},
          {"settle", "navigate"}},
@@ -222,6 +233,7 @@ TEST_F(DataModificationTest, ReplacesInTheScopesTablesAndRefreshesAnOpenEditor)
         DataModification dlg;
         dlg.show();
         fill(dlg, c.oldCode, c.newCode, c.allKinds);
+        expectQuestion(c.oldCode, c.newCode, c.registrations);
         dialogs_.expectBox(QStringLiteral("替换完成！"), QStringLiteral("提示"), ui::vbOKOnly);
         ok(dlg);
         EXPECT_EQ(codes(), c.after) << c.name;
@@ -239,6 +251,7 @@ TEST_F(DataModificationTest, AFailedSaveOfTheEditorStopsBeforeAnyChange)
     DataModification dlg;
     dlg.show();
     fill(dlg, "110101", "110105", true);
+    expectQuestion("110101", "110105", 3);
     ok(dlg);
     EXPECT_EQ(codes(), before);
     EXPECT_EQ(editor_.calls, QStringList{QStringLiteral("settle")});
@@ -254,6 +267,7 @@ TEST_F(DataModificationTest, AFailureMidwayChangesNothingAndStillRefreshesTheOpe
     DataModification dlg;
     dlg.show();
     fill(dlg, "110101", "110105", true);
+    expectQuestion("110101", "110105", 3);
     dialogs_.expectErrorBox();
     ok(dlg);
     EXPECT_EQ(codes(), before);
@@ -277,6 +291,71 @@ TEST_F(DataModificationTest, KeysAreFilteredOnceTheFieldIsChosen)
     EXPECT_EQ(newBox(dlg)->text(), QStringLiteral("11010"));
     QTest::keyClicks(newBox(dlg), QStringLiteral("99"));
     EXPECT_EQ(newBox(dlg)->text(), QStringLiteral("110109")); // at most 6 characters
+}
+
+// The codes are typed, not seen: nothing is replaced before the clerk has confirmed both codes and
+// how many registrations move. No writes nothing and leaves the open editor alone.
+TEST_F(DataModificationTest, NoToTheQuestionWritesNothing)
+{
+    const QStringList before = codes();
+    myvbs::vars.EditorOpen[1] = true;
+    DataModification dlg;
+    dlg.show();
+    fill(dlg, "110101", "110105", true);
+    expectQuestion("110101", "110105", 3, ui::vbNo);
+    ok(dlg);
+    EXPECT_EQ(codes(), before);
+    EXPECT_TRUE(editor_.calls.isEmpty());
+    EXPECT_TRUE(dlg.isVisible());
+}
+
+// Select all, then typing, replaces the whole code; Tab leaves either box.
+TEST_F(DataModificationTest, EditingKeysAndTabPassTheDigitsFilter)
+{
+    DataModification dlg;
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    chooseField(dlg);
+    for (QLineEdit* box : {oldBox(dlg), newBox(dlg)}) {
+        box->setFocus();
+        QTest::keyClicks(box, QStringLiteral("110101"));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QStringLiteral("110100"));
+        EXPECT_EQ(box->text(), QStringLiteral("110100")) << box->objectName().toStdString();
+        QTest::keyClick(box, Qt::Key_Home);
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_Left);
+        QTest::keyClicks(box, QStringLiteral("9"));
+        EXPECT_EQ(box->text(), QStringLiteral("101090")) << box->objectName().toStdString();
+        QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(box->text(), QStringLiteral("10100")) << "Ctrl+Z undoes";
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), box) << box->objectName().toStdString();
+    }
+}
+
+// The box a key release opens comes once: not again from the release of the Enter that closed it
+// (its press went to the box), nor from the releases of a key held down.
+TEST_F(DataModificationTest, TheNoFieldMessageIsNotReopenedByTheKeyThatClosedIt)
+{
+    DataModification dlg;
+    dlg.show();
+    dialogs_.expectBox(QStringLiteral("请先选择修改的字段"), QStringLiteral("提示"), ui::vbOKOnly);
+    QTest::keyClick(oldBox(dlg), Qt::Key_1);
+    QTest::keyRelease(oldBox(dlg), Qt::Key_Return);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"), i > 0);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"), i < 2);
+        QApplication::sendEvent(oldBox(dlg), &press);
+        if (i < 2)
+            QApplication::sendEvent(oldBox(dlg), &release);
+    }
+    dialogs_.expectBox(QStringLiteral("请先选择修改的字段"), QStringLiteral("提示"), ui::vbOKOnly);
+    QKeyEvent last(QEvent::KeyRelease, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+    QApplication::sendEvent(oldBox(dlg), &last);
+    EXPECT_EQ(oldBox(dlg)->text(), QString());
 }
 
 } // namespace

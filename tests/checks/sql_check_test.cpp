@@ -2,11 +2,14 @@
 #include "sql_check.h"
 
 #include "db.h"
+#include "errors.h"
+#include "file_size_limit.h"
 #include "program.h"
 #include "program_state.h"
 #include "report_file.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -286,6 +289,41 @@ TEST_F(SqlCheckTest, DatabaseNamedLikeItsReportOrTheScratchIsRefusedBeforeAnythi
     EXPECT_EQ(readFile(QStringLiteral("临时.mdb")), scratch);
     EXPECT_TRUE(QFileInfo::exists(asReport));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("临时.Txt"))));
+}
+
+TEST_F(SqlCheckTest, AReportThatCannotBeWrittenWholeKeepsTheOldOne)
+{
+    // Rows of the three mining kinds with nothing but a short number each take a six-line block
+    // of the report and few bytes of the scratch database: the report grows larger than the
+    // scratch, so a file-size limit between the two lets the scratch be made and cuts the report.
+    {
+        db::Transaction tx(*MAINBAS::vars.AdoConn);
+        for (const char* table : {"占用", "停办", "压覆"}) {
+            db::Statement st = MAINBAS::vars.AdoConn->prepare(QStringLiteral("INSERT INTO %1 (\"登记号\") VALUES (?)")
+                                                                  .arg(db::QuoteIdentifier(QString::fromUtf8(table))));
+            for (int i = 0; i < 6000; ++i)
+                st.run({QString::number(i)});
+        }
+        tx.commit();
+    }
+    checks::SqlCheckGroups g;
+    g.required = true;
+    ASSERT_EQ(checks::RunSqlCheck(dbPath_, g), checks::SqlCheckOutcome::Completed);
+    const qint64 scratchSize = QFileInfo(path(QStringLiteral("临时.mdb"))).size();
+    const qint64 reportSize = QFileInfo(path(QStringLiteral("djk.Txt"))).size();
+    ASSERT_GT(reportSize, scratchSize * 3 / 2) << "the fixture no longer separates the two";
+
+    writeFile(QStringLiteral("djk.Txt"), "old");
+    const QStringList files = QDir(path(QString())).entryList(QDir::Files | QDir::Hidden);
+    try {
+        testing_support::FileSizeLimit limit(static_cast<rlim_t>(scratchSize + (reportSize - scratchSize) / 2));
+        checks::RunSqlCheck(dbPath_, g);
+        ADD_FAILURE() << "no error";
+    } catch (const platform::AppError& e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("djk.Txt"))) << e.description().toStdString();
+    }
+    EXPECT_EQ(readFile(QStringLiteral("djk.Txt")), QByteArray("old"));
+    EXPECT_EQ(QDir(path(QString())).entryList(QDir::Files | QDir::Hidden), files) << "nothing left beside it";
 }
 
 } // namespace

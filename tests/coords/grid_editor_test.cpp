@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -295,6 +296,47 @@ TEST_F(GridEditorTest, ACommitRepaintsTheMap)
     EXPECT_FALSE(coords::SketchMapOf(*tab_).plan().ranges[1].drawable) << "latitude 56 is outside the map";
 }
 
+// A ring end typed key by key into a grid whose corners are sound: while the row is half typed the
+// map reads it as a corner in no zone, but says nothing until the row is complete, so no box takes
+// the keys that follow. Every key goes to whatever holds the focus, as on the keyboard.
+TEST_F(GridEditorTest, TypingARingEndRowShowsNoBoxAndLosesNoKey)
+{
+    fill(0, {"1|3456700.00|38567800.00", "2|3456800.00|38567800.00", "3|3456800.00|38567900.00"});
+    tab_->RedrawMap();
+    main_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    grid(0).setFocus();
+    grid(0).setCurrentCell(4, 1);
+    ScriptedDialogs dialogs; // any box fails the test
+    for (const char* cell : {"*", "100", "500", "KT1", "1"}) {
+        QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(cell));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(lines(0), (QStringList{"1|3456700.00|38567800.00||", "2|3456800.00|38567800.00||",
+                                     "3|3456800.00|38567900.00||", "*|100|500|KT1|1"}));
+    EXPECT_TRUE(coords::SketchMapOf(*tab_).plan().ranges[0].drawable);
+    QTest::keyClick(&box(0), Qt::Key_Escape);
+}
+
+// A corner in no zone is still told, once, when its row is complete, and once after a load.
+TEST_F(GridEditorTest, ABadZoneIsToldOnceTheRowIsComplete)
+{
+    fill(0, {"1|3456700.00|38567800.00"});
+    tab_->RedrawMap();
+    ScriptedDialogs dialogs;
+    type(0, 2, 1, QStringLiteral("2"));
+    type(0, 2, 2, QStringLiteral("100"));
+    dialogs.expectBox(QStringLiteral("错误坐标系统:100|500"), QString::fromUtf8(ui::kProgramTitle), ui::vbOKOnly);
+    type(0, 2, 3, QStringLiteral("500"));
+    EXPECT_TRUE(dialogs.allAnswered());
+    QTest::keyClick(&box(0), Qt::Key_Escape);
+    tab_->RedrawMap();
+    dialogs.expectBox(QStringLiteral("错误坐标系统:100|500"), QString::fromUtf8(ui::kProgramTitle), ui::vbOKOnly);
+    load(0, "1,2,1,3456700.00,38567800.00,2,100,500,100,200,K1,1,");
+    tab_->RedrawMap();
+    EXPECT_TRUE(dialogs.allAnswered());
+}
+
 // ---- Block commands
 
 TEST_F(GridEditorTest, CopyWritesTheBlockText)
@@ -428,6 +470,23 @@ TEST_F(GridEditorTest, AppendOpensTheBoxOnTheAppendRow)
     EXPECT_EQ(grid(0).currentColumn(), 1);
     EXPECT_EQ(count(0), 1) << "the row becomes a data row only when typed into";
     EXPECT_FALSE(saveEnabled());
+}
+
+// A command key held down asks once: its repeats do not reopen the question when it closes.
+TEST_F(GridEditorTest, AHeldCommandKeyAsksOnce)
+{
+    fill(0, {"1|1|1", "2|2|2"});
+    select(0, 1, 1, 1, 5);
+    ScriptedDialogs dialogs;
+    dialogs.expectBox(QStringLiteral("确认删除当前记录行的数据！"), QStringLiteral("警告"), ui::vbYesNo | ui::vbQuestion, ui::vbNo);
+    QTest::keyPress(&grid(0), Qt::Key_Delete);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(&grid(0), &repeat);
+    }
+    QTest::keyRelease(&grid(0), Qt::Key_Delete);
+    EXPECT_TRUE(dialogs.allAnswered());
+    EXPECT_EQ(count(0), 2);
 }
 
 TEST_F(GridEditorTest, DelOnOneCellDoesNothing)

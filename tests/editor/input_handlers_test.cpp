@@ -1,5 +1,6 @@
 #include "editor_fixture.h"
 #include "program.h"
+#include "region_picker.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -146,6 +147,17 @@ TEST_F(InputHandlersTest, EnterChecksThePostalCodeAndTheLicenceNumber)
         EXPECT_EQ(focused() == box, *c.message != 0) << c.box << " " << c.typed;
         EXPECT_TRUE(dialogs->allAnswered());
     }
+    // Enter held down does not bring the message straight back once it is closed.
+    QWidget* postal = tab->Kn2Data[8];
+    editor::SetBoxText(postal, QStringLiteral("1000"));
+    focus(postal);
+    expectInfo("请填写6位数值型数据！");
+    QTest::keyPress(postal, Qt::Key_Return);
+    EXPECT_TRUE(dialogs->allAnswered());
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    QApplication::sendEvent(postal, &repeat);
+    QTest::keyRelease(postal, Qt::Key_Return);
+    EXPECT_EQ(focused(), postal);
 }
 
 TEST_F(InputHandlersTest, ChoosingCodeListEntriesFillsTheBoxesBehind)
@@ -242,9 +254,10 @@ TEST_F(InputHandlersTest, TheRegionCodeProposesANumberForANewRegistration)
     for (const char* n : {"1130102262001", "1130102262007", "1130102252009"})
         row("登记", QString::fromUtf8(n));
     clickListNode("...");
-    auto* picker = new QWidget(tab->KNPIC[0]);
-    picker->setObjectName(QStringLiteral("TreeView2"));
-    picker->show();
+    myvbs::vars.SysConfig.ProvinceCode = 130000;
+    tab->Command7->click(); // the region picker drops down
+    QWidget* picker = tab->TreeView2;
+    ASSERT_TRUE(picker && picker->isVisible());
     QTest::keyClicks(tab->Kn2Data[5], "13010");
     EXPECT_EQ(text("Kn1Data_0"), QString());
     QTest::keyClicks(tab->Kn2Data[5], "2");

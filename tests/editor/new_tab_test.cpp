@@ -114,6 +114,24 @@ TEST_F(NewTabTest, ActivationPressesNewAndSelectsTheNewEntry)
     EXPECT_FALSE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 3));
 }
 
+// The activation chooses the new entry at the end of the list for the record buttons; the list still
+// opens on its first registrations, so a click near its top picks one of them.
+TEST_F(NewTabTest, TheListOpensOnItsFirstRegistrations)
+{
+    for (int i = 0; i < 300; ++i)
+        MAINBAS::vars.AdoConn->execute(QStringLiteral("INSERT INTO \"登记\" (\"登记号\") VALUES (?)"),
+                                       {db::Value(QStringLiteral("1510102242%1").arg(i, 3, 10, QLatin1Char('0')))});
+    NewTab* tab = open();
+    tab->Form_Activate();
+    QApplication::processEvents();
+    const editor::NavTree& list = tab->listTree().tree();
+    ASSERT_NE(list.selected(), 0);
+    EXPECT_EQ(list.node(list.selected()).text(), QStringLiteral("..."));
+    EXPECT_GT(tab->TvmDataList->verticalScrollBar()->maximum(), 0) << "more registrations than the list shows";
+    EXPECT_EQ(tab->TvmDataList->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(tab->TvmDataList->indexAt(QPoint(2, 2)), tab->listTree().indexOf(1));
+}
+
 TEST_F(NewTabTest, ClosingWithoutChangesAsksNothingAndResetsTheCommands)
 {
     NewTab* tab = open();

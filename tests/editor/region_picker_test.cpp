@@ -218,4 +218,59 @@ TEST_F(RegionPickerTest, TheTreeHidesOnAPageClickOnLosingTheFocusAndOnADoubleCli
     }
 }
 
+// After the editor opens, after a click on a page tab and after a region is picked, the focus is in
+// the list or on a page: a key typed then never lands in the navigation combo's text.
+TEST_F(EditorTest, AKeyTypedAfterARoutineClickLeavesTheNavigationMode)
+{
+    program::SetNow(QDateTime(QDate(2026, 5, 1), QTime(9, 0)));
+    myvbs::vars.SysConfig.ProvinceCode = 130000;
+    const auto clickTab = [this](int index) {
+        // From a box of the cover page, as the clerk leaves it.
+        tab->Kn2Data[2]->setFocus();
+        QTest::mouseClick(tab->Tab1, Qt::LeftButton, Qt::NoModifier, tab->Tab1->tabRect(index).center());
+        ASSERT_EQ(tab->Tab1->currentIndex(), index);
+    };
+    const auto pickRegion = [this](bool doubleClick) {
+        tab->Command7->click();
+        QTreeWidget* tree = tab->TreeView2;
+        tree->setFocus(); // a click in the tree gives it the focus
+        tree->setCurrentItem(tab->TreeView2->node(QStringLiteral("B1301")));
+        tab->TreeView2->node(QStringLiteral("B1301"))->setExpanded(true);
+        QTreeWidgetItem* county = tab->TreeView2->node(QStringLiteral("C130102"));
+        tree->setCurrentItem(county);
+        tab->TreeView2_NodeClick(county);
+        if (doubleClick)
+            tab->TreeView2_DblClick();
+        ASSERT_FALSE(tree->isVisible());
+    };
+    const struct Case {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"opening", [] {}},
+        {"a tab click", [&] { clickTab(2); }},
+        {"a tab click back to the cover", [&] { clickTab(2), clickTab(0); }},
+        {"a region picked for a new registration", [&] { clickListNode("..."), pickRegion(false); }},
+        {"a region picked with a double click", [&] {
+             clickListNode("...");
+             editor::SetBoxText(tab->Kn1Data[0], QStringLiteral("1130102262009"));
+             pickRegion(true);
+         }},
+    };
+    for (const Case& c : cases) {
+        open();
+        activate();
+        c.act();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << c.name;
+        EXPECT_FALSE(tab->cobNavigate->isAncestorOf(focus) || focus == tab->cobNavigate) << c.name;
+        for (Qt::Key key : {Qt::Key_Home, Qt::Key_End})
+            QTest::keyClick(QApplication::focusWidget(), key);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9"));
+        EXPECT_EQ(tab->cobNavigate->currentText(), QStringLiteral("登记号")) << c.name;
+        main->setButtonEnabled(QStringLiteral("SAVE"), false); // closes without the question
+        EXPECT_TRUE(tab->parentWidget()->close()) << c.name;
+    }
+}
+
 } // namespace

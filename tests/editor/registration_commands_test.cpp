@@ -1,6 +1,7 @@
 #include "editor_fixture.h"
 #include "program.h"
 #include "registration_commands.h"
+#include "test_support.h"
 
 #include <QPushButton>
 #include <QTabBar>
@@ -421,6 +422,130 @@ TEST_F(RegistrationCommandsTest, ASaveOfARegistrationDeletedAtAnotherDeskWritesN
         EXPECT_TRUE(dialogs->allAnswered()) << c.number;
         tab->ForgetRegistration();
     }
+}
+
+// ---- Another desk changed the registration after it was loaded here
+
+const QString kChanged = QStringLiteral("该登记已被其他用户修改。是：用本机内容覆盖；否：放弃本机修改并重新读取；取消：返回继续编辑。");
+const int kYesNoCancel = ui::vbYesNoCancel | ui::vbQuestion;
+
+// Answers as scripted, and first checks that the file is free to write: no box is shown while this
+// desk holds the write transaction, or every other desk would wait on the clerk.
+class FreeFileDialogs : public testing_support::ScriptedDialogs {
+public:
+    explicit FreeFileDialogs(QString path) : path_(std::move(path)) {}
+    int msgBox(const QString& prompt, int style, const QString& title) override
+    {
+        auto probe = db::Connection::Open(path_);
+        probe->query(QStringLiteral("PRAGMA busy_timeout=0"));
+        EXPECT_NO_THROW({
+            probe->execute(QStringLiteral("BEGIN IMMEDIATE"));
+            probe->execute(QStringLiteral("ROLLBACK"));
+        }) << "a box while the write transaction is held: " << prompt.toStdString();
+        return ScriptedDialogs::msgBox(prompt, style, title);
+    }
+
+private:
+    QString path_;
+};
+
+TEST_F(RegistrationCommandsTest, AChangeAtAnotherDeskInAnyOfTheSixTablesIsNeverWrittenOverUnasked)
+{
+    dialogs.reset();
+    dialogs = std::make_unique<FreeFileDialogs>(conn->path());
+    row("质量", kA, {{"矿产代码", 11002}, {"显示序号", 101}});
+    row("资源储量", kA, {{"矿产代码", 11002}, {"显示序号", 101}});
+    const struct {
+        const char* name;
+        const char* sql;
+    } cases[] = {
+        {"登记 changed", "UPDATE \"登记\" SET \"填表人\"='乙' WHERE \"登记号\"=?"},
+        {"查明 changed", "UPDATE \"查明\" SET \"矿区名称\"='乙' WHERE \"登记号\"=?"},
+        {"报告 changed", "UPDATE \"报告\" SET \"报告名称\"='乙' WHERE \"登记号\"=?"},
+        {"坐标 changed", "UPDATE \"坐标\" SET \"矿权坐标\"='乙' WHERE \"登记号\"=?"},
+        {"a 质量 row added", "INSERT INTO \"质量\" (\"登记号\", \"矿产代码\") VALUES (?, 11003)"},
+        {"the 资源储量 rows deleted", "DELETE FROM \"资源储量\" WHERE \"登记号\"=?"},
+        // An import by region replaces the rows, though with the same values.
+        {"报告 replaced by an equal row",
+         "INSERT INTO \"报告\" SELECT * FROM \"报告\" WHERE \"登记号\"=?1; DELETE FROM \"报告\" WHERE rowid=(SELECT min(rowid) "
+         "FROM \"报告\" WHERE \"登记号\"=?1)"},
+    };
+    for (const auto& c : cases) {
+        show(kA);
+        editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
+        {
+            auto otherDesk = db::Connection::Open(conn->path());
+            db::Transaction tx(*otherDesk);
+            for (const QString& sql : QString::fromUtf8(c.sql).split(QStringLiteral("; ")))
+                otherDesk->execute(sql, {db::Value(kA)});
+            tx.commit();
+        }
+        const QString before = dump();
+        dialogs->expectBox(kChanged, kPrompt, kYesNoCancel, ui::vbCancel);
+        ASSERT_TRUE(validateAndSave()) << c.name;
+        EXPECT_TRUE(dialogs->allAnswered()) << c.name;
+        EXPECT_EQ(dump().toStdString(), before.toStdString()) << c.name;
+        EXPECT_TRUE(myvbs::vars.SaveCheckFailed) << c.name;
+        EXPECT_TRUE(saveEnabled()) << c.name;
+        EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改")) << c.name << ": what was typed stays";
+        tab->ForgetRegistration();
+    }
+}
+
+TEST_F(RegistrationCommandsTest, EachAnswerToTheQuestionDoesWhatItSays)
+{
+    dialogs.reset();
+    dialogs = std::make_unique<FreeFileDialogs>(conn->path());
+    const auto otherDeskChanges = [&](const QString& name) {
+        auto otherDesk = db::Connection::Open(conn->path());
+        otherDesk->execute(QStringLiteral("UPDATE \"报告\" SET \"报告名称\"=? WHERE \"登记号\"=?"), {db::Value(name), db::Value(kA)});
+    };
+
+    // No: the edits go, the pages show the stored registration, nothing is written.
+    show(kA);
+    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("本机"));
+    otherDeskChanges(QStringLiteral("他处一"));
+    QString before = dump();
+    dialogs->expectBox(kChanged, kPrompt, kYesNoCancel, ui::vbNo);
+    ASSERT_TRUE(validateAndSave());
+    EXPECT_EQ(dump().toStdString(), before.toStdString());
+    EXPECT_FALSE(myvbs::vars.SaveCheckFailed) << "nothing is left to save";
+    EXPECT_FALSE(saveEnabled());
+    EXPECT_EQ(text("Kn1Data_1"), value("登记", "填表人", kA));
+    EXPECT_EQ(text("Kn3Data_0"), QStringLiteral("他处一"));
+    EXPECT_TRUE(dialogs->allAnswered());
+
+    // Yes: the pages as they are go in, over the other desk's change.
+    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("本机"));
+    otherDeskChanges(QStringLiteral("他处二"));
+    dialogs->expectBox(kChanged, kPrompt, kYesNoCancel, ui::vbYes);
+    ASSERT_TRUE(validateAndSave());
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_FALSE(myvbs::vars.SaveCheckFailed);
+    EXPECT_FALSE(saveEnabled());
+    EXPECT_EQ(value("登记", "填表人", kA), QStringLiteral("本机"));
+    EXPECT_EQ(value("报告", "报告名称", kA), QStringLiteral("他处一")) << "the pages' 报告 as read after No";
+
+    // The rows are now as this desk wrote them: the next save asks nothing.
+    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("再改"));
+    ASSERT_TRUE(validateAndSave());
+    EXPECT_FALSE(myvbs::vars.SaveCheckFailed);
+    EXPECT_EQ(value("登记", "填表人", kA), QStringLiteral("再改"));
+
+    // Cancel: nothing written, the pages keep what was typed, and the question comes again.
+    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("第三次"));
+    otherDeskChanges(QStringLiteral("他处三"));
+    before = dump();
+    dialogs->expectBox(kChanged, kPrompt, kYesNoCancel, ui::vbCancel);
+    ASSERT_TRUE(validateAndSave());
+    EXPECT_EQ(dump().toStdString(), before.toStdString());
+    EXPECT_TRUE(myvbs::vars.SaveCheckFailed);
+    EXPECT_TRUE(saveEnabled());
+    EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("第三次"));
+    dialogs->expectBox(kChanged, kPrompt, kYesNoCancel, ui::vbYes);
+    ASSERT_TRUE(validateAndSave());
+    EXPECT_EQ(value("登记", "填表人", kA), QStringLiteral("第三次"));
+    EXPECT_TRUE(dialogs->allAnswered());
 }
 
 // A registration of another kind has no 查明 row to lose: it saves (and gets one, as any save writes it).

@@ -162,6 +162,100 @@ TEST_F(DataImportTest, SomeOfTheListedNumbersComeWithTheirRowsAlone)
     }
 }
 
+TEST_F(DataImportTest, EveryListedNumberBringsExactlyTheListedRegistrations)
+{
+    for (const char* n : {"1110000001001", "1120000001001", "2110000001001", "3110000001001", "4110000001001"})
+        AddRegistration(*file, QString::fromUtf8(n), 110101);
+    const QString ones = QStringLiteral("WHERE substr(\"登记号\",1,1)='1'");
+    const struct Case {
+        const char* name;
+        bool tickBeforeAdopting; // "全部登记号" ticked, then the file adopted again: the "1…" numbers listed
+        bool tickAfterAdopting;  // ticked after the file is adopted: every number listed
+        QString where;           // the file's rows that arrive
+    } cases[] = {
+        {"ticked, file adopted again", true, false, ones},
+        {"ticked after adopting", false, true, QString()},
+        {"never ticked", false, false, ones},
+    };
+    for (const auto& c : cases) {
+        dlg.reset();
+        openRegistrationDb();
+        conn = MAINBAS::vars.AdoConn;
+        dlg = std::make_unique<DataImport>();
+        adopt();
+        if (c.tickBeforeAdopting) {
+            dlg->Check1->setChecked(true);
+            dlg->Check1_Click();
+            adopt();
+            ASSERT_TRUE(dlg->Check1->isChecked());
+        }
+        if (c.tickAfterAdopting) {
+            dlg->Check1->setChecked(true);
+            dlg->Check1_Click();
+        }
+        chooseAll();
+        ASSERT_TRUE(dlg->Chooser->model().everyNumberChosen());
+        importExpecting();
+        EXPECT_EQ(DumpAll(*conn), DumpAll(*file, c.where)) << c.name;
+    }
+}
+
+TEST_F(DataImportTest, TogglingAfterAnImportListsTheReopenedFile)
+{
+    AddRegistration(*file, QStringLiteral("1110000001001"), 110101);
+    AddRegistration(*file, QStringLiteral("2110000001001"), 110101);
+    adopt();
+    chooseAll();
+    importExpecting();
+    ASSERT_EQ(dlg->ImportFileConn, nullptr);
+    dlg->Check1->setChecked(true);
+    dlg->Check1_Click();
+    EXPECT_NE(dlg->ImportFileConn, nullptr);
+    EXPECT_EQ(dlg->Chooser->model().available(), QStringList({"1110000001001", "2110000001001"}));
+    EXPECT_TRUE(dlg->Chooser->model().chosen().isEmpty());
+    choose({1});
+    EXPECT_EQ(dlg->Chooser->model().chosen(), QStringList({"2110000001001"}));
+    importExpecting();
+    EXPECT_EQ(Numbers(*conn, QStringLiteral("占用")), QStringList({"2110000001001"}));
+    // Unticked again after that import: the "1…" numbers of the file once more.
+    dlg->Check1->setChecked(false);
+    dlg->Check1_Click();
+    EXPECT_EQ(dlg->Chooser->model().available(), QStringList({"1110000001001"}));
+}
+
+TEST_F(DataImportTest, TheDateRuleHoldsOverAColumnOfAnotherKind)
+{
+    file->executeScript(QStringLiteral(
+        "DROP TABLE \"报告\";"
+        "CREATE TABLE \"报告\" (\"登记号\" TEXT(13), \"日期文本\" DATETIME, \"日期数\" DATETIME);"));
+    conn->executeScript(QStringLiteral("ALTER TABLE \"报告\" ADD COLUMN \"日期文本\" TEXT(30) DEFAULT 'dflt';"
+                                       "ALTER TABLE \"报告\" ADD COLUMN \"日期数\" DOUBLE DEFAULT 7;"));
+    const char* numbers[] = {"1110000001001", "1110000001002", "1110000001003"};
+    const db::Value dates[] = {db::Value(QStringLiteral("0500-06-01 00:00:00")), db::Value(QStringLiteral("1500-06-01 00:00:00")),
+                               db::Value()};
+    for (int i = 0; i < 3; ++i) {
+        file->insertRow(QStringLiteral("登记"), {{QStringLiteral("登记号"), numbers[i]}});
+        file->insertRow(QStringLiteral("报告"), {{QStringLiteral("登记号"), numbers[i]},
+                                                 {QStringLiteral("日期文本"), dates[i]},
+                                                 {QStringLiteral("日期数"), dates[i]}});
+    }
+    adopt();
+    chooseAll();
+    importExpecting([this] {
+        for (const char* column : {"日期文本", "日期数"})
+            dialogs->expectBox(QStringLiteral("[报告]表第1条记录字段[%1]日期型数据:500/6/1错误...").arg(QString::fromUtf8(column)),
+                               QStringLiteral("错误"), ui::vbOKOnly | ui::vbCritical);
+    });
+    const auto rs = conn->query(QStringLiteral("SELECT \"日期文本\", \"日期数\" FROM \"报告\" ORDER BY rowid"));
+    ASSERT_EQ(rs.rowCount(), 3u);
+    EXPECT_TRUE(rs.row(0)[0].isNull());
+    EXPECT_TRUE(rs.row(0)[1].isNull());
+    for (size_t r : {1u, 2u}) { // another kind is not copied, a Null neither
+        EXPECT_EQ(rs.row(r)[0].toText(), QStringLiteral("dflt")) << r;
+        EXPECT_EQ(rs.row(r)[1].toInt64(), 7) << r;
+    }
+}
+
 TEST_F(DataImportTest, ColumnRule)
 {
     file->executeScript(QStringLiteral(

@@ -80,11 +80,11 @@ TEST_F(RegionDialogTest, ExportTreeAndWholeCopy)
     dlg.Command2_Click(0);
     EXPECT_EQ(DumpAll(*db::Connection::Open(target)), DumpAll(*conn));
 
-    // A code that is not a number: one error box, no target, no completion.
+    // A code that is not a number: one error box before any question, no target, no completion.
     const QString other = path(QStringLiteral("other.mdb"));
     dlg.Text1->setText(other);
     dlg.region.Text2[0]->setText(QStringLiteral("11A101"));
-    dialogs->expectBox(QStringLiteral("确定要导出数据吗?"), kTitle, kOkCancel, ui::vbOK).expectErrorBox();
+    dialogs->expectErrorBox();
     dlg.Command2_Click(0);
     EXPECT_FALSE(QFile::exists(other));
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("Export.mdb"))));

@@ -66,6 +66,13 @@ TEST_F(RegionFilterTest, NormalisedTextAndTheRowsItSelects)
         {"123", Kind::NoCondition, "123", all},
         {"", Kind::None, "", all},
         {"11A101", Kind::NotANumber, "11A101", all},
+        // Blanks alone are trimmed: a tab or an ideographic space stays and the code names no region.
+        {"\t11", Kind::NoCondition, "\t11", all},
+        {"11\t", Kind::NoCondition, "11\t", all},
+        {"\t1", Kind::NotANumber, "\t1", all},
+        {"\u300011", Kind::NoCondition, "\u300011", all},
+        {"1101.0", Kind::NotANumber, "1101.0", all},
+        {"ab", Kind::NotANumber, "ab", all},
     };
     for (const auto& c : cases) {
         const RegionFilter f = RegionFilter::FromText(QString::fromUtf8(c.text));

@@ -4,6 +4,7 @@
 #include "xml_tools.h"
 
 #include "db.h"
+#include "file_size_limit.h"
 #include "fake_editor.h"
 #include "fake_main_window.h"
 #include "program.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
@@ -153,6 +155,21 @@ TEST_F(TallyportTest, TheNumberIsBoundAndTheTableNameQuoted)
     EXPECT_EQ(dump(), QString());
 }
 
+TEST_F(TallyportTest, AnExportCutShortByAFullDiskFailsAndKeepsTheOldFile)
+{
+    writeFile(QStringLiteral("out.xml"), "old file");
+    const QStringList files = QDir(path(QString())).entryList(QDir::Files | QDir::Hidden);
+    {
+        // The export is some kilobytes: a limit of 200 bytes cuts it in its first lines.
+        testing_support::FileSizeLimit limit(200);
+        EXPECT_FALSE(XMLTools::ExportToXml(xml_, kNumber));
+    }
+    EXPECT_EQ(readFile(QStringLiteral("out.xml")), QByteArray("old file"));
+    EXPECT_EQ(QDir(path(QString())).entryList(QDir::Files | QDir::Hidden), files) << "nothing left beside it";
+    EXPECT_TRUE(XMLTools::ExportToXml(xml_, kNumber));
+    EXPECT_GT(readFile(QStringLiteral("out.xml")).size(), 200);
+}
+
 TEST_F(TallyportTest, WithoutACompanionFileBothCallsFail)
 {
     const QString exported = path(QStringLiteral("exported.xml"));
@@ -208,6 +225,81 @@ TEST_F(XmlImportWindowTest, ChoosesAFileImportsItAndTellsOnlyOfAFailure)
     EXPECT_EQ(main_.statusText(1), QStringLiteral("待命..."));
     EXPECT_TRUE(editor_.calls.isEmpty()); // the XML import refreshes nothing
     shell::SetEditor(nullptr);
+}
+
+// Damaged copies of a good export: each is refused whole with the window's message and writes
+// nothing, though the registration is not held yet.
+TEST_F(XmlImportWindowTest, ADamagedFileIsRefusedWholeWithTheMessage)
+{
+    ASSERT_TRUE(XMLTools::ExportToXml(xml_, kNumber));
+    const QByteArray good = readFile(QStringLiteral("out.xml"));
+    const QByteArray key = "<v c=\"登记号\" t=\"t\">1110000001001</v>";
+    const auto replaced = [&](const QByteArray& from, const QByteArray& to) {
+        QByteArray b = good;
+        const qsizetype at = b.indexOf(from);
+        return at < 0 ? b : b.replace(at, from.size(), to);
+    };
+    // The value of the first text that travels as base64 (核实意见, which holds CR LF).
+    const QRegularExpression base64(QStringLiteral("t=\"s\">([^<]*)<"));
+    const QString text = QString::fromUtf8(good);
+    const QRegularExpressionMatch m = base64.match(text);
+    ASSERT_TRUE(m.hasMatch());
+    const QByteArray encoded = m.captured(1).toUtf8();
+    const auto base64As = [&](const QByteArray& to) { return replaced("t=\"s\">" + encoded, "t=\"s\">" + to); };
+    const qsizetype tableStart = good.indexOf("<table name=\"坐标\">");
+    const qsizetype tableEnd = good.indexOf("</table>", tableStart) + qsizetype(strlen("</table>"));
+    QByteArray twice = good;
+    twice.insert(tableEnd, "\n" + good.mid(tableStart, tableEnd - tableStart));
+    QByteArray entity = replaced("t=\"t\">甲", "t=\"t\">&ext;甲");
+    entity.insert(entity.indexOf('\n') + 1, "<!DOCTYPE tallyport [<!ENTITY ext SYSTEM \"file:///etc/hostname\">]>\n");
+
+    const struct Case {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"base64 cut short", base64As(encoded.left(5))},
+        {"base64 with a character outside it", base64As("!" + encoded.mid(1))},
+        {"base64 of bytes that are not UTF-8", base64As(QByteArray("\xff\xfe\xfd").toBase64())},
+        {"a byte that is not UTF-8 in the file", replaced("Ostrivane", "Ostri\xffvane")},
+        {"another encoding declared", replaced("encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\"")},
+        {"nan for a number", replaced(">0.30000000000000004<", ">nan<")},
+        {"inf for a number", replaced(">0.30000000000000004<", ">inf<")},
+        {"text into a number column", replaced("t=\"r\">0.30000000000000004<", "t=\"t\">abc<")},
+        {"an integer that is none", replaced("t=\"i\">101<", "t=\"i\">1e2<")},
+        {"bytes into a text column", replaced("c=\"填表人\" t=\"t\"", "c=\"填表人\" t=\"b\"")},
+        {"a Null with a text", replaced("c=\"填报单位\" t=\"n\"/>", "c=\"填报单位\" t=\"n\">x</v>")},
+        {"a key of type Null", replaced(key, "<v c=\"登记号\" t=\"n\">1110000001001</v>")},
+        {"an empty key in a row", replaced(key, "<v c=\"登记号\" t=\"t\"></v>")},
+        {"a row without its key", replaced(key, "")},
+        {"no key at all", QByteArray(good).replace("1110000001001", "")},
+        {"a column the table lacks", replaced("c=\"填表人\"", "c=\"无此列\"")},
+        {"a column given twice", replaced(key, key + key)},
+        {"a table given twice", twice},
+        {"an element after the root", good + "<tallyport/>\n"},
+        {"text after the root", good + "more\n"},
+        {"an external entity", entity},
+    };
+    ASSERT_TRUE(QString::fromUtf8(good).contains(QStringLiteral("c=\"填报单位\" t=\"n\"/>")));
+    const QString empty = path(QStringLiteral("empty.mdb"));
+    const QString file = path(QStringLiteral("case.xml"));
+    for (const auto& c : cases) {
+        ASSERT_NE(c.bytes, good) << c.name << ": the damage was not made";
+        writeFile(QStringLiteral("case.xml"), c.bytes);
+        QFile::remove(empty);
+        switchToEmptyDb();
+        XMLImport dlg;
+        pathBox(dlg)->setText(file);
+        dialogs_.expectBox(QStringLiteral("导出失败，XML文件不合法或已损坏，请重新选择！ "), QStringLiteral("提示"), ui::vbOKOnly);
+        button(dlg, QStringLiteral("Command2_0"))->click();
+        EXPECT_TRUE(dialogs_.allAnswered()) << c.name;
+        EXPECT_EQ(dump(), QString()) << c.name;
+    }
+    // The undamaged file goes in, so each refusal above is its damage's.
+    writeFile(QStringLiteral("case.xml"), good);
+    QFile::remove(empty);
+    switchToEmptyDb();
+    EXPECT_TRUE(XMLTools::ImportXml(file));
+    EXPECT_NE(dump(), QString());
 }
 
 TEST_F(XmlImportWindowTest, AnEmptyPathStillCallsTheLibraryAndGivesTheMessage)

@@ -5,12 +5,15 @@
 #include "reserve_fixture.h"
 #include "statistics_db.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -344,6 +347,49 @@ TEST_F(OverlapEditorTest, TheViewerListsOneKeysRowsAndPrintsThroughTheHook)
     ScriptedDialogs dialogs;
     dialogs.expectBox(u("输出完毕！"), kTitle, ui::vbInformation);
     withPrinter.Command1_Click(0);
+}
+
+// The key boxes refuse only the characters their rule excludes: Tab leaves each of them, and the
+// editing keys and shortcuts work in them.
+TEST_F(OverlapEditorTest, TheKeyBoxesLetNavigationAndEditingKeysThrough)
+{
+    FrmEditOver f;
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    for (QWidget* box : std::initializer_list<QWidget*>{f.Text1, f.Text2, f.Combo1->lineEdit()}) {
+        box->setFocus();
+        ASSERT_TRUE(box->hasFocus()) << box->objectName().toStdString();
+        QTest::keyClick(box, Qt::Key_Tab);
+        EXPECT_FALSE(box->hasFocus()) << "Tab leaves " << box->objectName().toStdString();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_FALSE(box->hasFocus()) << "Shift+Tab leaves " << box->objectName().toStdString();
+    }
+    QTest::keyClicks(f.Text1, QStringLiteral("41a0-1"));
+    EXPECT_EQ(f.Text1->text(), QStringLiteral("4101"));
+    QTest::keyClick(f.Text1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f.Text1, QStringLiteral("9"));
+    EXPECT_EQ(f.Text1->text(), QStringLiteral("9")) << "select all, then a digit replaces the text";
+    QTest::keyClick(f.Text1, Qt::Key_Home);
+    QTest::keyClick(f.Text1, Qt::Key_Delete);
+    EXPECT_EQ(f.Text1->text(), QString());
+    QKeyEvent cjk(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("查"));
+    QApplication::sendEvent(f.Combo1->lineEdit(), &cjk);
+    QTest::keyClicks(f.Combo1->lineEdit(), QStringLiteral("x1"));
+    EXPECT_EQ(f.Combo1->currentText(), QString()) << "typed characters are discarded";
+}
+
+// A key of more grid rows than the grid holds is told, as the reserve-row editor tells it.
+TEST_F(OverlapEditorTest, MoreThanTwentyFiveRowsOfAKeyAreTold)
+{
+    for (int i = 0; i < 27; ++i)
+        keyRow(101 + 100 * i, "410102001", "1000", 13101, i + 1);
+    ScriptedDialogs dialogs;
+    dialogs.expectBox(u("共有27行数据，只能显示前25行！"), kTitle, ui::vbInformation);
+    FrmEditOver f;
+    EXPECT_EQ(cell(f, 25, 1), cell(f, 1, 1));
+    EXPECT_TRUE(dialogs.allAnswered());
 }
 
 } // namespace

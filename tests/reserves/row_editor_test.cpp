@@ -1,3 +1,4 @@
+#include "db.h"
 #include "frm_edit.h"
 #include "frm_edit_over.h"
 #include "frm_kszl.h"
@@ -14,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -225,6 +227,51 @@ TEST_F(RowEditorTest, AFailingRenumberingLeavesTheDeletedRowInPlace)
     EXPECT_EQ(f.grid.code(2, 5), 2);
 }
 
+// Another desk changed the registration after the editor read it: a write asks first, with the
+// file free meanwhile, and each answer does what it says.
+TEST_F(RowEditorTest, AWriteOverAnotherDesksChangeAsksAndEachAnswerDoesWhatItSays)
+{
+    group(101, 13101, 1);
+    group(201, 13101, 2);
+    FrmEdit f;
+    ScriptedDialogs dialogs;
+    const QString changed = u("该登记已被其他用户修改。是：用本机内容覆盖；否：放弃本机修改并重新读取；取消：返回继续编辑。");
+    const auto otherDeskAdds = [&](int order, int grade) {
+        auto otherDesk = db::Connection::Open(conn().path());
+        otherDesk->execute(u("INSERT INTO \"质量\" (\"登记号\", \"矿产代码\", \"统计对象\", \"矿石类型\", \"矿石品级\", \"组分名\", "
+                             "\"均值标识\", \"显示序号\") VALUES (?, 13001, 0, '13101', ?, 'Cu', 0, ?)"),
+                           {u(reserves_testing::kReg), QString::number(grade), order});
+    };
+    const auto deleteFirstRow = [&](int answer) {
+        f.setCurrentCell(1, 1);
+        dialogs.expectBox(u("确定要删除第1行资源储量数据吗？"), kTitle, ui::vbQuestion | ui::vbOKCancel)
+            .expectBox(changed, kTitle, ui::vbYesNoCancel | ui::vbQuestion, answer);
+        f.Command2_Click(0);
+        EXPECT_TRUE(dialogs.allAnswered());
+    };
+
+    otherDeskAdds(301, 3);
+    const QStringList withTheirs = orders();
+    deleteFirstRow(ui::vbCancel);
+    EXPECT_EQ(orders(), withTheirs) << "Cancel writes nothing";
+    EXPECT_EQ(f.grid.code(3, 5), 0) << "and leaves the grid as it was";
+
+    deleteFirstRow(ui::vbNo);
+    EXPECT_EQ(orders(), withTheirs) << "No writes nothing";
+    EXPECT_EQ(f.grid.code(3, 5), 3) << "and shows the stored rows";
+
+    // The rows are as read now: this desk's own delete asks nothing.
+    f.setCurrentCell(3, 1);
+    dialogs.expectBox(u("确定要删除第3行资源储量数据吗？"), kTitle, ui::vbQuestion | ui::vbOKCancel);
+    f.Command2_Click(0);
+    EXPECT_TRUE(dialogs.allAnswered());
+    EXPECT_EQ(orders(), (QStringList{"13101|1|101", "13101|2|201"}));
+
+    otherDeskAdds(301, 4);
+    deleteFirstRow(ui::vbYes);
+    EXPECT_EQ(orders(), (QStringList{"13101|2|101", "13101|4|201"})) << "Yes deletes, over their row";
+}
+
 TEST_F(RowEditorTest, RowsWithoutDataAreListedAndCancelKeepsThem)
 {
     FrmEdit f;
@@ -245,6 +292,33 @@ TEST_F(RowEditorTest, RowsWithoutDataAreListedAndCancelKeepsThem)
     f.Command2_Click(1);
     EXPECT_FALSE(f.isVisible());
     EXPECT_FALSE(myvbs::vars.ReserveEditorOpen);
+}
+
+// The mineral tree serves the cell it was opened over: it goes when it loses the focus, and when the
+// keyboard moves to another cell, so a later choice cannot land in a row it was not opened for.
+TEST_F(RowEditorTest, TheMineralTreeHidesOnFocusLossAndWhenTheCellMoves)
+{
+    FrmEdit f;
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    const auto openTree = [&f] {
+        f.setCurrentCell(1, 1);
+        f.MSFlexGrid1_Click();
+        f.Command1_Click();
+        ASSERT_TRUE(f.TreeView1->isVisible());
+    };
+    openTree();
+    f.TreeView1->setFocus(Qt::MouseFocusReason); // a click into the tree
+    f.Command2[1]->setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(f.TreeView1->isVisible()) << "focus loss";
+
+    openTree();
+    f.MSFlexGrid1->setFocus();
+    QTest::keyClick(f.MSFlexGrid1, Qt::Key_Down);
+    EXPECT_EQ(f.currentRow(), 2);
+    EXPECT_FALSE(f.TreeView1->isVisible()) << "the cell moved";
+    EXPECT_FALSE(f.Command1->isVisible());
 }
 
 TEST_F(RowEditorTest, ACombinationBelongsToTheMineralAndIsStoredInOwnRowsOnly)

@@ -34,10 +34,11 @@ QString ClassCodeAbsent(const QString& column)
 
 struct Builder {
     std::vector<Query> queries;
-    void add(int indicator, const char* table, const char* column, const char* message, const QString& condition)
+    void add(int indicator, const char* table, const char* column, const char* message, const QString& condition,
+             const QStringList& params = {})
     {
         queries.push_back({indicator, QString::fromUtf8(table), QString::fromUtf8(column), QString::fromUtf8(message),
-                           RowsWhere(QString::fromUtf8(table), condition)});
+                           RowsWhere(QString::fromUtf8(table), condition), params});
     }
 };
 
@@ -121,9 +122,12 @@ void CodeQueries(Builder& b, const QString& prefix)
 {
     QString region = QStringLiteral("t.\"行政区代码\" IS NOT NULL AND (NOT EXISTS (SELECT 1 FROM \"cb08\" AS c WHERE "
                                     "c.\"DM\" = t.\"行政区代码\" AND c.\"DM\" % 100 <> 0)");
-    if (prefix != QLatin1String("00"))
-        region += QStringLiteral(" OR substr(CAST(t.\"行政区代码\" AS TEXT),1,2) <> '%1'").arg(prefix);
-    b.add(Codes, "查明", "行政区代码", "行政区代码不是本省词表中的县级行政区代码。", region + u')');
+    QStringList params;
+    if (prefix != QLatin1String("00")) {
+        region += QStringLiteral(" OR substr(CAST(t.\"行政区代码\" AS TEXT),1,2) <> ?");
+        params << prefix;
+    }
+    b.add(Codes, "查明", "行政区代码", "行政区代码不是本省词表中的县级行政区代码。", region + u')', params);
     for (const char* table : {"资源储量", "质量"})
         b.add(Codes, table, "矿产代码", "矿产代码与词表不符。",
               QStringLiteral("NOT EXISTS (SELECT 1 FROM \"cb06\" AS c WHERE c.\"矿产代码\" = t.\"矿产代码\")"));
@@ -165,7 +169,8 @@ void ConsistencyQueries(Builder& b)
                         "\"登记号\", \"矿产代码\", \"统计对象\", \"矿石类型\", \"矿石品级\" FROM \"资源储量\" WHERE "
                         "substr(\"登记号\",1,1)='1') GROUP BY \"登记号\", \"矿产代码\", \"统计对象\") AS g WHERE g.n > 1 "
                         "AND NOT EXISTS (SELECT 1 FROM \"质量\" AS q WHERE q.\"登记号\" = g.\"登记号\" AND "
-                        "q.\"矿产代码\" = g.\"矿产代码\" AND q.\"统计对象\" = g.\"统计对象\" AND q.\"均值标识\" <> 0)")});
+                        "q.\"矿产代码\" = g.\"矿产代码\" AND q.\"统计对象\" = g.\"统计对象\" AND q.\"均值标识\" <> 0)"),
+         {}});
 }
 
 QString Text(sqlite3_stmt* st, int i)
@@ -202,6 +207,14 @@ void RunChecks(sqlite3* db, const Indicators& on, const QString& provincePrefix,
         const QByteArray sql = q.sql.toUtf8();
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) != SQLITE_OK)
             throw std::runtime_error(sqlite3_errmsg(db));
+        for (int i = 0; i < q.params.size(); ++i) {
+            const QByteArray value = q.params.at(i).toUtf8();
+            if (sqlite3_bind_text(st, i + 1, value.constData(), static_cast<int>(value.size()), SQLITE_TRANSIENT) != SQLITE_OK) {
+                const std::string error = sqlite3_errmsg(db);
+                sqlite3_finalize(st);
+                throw std::runtime_error(error);
+            }
+        }
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             found({Text(st, 0), Text(st, 1), q.table, q.column, q.message});

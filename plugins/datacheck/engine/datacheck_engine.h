@@ -2,6 +2,7 @@
 // The data-check component's checks: set-based queries over the registrations of kind 1 of a
 // registration database, each finding naming the registration, the table and the column. No widgets.
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <vector>
@@ -30,6 +31,7 @@ struct Query {
     QString column;
     QString message;
     QString sql; // answers 登记号 and 矿区编号, one row per finding
+    QStringList params; // bound to the statement's "?" in order, as texts
 };
 
 // Every query of the switched-on indicators, in order. The prefix ("00" for none) limits region codes.

@@ -3,6 +3,7 @@
 #include "qt_dialogs.h"
 #include "text_rules.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QFile>
@@ -15,12 +16,52 @@
 namespace ui {
 
 namespace {
+
 std::function<void(const QString&)> g_opener;
+
+void Bring(QWidget* window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+// A viewer opened from a modal dialog belongs to that dialog while it is open, so the dialog's
+// modality does not block it; when the dialog goes it passes to the main window and stays open.
+class ViewerOwner : public QObject {
+public:
+    ViewerOwner(QWidget* viewer, QWidget* modal) : QObject(viewer), viewer_(viewer), modal_(modal)
+    {
+        modal->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == modal_ && e->type() == QEvent::Hide) {
+            modal_->removeEventFilter(this);
+            const bool shown = viewer_->isVisible();
+            viewer_->setParent(MainWidget(), Qt::Window);
+            if (shown)
+                Bring(viewer_);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWidget* viewer_;
+    QWidget* modal_;
+};
+
 } // namespace
 
 void ShowTextViewer(const QString& path)
 {
-    auto* window = new QDialog(MainWidget(), Qt::Window);
+    QWidget* modal = QApplication::activeModalWidget();
+    auto* window = new QDialog(modal ? modal : MainWidget(), Qt::Window);
+    if (modal)
+        new ViewerOwner(window, modal);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setWindowTitle(QFileInfo(path).fileName());
     auto* edit = new QPlainTextEdit(window);
@@ -35,7 +76,8 @@ void ShowTextViewer(const QString& path)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(edit);
     window->resize(720, 540);
-    window->show();
+    // In front of the main window and the dialog it was opened from, ready for the keyboard.
+    Bring(window);
 }
 
 void OpenTextEditor(const QString& path)
