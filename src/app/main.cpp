@@ -15,7 +15,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Quenlow"));
     ui::kProgramTitle = "Quenlow";
     platform::kAppSource = "Quenlow";
-    ui::InstallFontSubstitutes();
+    ui::UseFormFont();
+    ui::InstallQtTranslation();
     ui::QtDialogs dialogs;
     ui::SetDialogs(&dialogs);
     help::InstallHelpWindow();

@@ -11,6 +11,7 @@
 #include "text_rules.h"
 #include "twips.h"
 #include "ui_service.h"
+#include "whole_items.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -91,6 +92,7 @@ void DBDelete::buildControls()
     TreeView2 = new QTreeWidget(this);
     TreeView2->setObjectName(QStringLiteral("TreeView2"));
     TreeView2->header()->hide();
+    ui::ShowItemsWhole(TreeView2);
     SetTwipsGeometry(TreeView2, 360, 1020 + 690, 3900, kTreeHeight);
     TreeView2->hide();
     connect(TreeView2, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { TreeView2_NodeClick(item); });

@@ -50,12 +50,17 @@ void FrmCheckData::buildControls()
     frame->setObjectName(QStringLiteral("Frame1"));
     SetTwipsGeometry(frame, 240, 840, 6330, 855);
     const char* captions[] = {"必填数据项检查", "平衡检查", "数值逻辑检查", "数据一致性检查"};
+    // Each box as wide as its caption needs, the next one after it.
+    int left = ui::TwipsToPixelsX(180);
     for (int i = 0; i < 4; ++i) {
         auto* box = new QCheckBox(QString::fromUtf8(captions[i]), frame);
         box->setObjectName(QStringLiteral("Check1_%1").arg(i));
         SetTwipsGeometry(box, 180 + i * 1560, 360, 1500, 300);
+        box->setGeometry(left, box->y(), std::max(box->width(), box->sizeHint().width()), box->height());
+        left = box->geometry().right() + 1 + ui::TwipsToPixelsX(60);
         Check1[static_cast<size_t>(i)] = box;
     }
+    frame->resize(std::max(frame->width(), left + ui::TwipsToPixelsX(120)), frame->height());
     Check1[1]->setEnabled(false);
 
     ui::AddLine(this, 0, 1920, kClientWidth, 45);

@@ -13,6 +13,7 @@
 #include "region_tree.h"
 #include "twips.h"
 #include "ui_service.h"
+#include "whole_items.h"
 
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -149,6 +150,7 @@ void FrmQuery::buildControls()
         (*tree)->setObjectName(tree == &TreeView1 ? QStringLiteral("TreeView1") : QStringLiteral("TreeView2"));
         (*tree)->setHeaderHidden(true);
         (*tree)->setColumnCount(1);
+        ui::ShowItemsWhole(*tree);
         (*tree)->setSelectionMode(QAbstractItemView::SingleSelection);
         (*tree)->hide();
         (*tree)->installEventFilter(this);

@@ -1,6 +1,7 @@
 #include "nav_tree_view.h"
 
 #include "nav_tree.h"
+#include "whole_items.h"
 
 #include <QHeaderView>
 #include <QAbstractItemDelegate>
@@ -20,7 +21,7 @@ NavTreeView::NavTreeView(QWidget* parent) : QTreeView(parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setExpandsOnDoubleClick(false);
     // Whole node texts; a scroll bar when they are wider than the panel.
-    setTextElideMode(Qt::ElideNone);
+    ui::ShowItemsWhole(this);
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(QHeaderView::Fixed);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

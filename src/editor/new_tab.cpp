@@ -15,11 +15,13 @@
 #include "qt_dialogs.h"
 #include "twips.h"
 #include "ui_service.h"
+#include "whole_items.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,6 +35,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QToolBar>
@@ -127,6 +130,7 @@ void NewTab::buildFrame()
     for (const char* m : NAVIGATE::kModes)
         cobNavigate->addItem(QString::fromUtf8(m));
     cobNavigate->setInsertPolicy(QComboBox::NoInsert);
+    cobNavigate->view()->setTextElideMode(Qt::ElideNone);
     cobNavigate->setEditText(QStringLiteral("选择导航方式"));
     // Only picking an entry is a click; a text set from code or typed raises nothing.
     connect(cobNavigate, &QComboBox::activated, this, [this] { cobNavigate_Activated(); });
@@ -198,7 +202,29 @@ void NewTab::buildFrame()
     }
     connect(VScroll1, &QScrollBar::valueChanged, this, [this] { VScroll1_Change(); });
     connect(HScroll1, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
-    pic3_ = QRect(150, 50, 1965, 6000);
+    pic3_ = QRect(150, 50, navigationPanelWidth(), 6000);
+}
+
+int NewTab::navigationPanelWidth() const
+{
+    // The form's 1965 twips, widened where its lists would cut a registration number under a mining
+    // area, a county's "名称(代码)" under its province and city, or the name of a navigation mode.
+    const QString county = QString(4, QChar(0x4E2D)) + QStringLiteral("(000000)");
+    int lists = std::max(ui::WidthToShowWhole(TvmDataList, ui::WidestRegistrationNumber(), 1),
+                         ui::WidthToShowWhole(TvDataList, county, 2));
+    lists = ui::PixelsToTwipsX(lists) + 50; // the lists stand 50 twips inside the panel
+    const QFontMetrics fm(cobNavigate->font());
+    int widestMode = 0;
+    for (int i = 0; i < cobNavigate->count(); ++i)
+        widestMode = std::max(widestMode, fm.horizontalAdvance(cobNavigate->itemText(i)));
+    QStyleOptionComboBox opt;
+    opt.initFrom(cobNavigate);
+    opt.editable = true;
+    // The edit box keeps 2 pixels and its frame's width inside on each side.
+    const int combo = cobNavigate->style()
+                          ->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(widestMode + 6, fm.height()), cobNavigate)
+                          .width();
+    return std::max({1965, lists, ui::PixelsToTwipsX(combo)});
 }
 
 void NewTab::buildPages()
@@ -224,6 +250,15 @@ void NewTab::buildPages()
             case editor::ControlKind::Label: {
                 auto* l = new QLabel(s.caption, parent);
                 l->setWordWrap(s.place.height() > 300);
+                // A caption written downwards, one character a line: the line-break rules would keep
+                // "︵层︶" on one line, wider than the column.
+                if (l->wordWrap() && s.place.width() < 2 * s.fontSize * 20) {
+                    QStringList down;
+                    for (const QChar c : s.caption)
+                        if (!c.isSpace())
+                            down << QString(c);
+                    l->setText(down.join(u'\n'));
+                }
                 if (s.center)
                     l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
                 else if (s.right)
@@ -277,6 +312,8 @@ void NewTab::buildPages()
                     editor::LimitTyping(e, s.maxLength);
                     if (s.right)
                         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                    // A value too long for its box shows whole in the tooltip.
+                    ui::ShowFromStart(e, true);
                     w = e;
                 }
                 break;

@@ -279,6 +279,8 @@ public:
     };
 
 private:
+    // The navigation panel's starting width in twips (the splitter's start position).
+    int navigationPanelWidth() const;
     QRect pic3_, pic1_, tempPic_;
     std::array<QPoint, 4> pageOrigins_{};
     std::map<QString, QWidget*> controls_;

@@ -10,6 +10,7 @@
 #include "region_tree.h"
 #include "twips.h"
 #include "ui_service.h"
+#include "whole_items.h"
 
 #include <QEvent>
 #include <functional>
@@ -26,6 +27,7 @@ RegionPicker::RegionPicker(NewTab& tab, QWidget* parent) : QTreeWidget(parent), 
     setHeaderHidden(true);
     setColumnCount(1);
     setFocusPolicy(Qt::ClickFocus);
+    ui::ShowItemsWhole(this);
     hide();
 }
 

@@ -64,7 +64,7 @@ DataExport::~DataExport() { Form_Unload(); }
 void DataExport::buildControls()
 {
     using ui::SetTwipsGeometry;
-    ui::SetFixedTwipsSize(this, kWidth - 90, kHeight - 405);
+    ui::SetFixedTwipsSize(this, kWidth, kHeight);
     const auto header =
         ui::AddDialogHeader(this, 8000, 585, QStringLiteral("Corvessa数据导出"), QRect(300, 120, 3000, 300), QFont(QStringLiteral("宋体"), 9));
     ui::AddStandardIcon(header.band, QStyle::SP_DriveHDIcon, 5910, 30, 480);

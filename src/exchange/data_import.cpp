@@ -43,7 +43,7 @@ DataImport::~DataImport() { Form_Unload(); }
 void DataImport::buildControls()
 {
     using ui::SetTwipsGeometry;
-    ui::SetFixedTwipsSize(this, kWidth - 90, kHeight - 405);
+    ui::SetFixedTwipsSize(this, kWidth, kHeight);
     ui::AddDialogHeader(this, 8000, 585, QStringLiteral("Corvessa数据导入"), QRect(300, 120, 3000, 300),
                         QFont(QStringLiteral("宋体"), 9));
     auto* text = new QLabel(QStringLiteral("请先指定导入数据库文件路径，然后选择登记号进行数据导入。所选数据将追加至数据库中，"

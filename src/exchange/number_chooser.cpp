@@ -2,6 +2,7 @@
 
 #include "qt_dialogs.h"
 #include "twips.h"
+#include "whole_items.h"
 
 #include <QEvent>
 #include <QFont>
@@ -143,6 +144,8 @@ RegistrationNumberChooser::RegistrationNumberChooser(ChooserVariant variant, QWi
         List1[i]->setSelectionMode(QAbstractItemView::ExtendedSelection);
         List1[i]->setUniformItemSizes(true);
         SetTwipsGeometry(List1[i], listLeft[i], 510, 1635, 1815);
+        ui::ShowItemsWhole(List1[i]);
+        ui::WidenToShowWhole(List1[i], ui::WidestRegistrationNumber());
         List1[i]->viewport()->installEventFilter(this);
         // Keyboard moves select as clicks do. The current row a list takes when it gets the focus
         // selects nothing and is no click: the commands stay as the opening left them.

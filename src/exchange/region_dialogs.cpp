@@ -17,6 +17,7 @@
 #include "text_rules.h"
 #include "twips.h"
 #include "ui_service.h"
+#include "whole_items.h"
 
 #include <QDir>
 #include <QFocusEvent>
@@ -70,6 +71,7 @@ RegionTreeView::RegionTreeView(QWidget* parent) : QTreeWidget(parent)
 {
     setObjectName(QStringLiteral("TreeView2"));
     setHeaderHidden(true);
+    ui::ShowItemsWhole(this);
     hide();
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         if (picked)

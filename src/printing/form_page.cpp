@@ -15,7 +15,6 @@ namespace {
 
 constexpr double kFontFactor = 1.143;
 constexpr double kTickFactor = 0.9;
-constexpr double kBaselineFactor = 0.8;
 constexpr int kSquareGap = 50;
 const QChar CR(13), LF(10);
 
@@ -123,10 +122,12 @@ void PrintTextBox(printer::Surface& t, FormSource& form, const PrintControl& c, 
         const double th = t.textHeight(QStringLiteral("中"));
         const int32_t x = PageX(r.left()) + dx;
         int32_t y = 0;
-        if (multi)
+        // An underlined box writes on its line; any other box as a label of its place does, so that
+        // digits stand on the baseline of the characters beside them (年, 月, 日).
+        if (multi || !tags.underline)
             y = PageY(r.top()) + dy;
         else
-            y = PageY(Round(r.top() + r.height() - (tags.underline ? th : kBaselineFactor * th))) + dy;
+            y = PageY(Round(r.top() + r.height() - th)) + dy;
         OutputLines(t, s, n, x, y, c.alignment);
     } else if (tags.spread && !tags.noText) {
         SpreadOutput(t, StripBlanks(s), r);

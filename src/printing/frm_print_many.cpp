@@ -9,6 +9,7 @@
 #include "program_state.h"
 #include "qt_dialogs.h"
 #include "twips.h"
+#include "whole_items.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -79,6 +80,8 @@ FrmPrintMany::FrmPrintMany(QWidget* parent) : QDialog(parent, ui::kFixedDialogFl
         model = new QStringListModel(list);
         list->setModel(model);
         ui::SetTwipsGeometry(list, left, 270, 2400, 1950);
+        ui::ShowItemsWhole(list);
+        ui::WidenToShowWhole(list, ui::WidestRegistrationNumber());
         return list;
     };
     List1 = makeList("List1", 120, List1Items);

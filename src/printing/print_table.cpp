@@ -5,6 +5,8 @@
 #include "print_surface.h"
 #include "text_rules.h"
 
+#include <algorithm>
+
 namespace Module_PrintTable {
 
 TableState state;
@@ -113,7 +115,8 @@ void WrapToWidth(printer::Surface& printer, float width, const QString& text, in
     lineCount = static_cast<int16_t>(count);
 }
 
-void PrintHeaderCells(printer::Surface& printer, int32_t x0, int32_t y0, const QString& fourthHeading)
+void PrintHeaderCells(printer::Surface& printer, int32_t x0, int32_t y0, const QString& fourthHeading,
+                      int16_t fourthNarrowing)
 {
     struct HeaderCell {
         int left;
@@ -139,14 +142,28 @@ void PrintHeaderCells(printer::Surface& printer, int32_t x0, int32_t y0, const Q
     };
     state.CellCharWidthBase = true;
     state.setBorders(1, 1, 1, 1);
+    constexpr int kFourthLeft = 2438;
     for (const HeaderCell& c : cells) {
-        state.CellX1 = static_cast<float>(x0 + c.left);
-        state.CellX2 = state.CellX1 + CmToTwips(c.width);
+        state.CellX1 = static_cast<float>(x0 + c.left - (c.left > kFourthLeft ? fourthNarrowing : 0));
+        state.CellX2 = state.CellX1 + CmToTwips(c.width) - (c.left == kFourthLeft ? fourthNarrowing : 0);
         state.CellY1 = static_cast<float>(y0 + c.top);
         state.CellY2 = state.CellY1 + CmToTwips(c.height);
         PrintCurrentCell(printer, c.text, kAlignCentre);
     }
     state.CellCharWidthBase = false;
+}
+
+int16_t ReserveTableNarrowing(int32_t x0)
+{
+    // The columns add up to 16.8 cm, a little more than the frame holds at the printing scale: the
+    // descriptive column gives up the difference and half a rule's width, so the right rule stays inside.
+    constexpr int kTableWidth = 8391 + 1134; // the last cell's left plus its 2 cm
+    constexpr int kRuleRoom = 15;
+    const editor::ControlEntry* shape = editor::FindControl(QStringLiteral("Shape1"), 0);
+    if (!shape)
+        return 0;
+    const int32_t frameRight = PageX(shape->place.left() + shape->place.width());
+    return static_cast<int16_t>(std::max<int32_t>(0, x0 + kTableWidth + kRuleRoom - frameRight));
 }
 
 void PrintTableHeader(printer::Surface& printer, int16_t continuation)
@@ -155,7 +172,8 @@ void PrintTableHeader(printer::Surface& printer, int16_t continuation)
     const editor::ControlEntry* grid = editor::FindControl(QStringLiteral("THFLEX"), 0);
     const int16_t x0 = textrules::ToShort(PageX(shape ? shape->place.left() : 0));
     const int16_t y0 = continuation != 0 ? CmToTwips(2) : textrules::ToShort(PageY(grid ? grid->place.top() : 0));
-    PrintHeaderCells(printer, x0, y0, QStringLiteral("矿石类型、品级\n（牌号）及主要\n组份含量"));
+    PrintHeaderCells(printer, x0, y0, QStringLiteral("矿石类型、品级\n（牌号）及主要\n组份含量"),
+                     ReserveTableNarrowing(x0));
 }
 
 } // namespace Module_PrintTable

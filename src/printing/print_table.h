@@ -63,6 +63,10 @@ void PrintTextAt(printer::Surface& printer, const QString& fontName, float fontS
 // the page's own fields, else with its top at 2 cm. On return CellY2 is the header's bottom edge.
 void PrintTableHeader(printer::Surface& printer, int16_t continuation);
 // The header's cells from an origin; the overlap list gives its own fourth heading.
-void PrintHeaderCells(printer::Surface& printer, int32_t x0, int32_t y0, const QString& fourthHeading);
+void PrintHeaderCells(printer::Surface& printer, int32_t x0, int32_t y0, const QString& fourthHeading,
+                      int16_t fourthNarrowing = 0);
+// How much the reserves table, starting at x0, is narrowed in its fourth column so that its right edge
+// stays inside the second page's frame (Shape1(0)) at the printing scale; 0 when it fits.
+int16_t ReserveTableNarrowing(int32_t x0);
 
 } // namespace Module_PrintTable

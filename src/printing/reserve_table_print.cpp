@@ -71,8 +71,9 @@ public:
         const uint8_t top = reserveLine && rowIndex_ == 0 ? 1 : 0;
         const uint8_t bottom = pageEnd || (reserveLine && lastReserve && qualityLines_ <= 3 * reserveLines) || lastExtra ? 1 : 0;
         static const float kWidths[4] = {1.3f, 1.3f, 1.7f, 3.5f};
+        const int16_t narrowing = ReserveTableNarrowing(static_cast<int32_t>(state.TableLeft));
         for (size_t c = 0; c < 4; ++c) {
-            state.CellX2 = state.CellX1 + CmToTwips(kWidths[c]);
+            state.CellX2 = state.CellX1 + CmToTwips(kWidths[c]) - (c == 3 ? narrowing : 0);
             state.setBorders(top, 1, bottom, 1);
             PrintCurrentCell(target_, takeThreeLines(texts_[c]), kAlignLeft);
             state.CellX1 = state.CellX2;

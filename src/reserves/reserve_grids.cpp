@@ -9,6 +9,8 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QStyledItemDelegate>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <algorithm>
 #include <functional>
@@ -115,6 +117,12 @@ void InitReserveGrids(NewTab& tab)
 {
     const QWidget* frame = tab.control(QStringLiteral("Shape1_0"));
     LayoutTableGrids(*tab.THFLEX0, *tab.TBFLEX0, frame ? frame->x() : tab.THFLEX0->x(), kBodyHeightTwips);
+    // The page grows to hold the body's scroll bar beside its frame.
+    if (QWidget* page = tab.TBFLEX0->parentWidget()) {
+        const int right = tab.TBFLEX0->geometry().right() + 1 + ui::TwipsToPixelsX(60);
+        if (page->width() < right)
+            page->resize(right, page->height());
+    }
 }
 
 void LayoutTableGrids(QTableWidget& header, QTableWidget& body, int left, double bodyHeightTwips)
@@ -153,7 +161,9 @@ void LayoutTableGrids(QTableWidget& header, QTableWidget& body, int left, double
     body.setColumnCount(header.columnCount());
     for (int c = 0; c < kColumnCount; ++c)
         body.setColumnWidth(c, header.columnWidth(c));
-    body.resize(header.width(), ui::TwipsToPixelsY(bodyHeightTwips));
+    // Room for the vertical scroll bar right of the last column, so it never covers that column.
+    const int scrollBar = body.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, body.verticalScrollBar());
+    body.resize(header.width() + scrollBar, ui::TwipsToPixelsY(bodyHeightTwips));
     body.setUpdatesEnabled(true);
     body.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     body.setEnabled(true);

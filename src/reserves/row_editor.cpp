@@ -17,6 +17,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -110,7 +111,10 @@ void RowEditorWindow::InitEditGrid()
         item->setTextAlignment(Qt::AlignCenter);
         MSFlexGrid1->setItem(r, 0, item);
     }
-    MSFlexGrid1->resize(ui::TwipsToPixelsX(width) + 2, ui::TwipsToPixelsY(7 * 10080 / 25.4));
+    // Room for the vertical scroll bar right of the last column, so it never covers that column or
+    // the drop button over it.
+    const int scrollBar = MSFlexGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, MSFlexGrid1->verticalScrollBar());
+    MSFlexGrid1->resize(ui::TwipsToPixelsX(width) + 2 + scrollBar, ui::TwipsToPixelsY(7 * 10080 / 25.4));
     MSFlexGrid1->setUpdatesEnabled(true);
 }
 

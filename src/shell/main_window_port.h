@@ -3,6 +3,7 @@
 // and the registry of windows and procedures that its commands open. Declared here so that every
 // subsystem can reach the main window without including it.
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <map>
 
@@ -69,6 +70,14 @@ public:
     // Opens the named window; false when nothing is registered under the name.
     bool open(const QString& name) const;
     void clear() { openers_.clear(); }
+    // Every registered name, in order.
+    QStringList names() const
+    {
+        QStringList all;
+        for (const auto& entry : openers_)
+            all << entry.first;
+        return all;
+    }
 
 private:
     std::map<QString, Opener> openers_;

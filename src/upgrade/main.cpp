@@ -14,7 +14,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Veltrane"));
     ui::kProgramTitle = "Veltrane";
     platform::kAppSource = "Veltrane";
-    ui::InstallFontSubstitutes();
+    ui::UseFormFont();
+    ui::InstallQtTranslation();
     ui::QtDialogs dialogs;
     ui::SetDialogs(&dialogs);
     help::InstallHelpWindow();

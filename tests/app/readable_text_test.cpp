@@ -2,6 +2,8 @@
 // whole, and no grid or tree shortens a text with "…".
 #include "../coords/editor_page_fixture.h"
 #include "cell_delegate.h"
+#include "db.h"
+#include "program_state.h"
 #include "form_table.h"
 #include "frm_code.h"
 #include "nav_tree.h"
@@ -9,8 +11,11 @@
 #include "qt_dialogs.h"
 #include "reserve_grids.h"
 #include "twips.h"
+#include "whole_items.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -171,6 +176,101 @@ TEST_F(ReadableTextTest, TheWidestValueOfEachCellFitsItsWidth)
             ++checked;
         }
     EXPECT_GE(checked, 6);
+}
+
+// A registration loaded with long values: every one-line box shows its value from the first
+// character, also after the focus leaves it; a number box holds the widest number its field takes in
+// the form's face, and a name too long for its box is its tooltip.
+TEST_F(ReadableTextTest, ALoadedValueShowsFromItsFirstCharacter)
+{
+    const QString number = QStringLiteral("1653225992001");
+    const QString office = QStringLiteral("新疆维吾尔自治区国土资源厅");
+    db::Connection& conn = *MAINBAS::vars.AdoConn;
+    const db::Value n(number);
+    conn.insertRow(QStringLiteral("登记"), {{QStringLiteral("登记号"), n},
+                                          {QStringLiteral("初审单位"), db::Value(office)},
+                                          {QStringLiteral("审定单位"), db::Value(office)},
+                                          {QStringLiteral("核实单位"), db::Value(office)},
+                                          {QStringLiteral("填报单位"), db::Value(office)}});
+    conn.insertRow(QStringLiteral("查明"), {{QStringLiteral("登记号"), n},
+                                          {QStringLiteral("探矿权人"), db::Value(office + office)}});
+    conn.insertRow(QStringLiteral("坐标"), {{QStringLiteral("登记号"), n},
+                                          {QStringLiteral("总进尺"), db::Value(11001.1)},
+                                          {QStringLiteral("坑道掘进"), db::Value(4543.7)},
+                                          {QStringLiteral("计算面积"), db::Value(7.7043)},
+                                          {QStringLiteral("矿权面积"), db::Value(12.345)},
+                                          {QStringLiteral("矿权最高标高"), db::Value(-1250.5)}});
+    tab_->cobNavigate_Click();
+    const int node = tab_->listTree().tree().find(number);
+    ASSERT_NE(node, 0);
+    tab_->listTree().select(node);
+    tab_->TvmDataList_NodeClick();
+    ASSERT_EQ(myvbs::vars.CurrentRegNumber, number);
+
+    int loaded = 0;
+    for (int page = 0; page < 4; ++page) {
+        tab_->KNPIC[static_cast<size_t>(page)]->show();
+        for (QLineEdit* box : tab_->KNPIC[static_cast<size_t>(page)]->findChildren<QLineEdit*>()) {
+            if (box->text().isEmpty() || !box->isVisibleTo(tab_->KNPIC[static_cast<size_t>(page)]))
+                continue;
+            ++loaded;
+            const QString name = box->objectName() + u' ' + box->text();
+            EXPECT_EQ(box->cursorPosition(), 0) << name.toStdString();
+            const bool fits = QFontMetrics(box->font()).horizontalAdvance(box->text()) <= BoxRoom(*box);
+            if (!fits) {
+                EXPECT_EQ(ui::ShownToolTip(*box), box->text()) << name.toStdString();
+            }
+            // The view starts at the first character: the cursor before it stands at the box's left.
+            if (!fits || !(box->alignment() & Qt::AlignRight)) {
+                EXPECT_LE(box->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), box->contentsRect().left() + 4)
+                    << name.toStdString();
+            }
+        }
+    }
+    EXPECT_GE(loaded, 10);
+    for (const char* column : {"总进尺", "坑道掘进", "计算面积", "初审单位"}) {
+        QLineEdit* box = nullptr;
+        for (const editor::ControlEntry& s : editor::FormControls())
+            if (s.column == QString::fromUtf8(column))
+                box = tab_->findChild<QLineEdit*>(s.objectName());
+        ASSERT_NE(box, nullptr) << column;
+        EXPECT_FALSE(box->text().isEmpty()) << column;
+    }
+
+    // Leaving a box after moving to its end shows it from the start again.
+    QLineEdit* owner = tab_->findChild<QLineEdit*>(QStringLiteral("Kn2Data_2"));
+    ASSERT_NE(owner, nullptr);
+    tab_->KNPIC[0]->show();
+    owner->end(false);
+    EXPECT_EQ(owner->cursorPosition(), owner->text().size());
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(owner, &out);
+    EXPECT_EQ(owner->cursorPosition(), 0);
+
+    // Each number box holds as many of the widest digit as its field takes, or shows them in its
+    // tooltip where its neighbours keep it narrower.
+    for (const editor::ControlEntry& s : editor::FormControls()) {
+        if (!s.number || s.maxLength <= 0 || s.multiline)
+            continue;
+        auto* box = tab_->findChild<QLineEdit*>(s.objectName());
+        if (!box)
+            continue;
+        const QString widest(s.maxLength, u'8');
+        box->setText(widest);
+        if (QFontMetrics(box->font()).horizontalAdvance(widest) > BoxRoom(*box)) {
+            EXPECT_EQ(ui::ShownToolTip(*box), widest) << s.objectName().toStdString() << " (" << s.column.toStdString() << ")";
+        }
+        EXPECT_EQ(box->toolTip(), s.column) << "the column stays the box's own tooltip";
+        box->setText(QString());
+        EXPECT_EQ(ui::ShownToolTip(*box), s.column) << s.objectName().toStdString();
+    }
+    for (const auto& [column, value] : {std::pair{"计算面积", "7.7043"}, std::pair{"坑道掘进", "4543.75"},
+                                        std::pair{"总进尺", "11001.15"}, std::pair{"矿权最高标高", "-1250.55"}})
+        for (const editor::ControlEntry& s : editor::FormControls())
+            if (const auto* box = tab_->findChild<QLineEdit*>(s.objectName()); box && s.column == QString::fromUtf8(column)) {
+                EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(QString::fromUtf8(value)), BoxRoom(*box))
+                    << column << ": " << value;
+            }
 }
 
 // The code browser's codes and column names, each in its column.

@@ -289,6 +289,8 @@ TEST_F(InputHandlersTest, ANumberTakenByAnotherRegistrationIsReported)
         myvbs::vars.KeyFieldsChanged = false;
         if (c.taken)
             expectInfo("【登记号】重复，请重新填写！");
+        // The box shows a value set from code from its start: the clerk goes to its end to type on.
+        qobject_cast<QLineEdit*>(tab->Kn1Data[0])->end(false);
         QTest::keyClicks(tab->Kn1Data[0], QString::fromUtf8(c.typed).mid(12));
         EXPECT_EQ(myvbs::vars.KeyFieldsChanged, !c.taken) << c.typed;
         EXPECT_TRUE(dialogs->allAnswered()) << c.typed;

@@ -283,7 +283,8 @@ TEST_F(NewTabTest, WheelScrollsOnlyOverThePageArea)
 TEST_F(NewTabTest, TheWheelOverAControlOfAPageScrollsThePageAndLeavesTheValue)
 {
     NewTab* tab = open();
-    frameOf(tab)->resize(ui::TwipsToPixelsX(9000), ui::TwipsToPixelsY(6500));
+    // Wide enough that each control stands inside the page's viewport, beside the navigation panel.
+    frameOf(tab)->resize(ui::TwipsToPixelsX(9500), ui::TwipsToPixelsY(6500));
     QApplication::processEvents();
     QComboBox* combo = tab->Combo1.front();
     combo->setCurrentIndex(1);

@@ -123,7 +123,7 @@ TEST_F(Renderer, TextBoxesLabelsAndChecksOnTheRecordingSurface)
     controls[0].tag = QStringLiteral("V10,Y");
     print(controls);
 
-    // The year box: 2008 in Chinese numerals, right-aligned, placed as if 10 twips lower.
+    // The year box: 2008 in Chinese numerals, right-aligned, 10 twips lower.
     const auto year2008 = textsNamed(QStringLiteral("二○○八\r"));
     ASSERT_EQ(year2008.size(), 1u);
     // Four numerals at 9 × 1.143 point do not fit the box: fitted half a point smaller at a time.
@@ -131,7 +131,8 @@ TEST_F(Renderer, TextBoxesLabelsAndChecksOnTheRecordingSurface)
     EXPECT_LT(year2008[0]->fontSize, 9 * 1.143);
     const int32_t boxW = textrules::ToLong(645 * 1.2f), boxH = textrules::ToLong(255 * 1.5f);
     EXPECT_DOUBLE_EQ(year2008[0]->x, PT::PageX(3240) + textrules::ToLong(boxW - tw - 20));
-    EXPECT_DOUBLE_EQ(year2008[0]->y, PT::PageY(textrules::ToLong(7540 + 255 - 0.8 * th)) + textrules::ToLong((boxH - th) / 2));
+    // Not underlined: placed as a label of its place is, on the baseline of the characters beside it.
+    EXPECT_DOUBLE_EQ(year2008[0]->y, PT::PageY(7540) + textrules::ToLong((boxH - th) / 2));
 
     const double th9 = 9 * 1.143 * 20;
     // Underlines: "x" like "X", "X,V10" not shifted, "N,X" and an empty box only the line.
@@ -526,6 +527,43 @@ TEST_F(PrintToPdf, FourPagesInOneFile)
                     w = &word;
             EXPECT_NE(w, nullptr) << "page number " << page + 1;
         }
+    }
+}
+
+// The cover's date: each number on the baseline of the 年, 月 and 日 after it.
+TEST_F(PrintToPdf, TheDateDigitsStandOnTheBaselineOfTheCharactersBesideThem)
+{
+    const QString number = QStringLiteral("1110000250001");
+    row("登记", number, {{QStringLiteral("填表日期"), db::Value(QStringLiteral("2005年11月25日"))}});
+    row("查明", number);
+    open();
+    clickListNode(number);
+    const QString file = path(QStringLiteral("cover.pdf"));
+    myvbs::vars.PagesToPrint.fill(0);
+    myvbs::vars.PagesToPrint[0] = -1; // the cover alone
+    dialogs->expectFile(file);
+    PT::EditorFormSource form(*tab);
+    ASSERT_TRUE(MAINBAS::RunPrintCommand([&form] { return MAINBAS::PrintRegistrationPages(form); }));
+    const auto words = pdf_probe::Words(file);
+    const struct {
+        const char* digits;
+        const char* beside;
+    } parts[] = {{"2005", "年"}, {"11", "月"}, {"25", "日"}};
+    for (const auto& p : parts) {
+        // pdftotext joins characters on one baseline into a word: a joined pair stands on one line.
+        const pdf_probe::Word* digits = nullptr;
+        const pdf_probe::Word* beside = nullptr;
+        for (const auto& w : words)
+            if (w.page == 0 && w.text.startsWith(QString::fromUtf8(p.digits)) && !digits)
+                digits = &w;
+        for (const auto& w : words)
+            if (w.page == 0 && w.text.contains(QString::fromUtf8(p.beside)) && digits && std::abs(w.xMin - digits->xMax) < 20)
+                beside = &w;
+        ASSERT_NE(digits, nullptr) << p.digits;
+        if (digits->text.contains(QString::fromUtf8(p.beside)))
+            continue;
+        ASSERT_NE(beside, nullptr) << p.beside;
+        EXPECT_NEAR(digits->yMax, beside->yMax, 0.5) << p.digits << " against " << p.beside;
     }
 }
 

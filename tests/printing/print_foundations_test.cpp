@@ -248,8 +248,12 @@ TEST_F(PrintFoundations, PrintCellPlacesLinesAndEdges)
 TEST_F(PrintFoundations, TableHeaderOnTheFormPageAndOnContinuationPages)
 {
     PT::PrintTableHeader(surface, 0);
-    EXPECT_EQ(PT::state.CellX1, 992 + 8391);
-    EXPECT_EQ(PT::state.CellX2, 992 + 9525);
+    // The descriptive column gives up what the table would stand past the frame (33 twips) and
+    // half a rule's width.
+    const int narrowing = PT::ReserveTableNarrowing(992);
+    EXPECT_EQ(narrowing, 992 + 9525 + 15 - PT::PageX(160 + 7910));
+    EXPECT_EQ(PT::state.CellX1, 992 + 8391 - narrowing);
+    EXPECT_EQ(PT::state.CellX2, 992 + 9525 - narrowing);
     EXPECT_EQ(PT::state.CellY1, 7230 + 567);
     EXPECT_EQ(PT::state.CellY2, 7230 + 1134);
     EXPECT_FALSE(PT::state.CellCharWidthBase);

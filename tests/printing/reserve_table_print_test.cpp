@@ -2,6 +2,7 @@
 // texts from small registrations; the code-table texts of a job against the lookups; and a real PDF.
 #include "../reserves/reserve_fixture.h"
 #include "code_lookups.h"
+#include "form_table.h"
 #include "page_geometry.h"
 #include "pdf_probe.h"
 #include "print_surface.h"
@@ -417,6 +418,23 @@ TEST_F(ReserveTablePrint, JobLookupsGiveTheLookupsTexts)
         EXPECT_TRUE(cached.usesMetalUnit(99999, 0));
     }
     myvbs::vars.ReserveEditorOpen = false;
+}
+
+// Every rule of the table, header and rows, inside the second page's frame at the printing scale.
+TEST_F(ReserveTablePrint, TheTableStaysInsideThePagesFrame)
+{
+    add(quality(1, 1, "Cu"));
+    add(reserve(1, u("111b")));
+    ASSERT_TRUE(print());
+    const editor::ControlEntry* frame = editor::FindControl(u("Shape1"), 0);
+    ASSERT_NE(frame, nullptr);
+    const double frameRight = PT::PageX(frame->place.left() + frame->place.width());
+    double right = 0;
+    for (const auto* l : surface.lines())
+        right = std::max({right, l->x, l->x2});
+    EXPECT_GT(right, frameRight - 100) << "the table reaches across the page";
+    // Half a rule's width inside: the line drawn on the rightmost edge stays off the frame.
+    EXPECT_LE(right, frameRight - 10);
 }
 
 // Within one print command (a batch) the tables share the lookups: the code tables are read once

@@ -7,6 +7,8 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QTableWidget>
+#include <QScrollBar>
+#include <QStyle>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -97,7 +99,10 @@ TEST_F(ReserveGridsTest, TheBodyIsLaidOutEmptyUnderTheHeader)
     EXPECT_EQ(body->rowCount(), 0);
     EXPECT_EQ(body->columnCount(), 10);
     EXPECT_EQ(body->x(), header->x());
-    EXPECT_EQ(body->width(), header->width());
+    // The body's scroll bar stands right of the last column, never over it.
+    EXPECT_EQ(body->width(), header->width() + body->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                                          body->verticalScrollBar()));
+    EXPECT_LE(body->geometry().right(), body->parentWidget()->width());
     EXPECT_EQ(body->height(), ui::TwipsToPixelsY(reserves::kBodyHeightTwips));
     for (int c = 0; c < 10; ++c)
         EXPECT_EQ(body->columnWidth(c), header->columnWidth(c)) << c;

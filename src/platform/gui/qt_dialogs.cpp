@@ -1,9 +1,20 @@
 #include "qt_dialogs.h"
 
+#include "program.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QLibraryInfo>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSpacerItem>
+#include <QStyle>
+#include <QTranslator>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -14,7 +25,78 @@ namespace ui {
 namespace {
 ModalOpener g_opener;
 QPointer<QWidget> g_main;
+
+// The window manager shortens a title wider than its window: the box is made wide enough for its
+// title beside the title bar's buttons.
+void KeepTitleWhole(QMessageBox& box)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    // The title bar's icon and its three buttons, and the frame's corners.
+    const int barButtons = 4 * box.style()->pixelMetric(QStyle::PM_TitleBarHeight) + 24;
+    const int wanted = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) + barButtons;
+    grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
+QString SettingsFile() { return program::JoinPath(program::Folder(), QStringLiteral("dialogs.ini")); }
+
 } // namespace
+
+QString FileKind(const QString& filter)
+{
+    // The first pattern's extension names the kind: "MS Access Files(*.mdb)" is "mdb".
+    static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
+    const QRegularExpressionMatch m = pattern.match(filter);
+    return m.hasMatch() ? m.captured(1).toLower() : QStringLiteral("file");
+}
+
+QString LastFolder(const QString& kind)
+{
+    const QSettings settings(SettingsFile(), QSettings::IniFormat);
+    const QString folder = settings.value(QStringLiteral("LastFolder/") + kind).toString();
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+QString StartPath(const QString& kind, const QString& proposed)
+{
+    const QFileInfo given(proposed);
+    // A path the caller gives with its folder stays; a bare name goes to the folder used last.
+    if (!proposed.isEmpty() && given.isAbsolute())
+        return proposed;
+    QString folder = LastFolder(kind);
+    if (folder.isEmpty())
+        folder = program::Folder();
+    return proposed.isEmpty() ? folder : program::JoinPath(folder, proposed);
+}
+
+void RememberFolder(const QString& kind, const QString& chosen, bool isFolder)
+{
+    if (chosen.isEmpty())
+        return;
+    QSettings settings(SettingsFile(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("LastFolder/") + kind, isFolder ? chosen : QFileInfo(chosen).absolutePath());
+}
+
+void UseFormFont()
+{
+    InstallFontSubstitutes();
+    QApplication::setFont(QFont(QStringLiteral("宋体"), 9));
+}
+
+bool InstallQtTranslation()
+{
+    // Qt's own dialogs (files, printing, standard buttons) in Chinese.
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
+}
 
 int QtDialogs::msgBox(const QString& prompt, int style, const QString& title)
 {
@@ -69,6 +151,7 @@ int QtDialogs::msgBox(const QString& prompt, int style, const QString& title)
     const int def = (style & vbDefaultButton3) ? 2 : (style & vbDefaultButton2) ? 1 : 0;
     if (def < static_cast<int>(buttons.size()))
         box.setDefaultButton(buttons[static_cast<size_t>(def)]);
+    KeepTitleWhole(box);
     box.exec();
     for (size_t i = 0; i < buttons.size(); ++i)
         if (box.clickedButton() == buttons[i])
@@ -89,24 +172,35 @@ QString QtDialogs::inputBox(const QString& prompt, const QString& title, const Q
 
 QString QtDialogs::openFile(const QString& title, const QString& folder, const QString& filter, bool mustExist)
 {
-    if (mustExist)
-        return QFileDialog::getOpenFileName(MainWidget(), title, folder, filter);
-    QFileDialog dialog(MainWidget(), title, folder, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    const QString kind = FileKind(filter);
+    QString chosen;
+    if (mustExist) {
+        chosen = QFileDialog::getOpenFileName(MainWidget(), title, StartPath(kind, folder), filter);
+    } else {
+        QFileDialog dialog(MainWidget(), title, StartPath(kind, folder), filter);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+            chosen = dialog.selectedFiles().constFirst();
+    }
+    RememberFolder(kind, chosen, false);
+    return chosen;
 }
 
 QString QtDialogs::saveFile(const QString& title, const QString& proposedPath, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(MainWidget(), title, proposedPath, filter);
+    const QString kind = FileKind(filter);
+    const QString chosen = QFileDialog::getSaveFileName(MainWidget(), title, StartPath(kind, proposedPath), filter);
+    RememberFolder(kind, chosen, false);
+    return chosen;
 }
 
 QString QtDialogs::chooseFolder(const QString& title, const QString& folder)
 {
-    return QFileDialog::getExistingDirectory(MainWidget(), title, folder);
+    const QString kind = QStringLiteral("folder");
+    const QString chosen = QFileDialog::getExistingDirectory(MainWidget(), title, StartPath(kind, folder));
+    RememberFolder(kind, chosen, true);
+    return chosen;
 }
 
 void QtDialogs::restorePointer()

@@ -44,4 +44,19 @@ private:
 // The form's fonts (宋体, 楷体_GB2312) are drawn with the installed CJK font.
 void InstallFontSubstitutes();
 
+// The windows' font: the form's face and size (宋体 9), which the dialogs' places were measured in.
+void UseFormFont();
+
+// Loads Qt's Chinese translation (qtbase_zh_CN from Qt's translations folder) for Qt's own dialogs;
+// false when it is not installed.
+bool InstallQtTranslation();
+
+// File pickers start in the folder last used for that kind of file, kept in the program folder's
+// dialogs.ini, else in the program folder. The kind is the extension of the filter's first pattern.
+QString FileKind(const QString& filter);
+QString LastFolder(const QString& kind); // empty when none was kept or it is gone
+// Where a picker starts: a path with its folder as given; a bare file name in the folder used last.
+QString StartPath(const QString& kind, const QString& proposed);
+void RememberFolder(const QString& kind, const QString& chosen, bool isFolder);
+
 } // namespace ui
