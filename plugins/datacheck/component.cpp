@@ -24,6 +24,26 @@
 
 namespace {
 
+// What the component tells the program when it cannot run, in one table.
+namespace msg {
+QString DatabaseMissing(const QString& path)
+{
+    return QStringLiteral("文件未找到：数据库文件“%1”不存在，无法检查。请先在参数设置中指定登记数据库。").arg(path);
+}
+QString DatabaseUnopenable(const QString& path, const QString& original)
+{
+    return QStringLiteral("无法打开数据库文件“%1”进行检查。\n").arg(path) + original;
+}
+QString CheckFailed(const QString& original)
+{
+    return QStringLiteral("检查时读取数据库出错，检查未完成。请稍后再试。\n") + original;
+}
+QString SettingsNotSaved(const QString& file)
+{
+    return QStringLiteral("路径/文件访问错误：检查指标的设置无法保存到“%1”。请检查程序文件夹的写入权限。").arg(file);
+}
+} // namespace msg
+
 void SetError(QlDataCheckError* error, int32_t number, const QString& text)
 {
     if (!error)
@@ -206,12 +226,12 @@ int32_t CheckData(QlDataCheck* self, int32_t, int32_t, const char*, const char* 
     auto* c = reinterpret_cast<Component*>(self);
     const QString path = datacheck::DatabaseOfConnectionText(QString::fromUtf8(connectionText));
     if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        SetError(error, 53, QStringLiteral("File not found: ") + path);
+        SetError(error, 53, msg::DatabaseMissing(path));
         return 53;
     }
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        SetError(error, 3704, QString::fromUtf8(sqlite3_errmsg(db)));
+        SetError(error, 3704, msg::DatabaseUnopenable(path, QString::fromUtf8(sqlite3_errmsg(db))));
         sqlite3_close(db);
         return 3704;
     }
@@ -225,7 +245,7 @@ int32_t CheckData(QlDataCheck* self, int32_t, int32_t, const char*, const char* 
         window.run(db, datacheck::LoadIndicators(folder), QString::fromUtf8(provincePrefix));
         window.exec();
     } catch (const std::exception& e) {
-        SetError(error, 3709, QString::fromUtf8(e.what()));
+        SetError(error, 3709, msg::CheckFailed(QString::fromUtf8(e.what())));
         rc = 3709;
     }
     sqlite3_close(db);
@@ -257,7 +277,7 @@ int32_t CustomizeIndicators(QlDataCheck*, int32_t, int32_t, const char*, const c
     for (int i = 0; i < datacheck::IndicatorCount; ++i)
         on[static_cast<size_t>(i)] = boxes[static_cast<size_t>(i)]->isChecked();
     if (!datacheck::SaveIndicators(folder, on)) {
-        SetError(error, 75, QStringLiteral("Path/File access error: ") + folder + QStringLiteral("/datacheck.ini"));
+        SetError(error, 75, msg::SettingsNotSaved(folder + QStringLiteral("/datacheck.ini")));
         return 75;
     }
     return 0;

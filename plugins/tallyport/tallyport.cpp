@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -31,6 +32,10 @@ const QString kRoot = QStringLiteral("tallyport");
 
 struct Failure : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+// The file is sound but its registration number is held already: told apart from a bad file.
+struct NumberHeld : Failure {
+    using Failure::Failure;
 };
 
 QString arg(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
@@ -564,7 +569,7 @@ void importXml(const QString& dbPath, const QString& system, const QString& xmlP
             Stmt held(db.get(), QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(quoted(table), quoted(format.keyName)));
             bindText(held.get(), 1, doc.key);
             if (sqlite3_step(held.get()) == SQLITE_ROW)
-                throw Failure("the registration is held already");
+                throw NumberHeld("the registration is held already");
         }
         for (const CheckedTable& t : checked)
             for (const CheckedRow& r : t.rows) {
@@ -615,8 +620,34 @@ TALLYPORT_API int xmlimport(intptr_t /*parent*/, const char* connection, const c
     try {
         importXml(arg(connection), arg(system), arg(xmlPath), arg(keyPath), arg(valuePath), arg(tables), arg(keyFields));
         return 1;
+    } catch (const NumberHeld&) {
+        if (result)
+            result[0] = '2';
+        return 2;
     } catch (...) {
         fail(result);
+        return 0;
+    }
+}
+
+// The registration number an XML file carries, so the program can name it; 0 when the file cannot be
+// read or the number does not fit the buffer.
+TALLYPORT_API int xmlfilekey(const char* system, const char* xmlPath, const char* keyPath, const char* valuePath,
+                             const char* tables, const char* keyFields, char* key, int keySize)
+{
+    try {
+        const Format format = readFormat(arg(keyPath), arg(valuePath), arg(system));
+        const QStringList keyParts = arg(keyFields).split(u';');
+        if (!key || keyParts.size() < 2)
+            return 0;
+        const QByteArray k =
+            readDocument(arg(xmlPath), format, arg(system), keyParts[1], tableList(arg(tables))).key.toUtf8();
+        if (keySize <= k.size())
+            return 0;
+        std::memcpy(key, k.constData(), static_cast<size_t>(k.size()));
+        key[k.size()] = '\0';
+        return 1;
+    } catch (...) {
         return 0;
     }
 }

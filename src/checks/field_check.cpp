@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "field_helpers.h"
+#include "messages.h"
 #include "program.h"
 #include "report_file.h"
 #include "run_pulse.h"
@@ -39,9 +40,9 @@ namespace {
 const QString kBlanks = QStringLiteral("   ");
 const char* const kKindOne = " where substr(\"登记号\",1,1)='1'";
 
-[[noreturn]] void ThrowAppError(long number, const char* text)
+[[noreturn]] void ThrowAppError(long number, const QString& text)
 {
-    throw platform::AppError(number, QString::fromUtf8(platform::kAppSource), QString::fromUtf8(text));
+    throw platform::AppError(number, QString::fromUtf8(platform::kAppSource), text);
 }
 
 // Error boxes of one step: at most one per key (a rule, or the step itself), however many rows fail.
@@ -84,7 +85,7 @@ public:
     {
         const auto it = index_.find(name);
         if (it == index_.end())
-            ThrowAppError(3265, "Item cannot be found in the collection corresponding to the requested name or ordinal.");
+            throw platform::AppError(3265, QString::fromUtf8(platform::kAppSource), platform::msg::ItemNotFound(name));
         return it->second;
     }
     KCUTIL::Field field(int i) const { return {types_[i], st_.value(i)}; }
@@ -107,7 +108,8 @@ public:
                 return d;
         if (const auto n = textrules::StrictNumber(KCUTIL::FieldText(f)))
             return n;
-        ThrowAppError(13, "Type mismatch");
+        throw platform::AppError(13, QString::fromUtf8(platform::kAppSource),
+                                 platform::msg::TypeMismatch(QStringLiteral("字段“%1”的值").arg(name), KCUTIL::FieldText(f)));
     }
     // The text of a field for a line, the empty text when the field is missing.
     QString textOrEmpty(const QString& name) const
@@ -551,10 +553,10 @@ void AveragesPass(db::Connection& conn, const Step& step, SectionWriter& w, cons
         auto whole = [&errors](const db::Value& v, int64_t& held) {
             try {
                 if (v.isNull())
-                    ThrowAppError(94, "Invalid use of Null");
+                    ThrowAppError(94, platform::msg::InvalidUseOfNull());
                 const auto n = textrules::StrictNumber(v.toText());
                 if (!n)
-                    ThrowAppError(13, "Type mismatch");
+                    ThrowAppError(13, platform::msg::TypeMismatch());
                 held = textrules::ToLong(*n);
             } catch (const std::exception& e) {
                 errors.report(e);

@@ -3,6 +3,7 @@
 #include "editor_port.h"
 #include "errors.h"
 #include "main_window_port.h"
+#include "messages.h"
 #include "plugin_loader.h"
 #include "program.h"
 #include "program_state.h"
@@ -143,7 +144,7 @@ void RunDataCheck(int16_t mode, const QString& systemName)
         ComponentRef component{CreateComponent()};
         if (!component.p)
             throw platform::AppError(429, QString::fromUtf8(kComponentName),
-                                     QStringLiteral("ActiveX component can't create object"));
+                                     platform::msg::CannotCreateObject(QString::fromUtf8(kComponentName)));
         QlDataCheckError error{0, {0}};
         const QByteArray name = systemName.toUtf8();
         const QByteArray folder = program::Folder().toUtf8();

@@ -1,5 +1,6 @@
 #include "region_delete.h"
 
+#include "checks_messages.h"
 #include "errors.h"
 #include "region_exchange.h"
 #include "region_filter.h"
@@ -11,7 +12,7 @@ void DeleteRegionData(db::Connection& conn, const QString& codeText, bool allKin
     const exchange::RegionFilter filter = exchange::RegionFilter::FromText(codeText);
     exchange::RequireRegionCondition(filter);
     if (!filter.hasCondition())
-        throw platform::AppError(5, QString::fromUtf8(platform::kAppSource), QStringLiteral("No region is chosen."));
+        throw platform::AppError(5, QString::fromUtf8(platform::kAppSource), checks::msg::RegionNotChosen());
     db::Transaction tx(conn);
     exchange::DeleteRegionBeforeImport(conn, filter, allKinds);
     tx.commit();

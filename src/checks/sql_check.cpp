@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "file_helpers.h"
+#include "messages.h"
 #include "program.h"
 #include "report_file.h"
 #include "text_rules.h"
@@ -51,7 +52,7 @@ void RemoveFile(const QString& path)
 {
     if (QFileInfo::exists(path) && !QFile::remove(path))
         throw platform::AppError(75, QString::fromUtf8(platform::kAppSource),
-                                 QStringLiteral("Path/File access error: ") + QDir::toNativeSeparators(path));
+                                 platform::msg::PathAccessError(path));
 }
 
 QString ValueText(const db::Value& v)
@@ -119,7 +120,7 @@ bool MakeTempDb(const QString& dbPath)
         return false;
     if (!QFile::copy(templ, scratch))
         throw platform::AppError(75, QString::fromUtf8(platform::kAppSource),
-                                 QStringLiteral("Path/File access error: ") + QDir::toNativeSeparators(scratch));
+                                 platform::msg::PathAccessError(scratch));
     QFile::setPermissions(scratch, QFile::permissions(scratch) | QFileDevice::WriteOwner);
     db::ConnectionPtr conn = db::Connection::Open(scratch);
     // The registration file is attached to the scratch connection and only read from.

@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "file_helpers.h"
 #include "gauss_kruger.h"
+#include "messages.h"
 #include "program_state.h"
 
 #include <cmath>
@@ -17,7 +18,7 @@ double CellNumber(const QString& text)
 {
     const auto v = textrules::StrictNumber(text);
     if (!v)
-        throw platform::AppError(13, platform::kAppSource, QStringLiteral("Type mismatch"));
+        throw platform::AppError(13, platform::kAppSource, platform::msg::TypeMismatch(QStringLiteral("坐标"), text));
     return *v;
 }
 

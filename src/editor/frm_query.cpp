@@ -5,6 +5,7 @@
 #include "dialog_parts.h"
 #include "errors.h"
 #include "main_window_port.h"
+#include "messages.h"
 #include "mineral_tree.h"
 #include "navigate.h"
 #include "program_state.h"
@@ -37,7 +38,7 @@ db::Connection& AdoConn()
 {
     if (!MAINBAS::vars.AdoConn)
         throw platform::AppError(3704, QString::fromUtf8(platform::kAppSource),
-                                 QStringLiteral("Operation is not allowed when the object is closed."));
+                                 platform::msg::ObjectClosed());
     return *MAINBAS::vars.AdoConn;
 }
 

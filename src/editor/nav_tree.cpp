@@ -1,6 +1,7 @@
 #include "nav_tree.h"
 
 #include "errors.h"
+#include "messages.h"
 #include "text_rules.h"
 
 #include <algorithm>
@@ -14,12 +15,12 @@ namespace {
 
 [[noreturn]] void KeyNotUnique()
 {
-    throw platform::AppError(35602, platform::kAppSource, QStringLiteral("Key is not unique in collection"));
+    throw platform::AppError(35602, platform::kAppSource, platform::msg::KeyNotUnique({}));
 }
 
 [[noreturn]] void NoSuchNode()
 {
-    throw platform::AppError(35600, platform::kAppSource, QStringLiteral("Index out of bounds"));
+    throw platform::AppError(35600, platform::kAppSource, platform::msg::IndexOutOfBounds());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "form_widgets.h"
 #include "main_window_port.h"
+#include "messages.h"
 #include "nav_tree.h"
 #include "new_tab.h"
 #include "page_services.h"
@@ -74,7 +75,7 @@ void ShowUnchanged(const std::exception& e, const QString& note)
 db::Connection& Conn()
 {
     if (!MAINBAS::vars.AdoConn)
-        throw platform::AppError(3709, QStringLiteral("Database"), QStringLiteral("The registration database is not open."));
+        throw platform::AppError(3709, QStringLiteral("Database"), platform::msg::ConnectionUnusable());
     return *MAINBAS::vars.AdoConn;
 }
 

@@ -7,6 +7,7 @@
 #include "form_table.h"
 #include "form_widgets.h"
 #include "main_window_port.h"
+#include "messages.h"
 #include "nav_tree.h"
 #include "new_tab.h"
 #include "page_services.h"
@@ -295,8 +296,7 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
     // locked, because what they show is not all that is stored.
     // A table without columns the form binds (a damaged file) fails at every box bound to them: those
     // are gathered into one box at the end of the load.
-    const QString kNoSuchField =
-        QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: ");
+    const QString kNoSuchField = platform::msg::ItemNotFound({});
     QStringList missing;
     QString missingSource;
     const auto step = [&](auto&& work) {

@@ -1,6 +1,7 @@
 #include "registration_numbers.h"
 
 #include "errors.h"
+#include "messages.h"
 #include "program_state.h"
 #include "text_rules.h"
 #include "ui_service.h"
@@ -13,7 +14,7 @@ namespace {
 db::Connection& conn()
 {
     if (!MAINBAS::vars.AdoConn)
-        throw platform::AppError(3709, QStringLiteral("Database"), QStringLiteral("The registration database is not open."));
+        throw platform::AppError(3709, QStringLiteral("Database"), platform::msg::ConnectionUnusable());
     return *MAINBAS::vars.AdoConn;
 }
 

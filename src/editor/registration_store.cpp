@@ -3,6 +3,7 @@
 #include "errors.h"
 #include "field_helpers.h"
 #include "form_table.h"
+#include "messages.h"
 #include "registration_digest.h"
 #include "registration_load.h"
 #include "registration_numbers.h"
@@ -24,8 +25,7 @@ bool writeRow(db::Connection& conn, const QString& table, const RegistrationWrit
             if (c.name.compare(name, Qt::CaseInsensitive) == 0)
                 return c.type;
         throw platform::AppError(3265, QStringLiteral("Database"),
-                                 QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: ") +
-                                     table + u'.' + name);
+                                 platform::msg::ItemNotFound(table + u'.' + name));
     };
     const auto set = [&](const QString& column, const db::Value& v) {
         for (auto& [c, old] : values)

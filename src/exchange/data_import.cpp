@@ -4,7 +4,6 @@
 #include "dialog_parts.h"
 #include "editor_port.h"
 #include "field_copy_rule.h"
-#include "file_helpers.h"
 #include "import_file.h"
 #include "long_run.h"
 #include "number_chooser.h"
@@ -228,6 +227,7 @@ void DataImport::Command2_Click(int index)
         if (myvbs::vars.EditorOpen[1] && !shell::SettleEditorEdits())
             return;
         exchange::BackupRegistrationDb();
+        exchange::TakeLeftOutColumns();
         bool done = false;
         {
             ui::WaitPointer wait;
@@ -237,7 +237,7 @@ void DataImport::Command2_Click(int index)
             ui::TellStopped(kTitle);
             return;
         }
-        Tell(QStringLiteral("数据导入完成！"));
+        Tell(exchange::WithLeftOutColumns(QStringLiteral("数据导入完成！")));
         condition_.reset();
         ImportFileConn.reset();
         listedAll_.reset();

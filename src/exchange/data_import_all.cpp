@@ -194,6 +194,7 @@ void DataImportAll::Command2_Click(int index)
         // The way back, written before every import: without it nothing is appended, since an older
         // backup taken for the way back would lose everything stored since.
         exchange::BackupRegistrationDb();
+        exchange::TakeLeftOutColumns();
         if (!ui::RunLong(this, Command2[1], [&] { refused = ImportAll(); })) {
             PBar->hide();
             ui::TellStopped(kTitle);
@@ -208,7 +209,7 @@ void DataImportAll::Command2_Click(int index)
     exchange::TellDateNotes(notes.lines);
     ui::TellRefusals(refused, myvbs::RegistrationDbPath(), QStringLiteral("追加导入未导入登记号"),
                      QStringLiteral("共有 %1 个登记号数据重复或有其它错误，未导入。").arg(refused.size()), kTitle);
-    Tell(QStringLiteral("数据导入完成！"));
+    Tell(exchange::WithLeftOutColumns(QStringLiteral("数据导入完成！")));
     importConn_.reset();
     if (myvbs::vars.EditorOpen[1])
         if (shell::EditorPort* editor = shell::Editor())

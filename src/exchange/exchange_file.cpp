@@ -2,6 +2,7 @@
 
 #include "db_copy.h"
 #include "errors.h"
+#include "exchange_messages.h"
 #include "import_file.h"
 #include "program.h"
 #include "program_state.h"
@@ -17,9 +18,9 @@ namespace exchange {
 
 namespace {
 
-[[noreturn]] void fileError(const QString& what, const QString& path)
+[[noreturn]] void fileError(const QString& what)
 {
-    throw platform::AppError(75, QString::fromUtf8(platform::kAppSource), what + QStringLiteral(": ") + path);
+    throw platform::AppError(75, QString::fromUtf8(platform::kAppSource), what);
 }
 
 } // namespace
@@ -104,13 +105,13 @@ void PutInPlace(const QString& finished, const QString& target)
     QFile::remove(part);
     if (!QFile::copy(finished, part)) {
         QFile::remove(part);
-        fileError(QStringLiteral("The file cannot be written"), target);
+        fileError(msg::FileCannotBeWritten(target));
     }
     std::error_code ec;
     std::filesystem::rename(std::filesystem::path(part.toStdU16String()), std::filesystem::path(target.toStdU16String()), ec);
     if (ec) {
         QFile::remove(part);
-        fileError(QStringLiteral("The file cannot be replaced"), target);
+        fileError(msg::FileCannotBeReplaced(target));
     }
 }
 
@@ -120,7 +121,7 @@ void WriteExchangeFile(const QString& target, const std::function<void(db::Conne
     QFile::remove(work);
     try {
         if (!QFile::copy(MAINBAS::TemplatePath(), work))
-            fileError(QStringLiteral("The template cannot be copied"), work);
+            fileError(msg::TemplateCannotBeCopied(work));
         QFile::setPermissions(work, QFile::permissions(work) | QFileDevice::WriteOwner);
         {
             const db::ConnectionPtr conn = db::Connection::Open(work);

@@ -1,14 +1,32 @@
 #include "field_copy_rule.h"
 
+#include "exchange_messages.h"
 #include "field_helpers.h"
 #include "text_rules.h"
 #include "ui_service.h"
+
+#include <utility>
 
 namespace exchange {
 
 namespace {
 GatheredDateNotes* g_dateNotes = nullptr;
+
+QStringList& leftOutColumns()
+{
+    static QStringList lines;
+    return lines;
+}
+
 } // namespace
+
+QStringList TakeLeftOutColumns() { return std::exchange(leftOutColumns(), {}); }
+
+QString WithLeftOutColumns(const QString& text)
+{
+    const QStringList lines = TakeLeftOutColumns();
+    return lines.isEmpty() ? text : text + QStringLiteral("\n\n") + lines.join(u'\n');
+}
 
 void ApplyFieldCopyRule(db::CopyPlan& plan)
 {
@@ -16,6 +34,13 @@ void ApplyFieldCopyRule(db::CopyPlan& plan)
         if (c.source < 0)
             continue;
         const int16_t sourceClass = KCUTIL::FieldTypeClass(c.sourceColumn.type);
+        if (sourceClass != KCUTIL::FieldTypeClass(c.target.type)) {
+            // Every row of the table loses the column's values: the clerk is told once.
+            const QString line =
+                msg::ColumnLeftOut(plan.table, c.target.name, c.sourceColumn.declaredType, c.target.declaredType);
+            if (!leftOutColumns().contains(line))
+                leftOutColumns() << line;
+        }
         // A date is judged whatever the target's kind: FieldCopyValue leaves the rest unset.
         if (sourceClass == 2)
             c.inspect = true;

@@ -14,6 +14,13 @@ namespace exchange {
 // For the copier's `adjust`: leaves unset what the rule leaves unset and inspects the date columns.
 void ApplyFieldCopyRule(db::CopyPlan& plan);
 
+// The columns the rule left out since the last take, each once per table and column, one line each
+// naming the table, the column and both declared types. An import takes them before it starts (to
+// forget an earlier one's) and tells them after it, in its closing box.
+QStringList TakeLeftOutColumns();
+// The closing text of an import with the columns left out after it.
+QString WithLeftOutColumns(const QString& text);
+
 // For the copier's `value` hook on an inspected column: the date rule, also where the target column is
 // of another kind (which otherwise keeps its default). Shows
 // "[" table "]表第" row "条记录字段[" field "]日期型数据:" value "错误..." (critical icon, title "错误").

@@ -2,6 +2,7 @@
 
 #include "db_copy.h"
 #include "errors.h"
+#include "exchange_messages.h"
 #include "field_copy_rule.h"
 #include "program.h"
 #include "program_state.h"
@@ -123,7 +124,7 @@ void BackupRegistrationDb()
     } catch (const std::filesystem::filesystem_error&) {
         QFile::remove(part);
         throw platform::AppError(75, QString::fromUtf8(platform::kAppSource),
-                                 QStringLiteral("The backup cannot be written: ") + backup);
+                                 msg::BackupCannotBeWritten(backup));
     } catch (...) {
         QFile::remove(part);
         throw;

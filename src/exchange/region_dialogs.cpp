@@ -3,6 +3,7 @@
 #include "data_export.h"
 #include "dialog_parts.h"
 #include "editor_port.h"
+#include "field_copy_rule.h"
 #include "exchange_file.h"
 #include "field_copy_rule.h"
 #include "file_helpers.h"
@@ -416,6 +417,7 @@ void DataImportXzq::Command2_Click(int index)
         if (myvbs::vars.EditorOpen[1] && !shell::SettleEditorEdits())
             return;
         exchange::BackupRegistrationDb();
+        exchange::TakeLeftOutColumns();
         exchange::prompt_vars.ImportPromptAnswer = 0;
         exchange::GatheredDateNotes notes;
         {
@@ -439,7 +441,7 @@ void DataImportXzq::Command2_Click(int index)
             }
         }
         exchange::TellDateNotes(notes.lines);
-        Tell(QStringLiteral("数据导入完成！"));
+        Tell(exchange::WithLeftOutColumns(QStringLiteral("数据导入完成！")));
         ImportFileConn.reset();
         if (myvbs::vars.EditorOpen[1])
             if (shell::EditorPort* editor = shell::Editor())

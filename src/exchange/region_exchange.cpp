@@ -2,6 +2,7 @@
 
 #include "db_copy.h"
 #include "errors.h"
+#include "exchange_messages.h"
 #include "field_copy_rule.h"
 #include "program_state.h"
 
@@ -56,9 +57,9 @@ const QStringList& RegionChildren()
 void RequireRegionCondition(const RegionFilter& filter)
 {
     if (filter.kind() == RegionFilter::Kind::NotANumber)
-        fail(QStringLiteral("The region code is not a number: ") + filter.normalised());
+        fail(msg::RegionCodeNotNumber(filter.normalised()));
     if (filter.kind() == RegionFilter::Kind::NoCondition)
-        fail(QStringLiteral("The region code gives no region: ") + filter.normalised());
+        fail(msg::RegionCodeNoRegion(filter.normalised()));
 }
 
 void ExportRegion(const db::Connection& source, db::Connection& work, const RegionFilter& filter, bool allKinds,
@@ -94,7 +95,7 @@ void CopyWholeDatabase(const QString& target, const std::function<void(int done,
         std::filesystem::rename(std::filesystem::path(part.toStdU16String()), std::filesystem::path(target.toStdU16String()));
     } catch (const std::filesystem::filesystem_error&) {
         QFile::remove(part);
-        throw platform::AppError(75, QString::fromUtf8(platform::kAppSource), QStringLiteral("The file cannot be replaced: ") + target);
+        throw platform::AppError(75, QString::fromUtf8(platform::kAppSource), msg::FileCannotBeReplaced(target));
     } catch (...) {
         QFile::remove(part);
         throw;
@@ -138,8 +139,7 @@ void CopyRegionData(const db::Connection& source, db::Connection& target, const 
                 const bool taken = held->next();
                 held->reset();
                 if (taken)
-                    fail(QStringLiteral("The registration database already holds the registration number %1 outside the region (table %2)")
-                             .arg(number.toText(), table));
+                    fail(msg::NumberHeldOutsideRegion(number.toText(), table));
                 return db::RowVerdict::Copy;
             };
         h.value = [&](const db::CopyRow& row, const db::PlannedColumn& column, const db::Value& v) {

@@ -2,6 +2,7 @@
 
 #include "data_xml_export.h"
 #include "dialog_parts.h"
+#include "exchange_messages.h"
 #include "file_helpers.h"
 #include "qt_dialogs.h"
 #include "twips.h"
@@ -107,11 +108,18 @@ void XMLImport::Command2_Click(int index)
 
 void XMLImport::ImportXmlFile(const QString& path)
 {
+    if (path.isEmpty()) {
+        ui::MsgBox(exchange::msg::XmlNoFile(), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
+        return;
+    }
     ui::WaitPointer wait;
     try {
-        const bool ok = XMLTools::ImportXml(path);
+        std::optional<QString> held;
+        const bool ok = XMLTools::ImportXml(path, &held);
         wait.restore();
-        if (!ok)
+        if (held)
+            ui::MsgBox(exchange::msg::XmlNumberHeld(*held), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
+        else if (!ok)
             ui::MsgBox(QString::fromUtf8(exchange_xml::kBadXmlFile), ui::vbOKOnly, QStringLiteral("提示"));
     } catch (const std::exception& e) {
         wait.restore();

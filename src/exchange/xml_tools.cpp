@@ -16,6 +16,7 @@ using ExportFn = int (*)(intptr_t, const char*, const char*, const char*, const 
                          const char*, const char*, const char*, const char*, const char*, char*);
 using ImportFn = int (*)(intptr_t, const char*, const char*, const char*, const char*, const char*, const char*,
                          const char*, const char*, const char*, char*);
+using FileKeyFn = int (*)(const char*, const char*, const char*, const char*, const char*, const char*, char*, int);
 
 // Arguments 2 to 8, the same for both calls: the database the library opens on its own connection,
 // the program folder, the database kind, the system and the file, and the companion files.
@@ -66,12 +67,20 @@ bool ExportToXml(const QString& xmlPath, const QString& number)
     return result[0] == '1';
 }
 
-bool ImportXml(const QString& xmlPath)
+bool ImportXml(const QString& xmlPath, std::optional<QString>* heldNumber)
 {
-    const auto call = platform::Plugin::Load(QString::fromUtf8(kLibrary))->resolve<ImportFn>("xmlimport");
+    const auto library = platform::Plugin::Load(QString::fromUtf8(kLibrary));
+    const auto call = library->resolve<ImportFn>("xmlimport");
     const Texts a(ImportArguments(xmlPath));
     char result[2] = {'1', '\0'};
     call(parentHandle(), a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], result);
+    if (result[0] == '2' && heldNumber) {
+        char key[64] = {};
+        const auto fileKey = library->resolve<FileKeyFn>("xmlfilekey");
+        const bool known = fileKey(a[3], a[4], a[5], a[6], a[7], a[8], key, static_cast<int>(sizeof key)) == 1;
+        *heldNumber = known ? QString::fromUtf8(key) : QString();
+        return false;
+    }
     return result[0] == '1';
 }
 

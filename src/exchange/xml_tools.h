@@ -4,6 +4,7 @@
 // last is a one-character buffer that holds "1" and that the library sets to "0" on failure.
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class QWidget;
 
@@ -22,6 +23,8 @@ QStringList ImportArguments(const QString& xmlPath);
 // Calls the library and answers whether its result still reads "1". A missing library or function
 // throws platform::AppError naming it.
 bool ExportToXml(const QString& xmlPath, const QString& number);
-bool ImportXml(const QString& xmlPath);
+// When the library refuses the file because the database holds its registration number already
+// (result "2"), *heldNumber is set: that number, or an empty text when the file does not say it.
+bool ImportXml(const QString& xmlPath, std::optional<QString>* heldNumber = nullptr);
 
 } // namespace XMLTools

@@ -2,7 +2,9 @@
 #include "db_read.h"
 
 #include "access_reader.h"
+#include "db_messages.h"
 #include "errors.h"
+#include "messages.h"
 #include "run_pulse.h"
 #include "text_rules.h"
 
@@ -32,12 +34,26 @@ AccessLoader& accessLoader()
 
 [[noreturn]] void fail(long number, const QString& description) { throw platform::AppError(number, kSource, description); }
 
-[[noreturn]] void rethrow(const SQLite::Exception& e, const QString& context)
+// The system's own reason of the last failed read or write of a connection's file, which tells a
+// full disk apart from another fault: the file's own record first (the engine's errno may have been
+// overwritten by its clean-up after the failure).
+int systemReason(sqlite3* handle)
+{
+    if (!handle)
+        return 0;
+    int err = 0;
+    if (sqlite3_file_control(handle, "main", SQLITE_FCNTL_LAST_ERRNO, &err) == SQLITE_OK && err != 0)
+        return err;
+    return sqlite3_system_errno(handle);
+}
+
+[[noreturn]] void rethrow(const SQLite::Exception& e, const QString& context, sqlite3* handle = nullptr)
 {
     QString text = QString::fromUtf8(e.what());
     if (!context.isEmpty())
         text += QStringLiteral(" (") + context + u')';
-    fail(e.getErrorCode(), text);
+    fail(e.getErrorCode(),
+         msg::EngineErrorText(e.getErrorCode(), text, context, systemReason(handle)));
 }
 
 std::string utf8(const QString& s) { return s.toStdString(); }
@@ -303,14 +319,14 @@ const Value& Recordset::field(const QString& name) const
 {
     const int i = columnIndex(name);
     if (i < 0)
-        fail(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: ") + name);
+        fail(3265, platform::msg::ItemNotFound(name));
     return field(i);
 }
 
 const Value& Recordset::field(int index) const
 {
     if (eof())
-        fail(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+        fail(3021, platform::msg::NoCurrentRecord());
     return rows_[pos_].at(static_cast<size_t>(index));
 }
 
@@ -318,7 +334,7 @@ TypeCode Recordset::fieldType(const QString& name) const
 {
     const int i = columnIndex(name);
     if (i < 0)
-        fail(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: ") + name);
+        fail(3265, platform::msg::ItemNotFound(name));
     return columns_[static_cast<size_t>(i)].type;
 }
 
@@ -346,7 +362,8 @@ Statement::~Statement() { sqlite3_finalize(st_); }
 
 void Statement::fail(int rc) const
 {
-    db::fail(rc, QString::fromUtf8(sqlite3_errmsg(db_)) + QStringLiteral(" (") + path_ + u')');
+    db::fail(rc, msg::EngineErrorText(rc, QString::fromUtf8(sqlite3_errmsg(db_)) + QStringLiteral(" (") + path_ + u')', path_,
+                                      systemReason(db_)));
 }
 
 int Statement::step()
@@ -453,17 +470,17 @@ std::shared_ptr<Connection> Connection::Open(const QString& path, Mode mode)
 {
     switch (fileKind(path)) {
     case FileKind::Missing:
-        fail(SQLITE_CANTOPEN, QStringLiteral("The file does not exist: ") + path);
+        fail(SQLITE_CANTOPEN, msg::FileMissing(path));
     case FileKind::Unreadable:
-        fail(SQLITE_CANTOPEN, QStringLiteral("The file cannot be read: ") + path);
+        fail(SQLITE_CANTOPEN, msg::FileUnreadable(path));
     case FileKind::Other:
-        fail(SQLITE_NOTADB, QStringLiteral("The file is not a database: ") + path);
+        fail(SQLITE_NOTADB, msg::NotADatabase(path));
     case FileKind::Access:
         if (mode == Mode::ReadOnly && accessLoader())
             return accessLoader()(path);
         fail(SQLITE_NOTADB, mode == Mode::ReadOnly
-                                ? QStringLiteral("Access database files cannot be read yet: ") + path
-                                : QStringLiteral("Access database files can only be read, not written: ") + path);
+                                ? msg::AccessNotReadable(path)
+                                : msg::AccessReadOnly(path));
     case FileKind::SQLite:
         break;
     }
@@ -477,9 +494,7 @@ std::shared_ptr<Connection> Connection::Open(const QString& path, Mode mode)
     // a read-only connection cannot do: one read-write open where the file may be written does it.
     const QFileInfo fi(path);
     if (!fi.isWritable() || !QFileInfo(fi.absolutePath()).isWritable())
-        fail(SQLITE_READONLY, QStringLiteral("The file was left by an interrupted write and must be opened once where it "
-                                             "can be written: ") +
-                                  path);
+        fail(SQLITE_READONLY, msg::InterruptedWrite(path));
     try {
         openSqlite(path, Mode::ReadWrite);
         return std::shared_ptr<Connection>(new Connection(openSqlite(path, mode), path, true));
@@ -491,7 +506,7 @@ std::shared_ptr<Connection> Connection::Open(const QString& path, Mode mode)
 std::shared_ptr<Connection> Connection::Create(const QString& path)
 {
     if (QFileInfo::exists(path))
-        fail(SQLITE_CANTOPEN, QStringLiteral("The file exists already: ") + path);
+        fail(SQLITE_CANTOPEN, msg::FileExists(path));
     try {
         auto db = std::make_unique<SQLite::Database>(utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         return std::shared_ptr<Connection>(new Connection(std::move(db), path, false));
@@ -560,7 +575,7 @@ QStringList Connection::tableNames() const
         while (st.executeStep())
             names << QString::fromUtf8(st.getColumn(0).getText());
     } catch (const SQLite::Exception& e) {
-        rethrow(e, path_);
+        rethrow(e, path_, db_->getHandle());
     }
     return names;
 }
@@ -584,10 +599,10 @@ const std::vector<Column>& Connection::tableColumns(const QString& table) const
             cols.push_back(c);
         }
     } catch (const SQLite::Exception& e) {
-        rethrow(e, path_);
+        rethrow(e, path_, db_->getHandle());
     }
     if (cols.empty())
-        fail(SQLITE_ERROR, QStringLiteral("no such table: ") + table);
+        fail(SQLITE_ERROR, msg::NoSuchTable(table));
     return columnCache_.emplace(table, std::move(cols)).first->second;
 }
 
@@ -639,7 +654,7 @@ Recordset Connection::query(const QString& sql, const Params& params) const
         }
         return Recordset(std::move(cols), std::move(rows));
     } catch (const SQLite::Exception& e) {
-        rethrow(e, path_);
+        rethrow(e, path_, db_->getHandle());
     }
 }
 
@@ -667,7 +682,7 @@ int Connection::execute(const QString& sql, const Params& params)
             columnCache_.clear();
         return n;
     } catch (const SQLite::Exception& e) {
-        rethrow(e, path_);
+        rethrow(e, path_, db_->getHandle());
     }
 }
 
@@ -677,7 +692,7 @@ void Connection::executeScript(const QString& sql)
         db_->exec(utf8(sql));
         columnCache_.clear();
     } catch (const SQLite::Exception& e) {
-        rethrow(e, path_);
+        rethrow(e, path_, db_->getHandle());
     }
 }
 
@@ -689,11 +704,11 @@ Statement Connection::prepare(const QString& sql) const
         const int rc = sqlite3_prepare_v2(db_->getHandle(), text.constData(), static_cast<int>(text.size()), &st, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(st);
-            fail(rc, QString::fromUtf8(sqlite3_errmsg(db_->getHandle())) + QStringLiteral(" (") + path_ + u')');
+            fail(rc, msg::EngineErrorText(rc, QString::fromUtf8(sqlite3_errmsg(db_->getHandle())) + QStringLiteral(" (") + path_ + u')', path_));
         }
         return Statement(db_->getHandle(), st, path_);
     } catch (const SQLite::Exception& e) {
-        rethrow(e, path_);
+        rethrow(e, path_, db_->getHandle());
     }
 }
 
@@ -705,7 +720,7 @@ Value Connection::convertForColumn(const QString& table, const QString& column, 
         if (c.name.compare(column, Qt::CaseInsensitive) == 0)
             col = &c;
     if (!col)
-        fail(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: ") + column);
+        fail(3265, msg::NoSuchColumn(table, column));
     return ConvertForColumn(*col, v, table);
 }
 
@@ -715,8 +730,7 @@ Value ConvertForColumn(const Column& column, const Value& v, const QString& tabl
     if (v.isNull())
         return v;
     const auto mismatch = [&]() -> Value {
-        fail(13, QStringLiteral("Type mismatch: \"") + v.toText() + QStringLiteral("\" cannot be stored in ") + table +
-                     u'.' + column.name);
+        fail(13, msg::CannotStore(v.toText(), table, column.name));
     };
     if (col->type == adBoolean)
         return Value(static_cast<int64_t>(v.isNumber() || textrules::StrictNumber(v.toText()) ? (v.toDouble() != 0) : [&] {
@@ -744,7 +758,7 @@ Value ConvertForColumn(const Column& column, const Value& v, const QString& tabl
         case adUnsignedTinyInt: {
             const int64_t b = textrules::ToShort(d);
             if (b < 0 || b > 255)
-                fail(6, QStringLiteral("Overflow"));
+                fail(6, msg::ByteOverflow(v.toText()));
             return Value(b);
         }
         case adSingle:
@@ -799,7 +813,7 @@ int Connection::updateRows(const QString& table, const std::vector<std::pair<QSt
 void Connection::attach(const QString& path, const QString& alias)
 {
     if (fileKind(path) != FileKind::SQLite)
-        fail(SQLITE_CANTOPEN, QStringLiteral("The file is missing or not a database: ") + path);
+        fail(SQLITE_CANTOPEN, msg::AttachRefused(path));
     execute(QStringLiteral("ATTACH DATABASE ? AS ") + QuoteIdentifier(alias), {Value(path)});
 }
 
@@ -815,7 +829,7 @@ void Connection::backupTo(const QString& path, const std::function<void(int done
         for (;;) {
             const int rc = backup.executeStep(progress ? 1024 : -1);
             if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-                fail(rc, QString::fromUtf8(sqlite3_errstr(rc)) + QStringLiteral(" (") + path + u')');
+                fail(rc, msg::EngineErrorText(rc, QString::fromUtf8(sqlite3_errstr(rc)) + QStringLiteral(" (") + path + u')', path));
             const int total = backup.getTotalPageCount();
             if (progress)
                 progress(total - backup.getRemainingPageCount(), total);

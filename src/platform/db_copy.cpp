@@ -1,5 +1,6 @@
 #include "db_copy.h"
 
+#include "db_messages.h"
 #include "errors.h"
 #include "run_pulse.h"
 
@@ -66,8 +67,7 @@ CopyPlan PlanCopy(const Connection& target, const QString& table, const std::vec
         if (match == ColumnMatch::ByPosition) {
             // A file whose columns stand in another order would fill the wrong columns: refuse it.
             if (i >= sourceColumns.size() || sourceColumns[i].name.compare(pc.target.name, Qt::CaseInsensitive) != 0)
-                fail(3265, QStringLiteral("The source has no column ") + pc.target.name + QStringLiteral(" at position ") +
-                               QString::number(i + 1) + QStringLiteral(" of table ") + table);
+                fail(3265, msg::SourceColumnMissing(table, pc.target.name, static_cast<int>(i) + 1));
             pc.source = static_cast<int>(i);
         } else {
             for (size_t s = 0; s < sourceColumns.size(); ++s)

@@ -1,6 +1,7 @@
 #include "plugin_loader.h"
 
 #include "errors.h"
+#include "messages.h"
 #include "program.h"
 
 #include <QDir>
@@ -41,7 +42,7 @@ std::shared_ptr<Plugin> Plugin::Load(const QString& name, const QString& folder)
         return held;
     auto library = std::make_unique<QLibrary>(base);
     if (!library->load())
-        throw AppError(53, QString::fromUtf8(kAppSource), QStringLiteral("File not found: %1").arg(name));
+        throw AppError(53, QString::fromUtf8(kAppSource), msg::FileNotFound(name));
     std::shared_ptr<Plugin> plugin(new Plugin(name, std::move(library)));
     loaded()[base] = plugin;
     return plugin;
@@ -52,7 +53,7 @@ void* Plugin::function(const char* symbol) const
     if (QFunctionPointer f = library_->resolve(symbol))
         return reinterpret_cast<void*>(f);
     throw AppError(453, QString::fromUtf8(kAppSource),
-                   QStringLiteral("Can't find DLL entry point %1 in %2").arg(QString::fromUtf8(symbol), name_));
+                   msg::EntryPointMissing(QString::fromUtf8(symbol), name_));
 }
 
 QString Plugin::fileName() const { return library_->fileName(); }

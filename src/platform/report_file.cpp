@@ -1,6 +1,7 @@
 #include "report_file.h"
 
 #include "errors.h"
+#include "messages.h"
 #include "text_rules.h"
 
 #include <QDir>
@@ -80,7 +81,7 @@ void ReportWriter::commit()
 void ReportWriter::fail() const
 {
     throw platform::AppError(75, QString::fromUtf8(platform::kAppSource),
-                             QStringLiteral("Path/File access error: ") + QDir::toNativeSeparators(path_));
+                             platform::msg::PathAccessError(path_));
 }
 
 } // namespace textfiles

@@ -1,6 +1,7 @@
 #include "text_rules.h"
 
 #include "errors.h"
+#include "messages.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -68,10 +69,10 @@ template <typename T>
 static T RoundHalfEven(double value)
 {
     if (std::isnan(value))
-        throw platform::AppError(6, platform::kAppSource, QStringLiteral("Overflow"));
+        throw platform::AppError(6, platform::kAppSource, platform::msg::Overflow());
     const double r = std::nearbyint(value); // the default rounding mode sends halves to the even neighbour
     if (r < static_cast<double>(std::numeric_limits<T>::min()) || r > static_cast<double>(std::numeric_limits<T>::max()))
-        throw platform::AppError(6, platform::kAppSource, QStringLiteral("Overflow"));
+        throw platform::AppError(6, platform::kAppSource, platform::msg::Overflow());
     return static_cast<T>(r);
 }
 

@@ -4,6 +4,7 @@
 #include "db_read.h"
 #include "errors.h"
 
+#include <QStringList>
 #include <cstdio>
 
 namespace ui {
@@ -64,14 +65,38 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     return waiting().inputBox(prompt, title.isEmpty() ? QString::fromUtf8(kProgramTitle) : title, defaultText);
 }
 
+QString QtFileFilter(const QString& filter)
+{
+    if (!filter.contains(u'|'))
+        return filter;
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        if (i + 1 >= parts.size()) {
+            out << description;
+            break;
+        }
+        const QString patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts).join(u' ').trimmed();
+        // "MS Access Files(*.mdb)" already shows its patterns: they are not shown twice.
+        if (description.endsWith(u')')) {
+            const qsizetype open = description.lastIndexOf(u'(');
+            if (open >= 0)
+                description = description.left(open).trimmed();
+        }
+        out << (description.isEmpty() ? patterns : description) + QStringLiteral(" (") + patterns + u')';
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
 QString GetOpenFile(const QString& title, const QString& folder, const QString& filter, bool mustExist)
 {
-    return waiting().openFile(title, folder, filter, mustExist);
+    return waiting().openFile(title, folder, QtFileFilter(filter), mustExist);
 }
 
 QString GetSaveFile(const QString& title, const QString& proposedPath, const QString& filter)
 {
-    return waiting().saveFile(title, proposedPath, filter);
+    return waiting().saveFile(title, proposedPath, QtFileFilter(filter));
 }
 
 QString ChooseFolder(const QString& title, const QString& folder) { return waiting().chooseFolder(title, folder); }

@@ -6,6 +6,7 @@
 #include "field_helpers.h"
 #include "form_template.h"
 #include "print_driver.h"
+#include "printing_messages.h"
 #include "program_state.h"
 #include "ui_service.h"
 
@@ -65,12 +66,16 @@ void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages
     if (!MAINBAS::PreparePaperForPrinting())
         return;
     QStringList leftOut;
+    int done = 0;
+    bool stopped = false;
     MAINBAS::PrintOutcome outcome = MAINBAS::PrintOutcome::Printed;
     const bool printed = MAINBAS::RunPrintCommand([&] {
         bool reported = false;
         for (int i = 0; i < numbers.size(); ++i) {
-            if (hooks.progress && !hooks.progress(i + 1, static_cast<int>(numbers.size()), numbers[i]))
+            if (hooks.progress && !hooks.progress(i + 1, static_cast<int>(numbers.size()), numbers[i])) {
+                stopped = true;
                 break;
+            }
             // A registration's load and printouts read one state of the file, its lock taken once.
             std::optional<db::ReadTransaction> reading;
             if (MAINBAS::vars.AdoConn)
@@ -84,13 +89,20 @@ void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages
                 reported = true; // shown already; the other registrations still print
             else if (one != MAINBAS::PrintOutcome::Printed)
                 return one; // a refusal does not depend on the registration: the batch ends
+            else
+                ++done;
         }
         return reported ? MAINBAS::PrintOutcome::Reported : MAINBAS::PrintOutcome::Printed;
     }, &outcome);
     KCUTIL::RestorePrinterPaper();
     if (!printed && outcome != MAINBAS::PrintOutcome::Reported)
         return;
-    if (leftOut.isEmpty() && printed)
+    // A stopped batch says how far it came; stopped before the first registration, nothing was printed
+    // and there is nothing to tell.
+    if (stopped && done > 0)
+        ui::MsgBox(printing::msg::BatchStopped(done, static_cast<int>(numbers.size())), ui::vbOKOnly | ui::vbInformation,
+                   QStringLiteral("提示"));
+    if (leftOut.isEmpty() && printed && !stopped)
         ui::MsgBox(QStringLiteral("输出完毕!"), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
     else if (!leftOut.isEmpty())
         ui::MsgBox(QStringLiteral("以下登记号未能读取，没有打印：") + leftOut.join(QStringLiteral("、")),

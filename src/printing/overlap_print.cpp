@@ -3,6 +3,7 @@
 #include "db.h"
 #include "errors.h"
 #include "field_helpers.h"
+#include "messages.h"
 #include "overlap_rows.h"
 #include "page_geometry.h"
 #include "print_surface.h"
@@ -83,7 +84,7 @@ void PrintOverlapRows(printer::Surface& target, db::Connection& conn, const QStr
             // it stands as a group of its own with an empty name and caption.
             const bool unreadable = !mineralValue || !objectValue;
             if (unreadable)
-                errors.report(94, QStringLiteral("Invalid use of Null"));
+                errors.report(94, platform::msg::InvalidUseOfNull(QStringLiteral("压覆储量行的矿产或统计对象")));
             const int32_t mineral = unreadable ? 0 : textrules::ToLong(*mineralValue);
             const int16_t object = unreadable ? 0 : textrules::ToShort(*objectValue);
             const QString name = unreadable ? QString() : lookups->mineralName(mineral);
@@ -167,7 +168,7 @@ void RegisterOverlapPrinter()
     reserves::SetOverlapPrinter([] {
         if (!MAINBAS::vars.AdoConn) {
             PrintoutErrors errors;
-            errors.report(3709, QStringLiteral("The connection cannot be used to perform this operation."));
+            errors.report(3709, platform::msg::ConnectionUnusable());
             return false;
         }
         return PrintOverlapList(printer::Current(), *MAINBAS::vars.AdoConn, myvbs::vars.CurrentRegNumber,

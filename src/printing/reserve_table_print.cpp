@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "field_helpers.h"
 #include "form_table.h"
+#include "messages.h"
 #include "page_geometry.h"
 #include "print_surface.h"
 #include "print_table.h"
@@ -27,7 +28,7 @@ QString q(const char* identifier) { return db::QuoteIdentifier(QString::fromUtf8
 double numberOf(const db::Value& v)
 {
     if (v.isNull())
-        throw platform::AppError(94, QString::fromUtf8(platform::kAppSource), QStringLiteral("Invalid use of Null"));
+        throw platform::AppError(94, QString::fromUtf8(platform::kAppSource), platform::msg::InvalidUseOfNull());
     return v.toDouble();
 }
 
@@ -166,8 +167,8 @@ std::vector<ClassCells> ordinaryLines(db::Connection& conn, const QString& regNu
     const auto grade = textrules::StrictNumber(block.oreGrade);
     if (!type || !grade)
         throw platform::AppError(13, QString::fromUtf8(platform::kAppSource),
-                                 QStringLiteral("Type mismatch: the ore type \"%1\" or grade \"%2\" is not a number")
-                                     .arg(block.oreType, block.oreGrade));
+                                 platform::msg::TypeMismatch(QStringLiteral("矿石类型或品级"),
+                                                             block.oreType + u'/' + block.oreGrade));
     QStringList columns;
     for (const ClassColumns& k : kClassColumns)
         columns << q(k.code) << q(k.metal) << q(k.ore);

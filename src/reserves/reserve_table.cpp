@@ -4,6 +4,7 @@
 #include "db.h"
 #include "errors.h"
 #include "field_helpers.h"
+#include "messages.h"
 #include "program_state.h"
 #include "text_rules.h"
 #include "ui_service.h"
@@ -59,8 +60,7 @@ db::Connection& connection()
 {
     if (!MAINBAS::vars.AdoConn)
         throw platform::AppError(3709, QStringLiteral("Database"),
-                                 QStringLiteral("The connection cannot be used to perform this operation. It is either "
-                                                "closed or invalid in this context."));
+                                 platform::msg::ConnectionUnusable());
     return *MAINBAS::vars.AdoConn;
 }
 
@@ -83,7 +83,7 @@ int32_t codeNumber(const QString& text, const char* what)
     const auto n = textrules::StrictNumber(text);
     if (!n)
         throw platform::AppError(13, QString::fromUtf8(platform::kAppSource),
-                                 QStringLiteral("Type mismatch: the %1 \"%2\" is not a number").arg(QString::fromUtf8(what), text));
+                                 platform::msg::TypeMismatch(QString::fromUtf8(what), text));
     return textrules::ToLong(*n);
 }
 
@@ -120,8 +120,8 @@ void averageLines(const QString& regNumber, int32_t mineralCode, int16_t statObj
 void ordinaryLines(const QString& regNumber, int32_t mineralCode, int16_t statObject, const QString& oreType,
                    const QString& oreGrade, bool metalAndOre, ReserveSums& sums)
 {
-    const int32_t type = codeNumber(oreType, "ore type");
-    const int32_t grade = codeNumber(oreGrade, "ore grade");
+    const int32_t type = codeNumber(oreType, "矿石类型");
+    const int32_t grade = codeNumber(oreGrade, "矿石品级");
     QStringList columns;
     for (const ReserveKind& k : kKinds)
         columns << q(k.code) << q(k.metal) << q(k.ore);

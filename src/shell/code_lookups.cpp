@@ -5,6 +5,7 @@
 #include "db.h"
 #include "errors.h"
 #include "field_helpers.h"
+#include "messages.h"
 #include "program_state.h"
 #include "text_rules.h"
 
@@ -18,8 +19,7 @@ db::Connection& sharedConnection()
 {
     if (!MAINBAS::vars.AdoConn)
         throw platform::AppError(3709, QStringLiteral("Database"),
-                                 QStringLiteral("The connection cannot be used to perform this operation. It is either "
-                                                "closed or invalid in this context."));
+                                 platform::msg::ConnectionUnusable());
     return *MAINBAS::vars.AdoConn;
 }
 

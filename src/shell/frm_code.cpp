@@ -4,8 +4,10 @@
 #include "dialog_parts.h"
 #include "errors.h"
 #include "field_helpers.h"
+#include "messages.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
+#include "shell_messages.h"
 #include "twips.h"
 #include "ui_service.h"
 
@@ -37,9 +39,9 @@ CodeGrid ReadCodeTable(const db::Connection* conn, const QString& table)
     // The name goes into the SQL text, so only the offered tables are accepted.
     if (!CodeTableNames().contains(table))
         throw platform::AppError(3078, source,
-                                 QStringLiteral("The input table '%1' is not a code table.").arg(table));
+                                 shell::msg::NotACodeTable(table));
     if (!conn)
-        throw platform::AppError(3704, source, QStringLiteral("Operation is not allowed when the object is closed."));
+        throw platform::AppError(3704, source, platform::msg::ObjectClosed());
 
     const db::Recordset rs = conn->query(QStringLiteral("select * from ") + db::QuoteIdentifier(table));
     CodeGrid grid;

@@ -3,6 +3,7 @@
 #include "dialog_parts.h"
 #include "errors.h"
 #include "file_helpers.h"
+#include "messages.h"
 #include "parameters.h"
 #include "program.h"
 #include "program_state.h"
@@ -40,7 +41,7 @@ db::Connection& adoConn()
 {
     if (!MAINBAS::vars.AdoConn)
         throw platform::AppError(3704, QString::fromUtf8(platform::kAppSource),
-                                 QStringLiteral("Operation is not allowed when the object is closed."));
+                                 platform::msg::ObjectClosed());
     return *MAINBAS::vars.AdoConn;
 }
 
@@ -231,7 +232,7 @@ void FrmPara::ReadProvinceFromDb()
     try {
         if (!testConn_)
             throw platform::AppError(3704, QString::fromUtf8(platform::kAppSource),
-                                     QStringLiteral("Operation is not allowed when the object is closed."));
+                                     platform::msg::ObjectClosed());
         if (const auto text = parameters::ReadProvinceText(*testConn_))
             Text1->setText(*text);
     } catch (const std::exception&) {

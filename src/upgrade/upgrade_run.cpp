@@ -10,6 +10,7 @@
 #include "run_pulse.h"
 #include "text_files.h"
 #include "text_rules.h"
+#include "upgrade_messages.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -61,8 +62,7 @@ void SyncFile(const QString& path)
         const int err = errno;
         if (fd >= 0)
             ::close(fd);
-        Fail(57, QStringLiteral("The file cannot be written to the disk: ") + path + QStringLiteral(" (") +
-                     QString::fromLocal8Bit(std::strerror(err)) + u')');
+        Fail(57, upgrade::msg::CannotSync(path, QString::fromLocal8Bit(std::strerror(err))));
     }
     ::close(fd);
 }
@@ -85,8 +85,7 @@ void RequireKnownColumns(const db::Connection& source, const db::Connection& cop
             return t.name.compare(c.name, Qt::CaseInsensitive) == 0;
         });
         if (!known)
-            Fail(3127, QStringLiteral("The table %1 of the source has the column %2, which the template lacks.")
-                           .arg(table, c.name));
+            Fail(3127, upgrade::msg::SourceColumnUnknown(table, c.name));
     }
 }
 
@@ -160,18 +159,18 @@ QString CreateWorkCopy(const QString& beside)
     const QString templatePath = MAINBAS::TemplatePath();
     QFile source(templatePath);
     if (!QFileInfo(templatePath).isFile() || !source.open(QIODevice::ReadOnly))
-        Fail(53, QStringLiteral("The template database cannot be read: ") + templatePath);
+        Fail(53, upgrade::msg::TemplateUnreadable(templatePath));
     const QString path = StripPathName(beside) + WorkCopyName(program::Now());
     QFile copy(path);
     // Never over an existing file: the work copy is ours alone until it replaces the target.
     if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        Fail(75, QStringLiteral("The work copy cannot be created: ") + path + QStringLiteral(" (") + copy.errorString() + u')');
+        Fail(75, upgrade::msg::WorkCopyNotCreated(path, copy.errorString()));
     const QByteArray bytes = source.readAll();
     const bool written = copy.write(bytes) == bytes.size() && copy.flush();
     copy.close();
     if (!written || source.error() != QFileDevice::NoError) {
         QFile::remove(path);
-        Fail(75, QStringLiteral("The work copy cannot be written: ") + path);
+        Fail(75, upgrade::msg::WorkCopyNotWritten(path));
     }
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                     QFileDevice::ReadOther);
@@ -426,8 +425,7 @@ void ReplaceWithCopy(const QString& copyPath, const QString& targetPath)
         ::chmod(copy.constData(), old.st_mode & 07777);
     // One step: at every moment the target path holds either the old file or the whole new one.
     if (::rename(copy.constData(), target.constData()) != 0)
-        Fail(75, QStringLiteral("The upgraded database cannot be put in place of ") + targetPath + QStringLiteral(" (") +
-                     QString::fromLocal8Bit(std::strerror(errno)) + u')');
+        Fail(75, upgrade::msg::CannotReplaceTarget(targetPath, QString::fromLocal8Bit(std::strerror(errno))));
     SyncFolder(QFileInfo(targetPath).absolutePath());
 }
 

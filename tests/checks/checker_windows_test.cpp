@@ -13,7 +13,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTest>
@@ -218,6 +221,25 @@ TEST_F(CheckerWindowsTest, FieldCheckerReadsAnotherFileReadOnly)
     ASSERT_TRUE(dlg.CheckConn);
     EXPECT_TRUE(dlg.CheckConn->readOnly());
     EXPECT_EQ(readFile(QStringLiteral("other.mdb")), before);
+}
+
+// The field checker's picker lists registration files: the filter the service hands to Qt is one Qt
+// reads as the pattern *.mdb, and Qt's own dialog given it matches "djk.mdb".
+TEST_F(CheckerWindowsTest, FieldCheckerPickerListsMdbFiles)
+{
+    ScriptedDialogs boxes;
+    DataCheck dlg;
+    boxes.expectFile({});
+    dlg.Command3_Click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    const QString filter = boxes.calls()[0].filter;
+    EXPECT_EQ(filter, QStringLiteral("MS Access Files (*.mdb)"));
+    QFileDialog qt(nullptr, {}, path({}), filter);
+    qt.setOption(QFileDialog::DontUseNativeDialog);
+    const auto* model = qt.findChild<QFileSystemModel*>();
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(QDir::match(model->nameFilters(), QStringLiteral("djk.mdb"))) << model->nameFilters().join(u' ').toStdString();
+    EXPECT_FALSE(QDir::match(model->nameFilters(), QStringLiteral("djk.txt")));
 }
 
 TEST_F(CheckerWindowsTest, SqlCheckerRunAndViewButton)

@@ -183,7 +183,8 @@ TEST_F(DataModificationTest, ALookupThatFailsShowsItsDescriptionAndCountsAsNotFo
         DataModification dlg;
         dlg.show();
         fill(dlg, c.oldCode, c.newCode, c.allKinds);
-        dialogs_.expectBoxStarting(QStringLiteral("no such table: %1").arg(QString::fromUtf8(c.dropped)),
+        dialogs_.expectBoxStarting(QStringLiteral("数据库“%1”操作失败。\nno such table: %2")
+                                       .arg(path(QStringLiteral("djk.mdb")), QString::fromUtf8(c.dropped)),
                                    QStringLiteral("提示"), ui::vbOKOnly)
             .expectBox(QString::fromUtf8(c.message), QStringLiteral("提示"), ui::vbOKOnly);
         ok(dlg);

@@ -428,7 +428,7 @@ TEST_F(FieldCheckTest, EmptyTextAreaNumbersGiveOneErrorBoxAndARuleLineEach)
     conn_->execute(QStringLiteral("update \"查明\" set \"矿区编号\"=''"));
     run();
     ASSERT_EQ(errors_.size(), 1u);
-    EXPECT_EQ(errors_[0], QStringLiteral("Type mismatch"));
+    EXPECT_TRUE(errors_[0].startsWith(QStringLiteral("类型不匹配：字段“矿区编号”"))) << errors_[0].toStdString();
     const QString text = reportText();
     EXPECT_EQ(text.count(QString::fromUtf8(kArea)), 50);
     EXPECT_EQ(text.count(QStringLiteral("以下数据没有填写：矿区编号")), 50);
@@ -466,7 +466,7 @@ TEST_F(FieldCheckTest, ARuleColumnTheTableLacksGivesOneBoxPerRuleAndEveryLine)
         EXPECT_EQ(reportText(), expected) << c.name;
         EXPECT_EQ(errors_.size(), c.messages.size()) << c.name;
         for (const QString& e : errors_)
-            EXPECT_TRUE(e.startsWith(QStringLiteral("Item cannot be found"))) << c.name;
+            EXPECT_TRUE(e.startsWith(QStringLiteral("在对应所需名称或序数的集合中，未找到项目："))) << c.name;
     }
 }
 
@@ -493,7 +493,7 @@ TEST_F(FieldCheckTest, NullGroupCodesGiveOneBoxAndKeepTheValueReadBefore)
                                   {{QString::fromUtf8(c.column), nullptr}, {"矿石品级", grade}}));
         run();
         EXPECT_EQ(reportText(), header() + kPageTwo + QString::fromUtf8(c.line)) << c.column;
-        EXPECT_EQ(errors_, std::vector<QString>{QStringLiteral("Invalid use of Null")}) << c.column;
+        EXPECT_EQ(errors_, std::vector<QString>{QStringLiteral("无效使用 Null：必需的数据为空。")}) << c.column;
     }
 }
 

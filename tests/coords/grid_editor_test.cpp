@@ -145,7 +145,7 @@ TEST_F(GridEditorTest, APointNumberBeyondSixteenBitsIsToldAndKeptAsTyped)
 {
     fill(0, {"1|3456700.00|38567800.00"});
     ScriptedDialogs dialogs;
-    dialogs.expectBox(QStringLiteral("EDIT_FLEX_GRID模块出错。代码:  6\n\rOverflow"), QString::fromUtf8(ui::kProgramTitle), ui::vbOKOnly);
+    dialogs.expectBox(QStringLiteral("EDIT_FLEX_GRID模块出错。代码:  6\n\r溢出：数值超出了该项允许的范围。"), QString::fromUtf8(ui::kProgramTitle), ui::vbOKOnly);
     type(0, 1, 1, QStringLiteral("70000"), Qt::Key_Return);
     EXPECT_TRUE(dialogs.allAnswered());
     EXPECT_EQ(coords::CellText(grid(0), 1, 1), QStringLiteral("70000"));

@@ -56,12 +56,12 @@ protected:
             dlg->Chooser->Command1_Click(0);
         }
     }
-    void importExpecting(const std::function<void()>& between = {})
+    void importExpecting(const std::function<void()>& between = {}, const QString& done = kDone)
     {
         dialogs->expectBox(kAsk, kTitle, kAskStyle, ui::vbOK);
         if (between)
             between();
-        dialogs->expectBox(kDone, kTitle, kInfo);
+        dialogs->expectBox(done, kTitle, kInfo);
         dlg->Command2_Click(0);
         EXPECT_TRUE(dialogs->allAnswered());
     }
@@ -245,7 +245,10 @@ TEST_F(DataImportTest, TheDateRuleHoldsOverAColumnOfAnotherKind)
         for (const char* column : {"日期文本", "日期数"})
             dialogs->expectBox(QStringLiteral("[报告]表第1条记录字段[%1]日期型数据:500/6/1错误...").arg(QString::fromUtf8(column)),
                                QStringLiteral("错误"), ui::vbOKOnly | ui::vbCritical);
-    });
+    }, kDone + QStringLiteral("\n\n表“报告”的字段“日期文本”在导入文件中的类型是 DATETIME，登记数据库中的类型是 TEXT(30)，"
+                              "两者不同，该字段的数据未导入。\n"
+                              "表“报告”的字段“日期数”在导入文件中的类型是 DATETIME，登记数据库中的类型是 DOUBLE，"
+                              "两者不同，该字段的数据未导入。"));
     const auto rs = conn->query(QStringLiteral("SELECT \"日期文本\", \"日期数\" FROM \"报告\" ORDER BY rowid"));
     ASSERT_EQ(rs.rowCount(), 3u);
     EXPECT_TRUE(rs.row(0)[0].isNull());
@@ -281,7 +284,8 @@ TEST_F(DataImportTest, ColumnRule)
         dialogs->expectBox(QStringLiteral("[报告]表第2条记录字段[审定日期]日期型数据:500/6/1错误..."),
                            QStringLiteral("错误"), ui::vbOKOnly | ui::vbCritical)
             .expectErrorBox(); // "yes?" cannot be a yes/no value: the column keeps its default
-    });
+    }, kDone + QStringLiteral("\n\n表“报告”的字段“探矿权人”在导入文件中的类型是 DOUBLE，登记数据库中的类型是 TEXT(100)，两者不同，"
+                              "该字段的数据未导入。"));
     const auto rs = conn->query(QStringLiteral("SELECT \"探矿权人\", \"报告名称\", \"审定日期\", \"勘查单位\" FROM \"报告\" ORDER BY rowid"));
     ASSERT_EQ(rs.rowCount(), 3u);
     EXPECT_TRUE(rs.row(0)[0].isNull()) << "a number is not copied into a text column";
@@ -351,6 +355,34 @@ TEST_F(DataImportTest, AFailedBackupImportsNothing)
     dlg->Command2_Click(0);
     EXPECT_TRUE(dialogs->allAnswered());
     EXPECT_EQ(testing_support::CountRegistrationRows(*conn, "登记", QStringLiteral("1120000001001")), 0);
+}
+
+// A column the copy rule leaves out (the file declares it as another type) loses its values in every
+// row: the closing box tells it once per import, naming the table, the column and both declared
+// types; what is copied stays as it was.
+TEST_F(DataImportTest, AColumnTheCopyRuleLeavesOutIsToldOncePerImport)
+{
+    file->executeScript(QStringLiteral("ALTER TABLE \"查明\" DROP COLUMN \"备注\";"
+                                       "ALTER TABLE \"查明\" ADD COLUMN \"备注\" TEXT(255);"));
+    AddRegistration(*file, QStringLiteral("1110000001001"), 110101);
+    AddRegistration(*file, QStringLiteral("1110000001002"), 110101);
+    file->execute(QStringLiteral("UPDATE \"查明\" SET \"备注\"='remark'"));
+    const QString told = kDone + QStringLiteral("\n\n表“查明”的字段“备注”在导入文件中的类型是 TEXT(255)，登记数据库中的类型是 "
+                                                "LONGTEXT，两者不同，该字段的数据未导入。");
+    for (int run = 0; run < 2; ++run) {
+        conn->execute(QStringLiteral("DELETE FROM \"查明\""));
+        adopt();
+        chooseAll();
+        dialogs->expectBox(kAsk, kTitle, kAskStyle, ui::vbOK).expectBox(told, kTitle, kInfo);
+        dlg->Command2_Click(0);
+        EXPECT_TRUE(dialogs->allAnswered()) << run;
+        const db::Recordset rs = conn->query(QStringLiteral("SELECT \"备注\", \"行政区代码\" FROM \"查明\""));
+        ASSERT_EQ(rs.rowCount(), 2u) << run;
+        for (size_t r = 0; r < rs.rowCount(); ++r) {
+            EXPECT_TRUE(rs.row(r)[0].isNull()) << run;
+            EXPECT_EQ(rs.row(r)[1].toText(), QStringLiteral("110101")) << run;
+        }
+    }
 }
 
 } // namespace

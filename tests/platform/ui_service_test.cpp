@@ -17,4 +17,31 @@ TEST(UiService, StandardErrorBoxAndDefaultTitle)
     EXPECT_EQ(ui::MsgBox(QStringLiteral("hello"), ui::vbYesNo | ui::vbQuestion), ui::vbNo);
 }
 
+// Filters written as "描述|*.ext" reach the pickers in the form Qt reads; Qt-form filters pass as
+// they are.
+TEST(UiService, FileFiltersAreHandedToQtInItsForm)
+{
+    const struct Case {
+        const char* given;
+        const char* handed;
+    } cases[] = {
+        {"MS Access Files(*.mdb)|*.mdb", "MS Access Files (*.mdb)"},
+        {"数据库|*.mdb;*.sys|所有文件|*.*", "数据库 (*.mdb *.sys);;所有文件 (*.*)"},
+        {"|*.txt", "*.txt (*.txt)"},
+        {"XML(*.xml)", "XML(*.xml)"},
+        {"MS Access Files (*.mdb)", "MS Access Files (*.mdb)"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ui::QtFileFilter(QString::fromUtf8(c.given)), QString::fromUtf8(c.handed)) << c.given;
+        testing_support::ScriptedDialogs dialogs;
+        dialogs.expectFile({}).expectFile({});
+        ui::GetOpenFile(QStringLiteral("打开"), {}, QString::fromUtf8(c.given));
+        ui::GetSaveFile(QStringLiteral("保存"), {}, QString::fromUtf8(c.given));
+        ASSERT_EQ(dialogs.calls().size(), 2u);
+        for (const auto& call : dialogs.calls())
+            EXPECT_EQ(call.filter, QString::fromUtf8(c.handed)) << c.given << " " << call.title.toStdString();
+    }
+}
+
 } // namespace

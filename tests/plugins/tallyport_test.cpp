@@ -217,7 +217,18 @@ TEST_F(XmlImportWindowTest, ChoosesAFileImportsItAndTellsOnlyOfAFailure)
         EXPECT_EQ(pathBox(dlg)->text(), xml_);
         button(dlg, QStringLiteral("Command2_0"))->click(); // no message on success
         EXPECT_EQ(dump(), before);
-        // Again: the number is held now.
+        // Again: the file is sound but its number is held now, which is what the clerk is told.
+        dialogs_.expectBox(QStringLiteral("登记号【%1】已存在，未导入！").arg(kNumber), QStringLiteral("提示"),
+                           ui::vbOKOnly | ui::vbInformation);
+        button(dlg, QStringLiteral("Command2_0"))->click();
+        EXPECT_EQ(dump(), before);
+        // A damaged file is another matter: the file is refused.
+        QFile xml(xml_);
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        const QByteArray whole = xml.readAll();
+        xml.close();
+        writeFile(QStringLiteral("damaged.xml"), whole.left(whole.size() / 2));
+        pathBox(dlg)->setText(path(QStringLiteral("damaged.xml")));
         dialogs_.expectBox(QStringLiteral("导出失败，XML文件不合法或已损坏，请重新选择！ "), QStringLiteral("提示"), ui::vbOKOnly);
         button(dlg, QStringLiteral("Command2_0"))->click();
         EXPECT_EQ(dump(), before);
@@ -302,10 +313,10 @@ TEST_F(XmlImportWindowTest, ADamagedFileIsRefusedWholeWithTheMessage)
     EXPECT_NE(dump(), QString());
 }
 
-TEST_F(XmlImportWindowTest, AnEmptyPathStillCallsTheLibraryAndGivesTheMessage)
+TEST_F(XmlImportWindowTest, AnEmptyPathAsksForAFile)
 {
     XMLImport dlg;
-    dialogs_.expectBox(QStringLiteral("导出失败，XML文件不合法或已损坏，请重新选择！ "), QStringLiteral("提示"), ui::vbOKOnly);
+    dialogs_.expectBox(QStringLiteral("请先指定导入文件名！"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation);
     button(dlg, QStringLiteral("Command2_0"))->click();
 }
 
@@ -314,10 +325,11 @@ TEST_F(XmlImportWindowTest, WithoutTheLibraryTheErrorBoxNamesIt)
     QTemporaryDir bare;
     program::SetFolder(bare.path());
     XMLImport dlg;
+    pathBox(dlg)->setText(path(QStringLiteral("any.xml")));
     dialogs_.expectErrorBox();
     button(dlg, QStringLiteral("Command2_0"))->click();
     ASSERT_EQ(dialogs_.calls().size(), 1u);
-    EXPECT_TRUE(dialogs_.calls()[0].prompt.endsWith(QStringLiteral("File not found: tallyport")))
+    EXPECT_TRUE(dialogs_.calls()[0].prompt.contains(QStringLiteral("文件未找到：tallyport")))
         << dialogs_.calls()[0].prompt.toStdString();
 }
 
@@ -403,7 +415,7 @@ TEST_F(DataXmlExportTest, TheExportButtonChecksAsksAndReports)
     program::SetFolder(bare.path());
     dialogs_.expectBox(QStringLiteral("文件已经存在,是否覆盖?"), QStringLiteral("提示"), question, ui::vbYes).expectErrorBox();
     button(dlg, "Command2_0")->click();
-    EXPECT_TRUE(dialogs_.calls().back().prompt.endsWith(QStringLiteral("File not found: tallyport")));
+    EXPECT_TRUE(dialogs_.calls().back().prompt.contains(QStringLiteral("文件未找到：tallyport")));
     EXPECT_EQ(chosen(dlg), QStringList{kNumber});
     EXPECT_EQ(pathBox(dlg)->text(), xml_);
 }

@@ -138,12 +138,31 @@ TEST_F(Batch, ARegistrationThatDoesNotLoadIsLeftOut)
     EXPECT_EQ(surface.jobs, 4);
 }
 
-TEST_F(Batch, StoppingAfterTheCurrentOne)
+// A stop asked for between two registrations ends the batch there and says how far it came, never
+// "输出完毕!"; stopped before the first, nothing was printed and nothing is said.
+TEST_F(Batch, StoppingSaysHowFarTheBatchCame)
 {
-    hooks.progress = [](int position, int, const QString&) { return position < 2; };
-    dialogs.expectBox(QStringLiteral("输出完毕!"), QStringLiteral("提示"), kInfo);
-    run({QStringLiteral("1110000250001"), QStringLiteral("1110000250002")});
-    EXPECT_EQ(loads.size(), 1);
+    const QStringList numbers{QStringLiteral("1110000250001"), QStringLiteral("1110000250002"),
+                              QStringLiteral("1110000250003")};
+    const struct Case {
+        int stopAt; // the position whose progress call answers false
+        const char* message;
+    } cases[] = {
+        {2, "打印已取消：已输出 1/3 个登记书。"},
+        {3, "打印已取消：已输出 2/3 个登记书。"},
+        {1, nullptr},
+    };
+    for (const Case& c : cases) {
+        loads.clear();
+        hooks.progress = [&c](int position, int, const QString&) { return position < c.stopAt; };
+        if (c.message)
+            dialogs.expectBox(QString::fromUtf8(c.message), QStringLiteral("提示"), kInfo);
+        run(numbers);
+        EXPECT_EQ(loads.size(), c.stopAt - 1) << c.stopAt;
+        EXPECT_TRUE(dialogs.allAnswered()) << c.stopAt;
+    }
+    for (const auto& call : dialogs.calls())
+        EXPECT_NE(call.prompt, QStringLiteral("输出完毕!"));
 }
 
 TEST_F(Batch, DialogPageBoxes)

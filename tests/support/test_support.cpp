@@ -89,9 +89,9 @@ QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title, c
     return s.text;
 }
 
-QString ScriptedDialogs::openFile(const QString& title, const QString&, const QString&, bool)
+QString ScriptedDialogs::openFile(const QString& title, const QString&, const QString& filter, bool)
 {
-    calls_.push_back({{}, title, 0});
+    calls_.push_back({{}, title, 0, filter});
     const Step s = take("file picker", title);
     EXPECT_EQ(s.kind, Step::File) << title.toStdString();
     return s.text;

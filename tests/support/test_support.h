@@ -19,6 +19,7 @@ struct BoxCall {
     QString prompt;
     QString title;
     int style = 0;
+    QString filter; // of a file picker: as the service hands it to Qt
 };
 
 // Answers message boxes and pickers in the order the test expects them and records every call.

@@ -278,7 +278,7 @@ TEST_F(UpgradeErrorsTest, SupplementaryFailureAfterTheMainTarget)
     Frm_Main w;
     ScriptedDialogs dialogs;
     dialogs.expectBox(kAsk, kHint, ui::vbYesNo | ui::vbQuestion, ui::vbYes)
-        .expectBoxStarting(QStringLiteral("新增登记库已升级，补办登记库未升级：\nThe upgraded database cannot be put in place of "),
+        .expectBoxStarting(QStringLiteral("新增登记库已升级，补办登记库未升级：\n升级后的数据库无法替换“"),
                            kVeltrane, ui::vbOKOnly);
     start(w, {source, source, supplement, supplementTarget});
     EXPECT_EQ(dump(source, QStringLiteral("SELECT \"版本号\" FROM \"数据库参数\"")), QStringLiteral("2.0"));

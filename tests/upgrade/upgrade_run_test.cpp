@@ -293,8 +293,10 @@ TEST_F(UpgradeRunTest, FailuresLeaveSourceAndTargetAsTheyWere)
     };
     const Case cases[] = {
         {"a source column the template lacks", "ALTER TABLE \"资源储量\" ADD COLUMN \"新列\" TEXT;", false,
-         QStringLiteral("The table 资源储量 of the source has the column 新列, which the template lacks."), false},
-        {"the rename fails", "", true, QStringLiteral("The upgraded database cannot be put in place of "), true},
+         QStringLiteral("要升级的数据库中，表“资源储量”有字段“新列”，而模板数据库中没有该字段，升级未进行，原数据库未改动。"
+                        "请检查该数据库是否为本系统的登记数据库，或删除该字段后重新升级。"),
+         false},
+        {"the rename fails", "", true, QStringLiteral("升级后的数据库无法替换“"), true},
     };
     for (const Case& k : cases) {
         const QString source = makeDb(QStringLiteral("old.mdb"));
@@ -322,7 +324,8 @@ TEST_F(UpgradeRunTest, AMissingTemplateFailsTheRunNamingIt)
     const QString source = makeDb(QStringLiteral("old.mdb"));
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("djk.sys"))));
     runThroughWindow({source, source, {}, {}},
-                     QStringLiteral("The template database cannot be read: ") + path(QStringLiteral("djk.sys")));
+                     QStringLiteral("模板数据库“%1”无法读取，升级未进行。请检查程序文件夹中的 djk.sys。")
+                         .arg(path(QStringLiteral("djk.sys"))));
     EXPECT_EQ(filesIn(path({})), QStringList{QStringLiteral("old.mdb")});
 }
 
