@@ -1,7 +1,9 @@
 #include "bench_common.h"
 
 #include "registration_generator.h"
+#include "run_pulse.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +16,7 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <stdexcept>
 
@@ -201,12 +204,25 @@ void PrintBudgetRatios(const std::map<std::string, double>& times,
             std::printf("%s / %s = %.2f (budget 3)\n", name, base, *ratio);
 }
 
+LongRunPulse::LongRunPulse(int& argc, char** argv)
+{
+    const char* armed = std::getenv("QL_BENCH_LONG_RUN");
+    if (!armed || *armed != '1')
+        return;
+    if (!QCoreApplication::instance())
+        app_ = std::make_unique<QCoreApplication>(argc, argv);
+    run::Begin([] { QCoreApplication::processEvents(); });
+}
+
+LongRunPulse::~LongRunPulse() { run::End(); }
+
 int RunOnBenchDb(int argc, char** argv, std::initializer_list<std::pair<const char*, const char*>> pairs)
 {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     BenchDbPath();
+    const LongRunPulse pulse(argc, argv);
     PrintBudgetRatios(RunSpecifiedBenchmarksTimed(), pairs);
     benchmark::Shutdown();
     return 0;

@@ -8,9 +8,12 @@
 #include <QString>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+
+class QCoreApplication;
 
 namespace bench {
 
@@ -70,6 +73,19 @@ std::optional<double> TimeRatio(const std::map<std::string, double>& times, cons
 // statements, whose ratio the design bounds by 3.
 void PrintBudgetRatios(const std::map<std::string, double>& times,
                        std::initializer_list<std::pair<const char*, const char*>> pairs);
+
+// With QL_BENCH_LONG_RUN=1 in the environment, the program's paths run as the windows run them: the
+// run pulse armed, events processed every few tens of ms, so its cost is in the figures. Ends with it.
+class LongRunPulse {
+public:
+    LongRunPulse(int& argc, char** argv);
+    ~LongRunPulse();
+    LongRunPulse(const LongRunPulse&) = delete;
+    LongRunPulse& operator=(const LongRunPulse&) = delete;
+
+private:
+    std::unique_ptr<QCoreApplication> app_;
+};
 
 // A benchmark program's main on the generated database: the benchmarks the command line selects,
 // then the ratios of the pairs. The exit code for main.

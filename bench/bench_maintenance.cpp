@@ -323,6 +323,7 @@ int main(int argc, char** argv)
     EmptyCodesDb();
     AllKindsDb();
     AllNumbers();
+    const bench::LongRunPulse pulse(argc, argv);
     const auto times = bench::RunSpecifiedBenchmarksTimed();
     bench::PrintBudgetRatios(times, {
         {"BM_Cleanup_Program", "BM_Cleanup_Bare"},

@@ -181,6 +181,7 @@ int main(int argc, char** argv)
         return 1;
     MainSource();
     SupplementSource();
+    const bench::LongRunPulse pulse(argc, argv);
     bench::PrintBudgetRatios(bench::RunSpecifiedBenchmarksTimed(),
                              {{"BM_Upgrade_Program", "BM_Upgrade_Bare"},
                               {"BM_UpgradeWithSupplement_Program", "BM_UpgradeWithSupplement_Bare"}});

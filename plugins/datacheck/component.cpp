@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QCloseEvent>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -96,9 +98,16 @@ public:
         locate->setObjectName(QStringLiteral("Locate"));
         auto* close = new QPushButton(QStringLiteral("关闭"), this);
         close->setObjectName(QStringLiteral("Close"));
+        stop_ = new QPushButton(QStringLiteral("停 止"), this);
+        stop_->setObjectName(QStringLiteral("Stop"));
+        stop_->hide();
         buttons->addStretch();
         buttons->addWidget(locate);
         buttons->addWidget(close);
+        buttons->addWidget(stop_);
+        locate_ = locate;
+        close_ = close;
+        connect(stop_, &QPushButton::clicked, this, [this] { stopRequested_ = true; });
         layout->addLayout(buttons);
         connect(locate, &QPushButton::clicked, this, [this] { locateCurrent(); });
         connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int, int) { locateCurrent(); });
@@ -106,21 +115,58 @@ public:
         resize(760, 480);
     }
 
+    // While the checks run the window keeps painting (SQLite's progress handler lets the events
+    // through every few tens of ms) and only 停 止 takes input; a stop keeps the findings so far.
     void run(sqlite3* db, const datacheck::Indicators& on, const QString& prefix)
     {
         bar_->setRange(0, static_cast<int>(datacheck::Queries(on, prefix).size()));
         bar_->setValue(0);
-        datacheck::RunChecks(
-            db, on, prefix,
-            [this](const datacheck::Finding& f) {
-                const int row = table_->rowCount();
-                table_->insertRow(row);
-                const QString cells[] = {f.djh, f.kqbh, f.table, f.column, f.message};
-                for (int i = 0; i < 5; ++i)
-                    table_->setItem(row, i, new QTableWidgetItem(cells[i]));
-            },
-            [this](int done, int) { bar_->setValue(done); });
-        bar_->setVisible(false);
+        running_ = true;
+        stopRequested_ = false;
+        locate_->setEnabled(false);
+        close_->setEnabled(false);
+        stop_->show();
+        sinceBeat_.start();
+        sqlite3_progress_handler(db, 1000, &CheckWindow::beat, this);
+        const auto finish = [&] {
+            sqlite3_progress_handler(db, 0, nullptr, nullptr);
+            running_ = false;
+            stop_->hide();
+            locate_->setEnabled(true);
+            close_->setEnabled(true);
+            bar_->setVisible(false);
+        };
+        try {
+            datacheck::RunChecks(
+                db, on, prefix,
+                [this](const datacheck::Finding& f) {
+                    const int row = table_->rowCount();
+                    table_->insertRow(row);
+                    const QString cells[] = {f.djh, f.kqbh, f.table, f.column, f.message};
+                    for (int i = 0; i < 5; ++i)
+                        table_->setItem(row, i, new QTableWidgetItem(cells[i]));
+                },
+                [this](int done, int) {
+                    bar_->setValue(done);
+                    if (stopRequested_)
+                        throw std::runtime_error("stopped");
+                });
+        } catch (...) {
+            finish();
+            if (!stopRequested_)
+                throw;
+            QMessageBox::information(this, windowTitle(), QStringLiteral("已停止，数据库未作任何修改。"));
+            return;
+        }
+        finish();
+    }
+
+    void reject() override
+    {
+        if (running_)
+            stopRequested_ = true;
+        else
+            QDialog::reject();
     }
 
 private:
@@ -139,7 +185,33 @@ private:
             component_->post(component_->context, handle_, 602);
     }
 
+    static int beat(void* self)
+    {
+        auto* w = static_cast<CheckWindow*>(self);
+        if (w->sinceBeat_.elapsed() >= 30) {
+            QCoreApplication::processEvents();
+            w->sinceBeat_.restart();
+        }
+        return w->stopRequested_ ? 1 : 0;
+    }
+
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (running_) {
+            stopRequested_ = true;
+            e->ignore();
+            return;
+        }
+        QDialog::closeEvent(e);
+    }
+
     Component* component_;
+    QPushButton* locate_ = nullptr;
+    QPushButton* close_ = nullptr;
+    QPushButton* stop_ = nullptr;
+    bool running_ = false;
+    bool stopRequested_ = false;
+    QElapsedTimer sinceBeat_;
     QString folder_;
     int32_t handle_;
     int year_;
@@ -167,6 +239,8 @@ int32_t CheckData(QlDataCheck* self, int32_t, int32_t, const char*, const char* 
     try {
         const QString folder = QString::fromUtf8(programFolder);
         CheckWindow window(c, folder, windowHandle ? *windowHandle : 0, ReadYear(db));
+        // Modal from the start: while the checks run no other window of the program takes input.
+        window.setWindowModality(Qt::ApplicationModal);
         window.show();
         window.run(db, datacheck::LoadIndicators(folder), QString::fromUtf8(provincePrefix));
         window.exec();

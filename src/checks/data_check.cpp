@@ -1,13 +1,17 @@
 #include "data_check.h"
 
 #include "dialog_parts.h"
+#include "errors.h"
 #include "field_check.h"
 #include "file_helpers.h"
 #include "frm_check_data.h"
 #include "import_file.h"
+#include "long_run.h"
 #include "program.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
+#include "refusal_report.h"
+#include "run_pulse.h"
 #include "text_rules.h"
 #include "text_viewer.h"
 #include "twips.h"
@@ -44,6 +48,7 @@ public:
     {
         if (bar_->value() < bar_->maximum())
             bar_->setValue(bar_->value() + 1);
+        run::Step();
     }
     void hide() override { bar_->setVisible(false); }
 
@@ -219,8 +224,29 @@ void DataCheck::startCheck()
     }
     db::Connection& conn = UseRegistrationDb ? *MAINBAS::vars.AdoConn : *CheckConn;
     BarProgress bar(PBar);
-    const auto showError = [](const std::exception& e) { ui::ShowError(e); };
-    switch (checks::RunFieldCheck(conn, typed, checks::FieldCheckReportPath(), showError, &bar)) {
+    // The errors met are gathered and told once the check is over.
+    QStringList errors;
+    const auto gather = [&errors](const std::exception& e) {
+        if (run::StopRequested())
+            throw;
+        const auto* app = dynamic_cast<const platform::AppError*>(&e);
+        errors << (app ? platform::StandardErrorText(app->number(), app->source(), app->description())
+                       : QString::fromUtf8(e.what()))
+                      .replace(u'\r', u' ');
+    };
+    checks::FieldCheckOutcome outcome = checks::FieldCheckOutcome::NothingDone;
+    // A stop leaves the previous report in place.
+    const bool done = ui::RunLong(this, Command2[1], [&] {
+        outcome = checks::RunFieldCheck(conn, typed, checks::FieldCheckReportPath(), gather, &bar);
+    });
+    if (!done) {
+        bar.hide();
+        ui::TellStopped(QStringLiteral("提示"));
+        return;
+    }
+    ui::TellRefusals(errors, typed, QStringLiteral("数据检查错误"),
+                     QStringLiteral("检查过程中共有 %1 个错误。").arg(errors.size()), QStringLiteral("错误"));
+    switch (outcome) {
     case checks::FieldCheckOutcome::Completed:
         Tell(QStringLiteral("数据检查完成！"));
         Command2[2]->setVisible(true);

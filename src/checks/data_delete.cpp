@@ -3,11 +3,13 @@
 #include "dialog_parts.h"
 #include "editor_refresh.h"
 #include "listed_numbers.h"
+#include "long_run.h"
 #include "main_window_port.h"
 #include "number_chooser.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
 #include "registration_delete.h"
+#include "run_pulse.h"
 #include "twips.h"
 #include "ui_service.h"
 
@@ -96,8 +98,14 @@ void DataDelete::CommandDelete_Click()
         PBar->setValue(0);
         PBar->show();
     }
+    bool done = false;
     try {
-        data_delete::DeleteRegistrations(*MAINBAS::vars.AdoConn, chosen, [this] { PBar->setValue(PBar->value() + 1); });
+        done = ui::RunLong(this, CommandOut, [&] {
+            data_delete::DeleteRegistrations(*MAINBAS::vars.AdoConn, chosen, [this] {
+                PBar->setValue(PBar->value() + 1);
+                run::Step();
+            });
+        });
     } catch (const std::exception& e) {
         PBar->hide();
         ui::ShowError(e);
@@ -105,6 +113,11 @@ void DataDelete::CommandDelete_Click()
         return;
     }
     PBar->hide();
+    if (!done) {
+        ui::TellStopped(kTitle);
+        maintenance::RefreshEditor(*MAINBAS::vars.AdoConn, maintenance::ClosedEditor::StaysClosed);
+        return;
+    }
     ui::MsgBox(QStringLiteral("删除成功"), ui::vbOKOnly | ui::vbInformation, kTitle);
     ui::Guarded([this] { LoadRegistrationNumbers(); });
     // The editor shows what remains: opened first when it is closed.

@@ -3,6 +3,7 @@
 #include "dialog_parts.h"
 #include "editor_refresh.h"
 #include "errors.h"
+#include "long_run.h"
 #include "main_window_port.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
@@ -228,8 +229,11 @@ void DataModification::Command1_Click(int index)
         return;
     const auto refresh = [] { maintenance::RefreshEditor(*MAINBAS::vars.AdoConn, maintenance::ClosedEditor::StaysClosed); };
     ui::WaitPointer replacing;
+    bool done = false;
     try {
-        data_modification::ReplaceRegionCode(*MAINBAS::vars.AdoConn, txtReplace->text(), txtReplaced->text(), scope());
+        done = ui::RunLong(this, Command1[1], [&] {
+            data_modification::ReplaceRegionCode(*MAINBAS::vars.AdoConn, txtReplace->text(), txtReplaced->text(), scope());
+        });
     } catch (const std::exception& e) {
         replacing.restore();
         ui::ShowError(e);
@@ -237,6 +241,11 @@ void DataModification::Command1_Click(int index)
         return;
     }
     replacing.restore();
+    if (!done) {
+        ui::TellStopped(kTitle);
+        refresh();
+        return;
+    }
     ui::MsgBox(QStringLiteral("替换完成！"), ui::vbOKOnly, kTitle);
     refresh();
     close();

@@ -2,6 +2,7 @@
 
 #include "dialog_parts.h"
 #include "editor_refresh.h"
+#include "long_run.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
 #include "region_delete.h"
@@ -210,10 +211,16 @@ void DBDelete::Command2_Click(int index)
     if (!maintenance::SettleOpenEditor())
         return;
     const auto refresh = [] { maintenance::RefreshEditor(*MAINBAS::vars.AdoConn, maintenance::ClosedEditor::StaysClosed); };
+    bool done = false;
     try {
-        DeleteRegionData();
+        done = ui::RunLong(this, Command2[1], [this] { DeleteRegionData(); });
     } catch (const std::exception& e) {
         ui::ShowError(e);
+        refresh();
+        return;
+    }
+    if (!done) {
+        ui::TellStopped(kTitle);
         refresh();
         return;
     }

@@ -5,6 +5,7 @@
 #include "messages.h"
 #include "program.h"
 #include "report_file.h"
+#include "run_pulse.h"
 #include "text_rules.h"
 
 #include <cmath>
@@ -48,8 +49,11 @@ const char* const kKindOne = " where substr(\"登记号\",1,1)='1'";
 class StepErrors {
 public:
     explicit StepErrors(const ErrorSink& sink) : sink_(sink) {}
+    // Called while the error is handled; a stop of the run is no error of a rule and ends the check.
     void report(const std::exception& e, int key = -1)
     {
+        if (run::StopRequested())
+            throw;
         if (sink_ && shown_.insert(key).second)
             sink_(e);
     }
@@ -605,6 +609,8 @@ int64_t TableHasData(db::Connection& conn, const QString& table, const ErrorSink
             .at(0)
             .toInt64();
     } catch (const std::exception& e) {
+        if (run::StopRequested())
+            throw;
         if (onError)
             onError(e);
         return 0;

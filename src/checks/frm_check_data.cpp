@@ -1,6 +1,7 @@
 #include "frm_check_data.h"
 
 #include "dialog_parts.h"
+#include "long_run.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
 #include "sql_check.h"
@@ -114,9 +115,13 @@ void FrmCheckData::run()
     }
     Command2[2]->setVisible(false);
     ui::WaitPointer wait;
-    checks::SqlCheckOutcome outcome;
+    checks::SqlCheckOutcome outcome = checks::SqlCheckOutcome::Completed;
     try {
-        outcome = checks::RunSqlCheck(dbPath_, groups);
+        if (!ui::RunLong(this, Command2[1], [&] { outcome = checks::RunSqlCheck(dbPath_, groups); })) {
+            wait.restore();
+            ui::TellStopped(kRunTitle);
+            return;
+        }
     } catch (const std::exception& e) {
         wait.restore();
         ui::ShowError(e);

@@ -1,10 +1,12 @@
 #include "frm_clear_lx_pj.h"
 
 #include "dialog_parts.h"
+#include "long_run.h"
 #include "main_window_port.h"
 #include "ore_cleanup.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
+#include "run_pulse.h"
 #include "twips.h"
 #include "ui_service.h"
 
@@ -66,7 +68,11 @@ void FrmClearLX_PJ::Form_Load()
         main->setStatusText(1, QStringLiteral("清理错误的矿石类型和品级..."));
 }
 
-void FrmClearLX_PJ::advance() { ProgressBar1->setValue(ProgressBar1->value() + 1); }
+void FrmClearLX_PJ::advance()
+{
+    ProgressBar1->setValue(ProgressBar1->value() + 1);
+    run::Step();
+}
 
 void FrmClearLX_PJ::CleanReserveTable()
 {
@@ -89,18 +95,29 @@ void FrmClearLX_PJ::Command1_Click(int index)
     ProgressBar1->setRange(0, clear_lx_pj::kProgressSteps);
     ProgressBar1->setValue(0);
     ProgressBar1->show();
-    advance();
-    try {
-        // Both batches or neither: a failure leaves both tables as they were and no work table behind.
-        db::Transaction tx(*MAINBAS::vars.AdoConn);
-        CleanReserveTable();
-        CleanQualityTable();
-        tx.commit();
-    } catch (const std::exception& e) {
-        ui::ShowError(e);
+    const auto again = [this] {
         ProgressBar1->hide();
         for (QPushButton* b : Command1)
             b->setEnabled(true);
+    };
+    bool done = false;
+    try {
+        done = ui::RunLong(this, Command1[1], [&] {
+            advance();
+            // Both batches or neither: a failure leaves both tables as they were and no work table behind.
+            db::Transaction tx(*MAINBAS::vars.AdoConn);
+            CleanReserveTable();
+            CleanQualityTable();
+            tx.commit();
+        });
+    } catch (const std::exception& e) {
+        ui::ShowError(e);
+        again();
+        return;
+    }
+    if (!done) {
+        again();
+        ui::TellStopped(QStringLiteral("提示"));
         return;
     }
     advance();

@@ -4,9 +4,11 @@
 #include "exchange_file.h"
 #include "file_helpers.h"
 #include "listed_numbers.h"
+#include "long_run.h"
 #include "number_chooser.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
+#include "run_pulse.h"
 #include "twips.h"
 #include "ui_service.h"
 
@@ -41,8 +43,10 @@ void ShowCopyProgress(QProgressBar* bar, int64_t done, int64_t total)
         bar->show();
     }
     // A few hundred updates are enough for the eye.
-    if (done % 256 == 0 || done == total)
+    if (done % 256 == 0 || done == total) {
         bar->setValue(static_cast<int>(std::min<int64_t>(done, bar->maximum())));
+        run::Step();
+    }
 }
 
 } // namespace exchange
@@ -182,12 +186,18 @@ void DataExport::Command2_Click(int index)
     if (ui::MsgBox(question, ui::vbYesNo | ui::vbQuestion, kTitle) != ui::vbYes)
         return;
     bool written = false;
+    bool stopped = false;
     ui::Guarded([&] {
         ui::WaitPointer wait;
-        exchange::WriteExchangeFile(target, [this](db::Connection& work) { ExportSelected(work); });
-        written = true;
+        // A stop leaves no file: the work file goes, the target stays as it was.
+        stopped = !ui::RunLong(this, Command2[1], [&] {
+            exchange::WriteExchangeFile(target, [this](db::Connection& work) { ExportSelected(work); });
+        });
+        written = !stopped;
     });
     PBar->hide();
+    if (stopped)
+        ui::TellStopped(kTitle);
     if (written)
         tell(QStringLiteral("数据导出完成！"), ui::vbInformation);
 }

@@ -1,16 +1,16 @@
 #include "data_import.h"
 
-#include "dialog_parts.h"
 #include "data_export.h"
+#include "dialog_parts.h"
 #include "editor_port.h"
 #include "field_copy_rule.h"
 #include "import_file.h"
+#include "long_run.h"
 #include "number_chooser.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
 #include "twips.h"
 #include "ui_service.h"
-#include "file_helpers.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -175,21 +175,34 @@ int DataImport::BuildDjhFilter()
     return -1;
 }
 
-void DataImport::ImportTables()
+bool DataImport::ImportTables()
 {
+    // What the import tells about single rows is told once its transaction is over.
+    ui::LaterBoxes later;
+    exchange::GatheredDateNotes notes(
+        [&later](const QString& note) { later.message(note, ui::vbOKOnly | ui::vbCritical, QStringLiteral("错误")); });
     exchange::NumberImportHooks hooks;
-    hooks.error = [](const std::exception& e) { ui::ShowError(e); };
-    hooks.noSerial = [](const QString& number) {
-        Tell(QStringLiteral("登记号[%1]已存在且无可用的新编号,未导入！").arg(number));
+    hooks.error = [&later](const std::exception& e) { later.error(e); };
+    hooks.noSerial = [&later](const QString& number) {
+        later.message(QStringLiteral("登记号[%1]已存在且无可用的新编号,未导入！").arg(number),
+                      ui::vbOKOnly | ui::vbInformation, kTitle);
     };
     hooks.progress = [this](const QString&, int64_t done, int64_t total) { exchange::ShowCopyProgress(PBar, done, total); };
+    bool done = false;
     try {
-        exchange::ImportTables(*ImportFileConn, *condition_, *MAINBAS::vars.AdoConn, Check1->isChecked(), RenumberMap, hooks);
+        done = ui::RunLong(this, Command2[1], [&] {
+            exchange::ImportTables(*ImportFileConn, *condition_, *MAINBAS::vars.AdoConn, Check1->isChecked(), RenumberMap,
+                                   hooks);
+        });
     } catch (...) {
         PBar->hide();
+        later.show();
         throw;
     }
     PBar->hide();
+    if (done)
+        later.show();
+    return done;
 }
 
 void DataImport::Command2_Click(int index)
@@ -215,9 +228,14 @@ void DataImport::Command2_Click(int index)
             return;
         exchange::BackupRegistrationDb();
         exchange::TakeLeftOutColumns();
+        bool done = false;
         {
             ui::WaitPointer wait;
-            ImportTables();
+            done = ImportTables();
+        }
+        if (!done) {
+            ui::TellStopped(kTitle);
+            return;
         }
         Tell(exchange::WithLeftOutColumns(QStringLiteral("数据导入完成！")));
         condition_.reset();

@@ -33,7 +33,8 @@ public:
     void Command2_Click(int index);
     // 0 when nothing is chosen; otherwise -1, with the number condition set.
     int BuildDjhFilter();
-    void ImportTables();
+    // False when the clerk stopped it (nothing imported).
+    bool ImportTables();
 
     void done(int result) override;
 

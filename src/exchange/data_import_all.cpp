@@ -6,10 +6,13 @@
 #include "file_helpers.h"
 #include "import_all.h"
 #include "import_file.h"
+#include "long_run.h"
 #include "main_window_port.h"
 #include "number_import.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
+#include "refusal_report.h"
+#include "run_pulse.h"
 #include "twips.h"
 #include "ui_service.h"
 
@@ -138,11 +141,14 @@ int DataImportAll::OpenImportFileForAppend(const QString& path)
     return f.result;
 }
 
-void DataImportAll::ImportAll()
+QStringList DataImportAll::ImportAll()
 {
+    // Refusals are gathered, never told inside the write transaction: another desk's save would
+    // wait on the clerk reading boxes.
+    QStringList refused;
     import_all::AppendHooks hooks;
-    hooks.refused = [](const QString& number) {
-        ui::MsgBox(QStringLiteral("数据重复或其它错误：登记号【%1】").arg(number), ui::vbOKOnly | ui::vbExclamation, kTitle);
+    hooks.refused = [&refused](const QString& number) {
+        refused << QStringLiteral("数据重复或其它错误：登记号【%1】").arg(number);
     };
     hooks.progress = [this](const QString&, int64_t done, int64_t total) {
         if (total <= 0)
@@ -150,8 +156,10 @@ void DataImportAll::ImportAll()
         PBar->setMaximum(static_cast<int>(std::min<int64_t>(total, INT32_MAX)));
         PBar->setValue(static_cast<int>(std::min<int64_t>(done, INT32_MAX)));
         PBar->setVisible(done < total);
+        run::Step();
     };
     import_all::AppendAllTables(*importConn_, *MAINBAS::vars.AdoConn, Option1[1]->isChecked(), hooks);
+    return refused;
 }
 
 void DataImportAll::Command2_Click(int index)
@@ -181,18 +189,27 @@ void DataImportAll::Command2_Click(int index)
     // Unsaved edits of the editor are settled before the database changes.
     if (myvbs::vars.EditorOpen[1] && !shell::SettleEditorEdits())
         return;
+    QStringList refused;
+    exchange::GatheredDateNotes notes;
     try {
         // The way back, written before every import: without it nothing is appended, since an older
         // backup taken for the way back would lose everything stored since.
         exchange::BackupRegistrationDb();
         exchange::TakeLeftOutColumns();
-        ImportAll();
+        if (!ui::RunLong(this, Command2[1], [&] { refused = ImportAll(); })) {
+            PBar->hide();
+            ui::TellStopped(kTitle);
+            return;
+        }
     } catch (const std::exception& e) {
         PBar->hide();
         ui::ShowError(e);
         return;
     }
     PBar->hide();
+    exchange::TellDateNotes(notes.lines);
+    ui::TellRefusals(refused, myvbs::RegistrationDbPath(), QStringLiteral("追加导入未导入登记号"),
+                     QStringLiteral("共有 %1 个登记号数据重复或有其它错误，未导入。").arg(refused.size()), kTitle);
     Tell(exchange::WithLeftOutColumns(QStringLiteral("数据导入完成！")));
     importConn_.reset();
     if (myvbs::vars.EditorOpen[1])

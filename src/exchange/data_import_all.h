@@ -3,6 +3,7 @@
 #include "db.h"
 
 #include <QDialog>
+#include <QStringList>
 #include <array>
 
 class QLineEdit;
@@ -22,7 +23,8 @@ public:
     // "导入" (0) and "退出" (1).
     void Command2_Click(int index);
     int OpenImportFileForAppend(const QString& path);
-    void ImportAll();
+    // Appends; answers the refusals' lines, told once the transaction is over.
+    QStringList ImportAll();
 
     bool importFileOpen() const { return importConn_ != nullptr; }
     void done(int result) override;

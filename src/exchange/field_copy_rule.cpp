@@ -10,6 +10,7 @@
 namespace exchange {
 
 namespace {
+GatheredDateNotes* g_dateNotes = nullptr;
 
 QStringList& leftOutColumns()
 {
@@ -61,12 +62,31 @@ std::optional<db::Value> FieldCopyValue(const QString& table, const db::CopyRow&
     const auto when = textrules::ParseDateTime(value.toText());
     if (!when || when->date().year() < 100 || when->date().year() > 1000)
         return copied;
-    ui::MsgBox(QStringLiteral("[%1]表第%2条记录字段[%3]日期型数据:%4错误...")
-                   .arg(table)
-                   .arg(row.position)
-                   .arg(column.target.name, KCUTIL::FieldText(KCUTIL::Field{column.sourceColumn.type, value})),
-               ui::vbOKOnly | ui::vbCritical, QStringLiteral("错误"));
+    const QString note = QStringLiteral("[%1]表第%2条记录字段[%3]日期型数据:%4错误...")
+                             .arg(table)
+                             .arg(row.position)
+                             .arg(column.target.name, KCUTIL::FieldText(KCUTIL::Field{column.sourceColumn.type, value}));
+    if (g_dateNotes)
+        g_dateNotes->add(note);
+    else
+        ui::MsgBox(note, ui::vbOKOnly | ui::vbCritical, QStringLiteral("错误"));
     return db::Value();
 }
+
+GatheredDateNotes::GatheredDateNotes(std::function<void(const QString&)> sink)
+    : sink_(std::move(sink)), previous_(g_dateNotes)
+{
+    g_dateNotes = this;
+}
+
+void GatheredDateNotes::add(const QString& note)
+{
+    if (sink_)
+        sink_(note);
+    else
+        lines << note;
+}
+
+GatheredDateNotes::~GatheredDateNotes() { g_dateNotes = previous_; }
 
 } // namespace exchange

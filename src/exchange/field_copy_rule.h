@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace exchange {
@@ -25,5 +26,22 @@ QString WithLeftOutColumns(const QString& text);
 // "[" table "]表第" row "条记录字段[" field "]日期型数据:" value "错误..." (critical icon, title "错误").
 std::optional<db::Value> FieldCopyValue(const QString& table, const db::CopyRow& row, const db::PlannedColumn& column,
                                         const db::Value& value);
+
+// While a run gathers what it tells (its transaction is open), the date rule's texts go here instead
+// of a box each. The previous gatherer is put back when this one ends.
+class GatheredDateNotes {
+public:
+    // Without a sink the texts are kept in `lines`.
+    explicit GatheredDateNotes(std::function<void(const QString&)> sink = {});
+    ~GatheredDateNotes();
+    GatheredDateNotes(const GatheredDateNotes&) = delete;
+    GatheredDateNotes& operator=(const GatheredDateNotes&) = delete;
+    QStringList lines;
+    void add(const QString& note);
+
+private:
+    std::function<void(const QString&)> sink_;
+    GatheredDateNotes* previous_;
+};
 
 } // namespace exchange

@@ -3,6 +3,7 @@
 #include "db.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace exchange {
@@ -42,5 +43,9 @@ std::optional<AdoptedFile> ChooseImportFile(const QString& adoptedPath);
 bool CheckImportPath(const QString& path);
 // Opens the file again after an earlier import released it; false after the refusal's message.
 bool ReopenImportFile(const QString& path, db::ConnectionPtr& conn);
+
+// The date rule's texts an import gathered, told once it is over: one box and the list as a report
+// beside the registration database.
+void TellDateNotes(const QStringList& notes);
 
 } // namespace exchange

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSet>
 
 namespace exchange {
 
@@ -87,16 +88,11 @@ void PromptedRegionImport::ImportKindTableWithPrompt(const QString& table)
     ImportJoinedTableWithPrompt(table, QStringLiteral("查明"));
 }
 
-void PromptedRegionImport::ImportJoinedTableWithPrompt(const QString& table, const QString& kind)
+QString PromptedRegionImport::SourceSql(const QString& table, const QString& kind) const
 {
-    auto& answer = prompt_vars.ImportPromptAnswer;
-    if (answer == 4)
-        return;
-    const bool kindTable = RegionKinds(true).contains(table);
-    const bool registration = table == QStringLiteral("登记");
     const QString t = db::QuoteIdentifier(table);
     QString sql;
-    if (kindTable) {
+    if (RegionKinds(true).contains(table)) {
         sql = QStringLiteral("SELECT * FROM %1 K").arg(t);
         if (filter_.hasCondition())
             sql += QStringLiteral(" WHERE ") + filter_.kindCondition();
@@ -108,6 +104,17 @@ void PromptedRegionImport::ImportJoinedTableWithPrompt(const QString& table, con
         // Rows of one registration come together: the decision of its first row holds for all.
         sql += QStringLiteral(" ORDER BY \"登记号\", rowid");
     }
+    return sql;
+}
+
+void PromptedRegionImport::ImportJoinedTableWithPrompt(const QString& table, const QString& kind)
+{
+    auto& answer = prompt_vars.ImportPromptAnswer;
+    if (answer == 4)
+        return;
+    const bool registration = table == QStringLiteral("登记");
+    const QString t = db::QuoteIdentifier(table);
+    const QString sql = SourceSql(table, kind);
     const db::Params params = filter_.hasCondition() ? filter_.params() : db::Params{};
     db::Statement remove = target_.prepare(QStringLiteral("DELETE FROM %1 WHERE \"登记号\"=?").arg(t));
     QString previous;
@@ -121,19 +128,22 @@ void PromptedRegionImport::ImportJoinedTableWithPrompt(const QString& table, con
             previous = number;
             importing = true;
             if (registration) {
-                if (KCUTIL::RegNoExists(number)) {
-                    prompt_vars.ImportPromptText = ClashPromptText(number);
-                    if (answer != 1 && answer != 3)
-                        prompt_();
-                    if (answer == 4)
-                        return db::RowVerdict::Stop;
-                    if (answer == 2 || answer == 3) {
-                        importing = false;
-                        SkippedRegNumbers << number;
-                    } else {
+                // Every clash was asked about before the transaction began; a number another desk
+                // stored since then was never asked about and is left as that desk stored it. A
+                // number this run copied already (listed under two kinds) is copied once.
+                if (copied_.contains(number)) {
+                    importing = false;
+                } else if (KCUTIL::RegNoExists(number)) {
+                    if (overwrite_.contains(number)) {
                         remove.run({db::Value(number)});
+                    } else {
+                        importing = false;
+                        if (!SkippedRegNumbers.contains(number))
+                            SkippedRegNumbers << number;
                     }
                 }
+                if (importing)
+                    copied_.insert(number);
             } else {
                 importing = !SkippedRegNumbers.contains(number);
                 if (importing)
@@ -149,11 +159,49 @@ void PromptedRegionImport::ImportJoinedTableWithPrompt(const QString& table, con
                  [](db::CopyPlan& plan) { ApplyFieldCopyRule(plan); });
 }
 
+bool PromptedRegionImport::AskClashes()
+{
+    auto& answer = prompt_vars.ImportPromptAnswer;
+    const db::Params params = filter_.hasCondition() ? filter_.params() : db::Params{};
+    QSet<QString> seen;
+    for (const QString& kind : RegionKinds(allKinds_)) {
+        db::Statement rows = source_.prepare(SourceSql(QStringLiteral("登记"), kind));
+        rows.bind(params);
+        int numberColumn = -1;
+        for (int i = 0; i < rows.columnCount(); ++i)
+            if (rows.columnName(i).compare(QStringLiteral("登记号"), Qt::CaseInsensitive) == 0)
+                numberColumn = i;
+        while (numberColumn >= 0 && rows.next()) {
+            const QString number = rows.text(numberColumn);
+            if (number.size() != 13 || seen.contains(number))
+                continue;
+            seen.insert(number);
+            if (!KCUTIL::RegNoExists(number))
+                continue;
+            prompt_vars.ImportPromptText = ClashPromptText(number);
+            if (answer != 1 && answer != 3)
+                prompt_();
+            if (answer == 4)
+                return false;
+            if (answer == 2 || answer == 3)
+                SkippedRegNumbers << number;
+            else
+                overwrite_.insert(number);
+        }
+    }
+    return true;
+}
+
 bool PromptedRegionImport::Run()
 {
     prompt_vars.ImportPromptAnswer = 0;
     SkippedRegNumbers.clear();
+    overwrite_.clear();
+    copied_.clear();
     RequireRegionCondition(filter_.kind() == RegionFilter::Kind::NotANumber ? filter_ : RegionFilter());
+    // The questions come before the transaction: no other desk's save waits on a person reading them.
+    if (!AskClashes())
+        return false;
     db::Transaction tx(target_);
     const QStringList others = RegionKinds(allKinds_).mid(1);
     ImportKindTableWithPrompt(QStringLiteral("登记"));
@@ -166,9 +214,6 @@ bool PromptedRegionImport::Run()
         for (const QString& kind : others)
             ImportJoinedTableWithPrompt(child, kind);
     }
-    // A cancel undoes the whole run, so no registration is left without its other rows.
-    if (prompt_vars.ImportPromptAnswer == 4)
-        return false;
     tx.commit();
     return true;
 }

@@ -6,6 +6,7 @@
 #include "region_filter.h"
 
 #include <QDialog>
+#include <QSet>
 #include <QStringList>
 #include <array>
 #include <cstdint>
@@ -50,13 +51,19 @@ public:
                          std::function<void()> prompt = AskClashPrompt);
     void ImportKindTableWithPrompt(const QString& table);
     void ImportJoinedTableWithPrompt(const QString& table, const QString& kind);
-    // A whole run in one transaction: answer 0 and no skipped numbers at the start, 登记 first,
-    // then the kind tables, then the other tables. False, with nothing changed, when cancelled.
+    // A whole run: answer 0 and no skipped numbers at the start, every clash asked about first,
+    // then in one transaction 登记 first, then the kind tables, then the other tables. False, with
+    // nothing changed, when cancelled.
     bool Run();
 
     QStringList SkippedRegNumbers;
 
 private:
+    QString SourceSql(const QString& table, const QString& kind) const;
+    // The prompt for each number of the file's 登记 rows that the database holds; false on cancel.
+    bool AskClashes();
+    QSet<QString> overwrite_;
+    QSet<QString> copied_; // numbers whose 登记 rows this run copied
     const db::Connection& source_;
     db::Connection& target_;
     RegionFilter filter_;

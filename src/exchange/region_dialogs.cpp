@@ -5,8 +5,10 @@
 #include "editor_port.h"
 #include "field_copy_rule.h"
 #include "exchange_file.h"
+#include "field_copy_rule.h"
 #include "file_helpers.h"
 #include "import_file.h"
+#include "long_run.h"
 #include "number_import.h"
 #include "program_state.h"
 #include "prompted_import.h"
@@ -265,19 +267,27 @@ void DataExportXzq::Command2_Click(int index)
     }
     const bool allKinds = region.allKinds();
     bool written = false;
+    bool stopped = false;
     ui::Guarded([&] {
         ui::WaitPointer wait;
-        if (allKinds && code.isEmpty()) {
-            exchange::CopyWholeDatabase(target, [this](int done, int total) { exchange::ShowCopyProgress(PBar, done, total); });
-        } else {
-            exchange::WriteExchangeFile(target, [&](db::Connection& work) {
-                exchange::ExportRegion(*MAINBAS::vars.AdoConn, work, filter, allKinds,
-                                       [this](int64_t done, int64_t total) { exchange::ShowCopyProgress(PBar, done, total); });
-            });
-        }
-        written = true;
+        // A stop leaves no file: the work file goes, the target stays as it was.
+        stopped = !ui::RunLong(this, Command2[1], [&] {
+            if (allKinds && code.isEmpty()) {
+                exchange::CopyWholeDatabase(target,
+                                            [this](int done, int total) { exchange::ShowCopyProgress(PBar, done, total); });
+            } else {
+                exchange::WriteExchangeFile(target, [&](db::Connection& work) {
+                    exchange::ExportRegion(*MAINBAS::vars.AdoConn, work, filter, allKinds, [this](int64_t done, int64_t total) {
+                        exchange::ShowCopyProgress(PBar, done, total);
+                    });
+                });
+            }
+        });
+        written = !stopped;
     });
     PBar->hide();
+    if (stopped)
+        ui::TellStopped(kTitle);
     if (written)
         Tell(QStringLiteral("数据导出完成！"));
 }
@@ -409,18 +419,28 @@ void DataImportXzq::Command2_Click(int index)
         exchange::BackupRegistrationDb();
         exchange::TakeLeftOutColumns();
         exchange::prompt_vars.ImportPromptAnswer = 0;
+        exchange::GatheredDateNotes notes;
         {
             ui::WaitPointer wait;
             exchange::RegionImportHooks hooks;
             hooks.progress = [this](const QString&, int64_t done, int64_t total) { exchange::ShowCopyProgress(PBar, done, total); };
+            bool done = false;
             try {
-                exchange::ImportRegion(*ImportFileConn, *MAINBAS::vars.AdoConn, filter, region.allKinds(), hooks);
+                done = ui::RunLong(this, Command2[1], [&] {
+                    exchange::ImportRegion(*ImportFileConn, *MAINBAS::vars.AdoConn, filter, region.allKinds(), hooks);
+                });
             } catch (...) {
                 PBar->hide();
                 throw;
             }
             PBar->hide();
+            if (!done) {
+                wait.restore();
+                ui::TellStopped(kTitle);
+                return;
+            }
         }
+        exchange::TellDateNotes(notes.lines);
         Tell(exchange::WithLeftOutColumns(QStringLiteral("数据导入完成！")));
         ImportFileConn.reset();
         if (myvbs::vars.EditorOpen[1])

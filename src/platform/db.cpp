@@ -5,6 +5,7 @@
 #include "db_messages.h"
 #include "errors.h"
 #include "messages.h"
+#include "run_pulse.h"
 #include "text_rules.h"
 
 #include <QFile>
@@ -459,6 +460,8 @@ void Statement::reset() { sqlite3_reset(st_); }
 Connection::Connection(std::unique_ptr<SQLite::Database> db, QString path, bool readOnly)
     : db_(std::move(db)), path_(std::move(path)), readOnly_(readOnly)
 {
+    // A long run's window keeps painting, and its stop interrupts the statement running.
+    run::InstallProgressHandler(db_->getHandle());
 }
 
 Connection::~Connection() { forgetKept(this); }

@@ -2,6 +2,7 @@
 
 #include "db_messages.h"
 #include "errors.h"
+#include "run_pulse.h"
 
 #include <QStringList>
 
@@ -161,6 +162,9 @@ public:
 private:
     Refusal decide(const CopyRow& row, const PlannedColumn* column, const std::exception& e)
     {
+        // A stop of the run is never a refused row.
+        if (run::StopRequested())
+            return Refusal::Stop;
         return hooks_.refused ? hooks_.refused(row, column, e) : Refusal::Stop;
     }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Every message box, question and file dialog of the program goes through this service, so that
 // a test can answer them in order and check their texts. Logic never opens a window itself.
+#include "run_pulse.h"
+
 #include <QString>
 #include <exception>
 #include <memory>
@@ -64,12 +66,15 @@ void ShowError(long number, const QString& source, const QString& description);
 void ShowError(const std::exception& e);
 
 // Runs a handler's work; an error ends it, puts the pointer back and shows the standard error box.
+// Inside a long run that the clerk stopped, the error goes on to the run, which rolls back.
 template <typename F>
 void Guarded(F&& work)
 {
     try {
         work();
     } catch (const std::exception& e) {
+        if (run::StopRequested())
+            throw;
         Current().restorePointer();
         ShowError(e);
     }

@@ -1,7 +1,9 @@
 #include "frm_main.h"
 
 #include "dialog_parts.h"
+#include "long_run.h"
 #include "qt_dialogs.h"
+#include "run_pulse.h"
 #include "twips.h"
 #include "ui_service.h"
 #include "upgrade_run.h"
@@ -257,6 +259,7 @@ void Frm_Main::runInWindow()
         const int permille = total > 0 ? static_cast<int>(done * 1000 / total) : 1000;
         if (permille != progress.value())
             progress.setValue(permille);
+        run::Step();
     };
     hooks.errorsFound = [&](const QStringList& errorList) {
         ErrorList = errorList;
@@ -271,9 +274,19 @@ void Frm_Main::runInWindow()
         progress.show();
         return true;
     };
-    const Module1::RunOutcome outcome = Module1::doBusinessSteps(hooks);
+    // 停 止 stands in the bar's cancel place; a stop rolls the work copy back and deletes it, and the
+    // source and the target stay untouched.
+    progress.setCancelButtonText(QStringLiteral("停 止"));
+    Module1::RunOutcome outcome;
+    const bool done = ui::RunLong(&progress, progress.findChild<QPushButton*>(),
+                                  [&] { outcome = Module1::doBusinessSteps(hooks); });
     progress.close();
     ui::Current().restorePointer();
+    if (!done) {
+        Module1::DeleteNewCopies();
+        ui::TellStopped(kTitle);
+        return;
+    }
     if (outcome.completed)
         ui::MsgBox(outcome.foundOrigins ? QStringLiteral("升级完成！") : QStringLiteral("升级完成"));
 }

@@ -7,6 +7,7 @@
 #include "module1.h"
 #include "program.h"
 #include "registration_db.h"
+#include "run_pulse.h"
 #include "text_files.h"
 #include "text_rules.h"
 #include "upgrade_messages.h"
@@ -497,6 +498,8 @@ RunOutcome doBusinessSteps(const RunHooks& hooks)
         DeleteNewCopies(); // the user ended the run: nothing is replaced
         return outcome;
     }
+    // Once the target is replaced, a stop could no longer leave every file as it was.
+    run::NoStopFromHere();
     ReplaceWithCopy(vars.NewMainCopyPath, vars.TargetPath);
     vars.NewMainCopyPath.clear(); // it is the target now: no failure may delete it
     try {

@@ -7,10 +7,13 @@
 #include "fake_editor.h"
 #include "fake_main_window.h"
 #include "program_state.h"
+#include "refusal_report.h"
 #include "test_support.h"
+#include "text_viewer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -167,19 +170,25 @@ protected:
     {
         AppendImportTest::SetUp();
         shell::SetEditor(&editor_);
+        ui::SetTextEditorOpener([this](const QString& p) { opened_ << p; });
     }
     void TearDown() override
     {
         EXPECT_TRUE(dialogs_.allAnswered());
+        ui::SetTextEditorOpener({});
         shell::SetEditor(nullptr);
         AppendImportTest::TearDown();
     }
     static QPushButton* button(QDialog& d, const char* name) { return d.findChild<QPushButton*>(QString::fromUtf8(name)); }
     QString backup() const { return path(QStringLiteral("DATABASE_BAKUP.MDB")); }
 
+    // The refusals' report of today, beside the registration database.
+    QString report() const { return ui::RefusalReportPath(path(QStringLiteral("djk.mdb")), QStringLiteral("追加导入未导入登记号")); }
+
     FakeMainWindow main_;
     testing_support::FakeEditor editor_;
     ScriptedDialogs dialogs_;
+    QStringList opened_;
 };
 
 TEST_F(DataImportAllTest, ChoosesBacksUpAppendsReportsAndRelistsTheOpenEditor)
@@ -193,7 +202,7 @@ TEST_F(DataImportAllTest, ChoosesBacksUpAppendsReportsAndRelistsTheOpenEditor)
         EXPECT_FALSE(dlg.findChild<QLineEdit*>(QStringLiteral("Text1"))->isEnabled());
         dialogs_.expectBox(QStringLiteral("请先指定导入文件名！"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation)
             .expectFile(source_)
-            .expectBox(QStringLiteral("数据重复或其它错误：登记号【1110101001001】"), QStringLiteral("提示"),
+            .expectBox(QStringLiteral("共有 1 个登记号数据重复或有其它错误，未导入。"), QStringLiteral("提示"),
                        ui::vbOKOnly | ui::vbExclamation)
             .expectBox(QStringLiteral("数据导入完成！"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation);
         button(dlg, "Command2_0")->click();
@@ -208,6 +217,8 @@ TEST_F(DataImportAllTest, ChoosesBacksUpAppendsReportsAndRelistsTheOpenEditor)
         EXPECT_EQ(testing_support::DumpRegistrationTables(*db::Connection::Open(backup())), before);
         EXPECT_EQ(editor_.calls, (QStringList{"settle", "all"}));
         EXPECT_TRUE(main_.buttonPressed(QStringLiteral("IMPORT")));
+        EXPECT_EQ(opened_, QStringList{report()});
+        EXPECT_EQ(QString::fromUtf8(readFile(QFileInfo(report()).fileName())), QStringLiteral("数据重复或其它错误：登记号【1110101001001】\r\n"));
     }
     EXPECT_FALSE(main_.buttonPressed(QStringLiteral("IMPORT")));
     EXPECT_EQ(main_.statusText(1), QStringLiteral("待命..."));
@@ -221,14 +232,14 @@ TEST_F(DataImportAllTest, AFailedImportStillLeavesTheBackupAndChangesNothing)
     db::Connection::Open(source_)->execute(QStringLiteral("DROP TABLE 坐标")); // after the file was accepted
     QFile::remove(backup());
     const QString before = testing_support::DumpRegistrationTables(conn());
-    dialogs_.expectBox(QStringLiteral("数据重复或其它错误：登记号【1110101001001】"), QStringLiteral("提示"),
-                       ui::vbOKOnly | ui::vbExclamation)
-        .expectErrorBox();
+    // Nothing was appended: the refusals are not told, the error is.
+    dialogs_.expectErrorBox();
     button(dlg, "Command2_0")->click();
     EXPECT_TRUE(QFile::exists(backup()));
     EXPECT_EQ(testing_support::DumpRegistrationTables(conn()), before);
     EXPECT_TRUE(dlg.importFileOpen()); // kept, as after any failure outside the rows
     EXPECT_TRUE(editor_.calls.isEmpty());
+    EXPECT_FALSE(QFile::exists(report()));
 }
 
 TEST_F(DataImportAllTest, AFailedBackupStopsTheImport)
@@ -248,12 +259,10 @@ TEST_F(DataImportAllTest, ASecondImportReopensTheFileOfThePathBox)
 {
     DataImportAll dlg;
     dialogs_.expectFile(source_)
-        .expectBox(QStringLiteral("数据重复或其它错误：登记号【1110101001001】"), QStringLiteral("提示"),
+        .expectBox(QStringLiteral("共有 1 个登记号数据重复或有其它错误，未导入。"), QStringLiteral("提示"),
                    ui::vbOKOnly | ui::vbExclamation)
         .expectBox(QStringLiteral("数据导入完成！"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation)
-        .expectBox(QStringLiteral("数据重复或其它错误：登记号【1110101001001】"), QStringLiteral("提示"),
-                   ui::vbOKOnly | ui::vbExclamation)
-        .expectBox(QStringLiteral("数据重复或其它错误：登记号【1110101001002】"), QStringLiteral("提示"),
+        .expectBox(QStringLiteral("共有 2 个登记号数据重复或有其它错误，未导入。"), QStringLiteral("提示"),
                    ui::vbOKOnly | ui::vbExclamation)
         .expectBox(QStringLiteral("数据导入完成！"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation);
     button(dlg, "Command4")->click();
@@ -261,6 +270,9 @@ TEST_F(DataImportAllTest, ASecondImportReopensTheFileOfThePathBox)
     button(dlg, "Command2_0")->click();
     EXPECT_EQ(rowsOf(kNew), QStringLiteral("1,0,1,1,1,1,1"));
     EXPECT_TRUE(editor_.calls.isEmpty()); // the editor is closed
+    // The second report of the day takes the first one's place.
+    EXPECT_EQ(QString::fromUtf8(readFile(QFileInfo(report()).fileName())),
+              QStringLiteral("数据重复或其它错误：登记号【1110101001001】\r\n数据重复或其它错误：登记号【1110101001002】\r\n"));
 }
 
 } // namespace

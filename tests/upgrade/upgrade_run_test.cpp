@@ -6,6 +6,7 @@
 
 #include "db.h"
 #include "program.h"
+#include "run_pulse.h"
 
 #include <QApplication>
 #include <QDir>
@@ -87,8 +88,8 @@ TEST_F(UpgradeRunTest, InPlaceLeavesOnlyTheUpgradedDatabase)
     EXPECT_EQ(QFileInfo(source).permissions() & QFileDevice::WriteOwner, QFileDevice::WriteOwner);
 }
 
-// While the run works, a bar over the window that blocks it and offers no way to stop the run.
-TEST_F(UpgradeRunTest, ProgressBarIsWindowModalWithoutCancel)
+// While the run works, a bar over the window that blocks it, with its 停 止 button.
+TEST_F(UpgradeRunTest, ProgressBarIsWindowModalWithAStop)
 {
     struct Watcher : QObject {
         QStringList shown;
@@ -96,9 +97,9 @@ TEST_F(UpgradeRunTest, ProgressBarIsWindowModalWithoutCancel)
         {
             auto* bar = qobject_cast<QProgressDialog*>(o);
             if (bar && e->type() == QEvent::Show)
-                shown << QStringLiteral("modality %1, buttons %2, over the window %3")
+                shown << QStringLiteral("modality %1, button %2, over the window %3")
                              .arg(static_cast<int>(bar->windowModality()))
-                             .arg(bar->findChildren<QPushButton*>().size())
+                             .arg(bar->findChild<QPushButton*>() ? bar->findChild<QPushButton*>()->text() : QString())
                              .arg(qobject_cast<Frm_Main*>(bar->parentWidget()) != nullptr);
             return false;
         }
@@ -110,7 +111,33 @@ TEST_F(UpgradeRunTest, ProgressBarIsWindowModalWithoutCancel)
     qApp->removeEventFilter(&watcher);
     ASSERT_FALSE(watcher.shown.isEmpty());
     for (const QString& s : watcher.shown)
-        EXPECT_EQ(s, QStringLiteral("modality %1, buttons 0, over the window 1").arg(static_cast<int>(Qt::WindowModal)));
+        EXPECT_EQ(s, QStringLiteral("modality %1, button 停 止, over the window 1").arg(static_cast<int>(Qt::WindowModal)));
+}
+
+// A stop during the run: the work copy is rolled back and deleted, the source and the target stay
+// byte for byte as they were.
+TEST_F(UpgradeRunTest, AStopLeavesSourceAndTargetAndNoWorkCopy)
+{
+    const QString source = makeDb(QStringLiteral("old.mdb"));
+    exec(source, QString::fromUtf8(kSourceRows));
+    ASSERT_TRUE(QDir(path({})).mkdir(QStringLiteral("out")));
+    const QString target = makeDb(QStringLiteral("out/new.mdb"), QStringLiteral("9"));
+    const QByteArray sourceBytes = bytesOf(source), targetBytes = bytesOf(target);
+    const QStringList files = filesIn(path({}));
+    run::SetTestStopAtStep(1);
+    Frm_Main w;
+    w.txtSource->setText(source);
+    w.txtDesSource->setText(target);
+    ScriptedDialogs dialogs;
+    dialogs.expectBox(kAsk, kHint, ui::vbYesNo | ui::vbQuestion, ui::vbYes)
+        .expectBox(QStringLiteral("已停止，数据库未作任何修改。"), kHint, ui::vbOKOnly | ui::vbInformation);
+    w.cmdStart_Click();
+    run::SetTestStopAtStep(0);
+    EXPECT_TRUE(dialogs.allAnswered());
+    EXPECT_EQ(bytesOf(source), sourceBytes);
+    EXPECT_EQ(bytesOf(target), targetBytes);
+    EXPECT_EQ(filesIn(path(QStringLiteral("out"))), QStringList{QStringLiteral("new.mdb")});
+    EXPECT_EQ(filesIn(path({})), files);
 }
 
 TEST_F(UpgradeRunTest, AnotherTargetLeavesTheSourceAndReplacesTheTarget)
