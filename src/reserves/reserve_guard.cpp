@@ -2,7 +2,6 @@
 
 #include "editor_port.h"
 #include "program_state.h"
-#include "registration_commands.h"
 #include "registration_digest.h"
 #include "reserve_context.h"
 #include "ui_service.h"
