@@ -7,6 +7,7 @@
 #include "program_state.h"
 #include "ring_text_loading.h"
 #include "twips.h"
+#include "ui_service.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -217,7 +218,7 @@ void GridToCoordString(QTableWidget& grid, QString& text, int index)
     text.clear();
     coords::CoordRows rows = coords::ReadDataRows(grid);
     try {
-        text = coords::BoundaryStringOfRows(rows, index);
+        text = coords::BoundaryStringOfRows(rows, index, ui::MsgBox);
     } catch (...) {
         coords::WriteDataRows(grid, rows); // the natures already filled stay filled, as they would in place
         throw;
@@ -235,9 +236,11 @@ bool ValidateCoordGrid(QTableWidget& grid, int mode, int index)
             break;
         }
     coords::CoordRows rows = coords::ReadDataRows(grid);
-    const bool ok = coords::ValidateCoordRows(rows, degrees);
+    const ui::Verdict verdict = coords::ValidateCoordRows(rows, degrees, ui::MsgBox);
+    if (verdict.problem)
+        ui::Show(*verdict.problem);
     coords::WriteDataRows(grid, rows);
-    return ok;
+    return verdict.passes;
 }
 
 } // namespace KCUTIL

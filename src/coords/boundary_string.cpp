@@ -26,7 +26,7 @@ double CellNumber(const QString& text)
 
 namespace coords {
 
-QString BoundaryStringOfRows(CoordRows& rows, int gridIndex)
+QString BoundaryStringOfRows(CoordRows& rows, int gridIndex, const ui::Ask& tell)
 {
     if (rows.empty())
         return {};
@@ -52,8 +52,12 @@ QString BoundaryStringOfRows(CoordRows& rows, int gridIndex)
         } else {
             for (int c = 1; c <= 3; ++c)
                 pending += textrules::Trim(row[c]) + u',';
-            const KCUTIL::GeoPoint p =
-                KCUTIL::GaussToGeographic(CellNumber(textrules::Trim(row[2])), CellNumber(textrules::Trim(row[3])));
+            const double x = CellNumber(textrules::Trim(row[2]));
+            const double y = CellNumber(textrules::Trim(row[3]));
+            bool badZone = false;
+            const KCUTIL::GeoPoint p = KCUTIL::GaussToGeographicQuiet(x, y, badZone);
+            if (badZone)
+                tell(KCUTIL::BadZoneText(x, y), ui::vbOKOnly, {});
             if (extent) {
                 *extent = anyPoint ? KCUTIL::PointExtent(*extent, p.Lon, p.Lat)
                                    : myvbs::CoordExtent{p.Lon, p.Lon, p.Lat, p.Lat};

@@ -1,7 +1,6 @@
 #include "gauss_kruger.h"
 
 #include "text_rules.h"
-#include "ui_service.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,10 +38,7 @@ namespace KCUTIL {
 GeoPoint GaussToGeographic(double x, double y)
 {
     bool badZone = false;
-    const GeoPoint p = GaussToGeographicQuiet(x, y, badZone);
-    if (badZone)
-        ui::MsgBox(BadZoneText(x, y), ui::vbOKOnly);
-    return p;
+    return GaussToGeographicQuiet(x, y, badZone);
 }
 
 QString BadZoneText(double x, double y)

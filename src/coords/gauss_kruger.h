@@ -15,12 +15,11 @@ struct GeoPoint {
 
 // x the northing, y the easting with the zone number in front, both in metres. Two values below 360
 // are degrees already and come back unchanged. A y that no zone rule takes (11,000,000 or less,
-// exactly 48,000,000) shows "错误坐标系统:" x "|" y and gives (x, y) back, which no range of
-// longitudes and latitudes accepts.
+// exactly 48,000,000) gives (x, y) back, which no range of longitudes and latitudes accepts.
 GeoPoint GaussToGeographic(double x, double y);
-// The same without the message: badZone tells whether it would have been shown.
+// The same, badZone telling whether no zone rule took y.
 GeoPoint GaussToGeographicQuiet(double x, double y, bool& badZone);
-// The message GaussToGeographic shows for a y that no zone rule takes.
+// The message for a y that no zone rule takes: "错误坐标系统:" x "|" y.
 QString BadZoneText(double x, double y);
 
 // The extent widened to hold the point.

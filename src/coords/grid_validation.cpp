@@ -1,7 +1,6 @@
 #include "grid_validation.h"
 
 #include "gauss_kruger.h"
-#include "ui_service.h"
 
 #include <cmath>
 
@@ -9,11 +8,14 @@ namespace coords {
 
 namespace {
 
-bool Report(int row, const QString& problem)
+ui::Notice Problem(const QString& prompt)
 {
-    ui::MsgBox(QStringLiteral("第") + QString::number(row) + problem, ui::vbOKOnly | ui::vbExclamation,
-               QStringLiteral("错误"));
-    return false;
+    return {prompt, ui::vbOKOnly | ui::vbExclamation, QStringLiteral("错误")};
+}
+
+ui::Verdict Report(int row, const QString& problem)
+{
+    return {false, Problem(QStringLiteral("第") + QString::number(row) + problem)};
 }
 
 bool Numeric(const QString& text) { return textrules::StrictNumber(text).has_value(); }
@@ -45,10 +47,10 @@ bool WithoutZone(double y) { return y <= 11000000 || y == 48000000; }
 
 } // namespace
 
-bool ValidateCoordRows(CoordRows& rows, bool degrees)
+ui::Verdict ValidateCoordRows(CoordRows& rows, bool degrees, const ui::Ask& ask)
 {
     if (rows.empty())
-        return true;
+        return {};
     int pointsInRing = 0;
     for (size_t k = 0; k < rows.size(); ++k) {
         CoordRow& row = rows[k];
@@ -68,10 +70,10 @@ bool ValidateCoordRows(CoordRows& rows, bool degrees)
             if (nature < -1 || nature > 1)
                 return Report(r, QStringLiteral("行<性质>数据填写错误..."));
             if (!(Numeric(row[2]) && Numeric(row[3]))) {
-                const int answer = ui::MsgBox(QStringLiteral("第") + QString::number(r) + QStringLiteral("行<标高>数据不全,继续?"),
-                                              ui::vbYesNo | ui::vbQuestion, QStringLiteral("警告"));
+                const int answer = ask(QStringLiteral("第") + QString::number(r) + QStringLiteral("行<标高>数据不全,继续?"),
+                                       ui::vbYesNo | ui::vbQuestion, QStringLiteral("警告"));
                 if (answer == ui::vbNo)
-                    return false;
+                    return {false, {}};
             }
             pointsInRing = 0;
         } else {
@@ -97,11 +99,9 @@ bool ValidateCoordRows(CoordRows& rows, bool degrees)
             ++pointsInRing;
         }
     }
-    if (!IsRingEnd(rows.back())) {
-        ui::MsgBox(QStringLiteral("最后一个区域没有结束标记..."), ui::vbOKOnly | ui::vbExclamation, QStringLiteral("错误"));
-        return false;
-    }
-    return true;
+    if (!IsRingEnd(rows.back()))
+        return {false, Problem(QStringLiteral("最后一个区域没有结束标记..."))};
+    return {};
 }
 
 } // namespace coords

@@ -4,7 +4,6 @@
 #include "gauss_kruger.h"
 #include "map_target.h"
 #include "text_rules.h"
-#include "ui_service.h"
 
 #include <algorithm>
 #include <climits>
@@ -280,7 +279,7 @@ void DrawMapPlan(MapTarget& target, const MapPlan& plan, const myvbs::MapOptions
     }
 }
 
-// Shown when every point is the same place: the scale would divide nothing by nothing.
-void ShowZeroExtentError() { ui::ShowError(6, QString::fromUtf8(platform::kAppSource), QStringLiteral("Overflow")); }
+// When every point is the same place: the scale would divide nothing by nothing.
+platform::AppError ZeroExtentError() { return {6, QString::fromUtf8(platform::kAppSource), QStringLiteral("Overflow")}; }
 
 } // namespace coords

@@ -4,6 +4,7 @@
 // optional corner numbers and labels. Computing the map and drawing it are apart, so that the page
 // can replay the last map on every repaint without reading the grids again.
 #include "coord_rows.h"
+#include "errors.h"
 #include "program_state.h"
 
 #include <QPoint>
@@ -76,8 +77,8 @@ MapPlan PlanAreaMap(const CoordRows& rights, const CoordRows& reserves, const QS
 // Draws a plan onto the target (no clearing) under the display switches.
 void DrawMapPlan(MapTarget& target, const MapPlan& plan, const myvbs::MapOptionsT& options);
 
-// The standard error box of a map whose points are all the same place.
-void ShowZeroExtentError();
+// The error of a map whose points are all the same place, for the standard error box.
+platform::AppError ZeroExtentError();
 
 } // namespace coords
 

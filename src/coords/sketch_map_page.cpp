@@ -82,7 +82,7 @@ void SketchMapPage::Recompute()
     for (const QString& message : plan_.messages)
         ui::MsgBox(message, ui::vbOKOnly);
     if (plan_.zeroExtent)
-        ShowZeroExtentError();
+        ui::ShowError(ZeroExtentError());
 }
 
 void SketchMapPage::Paint(QPainter& painter)
@@ -161,7 +161,7 @@ void DrawAreaMap(coords::MapTarget& target, const NewTab& form, int mode)
     if (m == coords::MapMode::Screen)
         target.Clear();
     if (plan.zeroExtent)
-        coords::ShowZeroExtentError();
+        ui::ShowError(coords::ZeroExtentError());
     else
         coords::DrawMapPlan(target, plan, vars.MapOptions);
 }

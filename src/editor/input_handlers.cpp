@@ -239,7 +239,7 @@ void NewTab::Kn2Data_Change(int index)
     if (index == 5) {
         const QString region = editor::BoxText(Kn2Data[5]).trimmed();
         if (region.size() == 6 && editor::BoxText(Kn1Data[0]).trimmed().isEmpty()) {
-            const QString number = editor::ProposeRegNumber(region, program::Now().date().year());
+            const QString number = editor::ProposeRegNumber(region, program::Now().date().year(), ui::MsgBox);
             editor::SetBoxText(Kn1Data[0], number);
             if (myvbs::vars.CurrentRegNumber.isEmpty())
                 myvbs::vars.CurrentRegNumber = number;

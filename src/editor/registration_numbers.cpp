@@ -27,7 +27,7 @@ bool RegNoExists(const QString& number)
     return !conn().query(QStringLiteral("SELECT 1 FROM \"登记\" WHERE \"登记号\"=? LIMIT 1"), {db::Value(number)}).empty();
 }
 
-int16_t GetLastRegSerial(const QString& prefix)
+int16_t GetLastRegSerial(const QString& prefix, const ui::Ask& tell)
 {
     // The range on the number lets the lookup use the 登记号 index instead of reading every row:
     // the numbers that begin with the prefix all lie at or above it and below its successor.
@@ -47,8 +47,8 @@ int16_t GetLastRegSerial(const QString& prefix)
         return 0;
     const QString number = rs.field(0).toText();
     if (number.size() != 13)
-        ui::MsgBox(QStringLiteral("库内登记号[") + number + QStringLiteral("]位数错，系统无法正确配号！"),
-                   ui::vbOKOnly | ui::vbInformation, QStringLiteral("警告"));
+        tell(QStringLiteral("库内登记号[") + number + QStringLiteral("]位数错，系统无法正确配号！"),
+             ui::vbOKOnly | ui::vbInformation, QStringLiteral("警告"));
     return textrules::ToShort(std::trunc(textrules::Val(number.right(3))));
 }
 
@@ -88,10 +88,10 @@ QString RegNumberPrefix(const QString& regionCode, int year)
     return QStringLiteral("1") + regionCode + QString::number(year).mid(2) + QStringLiteral("2");
 }
 
-QString ProposeRegNumber(const QString& regionCode, int year)
+QString ProposeRegNumber(const QString& regionCode, int year, const ui::Ask& tell)
 {
     const QString prefix = RegNumberPrefix(regionCode, year);
-    return prefix + QStringLiteral("%1").arg(KCUTIL::GetLastRegSerial(prefix) + 1, 3, 10, QLatin1Char('0'));
+    return prefix + QStringLiteral("%1").arg(KCUTIL::GetLastRegSerial(prefix, tell) + 1, 3, 10, QLatin1Char('0'));
 }
 
 QString RegNumberFormProblem(const QString& text, const QString& tooltip)

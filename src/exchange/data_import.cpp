@@ -4,7 +4,7 @@
 #include "dialog_parts.h"
 #include "editor_port.h"
 #include "field_copy_rule.h"
-#include "import_file.h"
+#include "import_file_dialogs.h"
 #include "long_run.h"
 #include "number_chooser.h"
 #include "program_state.h"
@@ -187,6 +187,7 @@ bool DataImport::ImportTables()
         later.message(QStringLiteral("登记号[%1]已存在且无可用的新编号,未导入！").arg(number),
                       ui::vbOKOnly | ui::vbInformation, kTitle);
     };
+    hooks.tell = ui::MsgBox;
     hooks.progress = [this](const QString&, int64_t done, int64_t total) { exchange::ShowCopyProgress(PBar, done, total); };
     bool done = false;
     try {

@@ -6,7 +6,7 @@
 #include "field_copy_rule.h"
 #include "file_helpers.h"
 #include "import_all.h"
-#include "import_file.h"
+#include "import_file_dialogs.h"
 #include "long_run.h"
 #include "main_window_port.h"
 #include "number_import.h"

@@ -14,7 +14,7 @@ namespace {
 const QString kTitle = QStringLiteral("提示");
 const QString kNotRegistrationDb = QStringLiteral("指定的导入文件非固体登记数据库,请重新选择！");
 
-void Tell(const QString& text, int icon = ui::vbInformation) { ui::MsgBox(text, ui::vbOKOnly | icon, kTitle); }
+ui::Notice Refusal(const QString& text, int icon = ui::vbInformation) { return {text, ui::vbOKOnly | icon, kTitle}; }
 } // namespace
 
 ImportFile OpenImportFile(const QString& path)
@@ -44,66 +44,45 @@ bool SameFile(const QString& a, const QString& b)
     return canonical(a) == canonical(b);
 }
 
-std::optional<AdoptedFile> AcceptImportFile(const QString& path)
+std::variant<AdoptedFile, ui::Notice> ExamineImportFile(const QString& path)
 {
-    if (!myvbs::FileExists(path)) {
-        Tell(QStringLiteral("文件不存在,请重新选择！"));
-        return std::nullopt;
-    }
+    if (!myvbs::FileExists(path))
+        return Refusal(QStringLiteral("文件不存在,请重新选择！"));
     // Importing the registration database into itself would delete rows and read them back.
-    if (SameFile(path, myvbs::RegistrationDbPath())) {
-        Tell(QStringLiteral("指定的导入文件为当前登记数据库,请重新选择！"));
-        return std::nullopt;
-    }
+    if (SameFile(path, myvbs::RegistrationDbPath()))
+        return Refusal(QStringLiteral("指定的导入文件为当前登记数据库,请重新选择！"));
     db::ConnectionPtr conn;
-    if (!ReopenImportFile(path, conn))
-        return std::nullopt;
+    if (auto refusal = ReopenRefusal(path, conn))
+        return *refusal;
     switch (MAINBAS::CheckSourceDbVersion(path)) {
     case -2:
-        Tell(kNotRegistrationDb);
-        return std::nullopt;
+        return Refusal(kNotRegistrationDb);
     case -3:
-        Tell(QStringLiteral("导入的数据库的版本过低，请先使用数据库升级模块进行数据库升级！"), 0);
-        return std::nullopt;
+        return Refusal(QStringLiteral("导入的数据库的版本过低，请先使用数据库升级模块进行数据库升级！"), 0);
     default: // 1, or -1 after its own error box: the file is taken
         break;
     }
     return AdoptedFile{path, std::move(conn)};
 }
 
-bool CheckImportPath(const QString& path)
+std::optional<ui::Notice> ImportPathRefusal(const QString& path)
 {
-    if (path.isEmpty()) {
-        Tell(QStringLiteral("请先指定导入文件名！"));
-        return false;
-    }
-    if (!myvbs::FileExists(path)) {
-        Tell(QStringLiteral("指定的导入文件不存在,请重新选择！"));
-        return false;
-    }
-    return true;
+    if (path.isEmpty())
+        return Refusal(QStringLiteral("请先指定导入文件名！"));
+    if (!myvbs::FileExists(path))
+        return Refusal(QStringLiteral("指定的导入文件不存在,请重新选择！"));
+    return std::nullopt;
 }
 
-bool ReopenImportFile(const QString& path, db::ConnectionPtr& conn)
+std::optional<ui::Notice> ReopenRefusal(const QString& path, db::ConnectionPtr& conn)
 {
     if (conn)
-        return true;
-    ImportFile f = OpenImportFile(path);
-    if (f.result != 1) {
-        Tell(f.result == 0 ? kNotRegistrationDb : CannotOpenImportFileText(f.error));
-        return false;
-    }
-    conn = f.conn;
-    return true;
-}
-
-std::optional<AdoptedFile> ChooseImportFile(const QString& adoptedPath)
-{
-    const QString chosen = ui::GetOpenFile(QStringLiteral("选择导入文件"), KCUTIL::FileNameOfPath(adoptedPath),
-                                           QStringLiteral("MS Access Files(*.mdb)"));
-    if (chosen.isEmpty())
         return std::nullopt;
-    return AcceptImportFile(chosen);
+    ImportFile f = OpenImportFile(path);
+    if (f.result != 1)
+        return Refusal(f.result == 0 ? kNotRegistrationDb : CannotOpenImportFileText(f.error));
+    conn = f.conn;
+    return std::nullopt;
 }
 
 } // namespace exchange

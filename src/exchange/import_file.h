@@ -1,10 +1,13 @@
 #pragma once
-// Choosing and accepting the file an import reads: every import dialog picks its file through these.
+// The checks of the file an import reads; the import dialogs choose it and show the refusals
+// through import_file_dialogs.h.
 #include "db.h"
+#include "ui_service.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <variant>
 
 namespace exchange {
 
@@ -29,19 +32,16 @@ struct AdoptedFile {
     db::ConnectionPtr conn;
 };
 
-// The checks a chosen file passes before a dialog adopts it, each refusal with its message: the file
-// exists, is not the registration database itself, has 查明, and is not older than the template.
-// Nothing when refused; the connection of a refused file is released.
-std::optional<AdoptedFile> AcceptImportFile(const QString& path);
+// The checks a chosen file passes before a dialog adopts it: the file exists, is not the
+// registration database itself, has 查明, and is not older than the template. The file, or the
+// first refusal's message (title "提示") for the dialog to show; the connection of a refused file is
+// released.
+std::variant<AdoptedFile, ui::Notice> ExamineImportFile(const QString& path);
 
-// The "..." button of the import dialogs: the open-file dialog (starting at the file name of the
-// adopted path), then AcceptImportFile. Nothing when cancelled or refused.
-std::optional<AdoptedFile> ChooseImportFile(const QString& adoptedPath);
-
-// The first checks of an import button: a path is given and its file exists, each refusal with its
-// message ("请先指定导入文件名！", "指定的导入文件不存在,请重新选择！").
-bool CheckImportPath(const QString& path);
-// Opens the file again after an earlier import released it; false after the refusal's message.
-bool ReopenImportFile(const QString& path, db::ConnectionPtr& conn);
+// The first checks of an import button: a path is given and its file exists; the refusal's message
+// ("请先指定导入文件名！", "指定的导入文件不存在,请重新选择！") when not.
+std::optional<ui::Notice> ImportPathRefusal(const QString& path);
+// Opens the file again after an earlier import released it; the refusal's message when it cannot.
+std::optional<ui::Notice> ReopenRefusal(const QString& path, db::ConnectionPtr& conn);
 
 } // namespace exchange

@@ -55,6 +55,9 @@ void ImportTable(const db::Connection& source, const NumberCondition& condition,
     }
     const bool registration = table == QStringLiteral("登记");
     QString pendingOld, pendingNew;
+    const ui::Ask tell = [&hooks](const QString& prompt, int style, const QString& title) {
+        return hooks.tell ? hooks.tell(prompt, style, title) : static_cast<int>(ui::vbOK);
+    };
     db::CopyHooks h;
     h.row = [&](db::CopyRow& row) {
         const QString number = row.source(QStringLiteral("登记号")).toText();
@@ -64,7 +67,7 @@ void ImportTable(const db::Connection& source, const NumberCondition& condition,
         if (registration) {
             if (KCUTIL::RegNoExists(number)) {
                 const QString prefix = number.left(10);
-                const int serial = KCUTIL::GetLastRegSerial(prefix) + 1;
+                const int serial = KCUTIL::GetLastRegSerial(prefix, tell) + 1;
                 if (serial > 999) {
                     if (hooks.noSerial)
                         hooks.noSerial(number);

@@ -4,6 +4,7 @@
 // characters, and every row of the registration following it. No window here.
 #include "db.h"
 #include "exchange_file.h"
+#include "ui_service.h"
 
 #include <QHash>
 #include <QString>
@@ -42,6 +43,8 @@ struct NumberImportHooks {
     std::function<void(const std::exception&)> error;
     // A taken number whose prefix has no serial left: reported, the registration left out whole.
     std::function<void(const QString& number)> noSerial;
+    // Told on the way: a stored number of the wrong length under a prefix that renumbers.
+    ui::Ask tell;
     std::function<void(const QString& table, int64_t done, int64_t total)> progress;
 };
 

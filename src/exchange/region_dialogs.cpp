@@ -8,7 +8,7 @@
 #include "exchange_file.h"
 #include "field_copy_rule.h"
 #include "file_helpers.h"
-#include "import_file.h"
+#include "import_file_dialogs.h"
 #include "long_run.h"
 #include "number_import.h"
 #include "program_state.h"

@@ -60,6 +60,8 @@ int MsgBox(const QString& prompt, int style, const QString& title)
     return waiting().msgBox(prompt, style, title.isEmpty() ? QString::fromUtf8(kProgramTitle) : title);
 }
 
+int Show(const Notice& notice) { return MsgBox(notice.prompt, notice.style, notice.title); }
+
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
     return waiting().inputBox(prompt, title.isEmpty() ? QString::fromUtf8(kProgramTitle) : title, defaultText);
@@ -106,12 +108,21 @@ void ShowError(long number, const QString& source, const QString& description)
     waiting().msgBox(platform::StandardErrorText(number, source, description), vbOKOnly, QStringLiteral("Error"));
 }
 
-void ShowError(const std::exception& e)
+void ShowError(const std::exception& e) { Show(ErrorNotice(e)); }
+
+void ReportError(const std::exception& e)
 {
-    if (const auto* app = dynamic_cast<const platform::AppError*>(&e))
-        ShowError(app->number(), app->source(), app->description());
-    else
-        ShowError(-1, QString::fromUtf8(platform::kAppSource), QString::fromUtf8(e.what()));
+    Current().restorePointer();
+    ShowError(e);
+}
+
+Notice ErrorNotice(const std::exception& e)
+{
+    const auto* app = dynamic_cast<const platform::AppError*>(&e);
+    const QString text = app ? platform::StandardErrorText(app->number(), app->source(), app->description())
+                             : platform::StandardErrorText(-1, QString::fromUtf8(platform::kAppSource),
+                                                           QString::fromUtf8(e.what()));
+    return {text, vbOKOnly, QStringLiteral("Error")};
 }
 
 } // namespace ui

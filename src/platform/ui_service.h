@@ -5,7 +5,9 @@
 
 #include <QString>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace ui {
 
@@ -52,6 +54,24 @@ Dialogs* SetDialogs(Dialogs* dialogs);
 Dialogs& Current();
 
 int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = {});
+
+// A box that logic hands back when it stops, so that its window shows it and the logic opens none.
+struct Notice {
+    QString prompt;
+    int style = vbOKOnly;
+    QString title;
+    bool operator==(const Notice&) const = default;
+};
+// Shows it through MsgBox and gives the button pressed.
+int Show(const Notice& notice);
+// A check's outcome: whether the work goes on, and the message of the problem that stopped it, if any.
+struct Verdict {
+    bool passes = true;
+    std::optional<Notice> problem;
+};
+// How logic asks or tells something in the middle of its work, answered as MsgBox answers: the
+// window passes ui::MsgBox, a test its own answers.
+using Ask = std::function<int(const QString& prompt, int style, const QString& title)>;
 QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {});
 QString GetOpenFile(const QString& title, const QString& folder, const QString& filter, bool mustExist = true);
 QString GetSaveFile(const QString& title, const QString& proposedPath, const QString& filter);
@@ -64,6 +84,12 @@ QString QtFileFilter(const QString& filter);
 void ShowError(long number, const QString& source, const QString& description);
 // The same for a caught exception (an AppError keeps its number and source).
 void ShowError(const std::exception& e);
+// The standard error box of a caught exception, for logic that hands it to its window.
+Notice ErrorNotice(const std::exception& e);
+
+// Puts the pointer back and shows the standard error box: what a window does with an error its
+// logic hands it.
+void ReportError(const std::exception& e);
 
 // Runs a handler's work; an error ends it, puts the pointer back and shows the standard error box.
 // Inside a long run that the clerk stopped, the error goes on to the run, which rolls back.
@@ -75,8 +101,7 @@ void Guarded(F&& work)
     } catch (const std::exception& e) {
         if (run::StopRequested())
             throw;
-        Current().restorePointer();
-        ShowError(e);
+        ReportError(e);
     }
 }
 

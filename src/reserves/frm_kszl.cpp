@@ -170,10 +170,12 @@ void FrmKszl::LoadQuality()
 bool FrmKszl::ValidateQuality()
 {
     int focus = -1;
-    const bool ok = ValidateQualityBoxes(boxes(), Check1->isChecked(), storedRows_, focus);
+    const ui::Verdict verdict = ValidateQualityBoxes(boxes(), Check1->isChecked(), storedRows_, focus, ui::MsgBox);
+    if (verdict.problem)
+        ui::Show(*verdict.problem);
     if (focus >= 0)
         Kn4Data[static_cast<size_t>(focus)]->setFocus();
-    return ok;
+    return verdict.passes;
 }
 
 void FrmKszl::SaveQuality()
@@ -327,7 +329,8 @@ void FrmKszl::Form_Click()
 
 bool FrmKszl::mayClose()
 {
-    return ConfirmClose(Command1[0]->isEnabled(), QStringLiteral("矿石质量信息已经修改，将不保存，确定要退出吗？"));
+    return ConfirmClose(Command1[0]->isEnabled(), QStringLiteral("矿石质量信息已经修改，将不保存，确定要退出吗？"),
+                        ui::MsgBox);
 }
 
 void FrmKszl::mousePressEvent(QMouseEvent* event)

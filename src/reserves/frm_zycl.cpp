@@ -142,10 +142,12 @@ void FrmZycl::RefreshTypeCodeLists()
 bool FrmZycl::ValidateReserves()
 {
     int focus = -1;
-    const bool ok = ValidateReserveBoxes(boxes(), storedRows_, focus);
+    const ui::Verdict verdict = ValidateReserveBoxes(boxes(), storedRows_, focus, ui::MsgBox);
+    if (verdict.problem)
+        ui::Show(*verdict.problem);
     if (focus >= 0)
         Kn5Data[static_cast<size_t>(focus)]->setFocus();
-    return ok;
+    return verdict.passes;
 }
 
 void FrmZycl::SaveReserves()
@@ -269,7 +271,8 @@ void FrmZycl::Form_Click()
 
 bool FrmZycl::mayClose()
 {
-    return ConfirmClose(Command1[0]->isEnabled(), QStringLiteral("资源储量信息已经修改，将不保存，确定要退出吗？"));
+    return ConfirmClose(Command1[0]->isEnabled(), QStringLiteral("资源储量信息已经修改，将不保存，确定要退出吗？"),
+                        ui::MsgBox);
 }
 
 void FrmZycl::mousePressEvent(QMouseEvent* event)

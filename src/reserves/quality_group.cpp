@@ -88,20 +88,21 @@ QualityLoad LoadQualityGroup(const QualityGroupKey& key)
     return load;
 }
 
-bool ValidateQualityBoxes(const QualityBoxes& boxes, bool average, int storedRows, int& focusBox)
+ui::Verdict ValidateQualityBoxes(const QualityBoxes& boxes, bool average, int storedRows, int& focusBox,
+                                 const ui::Ask& ask)
 {
     focusBox = -1;
     const QString title = QString::fromUtf8(kPromptTitle);
     if (average && boxes[0].trimmed().isEmpty() && boxes[1].trimmed().isEmpty())
-        ui::MsgBox(QStringLiteral("请填写平均组分含量描述信息：矿石类型/矿石品级！"), ui::vbInformation, title);
+        ask(QStringLiteral("请填写平均组分含量描述信息：矿石类型/矿石品级！"), ui::vbInformation, title);
     for (int k = 1; k <= kQualityLineCount; ++k) {
         const bool empty[] = {boxes[QualityNameBox(k)].isEmpty(), boxes[QualityValueBox(k)].isEmpty(),
                               boxes[QualityUnitBox(k)].isEmpty()};
         const int emptyCount = empty[0] + empty[1] + empty[2];
         if (emptyCount == 0 || emptyCount == 3)
             continue;
-        ui::MsgBox(QStringLiteral("请将第") + QString::number(k) + QStringLiteral("组数据填写完整！"), ui::vbInformation, title);
-        return false;
+        return {false, ui::Notice{QStringLiteral("请将第") + QString::number(k) + QStringLiteral("组数据填写完整！"),
+                                  ui::vbInformation, title}};
     }
     // The column holds numbers: a line that will be stored needs a value that reads as one.
     for (int k = 1; k <= kQualityLineCount; ++k) {
@@ -110,15 +111,14 @@ bool ValidateQualityBoxes(const QualityBoxes& boxes, bool average, int storedRow
                             !boxes[QualityUnitBox(k)].trimmed().isEmpty();
         const TypedNumber value = ReadTypedNumber(boxes[QualityValueBox(k)]);
         if (stored && (!value.ok || value.null)) {
-            ui::MsgBox(QString::fromUtf8(kNotNumberText), ui::vbInformation, title);
             focusBox = QualityValueBox(k);
-            return false;
+            return {false, ui::Notice{QString::fromUtf8(kNotNumberText), ui::vbInformation, title}};
         }
     }
     if (storedRows > kQualityLineCount &&
-        ui::MsgBox(QStringLiteral("保存将删除第10行以后的数据，确定要保存吗？"), ui::vbOKCancel, title) != ui::vbOK)
-        return false;
-    return true;
+        ask(QStringLiteral("保存将删除第10行以后的数据，确定要保存吗？"), ui::vbOKCancel, title) != ui::vbOK)
+        return {false, {}};
+    return {};
 }
 
 int SaveQualityGroup(const QualityGroupKey& key, const QualityBoxes& boxes, int16_t orderBase)

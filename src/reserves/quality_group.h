@@ -44,9 +44,11 @@ QualityLoad LoadQualityGroup(const QualityGroupKey& key);
 
 // The checks before a save, in order: the average-description reminder (the save goes on), an
 // incomplete line, a value that does not read as a number (focus to its box), and, when the group
-// holds more rows than the dialog shows, the question whether to drop them. Messages go through the
-// ui service; false stops the save, with `focusBox` the box to focus or -1.
-bool ValidateQualityBoxes(const QualityBoxes& boxes, bool average, int storedRows, int& focusBox);
+// holds more rows than the dialog shows, the question whether to drop them. The reminder and the
+// question go through `ask`; a problem stops the save with its message for the window to show, and
+// `focusBox` is the box to focus or -1.
+ui::Verdict ValidateQualityBoxes(const QualityBoxes& boxes, bool average, int storedRows, int& focusBox,
+                                 const ui::Ask& ask);
 
 // Replaces the group's rows by the filled lines in one transaction; answers the rows written.
 // A group left without rows keeps a placeholder row while the row has own reserves.

@@ -1,7 +1,6 @@
 #include "reserve_context.h"
 
 #include "text_rules.h"
-#include "ui_service.h"
 
 namespace reserves {
 
@@ -28,10 +27,9 @@ bool LiveNumberAccepted(const QString& text, bool allowMinus)
     return textrules::StrictNumber(text).has_value();
 }
 
-bool ConfirmClose(bool unsavedEdits, const QString& question)
+bool ConfirmClose(bool unsavedEdits, const QString& question, const ui::Ask& ask)
 {
-    return !unsavedEdits ||
-           ui::MsgBox(question, ui::vbInformation | ui::vbOKCancel, QString::fromUtf8(kPromptTitle)) == ui::vbOK;
+    return !unsavedEdits || ask(question, ui::vbInformation | ui::vbOKCancel, QString::fromUtf8(kPromptTitle)) == ui::vbOK;
 }
 
 } // namespace reserves

@@ -2,6 +2,8 @@
 // The reserve-editing context: what the reserve editors hand to their dialogs before opening them
 // and read back after they close, and the current overlap key. ReserveEditorOpen stays in
 // myvbs::vars, where the grade-name lookup reads it.
+#include "ui_service.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -49,6 +51,6 @@ TypedNumber ReadTypedNumber(const QString& text);
 bool LiveNumberAccepted(const QString& text, bool allowMinus);
 
 // Closing a dialog whose save button is enabled asks first (OK closes without saving).
-bool ConfirmClose(bool unsavedEdits, const QString& question);
+bool ConfirmClose(bool unsavedEdits, const QString& question, const ui::Ask& ask);
 
 } // namespace reserves

@@ -5,6 +5,7 @@
 #include "page_services.h"
 #include "program_state.h"
 #include "twips.h"
+#include "ui_service.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -198,7 +199,7 @@ void LoadReserveTable(NewTab& tab)
     body.setRowCount(0);
     CellRows rows;
     try {
-        BuildReserveBody(myvbs::vars.CurrentRegNumber, rows);
+        BuildReserveBody(myvbs::vars.CurrentRegNumber, rows, ui::ReportError);
     } catch (...) {
         PaintReserveBody(body, rows);
         throw;

@@ -177,21 +177,18 @@ QString PairCheckMessage(const ReserveBoxes& boxes)
     return lines.join(QStringLiteral("\r\n"));
 }
 
-bool ValidateReserveBoxes(const ReserveBoxes& boxes, int storedRows, int& focusBox)
+ui::Verdict ValidateReserveBoxes(const ReserveBoxes& boxes, int storedRows, int& focusBox, const ui::Ask& ask)
 {
     focusBox = -1;
     const QString title = QString::fromUtf8(kPromptTitle);
     const QString pairs = PairCheckMessage(boxes);
-    if (!pairs.isEmpty()) {
-        ui::MsgBox(pairs, ui::vbExclamation, title);
-        return false;
-    }
+    if (!pairs.isEmpty())
+        return {false, ui::Notice{pairs, ui::vbExclamation, title}};
     for (int line = 1; line <= kReserveLineCountDialog; ++line) {
-        if (!lineHasCode(boxes, line) && lineHasQuantity(boxes, line)) {
-            ui::MsgBox(QStringLiteral("请填写第") + QString::number(line) + QStringLiteral("行的资源储量类型编码！"),
-                       ui::vbInformation, title);
-            return false;
-        }
+        if (!lineHasCode(boxes, line) && lineHasQuantity(boxes, line))
+            return {false, ui::Notice{QStringLiteral("请填写第") + QString::number(line) +
+                                          QStringLiteral("行的资源储量类型编码！"),
+                                      ui::vbInformation, title}};
     }
     // The quantity columns hold numbers: a stored quantity must read as one.
     for (int line = 1; line <= kReserveLineCountDialog; ++line) {
@@ -200,9 +197,8 @@ bool ValidateReserveBoxes(const ReserveBoxes& boxes, int storedRows, int& focusB
         for (int i = 0; i < 9; ++i) {
             const int box = ReserveLineBase(line) + i;
             if (!IsReserveCodeBox(i) && !ReadTypedNumber(boxes[box]).ok) {
-                ui::MsgBox(QString::fromUtf8(kNotNumberText), ui::vbInformation, title);
                 focusBox = box;
-                return false;
+                return {false, ui::Notice{QString::fromUtf8(kNotNumberText), ui::vbInformation, title}};
             }
         }
     }
@@ -210,11 +206,11 @@ bool ValidateReserveBoxes(const ReserveBoxes& boxes, int storedRows, int& focusB
     for (const QString& b : boxes)
         any = any || !b.trimmed().isEmpty();
     if (!any)
-        return false;
+        return {false, {}};
     if (storedRows > kReserveLineCountDialog &&
-        ui::MsgBox(QStringLiteral("保存将删除第7行以后的数据，确定要保存吗？"), ui::vbOKCancel, title) != ui::vbOK)
-        return false;
-    return true;
+        ask(QStringLiteral("保存将删除第7行以后的数据，确定要保存吗？"), ui::vbOKCancel, title) != ui::vbOK)
+        return {false, {}};
+    return {};
 }
 
 int SaveReserveLines(const ReserveRowSet& set, const ReserveBoxes& boxes, int16_t orderBase, int16_t combinationCode,

@@ -60,9 +60,9 @@ QString PairCheckMessage(const ReserveBoxes& boxes);
 
 // The checks before a save: the pair check, a line with quantities but no code, a quantity that does
 // not read as a number, nothing entered (no message), and, when the set holds more rows than the
-// dialog shows, the question whether to drop them. False stops the save; `focusBox` is the box to
-// focus or -1.
-bool ValidateReserveBoxes(const ReserveBoxes& boxes, int storedRows, int& focusBox);
+// dialog shows, the question whether to drop them, asked through `ask`. A problem stops the save with
+// its message for the window to show; `focusBox` is the box to focus or -1.
+ui::Verdict ValidateReserveBoxes(const ReserveBoxes& boxes, int storedRows, int& focusBox, const ui::Ask& ask);
 
 // Replaces the set's rows by the lines that have a code, in one transaction; in own mode a row with
 // reserves keeps a 质量 row. Answers the rows written.

@@ -7,7 +7,6 @@
 #include "messages.h"
 #include "program_state.h"
 #include "text_rules.h"
-#include "ui_service.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -323,19 +322,18 @@ CellRow SplitRowText(const QString& text)
 }
 
 void GetReserveSums(const QString& regNumber, int32_t mineralCode, int16_t statObject, bool average,
-                    const QString& oreType, const QString& oreGrade, ReserveSums& sums)
+                    const QString& oreType, const QString& oreGrade, ReserveSums& sums, const ErrorSink& failed)
 {
     // Everything is emptied before the first read, so a failure never leaves another group's lines.
     sums = ReserveSums();
     try {
         computeSums(regNumber, mineralCode, statObject, average, oreType, oreGrade, sums);
     } catch (const std::exception& e) {
-        ui::Current().restorePointer();
-        ui::ShowError(e);
+        failed(e);
     }
 }
 
-void BuildReserveBody(const QString& regNumber, CellRows& rows)
+void BuildReserveBody(const QString& regNumber, CellRows& rows, const ErrorSink& failed)
 {
     db::Recordset rs = connection().query(
         QStringLiteral("SELECT \"矿产代码\",\"统计对象\",\"矿石类型\",\"矿石品级\",\"组分名\",\"组分值\",\"组分单位\",\"均值标识\" "
@@ -354,7 +352,8 @@ void BuildReserveBody(const QString& regNumber, CellRows& rows)
             } else {
                 flush(pending, quality, rows);
                 quality.clear();
-                GetReserveSums(regNumber, key.mineral, key.statObject, key.average, key.oreType, key.oreGrade, pending);
+                GetReserveSums(regNumber, key.mineral, key.statObject, key.average, key.oreType, key.oreGrade, pending,
+                               failed);
                 quality = heading(key);
             }
         }

@@ -6,6 +6,8 @@
 #include <Qt>
 #include <array>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <vector>
 
 namespace reserves {
@@ -64,13 +66,15 @@ struct ReserveSums {
 // without a deduction key): for an average-content group the sums per class code of every own line
 // of the mineral and statistic object, otherwise the group's own lines of its ore type and grade one
 // by one. Empties `sums` first. A failure, an ore type or grade of an ordinary group that is not a
-// number among them, shows the standard error box and leaves `sums` as far as it got.
+// number among them, goes to `failed` (the window shows the standard error box) and leaves `sums` as
+// far as it got.
+using ErrorSink = std::function<void(const std::exception&)>;
 void GetReserveSums(const QString& regNumber, int32_t mineralCode, int16_t statObject, bool average,
-                    const QString& oreType, const QString& oreGrade, ReserveSums& sums);
+                    const QString& oreType, const QString& oreGrade, ReserveSums& sums, const ErrorSink& failed);
 
 // Appends the body rows of a registration's table to `rows`, one block per group of quality rows in
-// display order. A group's own failure to read its reserves is shown and the table goes on; any other
-// failure throws, leaving the rows appended so far.
-void BuildReserveBody(const QString& regNumber, CellRows& rows);
+// display order. A group's own failure to read its reserves goes to `failed` and the table goes on;
+// any other failure throws, leaving the rows appended so far.
+void BuildReserveBody(const QString& regNumber, CellRows& rows, const ErrorSink& failed);
 
 } // namespace reserves

@@ -336,7 +336,13 @@ void FrmPara::Command2_Click(int index)
             if (ui::MsgBox(QStringLiteral("确定要修改系统连接的数据库吗？"), ui::vbOKCancel | ui::vbQuestion,
                            QStringLiteral("重要提示")) != ui::vbOK)
                 return;
-            if (!parameters::SwitchRegistrationDb(chosen, Text1->text(), makeDefault))
+            const parameters::SwitchOutcome outcome =
+                parameters::SwitchRegistrationDb(chosen, Text1->text(), makeDefault, ui::MsgBox);
+            if (!outcome.refusal.empty())
+                ui::Current().restorePointer();
+            for (const ui::Notice& refusal : outcome.refusal)
+                ui::Show(refusal);
+            if (!outcome.switched)
                 return;
             txtTJK->clear();
             // The status bar names the database in use from the moment of the switch.
@@ -346,7 +352,7 @@ void FrmPara::Command2_Click(int index)
             if (makeDefault) {
                 const QString ini = MAINBAS::SettingsPath("djk.ini");
                 if (!MAINBAS::WriteDjkIni(ini))
-                    MAINBAS::ReportUnwritableSettings(ini);
+                    ui::Show(MAINBAS::UnwritableSettings(ini));
                 v.RunOnlyDbPath.clear();
             }
             v.SysConfig.ProvinceCode = parameters::SaveProvinceCode(adoConn(), Text1->text());
@@ -361,7 +367,7 @@ void FrmPara::Command2_Click(int index)
             v.TjkConfig.TjkFolder = KCUTIL::ParentFolder(statistics);
             const QString ini = MAINBAS::SettingsPath("tjk.ini");
             if (!MAINBAS::WriteTjkIni(ini))
-                MAINBAS::ReportUnwritableSettings(ini);
+                ui::Show(MAINBAS::UnwritableSettings(ini));
         }
 
         if (shell::MainWindowPort* main = shell::MainWindow())

@@ -23,7 +23,7 @@ void ApplyNavViewMode(const QString& chosen, const QString& modeAtOpening)
     v.ViewConfig.NavViewMode = chosen;
     const QString ini = MAINBAS::SettingsPath("view.ini");
     if (!MAINBAS::WriteViewIni(ini))
-        MAINBAS::ReportUnwritableSettings(ini);
+        ui::Show(MAINBAS::UnwritableSettings(ini));
     if (v.EditorOpen[1])
         if (shell::EditorPort* editor = shell::Editor())
             editor->SwapNodeTextAndTag();

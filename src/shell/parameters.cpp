@@ -20,11 +20,13 @@ namespace {
 
 const QString kStatisticsMinVersion = QStringLiteral("1.44");
 
-void writeSettings(const char* file, bool (*writer)(const QString&))
+void writeSettings(const char* file, bool (*writer)(const QString&), const ui::Ask& tell)
 {
     const QString path = MAINBAS::SettingsPath(file);
-    if (!writer(path))
-        MAINBAS::ReportUnwritableSettings(path);
+    if (!writer(path)) {
+        const ui::Notice n = MAINBAS::UnwritableSettings(path);
+        tell(n.prompt, n.style, n.title);
+    }
 }
 
 } // namespace
@@ -143,13 +145,14 @@ bool CreateFromTemplate(const QString& path)
     return true;
 }
 
-bool SwitchRegistrationDb(const QString& path, const QString& provinceBoxText, bool makeDefault)
+SwitchOutcome SwitchRegistrationDb(const QString& path, const QString& provinceBoxText, bool makeDefault,
+                                   const ui::Ask& tell)
 {
     auto& v = myvbs::vars;
     const bool editorOpen = v.EditorOpen[1] && shell::Editor();
     // Changes in the editor belong to the old database: saved there, or dropped, before it goes.
     if (editorOpen && !shell::Editor()->SettleUnsavedEdits())
-        return false;
+        return {};
 
     const QString folder = KCUTIL::ParentFolder(path);
     const QString fileName = KCUTIL::FileNameOfPath(path);
@@ -162,6 +165,7 @@ bool SwitchRegistrationDb(const QString& path, const QString& provinceBoxText, b
     const bool versionRead = MAINBAS::CheckDbVersionOnStart();
     v.SysConfig = previous;
 
+    SwitchOutcome outcome;
     db::ConnectionPtr conn;
     try {
         conn = MAINBAS::OpenRegistrationFile(path);
@@ -169,13 +173,12 @@ bool SwitchRegistrationDb(const QString& path, const QString& provinceBoxText, b
         if (!versionRead)
             conn.reset();
     } catch (const std::exception& e) {
-        ui::ShowError(e);
-        ui::Current().restorePointer();
+        outcome.refusal.push_back(ui::ErrorNotice(e));
     }
     if (!conn) {
-        ui::MsgBox(QStringLiteral("数据库打开错误！请确认连接的数据库是否为登记库或是否已打开！"),
-                   ui::vbOKOnly | ui::vbExclamation, QStringLiteral("提示"));
-        return false;
+        outcome.refusal.push_back({QStringLiteral("数据库打开错误！请确认连接的数据库是否为登记库或是否已打开！"),
+                                   ui::vbOKOnly | ui::vbExclamation, QStringLiteral("提示")});
+        return outcome;
     }
     // Written before the swap, so that a file that refuses it leaves the program where it was.
     const int32_t provinceCode = SaveProvinceCode(*conn, provinceBoxText);
@@ -186,7 +189,7 @@ bool SwitchRegistrationDb(const QString& path, const QString& provinceBoxText, b
     v.SysConfig.ProvinceCode = provinceCode;
 
     if (makeDefault) {
-        writeSettings("djk.ini", &MAINBAS::WriteDjkIni);
+        writeSettings("djk.ini", &MAINBAS::WriteDjkIni, tell);
         v.RunOnlyDbPath.clear();
     } else {
         v.RunOnlyDbPath = myvbs::RegistrationDbPath();
@@ -200,8 +203,9 @@ bool SwitchRegistrationDb(const QString& path, const QString& provinceBoxText, b
     }
 
     v.TjkConfig = myvbs::TjkConfigT{};
-    writeSettings("tjk.ini", &MAINBAS::WriteTjkIni);
-    return true;
+    writeSettings("tjk.ini", &MAINBAS::WriteTjkIni, tell);
+    outcome.switched = true;
+    return outcome;
 }
 
 } // namespace parameters

@@ -2,11 +2,13 @@
 // The installation parameters: the office's province code, which registration database the program
 // works on, and which statistics database is attached.
 #include "db.h"
+#include "ui_service.h"
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace parameters {
 
@@ -48,9 +50,17 @@ bool CreateFromTemplate(const QString& path);
 // (too old ends the program), opened and tested on its own connection and given the province code;
 // only then does it replace AdoConn and the settings. `makeDefault` writes djk.ini, otherwise the
 // switch holds for this run. The editor, when open, is asked about unsaved changes first and lists
-// the new database afterwards; the statistics database is detached. False when the switch stopped
-// (the clerk kept unsaved changes that failed to save, or the file is no registration database):
-// then the program stays on the old database with its settings unchanged.
-bool SwitchRegistrationDb(const QString& path, const QString& provinceBoxText, bool makeDefault);
+// the new database afterwards; the statistics database is detached. A settings file that cannot be
+// written is told through `tell` and the switch goes on. Not switched when it stopped (the clerk kept
+// unsaved changes that failed to save, or the file is no registration database): then the program
+// stays on the old database with its settings unchanged.
+struct SwitchOutcome {
+    bool switched = false;
+    // Why the file was refused, for the window to show in order: the opening's error, when it threw,
+    // then "数据库打开错误！…". Empty when it switched or the editor's changes stopped it.
+    std::vector<ui::Notice> refusal;
+};
+SwitchOutcome SwitchRegistrationDb(const QString& path, const QString& provinceBoxText, bool makeDefault,
+                                   const ui::Ask& tell);
 
 } // namespace parameters

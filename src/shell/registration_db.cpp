@@ -118,7 +118,7 @@ bool CheckDbVersionOnStart()
         const QString path = SettingsPath(file);
         const bool ok = QByteArray(file) == "djk.ini" ? WriteDjkIni(path) : WriteTjkIni(path);
         if (!ok)
-            ReportUnwritableSettings(path);
+            ui::Show(UnwritableSettings(path));
     }
     program::End();
     return false;

@@ -82,9 +82,9 @@ bool WriteViewIni(const QString& path)
 
 QString SettingsPath(const char* fileName) { return program::JoinPath(program::Folder(), QString::fromUtf8(fileName)); }
 
-void ReportUnwritableSettings(const QString& path)
+ui::Notice UnwritableSettings(const QString& path)
 {
-    ui::MsgBox(QStringLiteral("无法写入设置文件：") + path, ui::vbOKOnly | ui::vbCritical, QStringLiteral("错误"));
+    return {QStringLiteral("无法写入设置文件：") + path, ui::vbOKOnly | ui::vbCritical, QStringLiteral("错误")};
 }
 
 } // namespace MAINBAS

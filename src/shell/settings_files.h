@@ -1,5 +1,7 @@
 #pragma once
 // The three settings files of the program folder: djk.ini, tjk.ini, view.ini.
+#include "ui_service.h"
+
 #include <QString>
 
 namespace MAINBAS {
@@ -17,7 +19,7 @@ bool WriteViewIni(const QString& path);
 // The settings file's path in the program folder.
 QString SettingsPath(const char* fileName);
 
-// Says that a settings file could not be written, naming it.
-void ReportUnwritableSettings(const QString& path);
+// The box that says a settings file could not be written, naming it.
+ui::Notice UnwritableSettings(const QString& path);
 
 } // namespace MAINBAS

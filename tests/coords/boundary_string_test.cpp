@@ -67,7 +67,7 @@ TEST_F(BoundaryStringTest, GridRowsAreWrittenAsTheStoredString)
     };
     for (const auto& c : cases) {
         CoordRows rows = c.rows;
-        EXPECT_EQ(coords::BoundaryStringOfRows(rows, 1), QString::fromUtf8(c.stored)) << c.what;
+        EXPECT_EQ(coords::BoundaryStringOfRows(rows, 1, ui::MsgBox), QString::fromUtf8(c.stored)) << c.what;
         EXPECT_EQ(Lines(rows), c.after.isEmpty() ? Lines(c.rows) : c.after) << c.what;
     }
 }
@@ -78,21 +78,21 @@ TEST_F(BoundaryStringTest, TheMiningRightGridKeepsItsExtentTheOtherGridItsOwn)
     myvbs::vars.RightsExtent = before;
     myvbs::vars.CalcExtent = before;
     CoordRows empty;
-    EXPECT_EQ(coords::BoundaryStringOfRows(empty, 0), QString());
+    EXPECT_EQ(coords::BoundaryStringOfRows(empty, 0, ui::MsgBox), QString());
     CoordRows onlyEnds = Rows({"*|960|700|K1|1"});
-    coords::BoundaryStringOfRows(onlyEnds, 0);
+    coords::BoundaryStringOfRows(onlyEnds, 0, ui::MsgBox);
     EXPECT_EQ(myvbs::vars.RightsExtent.LonFrom, before.LonFrom) << "no corner leaves the extent as it was";
     EXPECT_EQ(myvbs::vars.RightsExtent.LatTo, before.LatTo);
 
     CoordRows degrees = Rows({"1|116|38", "2|118|37", "3|117|39", "*|960|700|K1|1"});
-    coords::BoundaryStringOfRows(degrees, 0);
+    coords::BoundaryStringOfRows(degrees, 0, ui::MsgBox);
     const myvbs::CoordExtent& e = myvbs::vars.RightsExtent;
     EXPECT_EQ((std::array{e.LonFrom, e.LonTo, e.LatFrom, e.LatTo}), (std::array{116.0, 118.0, 37.0, 39.0}));
     EXPECT_EQ(myvbs::vars.CalcExtent.LonFrom, before.LonFrom) << "grid 0 leaves the other extent alone";
 
     // Plane corners are converted first: the extent is in degrees.
     CoordRows plane = Rows({"1|4000000|20500000", "2|4429000|38450000", "3|4000000|49500000", "*|||K|1"});
-    coords::BoundaryStringOfRows(plane, 1);
+    coords::BoundaryStringOfRows(plane, 1, ui::MsgBox);
     const myvbs::CoordExtent& c = myvbs::vars.CalcExtent;
     EXPECT_DOUBLE_EQ(c.LonFrom, 75);
     EXPECT_DOUBLE_EQ(c.LonTo, 117);
@@ -105,7 +105,7 @@ TEST_F(BoundaryStringTest, ACornerThatIsNotANumberIsTheCallersError)
 {
     CoordRows rows = Rows({"1|118.3045|32.1520", "2|abc|32.1520", "3|118.3112|32.1601", "*|960|700|K1|1"});
     try {
-        coords::BoundaryStringOfRows(rows, 0);
+        coords::BoundaryStringOfRows(rows, 0, ui::MsgBox);
         FAIL() << "no error";
     } catch (const platform::AppError& e) {
         EXPECT_EQ(e.number(), 13);
@@ -117,7 +117,7 @@ TEST_F(BoundaryStringTest, ACornerWithoutZoneIsReportedAndTheWritingGoesOn)
     testing_support::ScriptedDialogs dialogs;
     dialogs.expectBox(QStringLiteral("错误坐标系统:4000000|10500000"), QStringLiteral("Quenlow"), ui::vbOKOnly);
     CoordRows rows = Rows({"1|4000000|10500000", "2|4000000|20500000", "3|4000010|20500000", "*|960|700|K1|1"});
-    EXPECT_EQ(coords::BoundaryStringOfRows(rows, 1),
+    EXPECT_EQ(coords::BoundaryStringOfRows(rows, 1, ui::MsgBox),
               QStringLiteral("1,3,1,4000000,10500000,2,4000000,20500000,3,4000010,20500000,960,700,K1,1,"));
 }
 
@@ -181,7 +181,7 @@ TEST_F(BoundaryStringTest, RowsSurviveTheRoundTripThroughTheStoredString)
     };
     for (const auto& c : cases) {
         CoordRows rows = c.rows;
-        const QString stored = coords::BoundaryStringOfRows(rows, 1);
+        const QString stored = coords::BoundaryStringOfRows(rows, 1, ui::MsgBox);
         const QString ringText = KCUTIL::CoordStringToRingText(stored);
         EXPECT_TRUE(ringText.startsWith(QString::number(c.ringTextLines) + QStringLiteral("\r\n"))) << c.what;
         const auto load = coords::ParseRingText(ringText);
@@ -189,7 +189,7 @@ TEST_F(BoundaryStringTest, RowsSurviveTheRoundTripThroughTheStoredString)
         EXPECT_EQ(load->rowCount, c.ringTextLines + 2) << c.what;
         EXPECT_EQ(Lines(load->rows), c.reloaded.isEmpty() ? Lines(c.rows) : c.reloaded) << c.what;
         CoordRows again = load->rows;
-        const QString rewritten = coords::BoundaryStringOfRows(again, 1);
+        const QString rewritten = coords::BoundaryStringOfRows(again, 1, ui::MsgBox);
         if (c.reloaded.isEmpty()) {
             EXPECT_EQ(rewritten, stored) << c.what;
         } else {

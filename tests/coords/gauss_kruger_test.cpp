@@ -57,11 +57,11 @@ TEST(GaussKruger, EastingsWithoutAZoneRuleAreReported)
         {500, "错误坐标系统:4000000|500"},
     };
     for (const auto& c : cases) {
-        testing_support::ScriptedDialogs dialogs;
-        if (*c.message)
-            dialogs.expectBox(QString::fromUtf8(c.message), QStringLiteral("Quenlow"), ui::vbOKOnly);
-        const KCUTIL::GeoPoint p = KCUTIL::GaussToGeographic(4000000, c.y);
+        bool badZone = false;
+        const KCUTIL::GeoPoint p = KCUTIL::GaussToGeographicQuiet(4000000, c.y, badZone);
+        EXPECT_EQ(badZone, *c.message != 0) << c.y;
         if (*c.message) {
+            EXPECT_EQ(KCUTIL::BadZoneText(4000000, c.y), QString::fromUtf8(c.message));
             // The point given back lies outside every range of longitudes and latitudes.
             EXPECT_EQ(p.Lon, 4000000) << c.y;
             EXPECT_EQ(p.Lat, c.y) << c.y;

@@ -3,6 +3,7 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -33,12 +34,24 @@ void CheckCases(const std::vector<Case>& cases)
 {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // Questions are asked on the way; a problem ends the check and comes back for the window to show.
         testing_support::ScriptedDialogs dialogs;
-        for (const Box& b : c.boxes)
-            dialogs.expectBox(QString::fromUtf8(b.text),
-                              b.style == kQuestion ? QStringLiteral("警告") : QStringLiteral("错误"), b.style, b.answer);
+        std::optional<ui::Notice> problem;
+        for (const Box& b : c.boxes) {
+            if (b.style == kQuestion)
+                dialogs.expectBox(QString::fromUtf8(b.text), QStringLiteral("警告"), b.style, b.answer);
+            else
+                problem = ui::Notice{QString::fromUtf8(b.text), b.style, QStringLiteral("错误")};
+        }
         CoordRows rows = c.rows;
-        EXPECT_EQ(coords::ValidateCoordRows(rows, c.degrees), c.passes);
+        const ui::Verdict verdict = coords::ValidateCoordRows(rows, c.degrees, ui::MsgBox);
+        EXPECT_EQ(verdict.passes, c.passes);
+        EXPECT_EQ(verdict.problem.has_value(), problem.has_value());
+        if (verdict.problem && problem) {
+            EXPECT_EQ(verdict.problem->prompt, problem->prompt);
+            EXPECT_EQ(verdict.problem->style, problem->style);
+            EXPECT_EQ(verdict.problem->title, problem->title);
+        }
         EXPECT_EQ(Lines(rows), c.after.isEmpty() ? Lines(c.rows) : c.after);
     }
 }

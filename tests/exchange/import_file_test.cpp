@@ -1,5 +1,5 @@
 #include "exchange_file.h"
-#include "import_file.h"
+#include "import_file_dialogs.h"
 #include "number_import.h"
 #include "program_state.h"
 #include "test_support.h"

@@ -148,15 +148,16 @@ TEST_F(QualityDialogTest, ValidationRefusesIncompleteAndNonNumericLines)
         boxes[2] = u("Zn"), boxes[3] = u("1"), boxes[4] = u("%");
         boxes[5] = u(c.name), boxes[6] = u(c.value), boxes[7] = u(c.unit);
         ScriptedDialogs dialogs;
-        dialogs.expectBox(u(c.message), kTitle, ui::vbInformation);
         int focus = 99;
-        EXPECT_FALSE(reserves::ValidateQualityBoxes(boxes, false, 0, focus)) << c.value;
+        const ui::Verdict verdict = reserves::ValidateQualityBoxes(boxes, false, 0, focus, ui::MsgBox);
+        EXPECT_FALSE(verdict.passes) << c.value;
+        EXPECT_EQ(verdict.problem, (ui::Notice{u(c.message), ui::vbInformation, kTitle})) << c.value;
         EXPECT_EQ(focus, c.focus) << c.value;
     }
     reserves::QualityBoxes blanks; // a line of blanks only counts as filled, and is not stored
     blanks[5] = u(" "), blanks[6] = u(" "), blanks[7] = u(" ");
     int focus = 0;
-    EXPECT_TRUE(reserves::ValidateQualityBoxes(blanks, false, 0, focus));
+    EXPECT_TRUE(reserves::ValidateQualityBoxes(blanks, false, 0, focus, ui::MsgBox).passes);
 }
 
 TEST_F(QualityDialogTest, TheAverageReminderDoesNotStopTheSave)
@@ -166,7 +167,7 @@ TEST_F(QualityDialogTest, TheAverageReminderDoesNotStopTheSave)
     ScriptedDialogs dialogs;
     dialogs.expectBox(u("请填写平均组分含量描述信息：矿石类型/矿石品级！"), kTitle, ui::vbInformation);
     int focus = 0;
-    EXPECT_TRUE(reserves::ValidateQualityBoxes(boxes, true, 0, focus));
+    EXPECT_TRUE(reserves::ValidateQualityBoxes(boxes, true, 0, focus, ui::MsgBox).passes);
 }
 
 TEST_F(QualityDialogTest, LiveNumberCheck)

@@ -120,9 +120,10 @@ TEST_F(ReserveDialogTest, PairCheckComparesAbsoluteQuantitiesOfTheLastLines)
         EXPECT_EQ(reserves::PairCheckMessage(c.boxes), u(c.message)) << c.what;
 
     ScriptedDialogs dialogs;
-    dialogs.expectBox(u("111数据比111b数据绝对值大"), kTitle, ui::vbExclamation);
     int focus = 0;
-    EXPECT_FALSE(reserves::ValidateReserveBoxes(cases[1].boxes, 0, focus));
+    const ui::Verdict verdict = reserves::ValidateReserveBoxes(cases[1].boxes, 0, focus, ui::MsgBox);
+    EXPECT_FALSE(verdict.passes);
+    EXPECT_EQ(verdict.problem, (ui::Notice{u("111数据比111b数据绝对值大"), ui::vbExclamation, kTitle}));
 }
 
 TEST_F(ReserveDialogTest, ValidationRefusesLinesWithoutCodesAndQuantitiesThatAreNoNumbers)
@@ -130,18 +131,23 @@ TEST_F(ReserveDialogTest, ValidationRefusesLinesWithoutCodesAndQuantitiesThatAre
     int focus = 0;
     {
         ScriptedDialogs dialogs;
-        dialogs.expectBox(u("请填写第2行的资源储量类型编码！"), kTitle, ui::vbInformation);
-        EXPECT_FALSE(reserves::ValidateReserveBoxes(with(line(1, "331", "1", "2"), 2, "", "5", ""), 0, focus));
+        const ui::Verdict verdict =
+            reserves::ValidateReserveBoxes(with(line(1, "331", "1", "2"), 2, "", "5", ""), 0, focus, ui::MsgBox);
+        EXPECT_FALSE(verdict.passes);
+        EXPECT_EQ(verdict.problem, (ui::Notice{u("请填写第2行的资源储量类型编码！"), ui::vbInformation, kTitle}));
     }
     for (const char* bad : {"-", "1a", "1.2.3"}) {
         ScriptedDialogs dialogs;
-        dialogs.expectBox(u("请填写数值型数据！"), kTitle, ui::vbInformation);
-        EXPECT_FALSE(reserves::ValidateReserveBoxes(line(1, "331", bad, "2"), 0, focus)) << bad;
+        const ui::Verdict verdict = reserves::ValidateReserveBoxes(line(1, "331", bad, "2"), 0, focus, ui::MsgBox);
+        EXPECT_FALSE(verdict.passes) << bad;
+        EXPECT_EQ(verdict.problem, (ui::Notice{u("请填写数值型数据！"), ui::vbInformation, kTitle})) << bad;
         EXPECT_EQ(focus, 1);
     }
     ScriptedDialogs dialogs;
-    EXPECT_FALSE(reserves::ValidateReserveBoxes(reserves::ReserveBoxes{}, 0, focus)) << "nothing entered: silent";
-    EXPECT_TRUE(reserves::ValidateReserveBoxes(line(1, "331", "12.", "-3"), 0, focus));
+    const ui::Verdict nothing = reserves::ValidateReserveBoxes(reserves::ReserveBoxes{}, 0, focus, ui::MsgBox);
+    EXPECT_FALSE(nothing.passes);
+    EXPECT_FALSE(nothing.problem) << "nothing entered: silent";
+    EXPECT_TRUE(reserves::ValidateReserveBoxes(line(1, "331", "12.", "-3"), 0, focus, ui::MsgBox).passes);
 }
 
 TEST_F(ReserveDialogTest, OwnSaveWritesLinesWithTheirNumbersAndOnePlaceholder)

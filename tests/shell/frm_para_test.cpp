@@ -437,6 +437,27 @@ TEST_F(FrmParaTest, AMissingStatisticsFileChangesNothing)
     EXPECT_EQ(tjkBox(dlg)->toPlainText(), before);
 }
 
+// A file spoilt between its choice and the switch: the dialog shows why, in order, and stays open.
+TEST_F(FrmParaTest, AFileThatNoLongerOpensIsRefusedWithItsErrorsAndTheDialogStays)
+{
+    ScriptedDialogs dialogs;
+    FrmPara dlg;
+    dlg.show();
+    dialogs.expectFile(copyTemplate(path(QStringLiteral("other/new.mdb"))));
+    dlg.Command3_Click();
+    province(dlg)->setText(QStringLiteral("110000"));
+    writeFile(QStringLiteral("other/new.mdb"), "not a database any more");
+    dialogs.expectBox(kSwitchQuestion, kImportant, kAsk, ui::vbOK);
+    dialogs.expectErrorBox(); // the version check's
+    dialogs.expectErrorBox(); // the opening's
+    dialogs.expectBox(QStringLiteral("数据库打开错误！请确认连接的数据库是否为登记库或是否已打开！"), kHint,
+                      ui::vbOKOnly | ui::vbExclamation);
+    dlg.Command2_Click(0);
+    EXPECT_TRUE(dialogs.allAnswered());
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(MAINBAS::vars.AdoConn->path(), path(QStringLiteral("djk.mdb")));
+}
+
 TEST_F(FrmParaTest, ASwitchDetachesTheStatisticsDatabaseWithoutAskingAboutIt)
 {
     ScriptedDialogs dialogs;

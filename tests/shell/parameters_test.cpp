@@ -260,7 +260,7 @@ TEST_F(ParametersTest, ARunOnlySwitchKeepsTheDefaultAndDetachesTheStatistics)
     writeFile(QStringLiteral("djk.ini"), djkIni);
     const QString target = newDb();
 
-    ASSERT_TRUE(parameters::SwitchRegistrationDb(target, QStringLiteral("120000   天津市"), false));
+    ASSERT_TRUE(parameters::SwitchRegistrationDb(target, QStringLiteral("120000   天津市"), false, ui::MsgBox).switched);
 
     EXPECT_EQ(MAINBAS::vars.AdoConn->path(), target);
     EXPECT_EQ(myvbs::vars.SysConfig.DbFolder, path(QStringLiteral("other")));
@@ -280,7 +280,7 @@ TEST_F(ParametersTest, ADefaultSwitchWritesDjkIniAndEndsTheRunOnlyState)
     myvbs::vars.RunOnlyDbPath = path(QStringLiteral("djk.mdb"));
     const QString target = newDb();
 
-    ASSERT_TRUE(parameters::SwitchRegistrationDb(target, QStringLiteral("110000"), true));
+    ASSERT_TRUE(parameters::SwitchRegistrationDb(target, QStringLiteral("110000"), true, ui::MsgBox).switched);
 
     EXPECT_EQ(readFile(QStringLiteral("djk.ini")), (path(QStringLiteral("other")) + QStringLiteral("\r\nnew.mdb\r\n")).toUtf8());
     EXPECT_EQ(myvbs::vars.RunOnlyDbPath, QString());
@@ -309,10 +309,19 @@ TEST_F(ParametersTest, AFailedSwitchLeavesTheProgramOnTheOldDatabase)
     for (const auto& c : cases) {
         const Snapshot before = snapshot();
         ScriptedDialogs dialogs;
-        for (int i = 0; i < c.errorBoxes; ++i)
+        // The version check shows its own error; the opening's comes back with the refusal.
+        if (c.errorBoxes > 0)
             dialogs.expectErrorBox();
-        dialogs.expectBox(kOpenFailed, QStringLiteral("提示"), ui::vbOKOnly | ui::vbExclamation);
-        EXPECT_FALSE(parameters::SwitchRegistrationDb(c.file, QStringLiteral("120000"), true)) << c.name;
+        const parameters::SwitchOutcome outcome =
+            parameters::SwitchRegistrationDb(c.file, QStringLiteral("120000"), true, ui::MsgBox);
+        EXPECT_FALSE(outcome.switched) << c.name;
+        ASSERT_EQ(outcome.refusal.size(), c.errorBoxes > 0 ? 2u : 1u) << c.name;
+        for (size_t i = 0; i + 1 < outcome.refusal.size(); ++i) {
+            EXPECT_TRUE(outcome.refusal[i].prompt.startsWith(QStringLiteral("Error # "))) << c.name;
+            EXPECT_EQ(outcome.refusal[i].title, QStringLiteral("Error")) << c.name;
+        }
+        EXPECT_EQ(outcome.refusal.back(), (ui::Notice{kOpenFailed, ui::vbOKOnly | ui::vbExclamation, QStringLiteral("提示")}))
+            << c.name;
         EXPECT_TRUE(snapshot() == before) << c.name;
         EXPECT_EQ(MAINBAS::vars.AdoConn->path(), path(QStringLiteral("djk.mdb"))) << c.name;
     }
@@ -326,7 +335,7 @@ TEST_F(ParametersTest, ASwitchToADatabaseOlderThanTheTemplateEndsTheProgram)
     db::Connection::Open(target)->execute(QStringLiteral("UPDATE \"数据库参数\" SET \"版本号\"='1.9'"));
 
     dialogs.expectBox(kTooOld, QStringLiteral("提示"), ui::vbOKOnly);
-    EXPECT_THROW(parameters::SwitchRegistrationDb(target, QStringLiteral("110000"), true), ProgramEnded);
+    EXPECT_THROW(parameters::SwitchRegistrationDb(target, QStringLiteral("110000"), true, ui::MsgBox), ProgramEnded);
     EXPECT_EQ(readFile(QStringLiteral("djk.ini")), QByteArray("\r\n\r\n"));
     EXPECT_EQ(readFile(QStringLiteral("tjk.ini")), QByteArray("\r\n\r\n"));
     EXPECT_EQ(provinceIn(target), QVariant()) << "nothing is written to the refused file";
@@ -339,7 +348,7 @@ TEST_F(ParametersTest, TheOpenEditorIsAskedFirstAndListsTheNewDatabase)
     shell::SetEditor(&editor);
     myvbs::vars.EditorOpen[1] = true;
 
-    ASSERT_TRUE(parameters::SwitchRegistrationDb(newDb(), QStringLiteral("120000"), false));
+    ASSERT_TRUE(parameters::SwitchRegistrationDb(newDb(), QStringLiteral("120000"), false, ui::MsgBox).switched);
     EXPECT_EQ(editor.calls, (QStringList{"settle", "forget", "all:new.mdb:120000"}))
         << "the pages forget the old database's registration before the new list is built";
 }
@@ -354,7 +363,7 @@ TEST_F(ParametersTest, AFailedSaveOfTheEditorsChangesStopsTheSwitch)
     attachStatistics();
     const Snapshot before = snapshot();
 
-    EXPECT_FALSE(parameters::SwitchRegistrationDb(newDb(), QStringLiteral("120000"), true));
+    EXPECT_FALSE(parameters::SwitchRegistrationDb(newDb(), QStringLiteral("120000"), true, ui::MsgBox).switched);
     EXPECT_EQ(editor.calls, QStringList{"settle"});
     EXPECT_TRUE(snapshot() == before);
 }
@@ -366,7 +375,7 @@ TEST_F(ParametersTest, AClosedEditorIsNeitherAskedNorRefreshed)
     shell::SetEditor(&editor);
     myvbs::vars.EditorOpen[1] = false;
 
-    ASSERT_TRUE(parameters::SwitchRegistrationDb(newDb(), QStringLiteral("120000"), false));
+    ASSERT_TRUE(parameters::SwitchRegistrationDb(newDb(), QStringLiteral("120000"), false, ui::MsgBox).switched);
     EXPECT_TRUE(editor.calls.isEmpty());
 }
 
