@@ -292,7 +292,10 @@ MapPlan PlanFormMap(const NewTab& form, MapMode mode, const MapTarget& target)
 }
 
 // Shown when every point is the same place: the scale would divide nothing by nothing.
-void ShowZeroExtentError() { ui::ShowError(6, QString::fromUtf8(platform::kAppSource), QStringLiteral("Overflow")); }
+void ShowZeroExtentError()
+{
+    ui::ShowError(platform::err::kOverflow, QString::fromUtf8(platform::kAppSource), QStringLiteral("Overflow"));
+}
 
 } // namespace coords
 

@@ -166,7 +166,7 @@ bool refreshingSaved = false;
 
 // What clear_data clears, except the boxes of the tables whose rows the load sets next (登记, 查明,
 // 报告, 坐标) and the loaded dates.
-void ClearPages(NewTab& tab, std::array<bool, 4> filled)
+void ClearPageBoxes(NewTab& tab, std::array<bool, 4> filled)
 {
     tab.FieldsLoading = true;
     // Also when a step fails: the field rules must not stay muted.
@@ -191,8 +191,8 @@ void ClearPages(NewTab& tab, std::array<bool, 4> filled)
         if (services.InitAreaGrid)
             services.InitAreaGrid(tab, grid);
     }
-    if (services.KNPIC_Paint)
-        services.KNPIC_Paint(tab, 3);
+    if (services.PaintSketchMap)
+        services.PaintSketchMap(tab, 3);
     editor::SetBoxText(tab.Kn7Data, QString());
     for (auto* combos : {&tab.Combo1, &tab.Combo5})
         for (QComboBox* combo : *combos)
@@ -227,7 +227,8 @@ void NewTab::loadFailed(const std::exception& e)
     if (const auto* app = dynamic_cast<const platform::AppError*>(&e))
         ui::ShowError(app->number(), app->source(), app->description() + kLockedNote);
     else
-        ui::ShowError(-1, QString::fromUtf8(platform::kAppSource), QString::fromUtf8(e.what()) + kLockedNote);
+        ui::ShowError(platform::err::kNoNumber,
+                      QString::fromUtf8(platform::kAppSource), QString::fromUtf8(e.what()) + kLockedNote);
 }
 
 void NewTab::listRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
@@ -303,7 +304,7 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
         try {
             work();
         } catch (const platform::AppError& e) {
-            if (e.number() == 3265 && e.description().startsWith(kNoSuchField)) {
+            if (e.number() == platform::err::kItemNotFound && e.description().startsWith(kNoSuchField)) {
                 loadFailed_ = true;
                 missingSource = e.source();
                 if (const QString name = e.description().mid(kNoSuchField.size()); !missing.contains(name))
@@ -323,7 +324,8 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
         ~ReportMissing()
         {
             if (!missing.isEmpty())
-                tab.loadFailed(platform::AppError(3265, source, text + missing.join(QStringLiteral(", "))));
+                tab.loadFailed(platform::AppError(platform::err::kItemNotFound,
+                                                  source, text + missing.join(QStringLiteral(", "))));
         }
     } reportMissing{*this, missing, missingSource, kNoSuchField};
     const editor::NavTree& tree = listModel_->tree();
@@ -371,7 +373,7 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
     storedKindTable_.clear();
     storedDates_.clear();
     if (!refresh)
-        step([&] { ClearPages(*this, {!registration.empty(), !area.empty(), !report.empty(), !coords.empty()}); });
+        step([&] { ClearPageBoxes(*this, {!registration.empty(), !area.empty(), !report.empty(), !coords.empty()}); });
     Command2->setEnabled(true);
     Command3->setEnabled(true);
     if (n == QStringLiteral("...")) {
@@ -484,8 +486,8 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
                         !problem.isEmpty())
                         throw std::runtime_error(problem.toStdString());
             });
-        if (services.KNPIC_Paint && !refresh)
-            step([&] { services.KNPIC_Paint(*this, 3); });
+        if (services.PaintSketchMap && !refresh)
+            step([&] { services.PaintSketchMap(*this, 3); });
     }
 }
 
@@ -502,7 +504,7 @@ void editor::RefreshSavedRegistration(NewTab& tab)
 void NewTab::clear_data()
 {
     storedDates_.clear();
-    ClearPages(*this, {});
+    ClearPageBoxes(*this, {});
 }
 
 void NewTab::ForgetRegistration()
