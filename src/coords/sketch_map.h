@@ -109,5 +109,8 @@ namespace myvbs {
 // messages and the error box of a map whose points are all the same are shown on every call; the
 // page picture itself goes through coords::SketchMapOf(form), which shows them once per content.
 void DrawAreaMap(coords::MapTarget& target, const NewTab& form, int mode);
+// The same from both grids' data rows and the map frame's tag, as the editor's grids and tag hold them.
+void DrawAreaMap(coords::MapTarget& target, const coords::CoordRows& rights, const coords::CoordRows& reserves,
+                 const QString& tag, int mode);
 
 } // namespace myvbs
