@@ -106,6 +106,7 @@ void Report(benchmark::State& state, double pages, double jobs)
 
 void PrintBatchRecording(benchmark::State& state, bool throughEditor)
 {
+    bench::ResetPeakRss();
     F().codeTableStatements = 0;
     double pages = 0, jobs = 0;
     for (auto _ : state) {
@@ -124,6 +125,7 @@ void BM_PrintBatchRecordingThroughEditor(benchmark::State& state) { PrintBatchRe
 
 void BM_PrintBatchPdf(benchmark::State& state)
 {
+    bench::ResetPeakRss();
     F().codeTableStatements = 0;
     QTemporaryDir dir;
     F().answers->pdfPath = dir.filePath(QStringLiteral("batch.pdf"));
