@@ -9,7 +9,7 @@
 #include "form_table.h"
 #include "input_rules.h"
 #include "program_state.h"
-#include "registration_load.h"
+#include "stored_values.h"
 #include "ring_text_loading.h"
 #include "sketch_map.h"
 #include "surface_map_target.h"
