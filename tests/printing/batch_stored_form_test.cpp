@@ -3,7 +3,7 @@
 // the recording surface and in a PDF file; and the editor is left showing the last one.
 #include "batch_print.h"
 #include "coords_services.h"
-#include "form_template.h"
+#include "editor_form_source.h"
 #include "pdf_probe.h"
 #include "print_fixtures.h"
 #include "print_surface.h"
