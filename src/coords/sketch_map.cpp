@@ -280,6 +280,29 @@ void DrawMapPlan(MapTarget& target, const MapPlan& plan, const myvbs::MapOptions
 }
 
 // When every point is the same place: the scale would divide nothing by nothing.
-platform::AppError ZeroExtentError() { return {6, QString::fromUtf8(platform::kAppSource), QStringLiteral("Overflow")}; }
+platform::AppError ZeroExtentError()
+{
+    return {platform::err::kOverflow, QString::fromUtf8(platform::kAppSource), QStringLiteral("Overflow")};
+}
 
 } // namespace coords
+
+namespace myvbs {
+
+void DrawAreaMap(coords::MapTarget& target, const coords::CoordRows& rights, const coords::CoordRows& reserves,
+                 const QString& tag, int mode, const ui::Ask& tell)
+{
+    const coords::MapMode m = mode == 2 ? coords::MapMode::Printer : coords::MapMode::Screen;
+    const coords::MapPlan plan = coords::PlanAreaMap(rights, reserves, tag, m, target);
+    for (const QString& message : plan.messages)
+        tell(message, ui::vbOKOnly, {});
+    if (m == coords::MapMode::Screen)
+        target.Clear();
+    if (plan.zeroExtent) {
+        const ui::Notice error = ui::ErrorNotice(coords::ZeroExtentError());
+        tell(error.prompt, error.style, error.title);
+    } else
+        coords::DrawMapPlan(target, plan, vars.MapOptions);
+}
+
+} // namespace myvbs

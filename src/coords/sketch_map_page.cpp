@@ -136,8 +136,8 @@ void KNPIC_MouseUp(NewTab&, int index, int button, int, const QPoint& globalPos)
     const std::pair<int, bool> marks[] = {{0, o.Fill},    {1, o.ShowCorners},      {2, o.ShowLabels},
                                           {4, o.ShowAll}, {5, o.OnlyMineralRight}, {6, o.OnlyReserves}};
     for (const auto& [item, on] : marks)
-        main->setMenuChecked(QStringLiteral("draw"), item, on);
-    main->showPopupMenu(QStringLiteral("draw"), globalPos);
+        main->setMenuChecked(QString::fromUtf8(shell::kMapOptionsMenu), item, on);
+    main->showPopupMenu(QString::fromUtf8(shell::kMapOptionsMenu), globalPos);
 }
 
 MapPlan PlanFormMap(const NewTab& form, MapMode mode, const MapTarget& target)
@@ -154,16 +154,10 @@ namespace myvbs {
 
 void DrawAreaMap(coords::MapTarget& target, const NewTab& form, int mode)
 {
-    const coords::MapMode m = mode == 2 ? coords::MapMode::Printer : coords::MapMode::Screen;
-    const coords::MapPlan plan = coords::PlanFormMap(form, m, target);
-    for (const QString& message : plan.messages)
-        ui::MsgBox(message, ui::vbOKOnly);
-    if (m == coords::MapMode::Screen)
-        target.Clear();
-    if (plan.zeroExtent)
-        ui::ShowError(coords::ZeroExtentError());
-    else
-        coords::DrawMapPlan(target, plan, vars.MapOptions);
+    const coords::CoordRows none;
+    DrawAreaMap(target, form.Area_Flex[0] ? coords::ReadDataRows(*form.Area_Flex[0]) : none,
+                form.Area_Flex[1] ? coords::ReadDataRows(*form.Area_Flex[1]) : none, form.property("tag").toString(), mode,
+                ui::MsgBox);
 }
 
 } // namespace myvbs

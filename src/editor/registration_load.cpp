@@ -41,14 +41,9 @@ constexpr int kGradeBoxes[] = {69, 70, 71, 77, 78, 79, 85, 86, 87};
 
 const QString kLockedNote = QStringLiteral("（该登记未能完整读取，页面已锁定，不能保存，以免覆盖库内数据。）");
 
-// The one row of a registration table, read whole; empty when the table has none.
 db::Recordset ReadRow(const QString& table, const QString& number)
 {
-    db::Recordset rs = MAINBAS::vars.AdoConn->query(QStringLiteral("SELECT * FROM ") + db::QuoteIdentifier(table) +
-                                                        QStringLiteral(" WHERE \"登记号\"=? ORDER BY rowid LIMIT 1"),
-                                                    {db::Value(number)});
-    rs.moveFirst();
-    return rs;
+    return editor::ReadRegistrationRow(*MAINBAS::vars.AdoConn, table, number);
 }
 
 // Sets a box's text unless it shows it already: a load sets each box once.
@@ -63,7 +58,7 @@ bool refreshingSaved = false;
 
 // What clear_data clears, except the boxes of the tables whose rows the load sets next (登记, 查明,
 // 报告, 坐标) and the loaded dates.
-void ClearPages(NewTab& tab, std::array<bool, 4> filled)
+void ClearPageBoxes(NewTab& tab, std::array<bool, 4> filled)
 {
     tab.FieldsLoading = true;
     // Also when a step fails: the field rules must not stay muted.
@@ -88,8 +83,8 @@ void ClearPages(NewTab& tab, std::array<bool, 4> filled)
         if (services.InitAreaGrid)
             services.InitAreaGrid(tab, grid);
     }
-    if (services.KNPIC_Paint)
-        services.KNPIC_Paint(tab, 3);
+    if (services.PaintSketchMap)
+        services.PaintSketchMap(tab, 3);
     editor::SetBoxText(tab.Kn7Data, QString());
     for (auto* combos : {&tab.Combo1, &tab.Combo5})
         for (QComboBox* combo : *combos)
@@ -124,7 +119,8 @@ void NewTab::loadFailed(const std::exception& e)
     if (const auto* app = dynamic_cast<const platform::AppError*>(&e))
         ui::ShowError(app->number(), app->source(), app->description() + kLockedNote);
     else
-        ui::ShowError(-1, QString::fromUtf8(platform::kAppSource), QString::fromUtf8(e.what()) + kLockedNote);
+        ui::ShowError(platform::err::kNoNumber,
+                      QString::fromUtf8(platform::kAppSource), QString::fromUtf8(e.what()) + kLockedNote);
 }
 
 void NewTab::listRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
@@ -193,36 +189,7 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
     // locked, because what they show is not all that is stored.
     // A table without columns the form binds (a damaged file) fails at every box bound to them: those
     // are gathered into one box at the end of the load.
-    const QString kNoSuchField = platform::msg::ItemNotFound({});
-    QStringList missing;
-    QString missingSource;
-    const auto step = [&](auto&& work) {
-        try {
-            work();
-        } catch (const platform::AppError& e) {
-            if (e.number() == 3265 && e.description().startsWith(kNoSuchField)) {
-                loadFailed_ = true;
-                missingSource = e.source();
-                if (const QString name = e.description().mid(kNoSuchField.size()); !missing.contains(name))
-                    missing << name;
-                return;
-            }
-            loadFailed(e);
-        } catch (const std::exception& e) {
-            loadFailed(e);
-        }
-    };
-    struct ReportMissing {
-        NewTab& tab;
-        const QStringList& missing;
-        const QString& source;
-        const QString& text;
-        ~ReportMissing()
-        {
-            if (!missing.isEmpty())
-                tab.loadFailed(platform::AppError(3265, source, text + missing.join(QStringLiteral(", "))));
-        }
-    } reportMissing{*this, missing, missingSource, kNoSuchField};
+    editor::LoadSteps step([this](const std::exception& e) { loadFailed(e); });
     const editor::NavTree& tree = listModel_->tree();
     step([&] {
         if (shell::MainWindowPort* main = shell::MainWindow()) {
@@ -268,7 +235,7 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
     storedKindTable_.clear();
     storedDates_.clear();
     if (!refresh)
-        step([&] { ClearPages(*this, {!registration.empty(), !area.empty(), !report.empty(), !coords.empty()}); });
+        step([&] { ClearPageBoxes(*this, {!registration.empty(), !area.empty(), !report.empty(), !coords.empty()}); });
     Command2->setEnabled(true);
     Command3->setEnabled(true);
     if (n == QStringLiteral("...")) {
@@ -381,8 +348,8 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
                         !problem.isEmpty())
                         throw std::runtime_error(problem.toStdString());
             });
-        if (services.KNPIC_Paint && !refresh)
-            step([&] { services.KNPIC_Paint(*this, 3); });
+        if (services.PaintSketchMap && !refresh)
+            step([&] { services.PaintSketchMap(*this, 3); });
     }
 }
 
@@ -399,7 +366,7 @@ void editor::RefreshSavedRegistration(NewTab& tab)
 void NewTab::clear_data()
 {
     storedDates_.clear();
-    ClearPages(*this, {});
+    ClearPageBoxes(*this, {});
 }
 
 void NewTab::ForgetRegistration()

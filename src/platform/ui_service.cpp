@@ -120,7 +120,8 @@ Notice ErrorNotice(const std::exception& e)
 {
     const auto* app = dynamic_cast<const platform::AppError*>(&e);
     const QString text = app ? platform::StandardErrorText(app->number(), app->source(), app->description())
-                             : platform::StandardErrorText(-1, QString::fromUtf8(platform::kAppSource),
+                             : platform::StandardErrorText(platform::err::kNoNumber,
+                                                           QString::fromUtf8(platform::kAppSource),
                                                            QString::fromUtf8(e.what()));
     return {text, vbOKOnly, QStringLiteral("Error")};
 }

@@ -199,7 +199,7 @@ SwitchOutcome SwitchRegistrationDb(const QString& path, const QString& provinceB
         MAINBAS::LoadSystemParameters();
         // The registration on the pages belongs to the old database.
         shell::Editor()->ForgetRegistration();
-        shell::Editor()->Get_Data_All();
+        shell::Editor()->ListAll();
     }
 
     v.TjkConfig = myvbs::TjkConfigT{};
