@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <map>
 #include <optional>
 #include <utility>
 
@@ -265,9 +266,9 @@ private:
 
     // The INSERT … SELECT that copies the planned columns of `table` from the attached file as the row
     // copier would store rows whose values need no conversion, with its parameters; nothing when a
-    // row could need one (then the table goes row by row). `numbered`: the table's numbers are
-    // compared as texts in SQL, so each must be a text.
-    std::optional<QString> setWiseInsert(const QString& table, const QString& sql, bool numbered, db::Params& params)
+    // row could need one (then the table goes row by row). The numbers are compared and kept as
+    // texts in SQL, so each must be a text (or Null).
+    std::optional<QString> setWiseInsert(const QString& table, const QString& sql, db::Params& params)
     {
         const db::CopyPlan plan = db::PlanCopyOf(db::CopySource{source_, sql, {}}, target_, table,
                                                  db::ColumnMatch::ByName, AppendPlan);
@@ -300,31 +301,37 @@ private:
                 clean << db::StoredAsConvertedSql(c, x);
             values << x;
         }
-        if (numbered)
-            clean << QStringLiteral("(s.\"登记号\" IS NULL OR typeof(s.\"登记号\") = 'text')");
-        const QString from = QStringLiteral(" FROM %1.%2 AS s").arg(db::QuoteIdentifier(kSourceAlias), db::QuoteIdentifier(table));
-        if (!clean.isEmpty()) {
-            const QString dirty = QStringLiteral("SELECT 1") + from + QStringLiteral(" WHERE NOT (") +
+        clean << QStringLiteral("(s.\"登记号\" IS NULL OR typeof(s.\"登记号\") = 'text')");
+        // Each table is looked at once: a child table's plan is the same for every kind.
+        auto known = cleanTables_.find(table);
+        if (known == cleanTables_.end()) {
+            const QString dirty = QStringLiteral("SELECT 1") + from(table) + QStringLiteral(" WHERE NOT (") +
                                   clean.join(QStringLiteral(" AND ")) + QStringLiteral(") LIMIT 1");
-            if (!target_.query(dirty).empty())
-                return std::nullopt;
+            known = cleanTables_.emplace(table, target_.query(dirty).empty()).first;
         }
+        if (!known->second)
+            return std::nullopt;
         return QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3")
                    .arg(db::QuoteIdentifier(table), names.join(u','), values.join(u',')) +
-               from;
+               from(table);
+    }
+
+    static QString from(const QString& table)
+    {
+        return QStringLiteral(" FROM %1.%2 AS s").arg(db::QuoteIdentifier(kSourceAlias), db::QuoteIdentifier(table));
     }
 
     // Copies `table` set-wise in a savepoint: `copy` gets the INSERT … SELECT and its parameters.
     // False, with nothing changed, when a row could need per-row work or the copy fails (the table
     // then goes row by row, which meets any fault where it did). A stop of the run is passed on.
-    bool attempt(const QString& table, const QString& sql, bool numbered,
+    bool attempt(const QString& table, const QString& sql,
                  const std::function<void(const QString& insert, db::Params& params)>& copy)
     {
         const State before = state_;
         try {
             db::Transaction savepoint(target_);
             db::Params params;
-            const std::optional<QString> insert = setWiseInsert(table, sql, numbered, params);
+            const std::optional<QString> insert = setWiseInsert(table, sql, params);
             if (!insert)
                 return false;
             copy(*insert, params);
@@ -341,7 +348,7 @@ private:
 
     bool kindTableSetWise(int kind, const QString& table, const QString& sql)
     {
-        return attempt(table, sql, false, [&](const QString& insert, db::Params& params) {
+        return attempt(table, sql, [&](const QString& insert, db::Params& params) {
             // The decisions of the row by row copy, over the numbers alone, in the same order.
             target_.execute(QStringLiteral("DELETE FROM temp.ql_left_out"));
             const QString rows = QStringLiteral("%1.%2").arg(db::QuoteIdentifier(kSourceAlias), db::QuoteIdentifier(table));
@@ -355,17 +362,21 @@ private:
                 if (!takeKindRow(number))
                     target_.execute(QStringLiteral("INSERT INTO temp.ql_left_out VALUES (?)"), {numbers.value(0)});
                 else if (!number.isNull())
-                    markAppended(number.toText(), kind);
+                    state_.appendedFrom.insert(number.toText(), kind);
                 if (hooks_.progress)
                     hooks_.progress(table, ++done, total);
             }
-            target_.execute(insert + QStringLiteral(" WHERE s.rowid NOT IN (SELECT r FROM temp.ql_left_out)"), params);
+            const QString kept = QStringLiteral(" WHERE s.rowid NOT IN (SELECT r FROM temp.ql_left_out)");
+            target_.execute(insert + kept, params);
+            target_.execute(QStringLiteral("INSERT INTO temp.ql_appended SELECT s.\"登记号\", ?") + from(table) + kept +
+                                QStringLiteral(" AND s.\"登记号\" IS NOT NULL"),
+                            {db::Value(kind)});
         });
     }
 
     bool childTableSetWise(int kind, const QString& child, const QString& sql)
     {
-        return attempt(child, sql, true, [&](const QString& insert, db::Params& params) {
+        return attempt(child, sql, [&](const QString& insert, db::Params& params) {
             // The children of the numbers appended from this kind table, in the order the row by row
             // copy reads them.
             params.push_back(db::Value(kind));
@@ -382,6 +393,7 @@ private:
     const bool setWise_;
     std::optional<db::Statement> holds_;
     State state_;
+    std::map<QString, bool> cleanTables_; // whether every row of a source table can be copied as it is
 };
 
 } // namespace
