@@ -140,4 +140,23 @@ void KNPIC_MouseUp(NewTab&, int index, int button, int, const QPoint& globalPos)
     main->showPopupMenu(QStringLiteral("draw"), globalPos);
 }
 
+MapPlan PlanFormMap(const NewTab& form, MapMode mode, const MapTarget& target)
+{
+    const CoordRows none;
+    const CoordRows rights = form.Area_Flex[0] ? ReadDataRows(*form.Area_Flex[0]) : none;
+    const CoordRows reserves = form.Area_Flex[1] ? ReadDataRows(*form.Area_Flex[1]) : none;
+    return PlanAreaMap(rights, reserves, form.property("tag").toString(), mode, target);
+}
+
 } // namespace coords
+
+namespace myvbs {
+
+void DrawAreaMap(coords::MapTarget& target, const NewTab& form, int mode)
+{
+    const coords::CoordRows none;
+    DrawAreaMap(target, form.Area_Flex[0] ? coords::ReadDataRows(*form.Area_Flex[0]) : none,
+                form.Area_Flex[1] ? coords::ReadDataRows(*form.Area_Flex[1]) : none, form.property("tag").toString(), mode);
+}
+
+} // namespace myvbs

@@ -14,6 +14,7 @@
 #include "program_state.h"
 #include "qt_dialogs.h"
 #include "twips.h"
+#include "typing_limits.h"
 #include "ui_service.h"
 #include "whole_items.h"
 
@@ -96,7 +97,7 @@ NewTab::NewTab(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("NewTab"));
     setWindowTitle(kCaption);
-    setProperty("tag", QStringLiteral("(362,3160)-(7843,5508)"));
+    setProperty("tag", QString::fromUtf8(editor::kSketchMapFrameTag));
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildFrame();
     buildPages();

@@ -29,109 +29,6 @@
 #include <cmath>
 #include <span>
 
-namespace editor {
-
-PhoneParts SplitPhone(const QString& stored)
-{
-    const qsizetype dash = stored.indexOf(u'-');
-    if (dash < 0)
-        return {QString(), stored};
-    return {stored.left(dash), stored.mid(dash + 1)};
-}
-
-namespace {
-
-// Adds one unit in the last place of a string of decimal digits; answers whether it carried over.
-bool IncrementDigits(QString& digits)
-{
-    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
-        if (digits[i] != u'9') {
-            digits[i] = QChar(digits[i].unicode() + 1);
-            return false;
-        }
-        digits[i] = u'0';
-    }
-    return true;
-}
-
-} // namespace
-
-QString RoundGradeText(const QString& text)
-{
-    const std::optional<double> value = textrules::StrictNumber(text);
-    if (text.isEmpty() || !value)
-        return text;
-    QString t = text.trimmed();
-    if (t.contains(u'e', Qt::CaseInsensitive)) {
-        const double r = std::nearbyint(*value * 10000.0) / 10000.0;
-        return textrules::GeneralNumber(r);
-    }
-    // Rounded on the decimal digits as written, so that a half is a half.
-    QString sign;
-    if (t.startsWith(u'-') || t.startsWith(u'+')) {
-        sign = t.left(1);
-        t.remove(0, 1);
-    }
-    const qsizetype point = t.indexOf(u'.');
-    QString whole = point < 0 ? t : t.left(point);
-    QString fraction = point < 0 ? QString() : t.mid(point + 1);
-    if (fraction.size() > 4) {
-        const QString rest = fraction.mid(4);
-        fraction.truncate(4);
-        bool up = rest[0] > u'5';
-        if (rest[0] == u'5') {
-            const bool beyondHalf = std::any_of(rest.begin() + 1, rest.end(), [](QChar c) { return c != u'0'; });
-            up = beyondHalf || fraction.back().digitValue() % 2 == 1;
-        }
-        if (up) {
-            QString digits = whole + fraction;
-            if (IncrementDigits(digits))
-                digits.prepend(u'1');
-            whole = digits.left(digits.size() - 4);
-            fraction = digits.right(4);
-        }
-    }
-    const QString rounded = sign + (whole.isEmpty() ? QStringLiteral("0") : whole) + u'.' + fraction;
-    return textrules::GeneralNumber(rounded.toDouble());
-}
-
-DateParts SplitStoredDate(const QString& stored)
-{
-    const QString y = QStringLiteral("年"), m = QStringLiteral("月"), d = QStringLiteral("日");
-    DateParts parts{KCUTIL::DatePartFromText(stored, y), KCUTIL::DatePartFromText(stored, m),
-                    KCUTIL::DatePartFromText(stored, d)};
-    if (KCUTIL::JoinDateParts(parts.year, parts.month, parts.day) == stored)
-        return parts;
-    return {stored, QString(), QString()};
-}
-
-QString DateTextToStore(const QString& stored, const DateParts& boxes)
-{
-    if (!stored.isEmpty() && SplitStoredDate(stored) == boxes)
-        return stored;
-    return KCUTIL::JoinDateParts(boxes.year, boxes.month, boxes.day);
-}
-
-QString LostBoundaryProblem(const QString& column, const QString& stored, const QString& ringText)
-{
-    // A grid's row count is a 16-bit number: 32767 data rows.
-    constexpr double kGridRows = 32767;
-    if (stored.trimmed().isEmpty())
-        return {};
-    if (ringText.isEmpty())
-        return QStringLiteral("【") + column + QStringLiteral("】中存储的坐标串无法读取。");
-    if (textrules::Val(ringText.left(ringText.indexOf(u'\n'))) > kGridRows)
-        return QStringLiteral("【") + column + QStringLiteral("】中存储的拐点多于坐标表格能显示的行数。");
-    return {};
-}
-
-QString RecordCountText(int registrations)
-{
-    return QStringLiteral("共有") + QString::number(registrations) + QStringLiteral("个项目");
-}
-
-} // namespace editor
-
 // ---- Loading and clearing the pages
 
 namespace {
@@ -144,14 +41,9 @@ constexpr int kGradeBoxes[] = {69, 70, 71, 77, 78, 79, 85, 86, 87};
 
 const QString kLockedNote = QStringLiteral("（该登记未能完整读取，页面已锁定，不能保存，以免覆盖库内数据。）");
 
-// The one row of a registration table, read whole; empty when the table has none.
 db::Recordset ReadRow(const QString& table, const QString& number)
 {
-    db::Recordset rs = MAINBAS::vars.AdoConn->query(QStringLiteral("SELECT * FROM ") + db::QuoteIdentifier(table) +
-                                                        QStringLiteral(" WHERE \"登记号\"=? ORDER BY rowid LIMIT 1"),
-                                                    {db::Value(number)});
-    rs.moveFirst();
-    return rs;
+    return editor::ReadRegistrationRow(*MAINBAS::vars.AdoConn, table, number);
 }
 
 // Sets a box's text unless it shows it already: a load sets each box once.
@@ -296,36 +188,7 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
     // locked, because what they show is not all that is stored.
     // A table without columns the form binds (a damaged file) fails at every box bound to them: those
     // are gathered into one box at the end of the load.
-    const QString kNoSuchField = platform::msg::ItemNotFound({});
-    QStringList missing;
-    QString missingSource;
-    const auto step = [&](auto&& work) {
-        try {
-            work();
-        } catch (const platform::AppError& e) {
-            if (e.number() == 3265 && e.description().startsWith(kNoSuchField)) {
-                loadFailed_ = true;
-                missingSource = e.source();
-                if (const QString name = e.description().mid(kNoSuchField.size()); !missing.contains(name))
-                    missing << name;
-                return;
-            }
-            loadFailed(e);
-        } catch (const std::exception& e) {
-            loadFailed(e);
-        }
-    };
-    struct ReportMissing {
-        NewTab& tab;
-        const QStringList& missing;
-        const QString& source;
-        const QString& text;
-        ~ReportMissing()
-        {
-            if (!missing.isEmpty())
-                tab.loadFailed(platform::AppError(3265, source, text + missing.join(QStringLiteral(", "))));
-        }
-    } reportMissing{*this, missing, missingSource, kNoSuchField};
+    editor::LoadSteps step([this](const std::exception& e) { loadFailed(e); });
     const editor::NavTree& tree = listModel_->tree();
     step([&] {
         if (shell::MainWindowPort* main = shell::MainWindow()) {
