@@ -271,9 +271,11 @@ int main(int argc, char** argv)
             NewTab::Open();
             f.tab = NewTab::instance();
             // Through a cursor: a recordset of every number would stay resident beside the editor's list.
-            db::Statement numbers = f.conn->prepare(QStringLiteral("SELECT \"登记号\" FROM \"登记\" ORDER BY \"登记号\""));
-            while (numbers.next())
-                f.numbers.push_back(numbers.text(0));
+            {
+                db::Statement numbers = f.conn->prepare(QStringLiteral("SELECT \"登记号\" FROM \"登记\" ORDER BY \"登记号\""));
+                while (numbers.next())
+                    f.numbers.push_back(numbers.text(0));
+            }
             if (!f.tab || f.numbers.size() < 2) {
                 std::fprintf(stderr, "the editor did not open on the benchmark database\n");
                 rc = 1;
