@@ -64,6 +64,7 @@ struct Fixture {
     QStringList batch;
     long codeTableStatements = 0;
     double pagesPerBatch = 0; // counted on the recording surface; the PDF run prints the same pages
+    size_t callsPerBatch = 0;  // the recording surface's calls of one batch
 };
 
 Fixture& F()
@@ -118,11 +119,21 @@ void Report(benchmark::State& state, double pages, double jobs)
 
 void PrintBatchRecording(benchmark::State& state, bool throughEditor)
 {
+    // The recording surface's list of calls is made room for at once, as long as a batch's: growing
+    // it call by call (moving hundreds of thousands of calls and faulting in fresh memory each time)
+    // is the stand-in printer's cost, not the printing's, and swings with the machine's memory.
+    if (F().callsPerBatch == 0) {
+        printer::RecordingSurface first;
+        if (!RunBatch(state, first, throughEditor))
+            return;
+        F().callsPerBatch = first.calls.size();
+    }
     bench::ResetPeakRss();
     F().codeTableStatements = 0;
     double pages = 0, jobs = 0;
     for (auto _ : state) {
         JobRecordingSurface surface;
+        surface.calls.reserve(F().callsPerBatch);
         if (!RunBatch(state, surface, throughEditor))
             break;
         pages += surface.pages;

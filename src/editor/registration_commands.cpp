@@ -69,13 +69,14 @@ void ShowUnchanged(const std::exception& e, const QString& note)
     if (const auto* app = dynamic_cast<const platform::AppError*>(&e))
         ui::ShowError(app->number(), app->source(), app->description() + note);
     else
-        ui::ShowError(-1, QString::fromUtf8(platform::kAppSource), QString::fromUtf8(e.what()) + note);
+        ui::ShowError(platform::err::kNoNumber, QString::fromUtf8(platform::kAppSource), QString::fromUtf8(e.what()) + note);
 }
 
 db::Connection& Conn()
 {
     if (!MAINBAS::vars.AdoConn)
-        throw platform::AppError(3709, QStringLiteral("Database"), platform::msg::ConnectionUnusable());
+        throw platform::AppError(platform::err::kConnectionUnusable,
+                                 QStringLiteral("Database"), platform::msg::ConnectionUnusable());
     return *MAINBAS::vars.AdoConn;
 }
 

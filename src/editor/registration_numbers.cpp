@@ -14,7 +14,8 @@ namespace {
 db::Connection& conn()
 {
     if (!MAINBAS::vars.AdoConn)
-        throw platform::AppError(3709, QStringLiteral("Database"), platform::msg::ConnectionUnusable());
+        throw platform::AppError(platform::err::kConnectionUnusable,
+                                 QStringLiteral("Database"), platform::msg::ConnectionUnusable());
     return *MAINBAS::vars.AdoConn;
 }
 

@@ -108,7 +108,7 @@ void AppendPlan(db::CopyPlan& plan)
 {
     exchange::ApplyFieldCopyRule(plan);
     for (db::PlannedColumn& c : plan.columns)
-        if (c.source >= 0 && KCUTIL::FieldTypeClass(c.target.type) == 1)
+        if (c.source >= 0 && KCUTIL::FieldTypeClass(c.target.type) == KCUTIL::kNumericClass)
             c.convert = true;
 }
 

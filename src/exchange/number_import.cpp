@@ -123,7 +123,7 @@ void BackupRegistrationDb()
         std::filesystem::rename(std::filesystem::path(part.toStdU16String()), std::filesystem::path(backup.toStdU16String()));
     } catch (const std::filesystem::filesystem_error&) {
         QFile::remove(part);
-        throw platform::AppError(75, QString::fromUtf8(platform::kAppSource),
+        throw platform::AppError(platform::err::kPathFileAccess, QString::fromUtf8(platform::kAppSource),
                                  msg::BackupCannotBeWritten(backup));
     } catch (...) {
         QFile::remove(part);

@@ -15,7 +15,7 @@ namespace {
 
 [[noreturn]] void fail(const QString& text)
 {
-    throw platform::AppError(5, QString::fromUtf8(platform::kAppSource), text);
+    throw platform::AppError(platform::err::kInvalidCall, QString::fromUtf8(platform::kAppSource), text);
 }
 
 // The rows of a kind table in the region, in stored order.
@@ -95,7 +95,8 @@ void CopyWholeDatabase(const QString& target, const std::function<void(int done,
         std::filesystem::rename(std::filesystem::path(part.toStdU16String()), std::filesystem::path(target.toStdU16String()));
     } catch (const std::filesystem::filesystem_error&) {
         QFile::remove(part);
-        throw platform::AppError(75, QString::fromUtf8(platform::kAppSource), msg::FileCannotBeReplaced(target));
+        throw platform::AppError(platform::err::kPathFileAccess,
+                                 QString::fromUtf8(platform::kAppSource), msg::FileCannotBeReplaced(target));
     } catch (...) {
         QFile::remove(part);
         throw;

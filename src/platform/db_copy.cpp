@@ -67,7 +67,7 @@ CopyPlan PlanCopy(const Connection& target, const QString& table, const std::vec
         if (match == ColumnMatch::ByPosition) {
             // A file whose columns stand in another order would fill the wrong columns: refuse it.
             if (i >= sourceColumns.size() || sourceColumns[i].name.compare(pc.target.name, Qt::CaseInsensitive) != 0)
-                fail(3265, msg::SourceColumnMissing(table, pc.target.name, static_cast<int>(i) + 1));
+                fail(platform::err::kItemNotFound, msg::SourceColumnMissing(table, pc.target.name, static_cast<int>(i) + 1));
             pc.source = static_cast<int>(i);
         } else {
             for (size_t s = 0; s < sourceColumns.size(); ++s)

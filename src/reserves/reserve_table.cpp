@@ -59,7 +59,7 @@ QString q(const char* identifier) { return db::QuoteIdentifier(QString::fromUtf8
 db::Connection& connection()
 {
     if (!MAINBAS::vars.AdoConn)
-        throw platform::AppError(3709, QStringLiteral("Database"),
+        throw platform::AppError(platform::err::kConnectionUnusable, QStringLiteral("Database"),
                                  platform::msg::ConnectionUnusable());
     return *MAINBAS::vars.AdoConn;
 }
@@ -82,7 +82,7 @@ int32_t codeNumber(const QString& text, const char* what)
 {
     const auto n = textrules::StrictNumber(text);
     if (!n)
-        throw platform::AppError(13, QString::fromUtf8(platform::kAppSource),
+        throw platform::AppError(platform::err::kTypeMismatch, QString::fromUtf8(platform::kAppSource),
                                  platform::msg::TypeMismatch(QString::fromUtf8(what), text));
     return textrules::ToLong(*n);
 }

@@ -18,7 +18,7 @@ const QString kLineFeed = QStringLiteral("\n");
 db::Connection& sharedConnection()
 {
     if (!MAINBAS::vars.AdoConn)
-        throw platform::AppError(3709, QStringLiteral("Database"),
+        throw platform::AppError(platform::err::kConnectionUnusable, QStringLiteral("Database"),
                                  platform::msg::ConnectionUnusable());
     return *MAINBAS::vars.AdoConn;
 }
