@@ -198,7 +198,7 @@ void LoadReserveTable(NewTab& tab)
     body.setRowCount(0);
     CellRows rows;
     try {
-        BuildReserveBody(myvbs::vars.CurrentRegNumber, rows);
+        BuildReserveBody(MAINBAS::SharedConnection(), myvbs::vars.CurrentRegNumber, rows);
     } catch (...) {
         PaintReserveBody(body, rows);
         throw;

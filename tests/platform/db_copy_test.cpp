@@ -2,9 +2,11 @@
 #include "errors.h"
 #include "source_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -172,6 +174,87 @@ TEST_F(DbCopyTest, SourceFilesOpenReadOnlyAndAreTested)
         if (f.conn)
             EXPECT_TRUE(f.conn->readOnly());
     }
+}
+
+} // namespace
+
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A whole file replaced by way of its part file: only a complete part replaces the target, and no
+// part file is left behind, whatever fails.
+TEST(ReplaceThroughPart, OnlyACompleteFileReplacesTheTarget)
+{
+    enum class Fault { None, WriteThrows, TargetIsAFolder, StalePart };
+    const struct {
+        const char* name;
+        Fault fault;
+        bool replaced;
+    } cases[] = {
+        {"written and renamed", Fault::None, true},
+        {"a stale part of an earlier run is cleared first", Fault::StalePart, true},
+        {"the write fails", Fault::WriteThrows, false},
+        {"the rename fails", Fault::TargetIsAFolder, false},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("备份.MDB"));
+        const QString part = db::TemporaryBeside(target);
+        EXPECT_EQ(part, dir.filePath(QStringLiteral(".备份.MDB.part"))) << c.name;
+        if (c.fault == Fault::TargetIsAFolder)
+            ASSERT_TRUE(QDir().mkpath(target + QStringLiteral("/inside")));
+        else
+            writeBytes(target, "old");
+        if (c.fault == Fault::StalePart)
+            writeBytes(part, "stale and longer than the new file");
+        const auto write = [&](const QString& into) {
+            QFile f(into);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write("new");
+            f.close();
+            if (c.fault == Fault::WriteThrows)
+                throw std::runtime_error("disk full");
+        };
+        try {
+            db::ReplaceThroughPart(target, write, QStringLiteral("cannot replace"));
+            EXPECT_TRUE(c.replaced) << c.name << ": no failure reported";
+        } catch (const platform::AppError& e) {
+            EXPECT_EQ(c.fault, Fault::TargetIsAFolder) << c.name;
+            EXPECT_EQ(e.number(), 75) << c.name;
+            EXPECT_EQ(e.description(), QStringLiteral("cannot replace")) << c.name;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(c.fault, Fault::WriteThrows) << c.name << ": " << e.what();
+        }
+        if (c.fault != Fault::TargetIsAFolder)
+            EXPECT_EQ(bytesOf(target), c.replaced ? QByteArray("new") : QByteArray("old")) << c.name;
+        EXPECT_FALSE(QFile::exists(part)) << c.name;
+    }
+}
+
+TEST(ReplaceThroughPart, BackupInPlaceCopiesAnOpenDatabase)
+{
+    QTemporaryDir dir;
+    const db::ConnectionPtr live = db::Connection::Create(dir.filePath(QStringLiteral("live.db")));
+    live->executeScript(QStringLiteral("CREATE TABLE t (no TEXT(13)); INSERT INTO t VALUES ('1'), ('2');"));
+    const QString target = dir.filePath(QStringLiteral("copy.db"));
+    writeBytes(target, "an older copy");
+    int steps = 0;
+    db::BackupInPlace(*live, target, QStringLiteral("cannot replace"), [&](int, int) { ++steps; });
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(db::Connection::Open(target)->query(QStringLiteral("SELECT count(*) FROM t")).field(0).toInt64(), 2);
+    EXPECT_FALSE(QFile::exists(db::TemporaryBeside(target)));
 }
 
 } // namespace
