@@ -1,6 +1,7 @@
 #include "db_copy.h"
 #include "errors.h"
 #include "source_file.h"
+#include "test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,22 +181,11 @@ TEST_F(DbCopyTest, SourceFilesOpenReadOnlyAndAreTested)
 
 namespace {
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+class ReplaceThroughPartTest : public testing_support::ProgramFolderTest {};
 
 // A whole file replaced by way of its part file: only a complete part replaces the target, and no
 // part file is left behind, whatever fails.
-TEST(ReplaceThroughPart, OnlyACompleteFileReplacesTheTarget)
+TEST_F(ReplaceThroughPartTest, OnlyACompleteFileReplacesTheTarget)
 {
     enum class Fault { None, WriteThrows, TargetIsAFolder, StalePart };
     const struct {
@@ -208,17 +198,18 @@ TEST(ReplaceThroughPart, OnlyACompleteFileReplacesTheTarget)
         {"the write fails", Fault::WriteThrows, false},
         {"the rename fails", Fault::TargetIsAFolder, false},
     };
+    int n = 0;
     for (const auto& c : cases) {
-        QTemporaryDir dir;
-        const QString target = dir.filePath(QStringLiteral("备份.MDB"));
+        const QString name = QStringLiteral("备份%1.MDB").arg(++n);
+        const QString target = path(name);
         const QString part = db::TemporaryBeside(target);
-        EXPECT_EQ(part, dir.filePath(QStringLiteral(".备份.MDB.part"))) << c.name;
+        EXPECT_EQ(part, path(QStringLiteral(".") + name + QStringLiteral(".part"))) << c.name;
         if (c.fault == Fault::TargetIsAFolder)
             ASSERT_TRUE(QDir().mkpath(target + QStringLiteral("/inside")));
         else
-            writeBytes(target, "old");
+            writeFile(name, "old");
         if (c.fault == Fault::StalePart)
-            writeBytes(part, "stale and longer than the new file");
+            writeFile(QStringLiteral(".") + name + QStringLiteral(".part"), "stale and longer than the new file");
         const auto write = [&](const QString& into) {
             QFile f(into);
             ASSERT_TRUE(f.open(QIODevice::Append));
@@ -238,18 +229,17 @@ TEST(ReplaceThroughPart, OnlyACompleteFileReplacesTheTarget)
             EXPECT_EQ(c.fault, Fault::WriteThrows) << c.name << ": " << e.what();
         }
         if (c.fault != Fault::TargetIsAFolder)
-            EXPECT_EQ(bytesOf(target), c.replaced ? QByteArray("new") : QByteArray("old")) << c.name;
+            EXPECT_EQ(readFile(name), c.replaced ? QByteArray("new") : QByteArray("old")) << c.name;
         EXPECT_FALSE(QFile::exists(part)) << c.name;
     }
 }
 
-TEST(ReplaceThroughPart, BackupInPlaceCopiesAnOpenDatabase)
+TEST_F(ReplaceThroughPartTest, BackupInPlaceCopiesAnOpenDatabase)
 {
-    QTemporaryDir dir;
-    const db::ConnectionPtr live = db::Connection::Create(dir.filePath(QStringLiteral("live.db")));
+    const db::ConnectionPtr live = db::Connection::Create(path(QStringLiteral("live.db")));
     live->executeScript(QStringLiteral("CREATE TABLE t (no TEXT(13)); INSERT INTO t VALUES ('1'), ('2');"));
-    const QString target = dir.filePath(QStringLiteral("copy.db"));
-    writeBytes(target, "an older copy");
+    const QString target = path(QStringLiteral("copy.db"));
+    writeFile(QStringLiteral("copy.db"), "an older copy");
     int steps = 0;
     db::BackupInPlace(*live, target, QStringLiteral("cannot replace"), [&](int, int) { ++steps; });
     EXPECT_GT(steps, 0);
