@@ -12,7 +12,7 @@
 #include "editor_port.h"
 #include "form_template.h"
 #include "new_tab.h"
-#include "print_surface.h"
+#include "qt_print_surface.h"
 #include "program_state.h"
 #include "reserve_grids.h"
 

@@ -2,6 +2,7 @@
 #include "help_window.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
+#include "qt_print_surface.h"
 #include "startup.h"
 #include "tab_main.h"
 #include "window_registration.h"
@@ -20,6 +21,7 @@ int main(int argc, char* argv[])
     ui::QtDialogs dialogs;
     ui::SetDialogs(&dialogs);
     help::InstallHelpWindow();
+    printer::InstallQtPrinters();
     RegisterAllWindows();
 
     std::unique_ptr<TabMain> mainWindow;

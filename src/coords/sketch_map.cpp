@@ -1,14 +1,11 @@
 #include "sketch_map.h"
 
-#include "area_grid.h"
 #include "errors.h"
 #include "gauss_kruger.h"
 #include "map_target.h"
-#include "new_tab.h"
 #include "text_rules.h"
 #include "ui_service.h"
 
-#include <QTableWidget>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -283,33 +280,7 @@ void DrawMapPlan(MapTarget& target, const MapPlan& plan, const myvbs::MapOptions
     }
 }
 
-MapPlan PlanFormMap(const NewTab& form, MapMode mode, const MapTarget& target)
-{
-    const CoordRows none;
-    const CoordRows rights = form.Area_Flex[0] ? ReadDataRows(*form.Area_Flex[0]) : none;
-    const CoordRows reserves = form.Area_Flex[1] ? ReadDataRows(*form.Area_Flex[1]) : none;
-    return PlanAreaMap(rights, reserves, form.property("tag").toString(), mode, target);
-}
-
 // Shown when every point is the same place: the scale would divide nothing by nothing.
 void ShowZeroExtentError() { ui::ShowError(6, QString::fromUtf8(platform::kAppSource), QStringLiteral("Overflow")); }
 
 } // namespace coords
-
-namespace myvbs {
-
-void DrawAreaMap(coords::MapTarget& target, const NewTab& form, int mode)
-{
-    const coords::MapMode m = mode == 2 ? coords::MapMode::Printer : coords::MapMode::Screen;
-    const coords::MapPlan plan = coords::PlanFormMap(form, m, target);
-    for (const QString& message : plan.messages)
-        ui::MsgBox(message, ui::vbOKOnly);
-    if (m == coords::MapMode::Screen)
-        target.Clear();
-    if (plan.zeroExtent)
-        coords::ShowZeroExtentError();
-    else
-        coords::DrawMapPlan(target, plan, vars.MapOptions);
-}
-
-} // namespace myvbs

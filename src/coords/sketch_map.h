@@ -13,8 +13,6 @@
 #include <array>
 #include <vector>
 
-class NewTab;
-
 namespace coords {
 
 class MapTarget;
@@ -81,9 +79,6 @@ void DrawMapPlan(MapTarget& target, const MapPlan& plan, const myvbs::MapOptions
 // The standard error box of a map whose points are all the same place.
 void ShowZeroExtentError();
 
-// The plan of the editor's grids and tag.
-MapPlan PlanFormMap(const NewTab& form, MapMode mode, const MapTarget& target);
-
 } // namespace coords
 
 namespace SIMPLEMAP {
@@ -101,13 +96,3 @@ struct Vars {
 extern Vars vars;
 
 } // namespace SIMPLEMAP
-
-namespace myvbs {
-
-// Draws the editor's sketch map onto the target: mode 1 the page picture (cleared first), mode 2 the
-// printed coordinates page (not cleared, frame through the target's PageX/PageY). Conversion
-// messages and the error box of a map whose points are all the same are shown on every call; the
-// page picture itself goes through coords::SketchMapOf(form), which shows them once per content.
-void DrawAreaMap(coords::MapTarget& target, const NewTab& form, int mode);
-
-} // namespace myvbs

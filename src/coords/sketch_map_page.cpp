@@ -140,4 +140,30 @@ void KNPIC_MouseUp(NewTab&, int index, int button, int, const QPoint& globalPos)
     main->showPopupMenu(QStringLiteral("draw"), globalPos);
 }
 
+MapPlan PlanFormMap(const NewTab& form, MapMode mode, const MapTarget& target)
+{
+    const CoordRows none;
+    const CoordRows rights = form.Area_Flex[0] ? ReadDataRows(*form.Area_Flex[0]) : none;
+    const CoordRows reserves = form.Area_Flex[1] ? ReadDataRows(*form.Area_Flex[1]) : none;
+    return PlanAreaMap(rights, reserves, form.property("tag").toString(), mode, target);
+}
+
 } // namespace coords
+
+namespace myvbs {
+
+void DrawAreaMap(coords::MapTarget& target, const NewTab& form, int mode)
+{
+    const coords::MapMode m = mode == 2 ? coords::MapMode::Printer : coords::MapMode::Screen;
+    const coords::MapPlan plan = coords::PlanFormMap(form, m, target);
+    for (const QString& message : plan.messages)
+        ui::MsgBox(message, ui::vbOKOnly);
+    if (m == coords::MapMode::Screen)
+        target.Clear();
+    if (plan.zeroExtent)
+        coords::ShowZeroExtentError();
+    else
+        coords::DrawMapPlan(target, plan, vars.MapOptions);
+}
+
+} // namespace myvbs

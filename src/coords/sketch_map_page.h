@@ -34,6 +34,9 @@ private:
     bool reported_ = false;
 };
 
+// The plan of the editor's grids and tag.
+MapPlan PlanFormMap(const NewTab& form, MapMode mode, const MapTarget& target);
+
 // The page's map, made and tied to KNPIC(3) at the first call.
 SketchMapPage& SketchMapOf(NewTab& tab);
 
@@ -44,3 +47,13 @@ void KNPIC_Paint(NewTab& tab, int index);
 void KNPIC_MouseUp(NewTab& tab, int index, int button, int shift, const QPoint& globalPos);
 
 } // namespace coords
+
+namespace myvbs {
+
+// Draws the editor's sketch map onto the target: mode 1 the page picture (cleared first), mode 2 the
+// printed coordinates page (not cleared, frame through the target's PageX/PageY). Conversion
+// messages and the error box of a map whose points are all the same are shown on every call; the
+// page picture itself goes through coords::SketchMapOf(form), which shows them once per content.
+void DrawAreaMap(coords::MapTarget& target, const NewTab& form, int mode);
+
+} // namespace myvbs

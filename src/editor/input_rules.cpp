@@ -1,17 +1,9 @@
 #include "input_rules.h"
 
 #include "form_table.h"
-#include "form_widgets.h"
 #include "text_rules.h"
 
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QValidator>
-
 #include <algorithm>
-#include <memory>
 
 namespace editor {
 
@@ -21,24 +13,6 @@ bool In(int value, std::initializer_list<int> set) { return std::find(set.begin(
 
 // "code. name" -> position of the first full stop, counted from 1; 0 without one.
 int StopPosition(const QString& t) { return static_cast<int>(t.indexOf(u'.')) + 1; }
-
-// Refuses an edit that makes the text longer than the limit, unless the text was longer already
-// (a stored value): shortening such a text, or changing it in place, stays possible.
-class TypingLimit final : public QValidator {
-public:
-    TypingLimit(QLineEdit* box, int maxLength) : QValidator(box), max_(maxLength)
-    {
-        connect(box, &QLineEdit::textChanged, this, [this](const QString& t) { committed_ = t.size(); });
-    }
-    State validate(QString& input, int&) const override
-    {
-        return input.size() <= max_ || input.size() <= committed_ ? Acceptable : Invalid;
-    }
-
-private:
-    int max_;
-    qsizetype committed_ = 0;
-};
 
 } // namespace
 
@@ -191,39 +165,6 @@ int GroupHiddenBox(const QString& group)
         if (s->kind == ControlKind::GroupHidden && s->column == first->column)
             return s->index;
     return -1;
-}
-
-void LimitTyping(QLineEdit* box, int maxLength)
-{
-    if (maxLength > 0)
-        box->setValidator(new TypingLimit(box, maxLength));
-}
-
-void LimitTyping(QPlainTextEdit* box, int maxLength)
-{
-    if (maxLength <= 0)
-        return;
-    // The same rule as for one-line boxes: what goes past the limit (typed or pasted, always just
-    // before the cursor) is taken out again; a longer stored text may still shrink or change.
-    auto committed = std::make_shared<qsizetype>(0);
-    QObject::connect(box, &QPlainTextEdit::textChanged, box, [box, maxLength, committed] {
-        const qsizetype size = box->document()->characterCount() - 1;
-        if (box->property(kSettingText).toBool()) {
-            *committed = size;
-            return;
-        }
-        const qsizetype allowed = std::max<qsizetype>(maxLength, *committed);
-        if (size <= allowed) {
-            *committed = size;
-            return;
-        }
-        const qsizetype over = size - allowed;
-        const qsizetype end = std::max<qsizetype>(box->textCursor().position(), over);
-        QTextCursor cut(box->document());
-        cut.setPosition(static_cast<int>(end - over));
-        cut.setPosition(static_cast<int>(end), QTextCursor::KeepAnchor);
-        cut.removeSelectedText();
-    });
 }
 
 } // namespace editor

@@ -6,9 +6,6 @@
 #include <optional>
 #include <vector>
 
-class QLineEdit;
-class QPlainTextEdit;
-
 namespace editor {
 
 inline constexpr const char* kNumericMessage = "请填写数值型数据！";
@@ -53,10 +50,5 @@ QString PickedReasonCode(const QString& entry);
 
 // The Kn2Data box that keeps the stored text of a single-choice group's ticked member ("Check11" -> 28).
 int GroupHiddenBox(const QString& group);
-
-// Limits what the clerk types into a one-line box to `maxLength` characters, without cutting a
-// longer stored text that is loaded into it (which QLineEdit::setMaxLength would do).
-void LimitTyping(QLineEdit* box, int maxLength);
-void LimitTyping(QPlainTextEdit* box, int maxLength);
 
 } // namespace editor

@@ -14,6 +14,7 @@
 #include "program_state.h"
 #include "qt_dialogs.h"
 #include "twips.h"
+#include "typing_limits.h"
 #include "ui_service.h"
 #include "whole_items.h"
 

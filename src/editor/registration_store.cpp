@@ -5,8 +5,8 @@
 #include "form_table.h"
 #include "messages.h"
 #include "registration_digest.h"
-#include "registration_load.h"
 #include "registration_numbers.h"
+#include "stored_values.h"
 
 namespace editor {
 

@@ -1,5 +1,8 @@
 #include "print_surface.h"
 
+#include <stdexcept>
+#include <utility>
+
 namespace printer {
 
 namespace {
@@ -16,6 +19,7 @@ double DefaultHeight(const Surface& s, const QString&) { return s.fontSize() * 2
 
 Surface* g_current = nullptr;
 std::unique_ptr<Surface> g_program;
+std::function<std::unique_ptr<Surface>()> g_maker;
 
 } // namespace
 
@@ -172,10 +176,15 @@ Surface& Current()
 {
     if (g_current)
         return *g_current;
-    if (!g_program)
-        g_program = MakeQtPrinter();
+    if (!g_program) {
+        if (!g_maker)
+            throw std::logic_error("no printer maker installed (printer::InstallQtPrinters)");
+        g_program = g_maker();
+    }
     return *g_program;
 }
+
+void SetPrinterMaker(std::function<std::unique_ptr<Surface>()> make) { g_maker = std::move(make); }
 
 Surface* SetCurrent(Surface* surface)
 {

@@ -186,14 +186,13 @@ private:
     int pageInJob_ = 0;
 };
 
-// The printer of the program: the Qt printer unless a test installs another.
+// The printer of the program: the one the maker makes (the Qt printer, see qt_print_surface.h)
+// unless a test installs another.
 Surface& Current();
 // Installs a surface (null puts the program's printer back); the previous one is returned.
 Surface* SetCurrent(Surface* surface);
-
-// The Qt printer: the default installed printer, else the PDF printer.
-std::unique_ptr<Surface> MakeQtPrinter();
-// The PDF printer alone, whatever is installed (tests and benchmarks).
-std::unique_ptr<Surface> MakePdfPrinter();
+// What makes the program's printer at its first use. The windows layer installs it at start, so
+// that the logic draws on pages without linking the print support.
+void SetPrinterMaker(std::function<std::unique_ptr<Surface>()> make);
 
 } // namespace printer

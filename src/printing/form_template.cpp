@@ -7,7 +7,7 @@
 #include "new_tab.h"
 #include "page_geometry.h"
 #include "print_surface.h"
-#include "sketch_map.h"
+#include "sketch_map_page.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

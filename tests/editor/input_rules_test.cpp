@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include "form_widgets.h"
+#include "typing_limits.h"
 
 #include <QClipboard>
 #include <QLineEdit>

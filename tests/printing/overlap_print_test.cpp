@@ -6,7 +6,7 @@
 #include "overlap_rows.h"
 #include "page_geometry.h"
 #include "pdf_probe.h"
-#include "print_surface.h"
+#include "qt_print_surface.h"
 #include "print_table.h"
 #include "qt_dialogs.h"
 

@@ -2,7 +2,7 @@
 // Fixture pieces the printing tests share: the printer settings every test starts from, and the
 // editor printing into a PDF file.
 #include "pdf_probe.h"
-#include "print_surface.h"
+#include "qt_print_surface.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
 

@@ -2,7 +2,7 @@
 // Qt printer's PDF output read back with poppler.
 #include "page_geometry.h"
 #include "pdf_probe.h"
-#include "print_surface.h"
+#include "qt_print_surface.h"
 #include "print_table.h"
 #include "program_state.h"
 #include "qt_dialogs.h"

@@ -5,7 +5,7 @@
 #include "form_table.h"
 #include "page_geometry.h"
 #include "pdf_probe.h"
-#include "print_surface.h"
+#include "qt_print_surface.h"
 #include "print_table.h"
 #include "printout_lookups.h"
 #include "qt_dialogs.h"

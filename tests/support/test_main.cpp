@@ -1,3 +1,5 @@
+#include "qt_print_surface.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -8,5 +10,6 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    printer::InstallQtPrinters(); // as the program does at start
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 // The page printer on Qt: QPainter on a QPrinter, either the system's default printer or, when none
 // is installed, the PDF printer that writes the jobs of a print command into one file.
-#include "print_surface.h"
+#include "qt_print_surface.h"
+
 #include "printers.h"
 #include "ui_service.h"
 
@@ -299,5 +300,11 @@ private:
 
 std::unique_ptr<Surface> MakeQtPrinter() { return std::make_unique<QtPrinterSurface>(false); }
 std::unique_ptr<Surface> MakePdfPrinter() { return std::make_unique<QtPrinterSurface>(true); }
+
+void InstallQtPrinters()
+{
+    SetPrinterMaker(MakeQtPrinter);
+    printers::SetInstalledSource([] { return QPrinterInfo::availablePrinterNames(); });
+}
 
 } // namespace printer
