@@ -9,6 +9,7 @@
 #include "bench_main_window.h"
 #include "coords_services.h"
 #include "db.h"
+#include "editor_form_source.h"
 #include "editor_port.h"
 #include "form_template.h"
 #include "new_tab.h"

@@ -99,7 +99,7 @@ public:
     void SetLoadedDigest(const QByteArray& digest) { loadedDigest_ = digest; }
     // A write of this desk (the reserve editors) took the rows from `before` to `after`: pages loaded
     // from `before` still show the rows as stored, apart from what that write changed itself.
-    void OwnWriteDone(const QByteArray& before, const QByteArray& after)
+    void OwnWriteDone(const QByteArray& before, const QByteArray& after) override
     {
         if (!loadedDigest_.isEmpty() && loadedDigest_ == before)
             loadedDigest_ = after;

@@ -365,12 +365,6 @@ void DeleteRegistration()
     tab->TvmDataList_NodeClick();
 }
 
-int AskChangedElsewhere()
-{
-    ui::Current().restorePointer();
-    return ui::MsgBox(QString::fromUtf8(editor::kChangedElsewhere), ui::vbYesNoCancel | ui::vbQuestion, kPromptTitle);
-}
-
 } // namespace KCUTIL
 
 bool NewTab::ValidateRegistrationForm() { return KCUTIL::ValidateRegistrationForm(); }

@@ -34,10 +34,6 @@ editor::ColumnTexts SaveControlsToTable(const NewTab& tab, const QString& array)
 // is selected.
 void DeleteRegistration();
 
-// A write found the registration changed at another desk since it was read: asks the clerk
-// (editor::kChangedElsewhere) and answers the button, ui::vbYes, ui::vbNo or ui::vbCancel.
-int AskChangedElsewhere();
-
 } // namespace KCUTIL
 
 namespace editor {

@@ -1,5 +1,7 @@
 #include "registration_digest.h"
 
+#include "ui_service.h"
+
 #include <QCryptographicHash>
 #include <QtEndian>
 #include <cstring>
@@ -87,3 +89,14 @@ void WriteIfUnchanged(db::Connection& conn, const QString& number, QByteArray& e
 }
 
 } // namespace editor
+
+namespace KCUTIL {
+
+int AskChangedElsewhere()
+{
+    ui::Current().restorePointer();
+    return ui::MsgBox(QString::fromUtf8(editor::kChangedElsewhere), ui::vbYesNoCancel | ui::vbQuestion,
+                      QStringLiteral("提示"));
+}
+
+} // namespace KCUTIL

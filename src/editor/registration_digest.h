@@ -38,3 +38,11 @@ inline constexpr const char* kChangedElsewhere =
     "该登记已被其他用户修改。是：用本机内容覆盖；否：放弃本机修改并重新读取；取消：返回继续编辑。";
 
 } // namespace editor
+
+namespace KCUTIL {
+
+// A write found the registration changed at another desk since it was read: asks the clerk
+// (editor::kChangedElsewhere) and answers the button, ui::vbYes, ui::vbNo or ui::vbCancel.
+int AskChangedElsewhere();
+
+} // namespace KCUTIL

@@ -1,5 +1,6 @@
 #include "data_import_all.h"
 
+#include "date_notes.h"
 #include "dialog_parts.h"
 #include "editor_port.h"
 #include "field_copy_rule.h"

@@ -2,7 +2,6 @@
 
 #include "file_helpers.h"
 #include "program_state.h"
-#include "refusal_report.h"
 #include "registration_db.h"
 #include "source_file.h"
 #include "ui_service.h"
@@ -105,12 +104,6 @@ std::optional<AdoptedFile> ChooseImportFile(const QString& adoptedPath)
     if (chosen.isEmpty())
         return std::nullopt;
     return AcceptImportFile(chosen);
-}
-
-void TellDateNotes(const QStringList& notes)
-{
-    ui::TellRefusals(notes, myvbs::RegistrationDbPath(), QStringLiteral("导入日期数据错误"),
-                     QStringLiteral("共有 %1 个日期型数据错误，已置为空值。").arg(notes.size()), QStringLiteral("错误"));
 }
 
 } // namespace exchange

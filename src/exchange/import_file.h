@@ -44,8 +44,4 @@ bool CheckImportPath(const QString& path);
 // Opens the file again after an earlier import released it; false after the refusal's message.
 bool ReopenImportFile(const QString& path, db::ConnectionPtr& conn);
 
-// The date rule's texts an import gathered, told once it is over: one box and the list as a report
-// beside the registration database.
-void TellDateNotes(const QStringList& notes);
-
 } // namespace exchange

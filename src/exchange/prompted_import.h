@@ -1,20 +1,14 @@
 #pragma once
-// The prompt about an imported registration whose number is taken, and the region import that asks
-// it for each clash instead of deleting the region first. No command runs the prompted import yet;
-// it stands ready with a run function.
+// The region import that asks about each imported registration whose number is taken instead of
+// deleting the region first, and the prompt's texts and answers (its window: clash_prompt.h). No
+// command runs the prompted import yet; it stands ready with a run function.
 #include "db.h"
 #include "region_filter.h"
 
-#include <QDialog>
 #include <QSet>
 #include <QStringList>
-#include <array>
 #include <cstdint>
 #include <functional>
-
-class QCheckBox;
-class QLabel;
-class QPushButton;
 
 namespace exchange {
 
@@ -31,24 +25,10 @@ int16_t PromptAnswerOf(int button, bool noMorePrompts);
 // "登记号【n】已经存在！" and the two lines explaining the buttons.
 QString ClashPromptText(const QString& number);
 
-class FrmMsgbox : public QDialog {
-public:
-    explicit FrmMsgbox(QWidget* parent = nullptr);
-    void Form_Load();
-    void Command1_Click(int index);
-
-    QLabel* Label1 = nullptr;
-    QCheckBox* Check1 = nullptr;
-    std::array<QPushButton*, 3> Command1{};
-};
-
-// Shows the prompt modally. The answer is set to cancel first, so closing the window cancels.
-void AskClashPrompt();
-
 class PromptedRegionImport {
 public:
     PromptedRegionImport(const db::Connection& source, db::Connection& target, const RegionFilter& filter, bool allKinds,
-                         std::function<void()> prompt = AskClashPrompt);
+                         std::function<void()> prompt);
     void ImportKindTableWithPrompt(const QString& table);
     void ImportJoinedTableWithPrompt(const QString& table, const QString& kind);
     // A whole run: answer 0 and no skipped numbers at the start, every clash asked about first,

@@ -1,6 +1,7 @@
 #include "region_dialogs.h"
 
 #include "data_export.h"
+#include "date_notes.h"
 #include "dialog_parts.h"
 #include "editor_port.h"
 #include "field_copy_rule.h"

@@ -1,12 +1,10 @@
 #pragma once
 // The registration form as the printer reads it: the controls of the editor's pages from the
-// editor's control table (place, kind, container, tag, font, alignment), and their values from the
-// open editor through a small source that tests replace.
+// editor's control table (place, kind, container, tag, font, alignment), and their values through a
+// small source (the open editor's in editor_form_source.h; tests replace it).
 #include <QRect>
 #include <QString>
 #include <vector>
-
-class NewTab;
 
 namespace printer {
 class Surface;
@@ -55,23 +53,6 @@ public:
     virtual QString gridCell(int grid, int row, int column) const = 0;
     // The sketch map of the coordinates page onto the printer (nothing without an editor).
     virtual void drawSketchMap(printer::Surface&) {}
-};
-
-// The open editor as print template.
-class EditorFormSource : public FormSource {
-public:
-    explicit EditorFormSource(NewTab& tab) : tab_(tab) {}
-    QString text(const PrintControl& c) const override;
-    int value(const PrintControl& c) const override;
-    bool visible(const PrintControl& c) const override;
-    bool pageVisible(int page) const override;
-    void setPageVisible(int page, bool visible) override;
-    int gridRows(int grid) const override;
-    QString gridCell(int grid, int row, int column) const override;
-    void drawSketchMap(printer::Surface& target) override;
-
-private:
-    NewTab& tab_;
 };
 
 } // namespace Module_PrintTable

@@ -2,6 +2,7 @@
 
 #include "batch_print.h"
 #include "dialog_parts.h"
+#include "editor_form_source.h"
 #include "editor_port.h"
 #include "form_template.h"
 #include "main_window_port.h"

@@ -1,6 +1,7 @@
 #include "frm_print_select.h"
 
 #include "dialog_parts.h"
+#include "editor_form_source.h"
 #include "form_template.h"
 #include "frm_print_many.h"
 #include "main_window_port.h"

@@ -1,7 +1,6 @@
 #include "reserve_guard.h"
 
-#include "new_tab.h"
-#include "registration_commands.h"
+#include "editor_port.h"
 #include "registration_digest.h"
 #include "reserve_context.h"
 #include "ui_service.h"
@@ -32,8 +31,8 @@ WriteOutcome WriteRows(db::Connection& conn, const QString& regNumber, const std
             return WriteOutcome::Reread;
         }
         // The editor's pages, read from the same rows, stay in step with this desk's own write.
-        if (NewTab* tab = NewTab::instance())
-            tab->OwnWriteDone(before, vars.LoadedDigest);
+        if (shell::EditorPort* editor = shell::Editor())
+            editor->OwnWriteDone(before, vars.LoadedDigest);
         return WriteOutcome::Written;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // What the shell and the other subsystems call on the registration editor. The editor installs
 // itself here when it exists; while it does not, the calls are not made.
+#include <QByteArray>
 #include <QString>
 
 namespace shell {
@@ -41,6 +42,9 @@ public:
     // Empties and locks the pages and forgets the registration number, so that nothing shown from
     // another database can be saved into this one.
     virtual void ForgetRegistration() = 0;
+    // A write of this desk (the reserve editors) took the registration's rows from the digest
+    // `before` to `after`: pages loaded from `before` take `after` as their own.
+    virtual void OwnWriteDone(const QByteArray& before, const QByteArray& after) {}
 };
 
 EditorPort* Editor();

@@ -1,3 +1,4 @@
+#include "clash_prompt.h"
 #include "exchange_file.h"
 #include "exchange_fixture.h"
 #include "fake_editor.h"

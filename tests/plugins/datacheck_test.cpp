@@ -1,4 +1,5 @@
 // The data-check component and its link: the commands, the report file, message 602 and the checks.
+#include "data_check_component.h"
 #include "datacheck_engine.h"
 #include "mod_mcd.h"
 

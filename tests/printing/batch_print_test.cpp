@@ -1,6 +1,7 @@
 // Batch printing: the list moves, the run with its checks and mends on the recording surface, and
 // PDF files of a batch and of long coordinate grids.
 #include "batch_print.h"
+#include "editor_form_source.h"
 #include "fake_editor.h"
 #include "form_page.h"
 #include "frm_print_many.h"

@@ -1,4 +1,5 @@
 // The coordinates page's grids, continuation pages and the editor's sketch map on the recording surface.
+#include "editor_form_source.h"
 #include "form_page.h"
 #include "page_geometry.h"
 #include "print_fakes.h"

@@ -1,5 +1,6 @@
 // The form-page renderer on the recording surface, the print dialog's command with its paper
 // switch and the driver, and the four pages of a registration printed into a PDF file.
+#include "editor_form_source.h"
 #include "form_page.h"
 #include "frm_print_select.h"
 #include "page_geometry.h"

@@ -1,0 +1,27 @@
+#pragma once
+// The open editor's pages as the source the printing reads the form from: the controls' texts,
+// values and visibility, the coordinate grids and the sketch map.
+#include "form_template.h"
+
+class NewTab;
+
+namespace Module_PrintTable {
+
+// The open editor as print template.
+class EditorFormSource : public FormSource {
+public:
+    explicit EditorFormSource(NewTab& tab) : tab_(tab) {}
+    QString text(const PrintControl& c) const override;
+    int value(const PrintControl& c) const override;
+    bool visible(const PrintControl& c) const override;
+    bool pageVisible(int page) const override;
+    void setPageVisible(int page, bool visible) override;
+    int gridRows(int grid) const override;
+    QString gridCell(int grid, int row, int column) const override;
+    void drawSketchMap(printer::Surface& target) override;
+
+private:
+    NewTab& tab_;
+};
+
+} // namespace Module_PrintTable
