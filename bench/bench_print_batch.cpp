@@ -1,7 +1,7 @@
 // Batch printing on a generated database (QL_BENCH_REGS registrations, 100,000 unless set): a batch
 // of QL_BENCH_PRINT_REGS registrations (200 unless set) spread over the database, all four pages,
-// each loaded into the editor and printed by the driver, onto the recording surface and once into a
-// PDF file. Reports pages per second, the code-table statements per print job (counted on the shared
+// each read from its stored rows and printed by the driver (and, for comparison, each loaded into the
+// editor and printed from its pages), onto the recording surface and once into a PDF file. Reports pages per second, the code-table statements per print job (counted on the shared
 // connection), peak memory, and the time beside the bare statements that read the same
 // registrations' rows. QL_BENCH_PRINT_PDF keeps the PDF file under that name.
 #include "batch_print.h"
@@ -16,8 +16,10 @@
 #include "qt_print_surface.h"
 #include "program_state.h"
 #include "reserve_grids.h"
+#include "stored_form.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
@@ -51,6 +53,7 @@ struct Fixture {
     QStringList batch;
     long codeTableStatements = 0;
     double pagesPerBatch = 0; // counted on the recording surface; the PDF run prints the same pages
+    size_t callsPerBatch = 0;  // the recording surface's calls of one batch
 };
 
 Fixture& F()
@@ -67,14 +70,26 @@ int TraceStatement(unsigned, void*, void* statement, void*)
     return 0;
 }
 
-bool RunBatch(benchmark::State& state, printer::Surface& surface)
+// The batch as "批量打印" prints it (each registration's pages from its stored rows, the editor left
+// showing the last one), or `throughEditor`: each registration loaded into the editor and printed
+// from its pages, as before.
+bool RunBatch(benchmark::State& state, printer::Surface& surface, bool throughEditor = false)
 {
     printer::Surface* previous = printer::SetCurrent(&surface);
-    Module_PrintTable::EditorFormSource form(*F().tab);
-    Module_PrintTable::BatchHooks hooks;
-    hooks.load = [](const QString& n) { return F().tab->LoadSingleRegistration(n); };
     const bool all[4] = {true, true, true, true};
-    Module_PrintTable::PrintBatch(form, F().batch, all, hooks);
+    Module_PrintTable::BatchHooks hooks;
+    if (throughEditor) {
+        Module_PrintTable::EditorFormSource form(*F().tab);
+        hooks.load = [](const QString& n) { return F().tab->LoadSingleRegistration(n); };
+        Module_PrintTable::PrintBatch(form, F().batch, all, hooks);
+    } else {
+        Module_PrintTable::StoredFormSource form(*F().conn);
+        for (int grid = 0; grid < 2; ++grid)
+            form.setCoordinateDegrees(grid, F().tab->Check1[static_cast<size_t>(grid)]->isChecked());
+        hooks.load = [&form](const QString& n) { return form.load(n); };
+        hooks.shown = [](const QString& n) { F().tab->LoadSingleRegistration(n); };
+        Module_PrintTable::PrintBatch(form, F().batch, all, hooks);
+    }
     printer::SetCurrent(previous);
     if (!F().answers->unexpected.isEmpty()) {
         state.SkipWithError(("unexpected message box: " + F().answers->unexpected.front().toStdString()).c_str());
@@ -91,13 +106,24 @@ void Report(benchmark::State& state, double pages, double jobs)
     state.counters["peak_rss_MB"] = bench::PeakRssMb();
 }
 
-void BM_PrintBatchRecording(benchmark::State& state)
+void PrintBatchRecording(benchmark::State& state, bool throughEditor)
 {
+    // The recording surface's list of calls is made room for at once, as long as a batch's: growing
+    // it call by call (moving hundreds of thousands of calls and faulting in fresh memory each time)
+    // is the stand-in printer's cost, not the printing's, and swings with the machine's memory.
+    if (F().callsPerBatch == 0) {
+        printer::RecordingSurface first;
+        if (!RunBatch(state, first, throughEditor))
+            return;
+        F().callsPerBatch = first.calls.size();
+    }
+    bench::ResetPeakRss();
     F().codeTableStatements = 0;
     double pages = 0, jobs = 0;
     for (auto _ : state) {
         printer::RecordingSurface surface;
-        if (!RunBatch(state, surface))
+        surface.calls.reserve(F().callsPerBatch);
+        if (!RunBatch(state, surface, throughEditor))
             break;
         pages += surface.pages;
         jobs += surface.jobs;
@@ -106,8 +132,12 @@ void BM_PrintBatchRecording(benchmark::State& state)
     Report(state, pages, jobs);
 }
 
+void BM_PrintBatchRecording(benchmark::State& state) { PrintBatchRecording(state, false); }
+void BM_PrintBatchRecordingThroughEditor(benchmark::State& state) { PrintBatchRecording(state, true); }
+
 void BM_PrintBatchPdf(benchmark::State& state)
 {
+    bench::ResetPeakRss();
     F().codeTableStatements = 0;
     QTemporaryDir dir;
     F().answers->pdfPath = dir.filePath(QStringLiteral("batch.pdf"));
@@ -193,12 +223,16 @@ int main(int argc, char** argv)
             } else {
                 sqlite3_trace_v2(f.conn->raw().getHandle(), SQLITE_TRACE_STMT, TraceStatement, nullptr);
                 benchmark::RegisterBenchmark("BM_PrintBatchRecording", BM_PrintBatchRecording)->Unit(benchmark::kMillisecond);
+                benchmark::RegisterBenchmark("BM_PrintBatchRecordingThroughEditor", BM_PrintBatchRecordingThroughEditor)
+                    ->Unit(benchmark::kMillisecond);
                 benchmark::RegisterBenchmark("BM_PrintBatchPdf", BM_PrintBatchPdf)->Iterations(1)->Unit(benchmark::kMillisecond);
                 benchmark::RegisterBenchmark("BM_BareRows", BM_BareRows)->Unit(benchmark::kMillisecond);
                 const auto times = bench::RunSpecifiedBenchmarksTimed();
                 if (const auto r = bench::TimeRatio(times, "BM_PrintBatchRecording", "BM_BareRows"))
                     std::printf("batch of %lld registrations onto the recording surface: %.1f x the bare statements\n",
                                 static_cast<long long>(f.batch.size()), *r);
+                if (const auto r = bench::TimeRatio(times, "BM_PrintBatchRecordingThroughEditor", "BM_BareRows"))
+                    std::printf("the same through the editor's pages: %.1f x the bare statements\n", *r);
                 sqlite3_trace_v2(f.conn->raw().getHandle(), 0, nullptr, nullptr);
             }
             f.tab = nullptr;

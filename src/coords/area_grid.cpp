@@ -16,20 +16,13 @@ namespace coords {
 
 namespace {
 
-const char* const kHeadings[6] = {"序号", "拐点号", "X(起标高)", "Y(止标高)", "矿体标识", "性质"};
-const char* const kDegreeHeadings[2] = {"经度(起标高)", "纬度(止标高)"};
 constexpr int kWidths[6] = {400, 500, 1100, 1100, 1000, 400}; // twips
 constexpr int kRowHeight = 340;                                 // twips
 constexpr int kHeadingHeight = 300;                             // twips
 const char* const kRowCountProperty = "AreaRowCount";
 const char* const kPreparedProperty = "coordGridPrepared";
 
-QString Heading(int col, bool degrees)
-{
-    if (degrees && (col == 2 || col == 3))
-        return QString::fromUtf8(kDegreeHeadings[col - 2]);
-    return QString::fromUtf8(kHeadings[col]);
-}
+QString Heading(int col, bool degrees) { return GridHeading(col, degrees); }
 
 void SetHeading(QTableWidget& grid, int col, const QString& text)
 {

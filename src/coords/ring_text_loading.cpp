@@ -25,6 +25,17 @@ QString TakeItem(QString& rest)
 
 } // namespace
 
+QString GridHeading(int column, bool degrees)
+{
+    static const char* const headings[6] = {"序号", "拐点号", "X(起标高)", "Y(止标高)", "矿体标识", "性质"};
+    static const char* const degreeHeadings[2] = {"经度(起标高)", "纬度(止标高)"};
+    if (column < 0 || column > 5)
+        return {};
+    if (degrees && (column == 2 || column == 3))
+        return QString::fromUtf8(degreeHeadings[column - 2]);
+    return QString::fromUtf8(headings[column]);
+}
+
 std::optional<RingTextLoad> ParseRingText(const QString& text)
 {
     if (text.isEmpty() || !text.contains(u'\n'))

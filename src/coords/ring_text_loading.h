@@ -24,4 +24,7 @@ struct RingTextLoad {
 // with a Y above 1000 as "0.00".
 std::optional<RingTextLoad> ParseRingText(const QString& text);
 
+// The heading of a grid column (0 to 5); columns 2 and 3 name degrees or plane coordinates.
+QString GridHeading(int column, bool degrees);
+
 } // namespace coords

@@ -284,3 +284,22 @@ void DrawMapPlan(MapTarget& target, const MapPlan& plan, const myvbs::MapOptions
 void ShowZeroExtentError() { ui::ShowError(6, QString::fromUtf8(platform::kAppSource), QStringLiteral("Overflow")); }
 
 } // namespace coords
+
+namespace myvbs {
+
+void DrawAreaMap(coords::MapTarget& target, const coords::CoordRows& rights, const coords::CoordRows& reserves,
+                 const QString& tag, int mode)
+{
+    const coords::MapMode m = mode == 2 ? coords::MapMode::Printer : coords::MapMode::Screen;
+    const coords::MapPlan plan = coords::PlanAreaMap(rights, reserves, tag, m, target);
+    for (const QString& message : plan.messages)
+        ui::MsgBox(message, ui::vbOKOnly);
+    if (m == coords::MapMode::Screen)
+        target.Clear();
+    if (plan.zeroExtent)
+        coords::ShowZeroExtentError();
+    else
+        coords::DrawMapPlan(target, plan, vars.MapOptions);
+}
+
+} // namespace myvbs

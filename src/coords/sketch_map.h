@@ -96,3 +96,14 @@ struct Vars {
 extern Vars vars;
 
 } // namespace SIMPLEMAP
+
+namespace myvbs {
+
+// Draws the sketch map of both grids' data rows in the frame the tag gives ("(left,top)-(right,bottom)"):
+// mode 1 a page picture (cleared first), mode 2 a printed coordinates page (not cleared, frame through
+// the target's PageX/PageY). Conversion messages and the error box of a map whose points are all the
+// same are shown on every call.
+void DrawAreaMap(coords::MapTarget& target, const coords::CoordRows& rights, const coords::CoordRows& reserves,
+                 const QString& tag, int mode);
+
+} // namespace myvbs

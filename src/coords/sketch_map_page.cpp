@@ -154,16 +154,9 @@ namespace myvbs {
 
 void DrawAreaMap(coords::MapTarget& target, const NewTab& form, int mode)
 {
-    const coords::MapMode m = mode == 2 ? coords::MapMode::Printer : coords::MapMode::Screen;
-    const coords::MapPlan plan = coords::PlanFormMap(form, m, target);
-    for (const QString& message : plan.messages)
-        ui::MsgBox(message, ui::vbOKOnly);
-    if (m == coords::MapMode::Screen)
-        target.Clear();
-    if (plan.zeroExtent)
-        coords::ShowZeroExtentError();
-    else
-        coords::DrawMapPlan(target, plan, vars.MapOptions);
+    const coords::CoordRows none;
+    DrawAreaMap(target, form.Area_Flex[0] ? coords::ReadDataRows(*form.Area_Flex[0]) : none,
+                form.Area_Flex[1] ? coords::ReadDataRows(*form.Area_Flex[1]) : none, form.property("tag").toString(), mode);
 }
 
 } // namespace myvbs

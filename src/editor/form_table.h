@@ -71,6 +71,8 @@ struct ControlEntry {
 
 // Every control of the form, in the order of the form's tables.
 const std::vector<ControlEntry>& FormControls();
+// The frame of the coordinates page's sketch map on the page, in twips: "(left,top)-(right,bottom)".
+inline constexpr const char* kSketchMapFrameTag = "(362,3160)-(7843,5508)";
 // The member of an array, or null.
 const ControlEntry* FindControl(const QString& array, int index = -1);
 // Members of an array by index (Kn1Data: 25, Kn2Data: 93, Kn3Data: 39, Kn6Data: 9, Combo1: 4, Combo5: 6).

@@ -97,7 +97,7 @@ NewTab::NewTab(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("NewTab"));
     setWindowTitle(kCaption);
-    setProperty("tag", QStringLiteral("(362,3160)-(7843,5508)"));
+    setProperty("tag", QString::fromUtf8(editor::kSketchMapFrameTag));
     setAttribute(Qt::WA_DeleteOnClose, false);
     buildFrame();
     buildPages();

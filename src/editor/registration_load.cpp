@@ -41,14 +41,9 @@ constexpr int kGradeBoxes[] = {69, 70, 71, 77, 78, 79, 85, 86, 87};
 
 const QString kLockedNote = QStringLiteral("（该登记未能完整读取，页面已锁定，不能保存，以免覆盖库内数据。）");
 
-// The one row of a registration table, read whole; empty when the table has none.
 db::Recordset ReadRow(const QString& table, const QString& number)
 {
-    db::Recordset rs = MAINBAS::vars.AdoConn->query(QStringLiteral("SELECT * FROM ") + db::QuoteIdentifier(table) +
-                                                        QStringLiteral(" WHERE \"登记号\"=? ORDER BY rowid LIMIT 1"),
-                                                    {db::Value(number)});
-    rs.moveFirst();
-    return rs;
+    return editor::ReadRegistrationRow(*MAINBAS::vars.AdoConn, table, number);
 }
 
 // Sets a box's text unless it shows it already: a load sets each box once.
@@ -193,36 +188,7 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
     // locked, because what they show is not all that is stored.
     // A table without columns the form binds (a damaged file) fails at every box bound to them: those
     // are gathered into one box at the end of the load.
-    const QString kNoSuchField = platform::msg::ItemNotFound({});
-    QStringList missing;
-    QString missingSource;
-    const auto step = [&](auto&& work) {
-        try {
-            work();
-        } catch (const platform::AppError& e) {
-            if (e.number() == 3265 && e.description().startsWith(kNoSuchField)) {
-                loadFailed_ = true;
-                missingSource = e.source();
-                if (const QString name = e.description().mid(kNoSuchField.size()); !missing.contains(name))
-                    missing << name;
-                return;
-            }
-            loadFailed(e);
-        } catch (const std::exception& e) {
-            loadFailed(e);
-        }
-    };
-    struct ReportMissing {
-        NewTab& tab;
-        const QStringList& missing;
-        const QString& source;
-        const QString& text;
-        ~ReportMissing()
-        {
-            if (!missing.isEmpty())
-                tab.loadFailed(platform::AppError(3265, source, text + missing.join(QStringLiteral(", "))));
-        }
-    } reportMissing{*this, missing, missingSource, kNoSuchField};
+    editor::LoadSteps step([this](const std::exception& e) { loadFailed(e); });
     const editor::NavTree& tree = listModel_->tree();
     step([&] {
         if (shell::MainWindowPort* main = shell::MainWindow()) {

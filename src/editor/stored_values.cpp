@@ -1,6 +1,8 @@
 #include "stored_values.h"
 
+#include "errors.h"
 #include "form_table.h"
+#include "messages.h"
 #include "text_rules.h"
 
 #include <algorithm>
@@ -101,6 +103,35 @@ QString LostBoundaryProblem(const QString& column, const QString& stored, const 
     if (textrules::Val(ringText.left(ringText.indexOf(u'\n'))) > kGridRows)
         return QStringLiteral("【") + column + QStringLiteral("】中存储的拐点多于坐标表格能显示的行数。");
     return {};
+}
+
+db::Recordset ReadRegistrationRow(db::Connection& conn, const QString& table, const QString& number)
+{
+    db::Recordset rs = conn.query(QStringLiteral("SELECT * FROM ") + db::QuoteIdentifier(table) +
+                                      QStringLiteral(" WHERE \"登记号\"=? ORDER BY rowid LIMIT 1"),
+                                  {db::Value(number)});
+    rs.moveFirst();
+    return rs;
+}
+
+LoadSteps::~LoadSteps()
+{
+    if (!missing_.isEmpty())
+        show_(platform::AppError(3265, missingSource_, platform::msg::ItemNotFound({}) + missing_.join(QStringLiteral(", "))));
+}
+
+void LoadSteps::failedWith(const std::exception& e)
+{
+    failed_ = true;
+    const QString noSuchField = platform::msg::ItemNotFound({});
+    if (const auto* app = dynamic_cast<const platform::AppError*>(&e);
+        app && app->number() == 3265 && app->description().startsWith(noSuchField)) {
+        missingSource_ = app->source();
+        if (const QString name = app->description().mid(noSuchField.size()); !missing_.contains(name))
+            missing_ << name;
+        return;
+    }
+    show_(e);
 }
 
 QString RecordCountText(int registrations)

@@ -2,7 +2,12 @@
 // How stored values are shown when a registration is loaded into the pages: the phone number split
 // into its two boxes, the beneficiation grades rounded, the date texts split into their boxes, the
 // list's count, and what a grid would lose of a stored boundary string.
+#include "db.h"
+
 #include <QString>
+#include <QStringList>
+#include <exception>
+#include <functional>
 
 namespace editor {
 
@@ -27,6 +32,38 @@ DateParts SplitStoredDate(const QString& stored);
 // The DateText to store for three boxes: the stored text itself while the boxes still show what
 // the load put there (a text of another form comes back unchanged), else the boxes joined.
 QString DateTextToStore(const QString& stored, const DateParts& boxes);
+
+// The one row of a registration table, read whole and positioned on it; empty when the table has none.
+db::Recordset ReadRegistrationRow(db::Connection& conn, const QString& table, const QString& number);
+
+// The steps of a registration's load: a step that fails is shown and the load goes on with the next
+// one. A table without columns the form binds (a damaged file) fails at every box bound to them: those
+// are gathered into one error, shown when the steps end.
+class LoadSteps {
+public:
+    explicit LoadSteps(std::function<void(const std::exception&)> show) : show_(std::move(show)) {}
+    ~LoadSteps();
+    LoadSteps(const LoadSteps&) = delete;
+    LoadSteps& operator=(const LoadSteps&) = delete;
+
+    template <typename F>
+    void operator()(F&& work)
+    {
+        try {
+            work();
+        } catch (const std::exception& e) {
+            failedWith(e);
+        }
+    }
+    bool failed() const { return failed_; }
+
+private:
+    void failedWith(const std::exception& e);
+    std::function<void(const std::exception&)> show_;
+    QStringList missing_;
+    QString missingSource_;
+    bool failed_ = false;
+};
 
 // "共有" N "个项目": N is the number of registrations listed.
 QString RecordCountText(int registrations);

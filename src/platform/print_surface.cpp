@@ -31,7 +31,8 @@ RecordingSurface::Call& RecordingSurface::add(Op op)
         open_ = true;
         pageInJob_ = 0;
     }
-    Call c;
+    // Made in place: a batch records hundreds of thousands of calls.
+    Call& c = calls.emplace_back();
     c.op = op;
     c.fontName = fontName();
     c.fontSize = fontSize();
@@ -41,8 +42,7 @@ RecordingSurface::Call& RecordingSurface::add(Op op)
     c.color = foreColor();
     c.page = pageInJob_;
     c.job = jobs;
-    calls.push_back(c);
-    return calls.back();
+    return c;
 }
 
 void RecordingSurface::printText(double x, double y, const QString& text)

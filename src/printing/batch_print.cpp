@@ -66,6 +66,7 @@ void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages
     if (!MAINBAS::PreparePaperForPrinting())
         return;
     QStringList leftOut;
+    QString lastRead;
     int done = 0;
     bool stopped = false;
     MAINBAS::PrintOutcome outcome = MAINBAS::PrintOutcome::Printed;
@@ -80,6 +81,7 @@ void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages
             std::optional<db::ReadTransaction> reading;
             if (MAINBAS::vars.AdoConn)
                 reading.emplace(*MAINBAS::vars.AdoConn);
+            lastRead = numbers[i];
             if (!hooks.load(numbers[i])) {
                 leftOut << numbers[i];
                 continue;
@@ -95,6 +97,8 @@ void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages
         return reported ? MAINBAS::PrintOutcome::Reported : MAINBAS::PrintOutcome::Printed;
     }, &outcome);
     KCUTIL::RestorePrinterPaper();
+    if (hooks.shown && !lastRead.isEmpty())
+        hooks.shown(lastRead);
     if (!printed && outcome != MAINBAS::PrintOutcome::Reported)
         return;
     // A stopped batch says how far it came; stopped before the first registration, nothing was printed

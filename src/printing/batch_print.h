@@ -1,6 +1,6 @@
 #pragma once
-// Batch printing: many registrations, each loaded into the editor and printed as the print dialog
-// prints the shown one, in one print command.
+// Batch printing: many registrations, each read and printed as the print dialog prints the shown
+// one, in one print command.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -20,8 +20,11 @@ void MoveAll(QStringList& from, QStringList& to);
 QStringList BatchNumbers();
 
 struct BatchHooks {
-    // Loads a registration into the editor; false when the load did not read everything.
+    // Reads a registration into the form the batch prints; false when it did not read everything.
     std::function<bool(const QString& number)> load;
+    // After the run, the last registration read: the editor is left showing it. Unset when the form
+    // printed is the editor's own.
+    std::function<void(const QString& number)> shown;
     // Before each registration: its position (from 1) and the count; answers false to stop there.
     std::function<bool(int position, int count, const QString& number)> progress;
 };

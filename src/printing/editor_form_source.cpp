@@ -7,6 +7,7 @@
 #include "page_geometry.h"
 #include "print_surface.h"
 #include "sketch_map_page.h"
+#include "surface_map_target.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -67,41 +68,6 @@ QString EditorFormSource::gridCell(int grid, int row, int column) const
     const QTableWidget* g = grid == 0 || grid == 1 ? tab_.Area_Flex[static_cast<size_t>(grid)] : nullptr;
     return g ? coords::CellText(*g, row, column) : QString();
 }
-
-namespace {
-
-// The print surface as the sketch map's target in printer mode, with the printing's page mapping.
-class SurfaceMapTarget : public coords::MapTarget {
-public:
-    explicit SurfaceMapTarget(printer::Surface& s) : s_(s) {}
-    void Clear() override {}
-    void FillPolygon(const QPolygon& points, coords::MapBrush brush, const QColor& color) override
-    {
-        s_.fillPolygon(points,
-                       brush == coords::MapBrush::Solid       ? printer::Brush::Solid
-                       : brush == coords::MapBrush::FDiagonal ? printer::Brush::ForwardDiagonal
-                                                              : printer::Brush::BackwardDiagonal,
-                       color);
-    }
-    void Polyline(const QPolygon& points, const QColor& color) override { s_.polyline(points, color, 1); }
-    double FontSize() const override { return s_.fontSize(); }
-    void SetFontSize(double points) override { s_.setFontSize(points); }
-    bool Italic() const override { return s_.fontItalic(); }
-    void SetItalic(bool on) override { s_.setFontItalic(on); }
-    QColor TextColor() const override { return s_.foreColor(); }
-    void SetTextColor(const QColor& color) override { s_.setForeColor(color); }
-    void PrintText(double x, double y, const QString& text) override { s_.printText(x, y, text); }
-    double TextWidth(const QString& text) const override { return s_.textWidth(text); }
-    double TwipsPerPixelX() const override { return s_.twipsPerPixelX(); }
-    double TwipsPerPixelY() const override { return s_.twipsPerPixelY(); }
-    int PageX(int formX) const override { return Module_PrintTable::PageX(formX); }
-    int PageY(int formY) const override { return Module_PrintTable::PageY(formY); }
-
-private:
-    printer::Surface& s_;
-};
-
-} // namespace
 
 void EditorFormSource::drawSketchMap(printer::Surface& target)
 {

@@ -9,6 +9,7 @@
 #include "new_tab.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
+#include "stored_form.h"
 #include "twips.h"
 #include "whole_items.h"
 
@@ -158,7 +159,7 @@ void FrmPrintMany::Command1_Click()
 {
     NewTab* tab = NewTab::instance();
     shell::EditorPort* editor = shell::Editor();
-    if (!tab || !editor || running_)
+    if (!tab || !editor || running_ || !MAINBAS::vars.AdoConn)
         return;
     running_ = true;
     stopRequested_ = false;
@@ -175,9 +176,14 @@ void FrmPrintMany::Command1_Click()
     ui::Guarded([&] {
         const bool pages[4] = {Check1[0]->isChecked(), Check1[1]->isChecked(), Check1[2]->isChecked(),
                                Check1[3]->isChecked()};
-        Module_PrintTable::EditorFormSource form(*tab);
+        // The pages print from each registration's stored rows; the editor loads only the last one,
+        // which it is left showing.
+        Module_PrintTable::StoredFormSource form(*MAINBAS::vars.AdoConn);
+        for (int grid = 0; grid < 2; ++grid)
+            form.setCoordinateDegrees(grid, tab->Check1[static_cast<size_t>(grid)]->isChecked());
         Module_PrintTable::BatchHooks hooks;
-        hooks.load = [editor](const QString& number) { return editor->LoadSingleRegistration(number); };
+        hooks.load = [&form](const QString& number) { return form.load(number); };
+        hooks.shown = [editor](const QString& number) { editor->LoadSingleRegistration(number); };
         hooks.progress = [this](int position, int count, const QString& number) {
             // Lets the clerk ask to stop between two registrations of a long run.
             QApplication::processEvents();

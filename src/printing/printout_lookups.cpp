@@ -9,6 +9,7 @@
 #include "text_rules.h"
 #include "ui_service.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -31,10 +32,36 @@ QString text(const db::Recordset& rs, const char* column) { return KCUTIL::Field
 
 } // namespace
 
-JobLookups::JobLookups(db::Connection& conn) : reserveEditorOpen_(myvbs::vars.ReserveEditorOpen)
+JobLookups::JobLookups(db::Connection& conn) : reserveEditorOpen_(myvbs::vars.ReserveEditorOpen) { read(conn, QString(), {}); }
+
+JobLookups::JobLookups(db::Connection& conn, const std::vector<int32_t>& minerals)
+    : reserveEditorOpen_(myvbs::vars.ReserveEditorOpen)
+{
+    // Bound in groups of a fixed size, so that one statement serves every table; a place left over is
+    // Null, which matches nothing. Every group runs the three statements, even an empty one, so that a
+    // code table that cannot be read fails as the whole-table read fails.
+    constexpr size_t kGroup = 8;
+    const QString where = QStringLiteral(" WHERE \"矿产代码\" IN (?,?,?,?,?,?,?,?)");
+    std::vector<int32_t> distinct;
+    for (const int32_t m : minerals)
+        if (std::find(distinct.begin(), distinct.end(), m) == distinct.end())
+            distinct.push_back(m);
+    size_t first = 0;
+    do {
+        db::Params params;
+        for (size_t k = 0; k < kGroup; ++k)
+            params.push_back(first + k < distinct.size() ? db::Value(static_cast<int64_t>(distinct[first + k])) : db::Value());
+        read(conn, where, params);
+        first += kGroup;
+    } while (first < distinct.size());
+}
+
+void JobLookups::read(db::Connection& conn, const QString& where, const db::Params& params)
 {
     db::Recordset rs = conn.query(QStringLiteral("SELECT \"矿产代码\",\"统计对象\",\"矿产名称\",\"计算对象名称\",\"金属量单位\","
-                                                 "\"矿石量单位\",\"计算单位标识\" FROM \"cb06\" ORDER BY rowid"));
+                                                 "\"矿石量单位\",\"计算单位标识\" FROM \"cb06\"") +
+                                      where + QStringLiteral(" ORDER BY rowid"),
+                                  params);
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         const auto mineral = codeOf(rs.field(QStringLiteral("矿产代码")));
         if (!mineral)
@@ -50,10 +77,11 @@ JobLookups::JobLookups(db::Connection& conn) : reserveEditorOpen_(myvbs::vars.Re
                          metal});
     }
     const auto readNames = [&](const char* table, const char* codeColumn, const char* nameColumn, QHash<quint64, QString>& into) {
-        db::Recordset names = conn.query(QStringLiteral("SELECT \"矿产代码\",%1,%2 FROM %3 ORDER BY rowid")
+        db::Recordset names = conn.query(QStringLiteral("SELECT \"矿产代码\",%1,%2 FROM %3%4 ORDER BY rowid")
                                              .arg(db::QuoteIdentifier(QString::fromUtf8(codeColumn)),
                                                   db::QuoteIdentifier(QString::fromUtf8(nameColumn)),
-                                                  db::QuoteIdentifier(QString::fromUtf8(table))));
+                                                  db::QuoteIdentifier(QString::fromUtf8(table)), where),
+                                         params);
         for (names.moveFirst(); !names.eof(); names.moveNext()) {
             const auto mineral = codeOf(names.field(QStringLiteral("矿产代码")));
             const auto code = codeOf(names.field(QString::fromUtf8(codeColumn)));
@@ -95,6 +123,15 @@ SharedLookups* innermostShared = nullptr;
 SharedLookups::SharedLookups() : outer_(innermostShared) { innermostShared = this; }
 
 SharedLookups::~SharedLookups() { innermostShared = outer_; }
+
+const JobLookups& LookupsFor(db::Connection& conn, std::optional<JobLookups>& own, const std::vector<int32_t>& minerals)
+{
+    if (!innermostShared) {
+        own.emplace(conn, minerals);
+        return *own;
+    }
+    return LookupsFor(conn, own);
+}
 
 const JobLookups& LookupsFor(db::Connection& conn, std::optional<JobLookups>& own)
 {

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <vector>
 
 namespace db {
 class Connection;
+class Value;
 }
 namespace printer {
 class Surface;
@@ -23,6 +25,9 @@ namespace Module_PrintTable {
 class JobLookups {
 public:
     explicit JobLookups(db::Connection& conn);
+    // Only the rows of these minerals: the answers for them are the same, for others empty. A table
+    // printed on its own reads no more than its minerals need.
+    JobLookups(db::Connection& conn, const std::vector<int32_t>& minerals);
 
     QString mineralName(int32_t mineralCode) const;
     QString calcObjectCaption(int32_t mineralCode, int16_t statObject) const;
@@ -31,6 +36,7 @@ public:
     bool usesMetalUnit(int32_t mineralCode, int16_t statObject) const;
 
 private:
+    void read(db::Connection& conn, const QString& where, const std::vector<db::Value>& params);
     struct CalcObject {
         QString caption;
         bool metalUnit = true;
@@ -54,13 +60,17 @@ public:
 
 private:
     friend const JobLookups& LookupsFor(db::Connection& conn, std::optional<JobLookups>& own);
+    friend const JobLookups& LookupsFor(db::Connection& conn, std::optional<JobLookups>& own,
+                                        const std::vector<int32_t>& minerals);
     SharedLookups* outer_;
     const db::Connection* conn_ = nullptr;
     std::optional<JobLookups> lookups_;
 };
 
-// A printout's lookups: the shared ones while a SharedLookups lives, else made into `own`.
+// A printout's lookups: the shared ones while a SharedLookups lives, else made into `own` (of
+// `minerals` alone when given).
 const JobLookups& LookupsFor(db::Connection& conn, std::optional<JobLookups>& own);
+const JobLookups& LookupsFor(db::Connection& conn, std::optional<JobLookups>& own, const std::vector<int32_t>& minerals);
 
 // The three class groups of a reserve row (reserves, basic reserves, resources): the class-code
 // column and its metal and ore quantity columns.

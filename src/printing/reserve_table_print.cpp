@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cmath>
+#include <exception>
 #include <optional>
 
 namespace Module_PrintTable {
@@ -278,35 +279,56 @@ bool PrintReserveTable(printer::Surface& target, db::Connection& conn, const QSt
         state.CellX1 = state.TableLeft;
         PrintTableHeader(target, 0);
 
+        // The quality rows first, so that a table printed on its own reads only its minerals' code
+        // rows. A row that cannot be read ends the rows there, and the table after the blocks before it.
+        struct QualityRow {
+            ReserveBlock key;
+            QString component;
+        };
+        std::vector<QualityRow> rows;
+        std::exception_ptr rowsEnd;
+        try {
+            db::Recordset rs = conn.query(
+                QStringLiteral("SELECT \"矿产代码\",\"统计对象\",\"矿石类型\",\"矿石品级\",\"组分名\",\"组分值\",\"组分单位\",\"均值标识\" "
+                               "FROM \"质量\" WHERE \"登记号\"=? ORDER BY \"显示序号\", rowid"),
+                {db::Value(regNumber)});
+            // The columns in the order selected, by index.
+            enum { kMineral, kObject, kType, kGrade, kName, kValue, kUnit, kAverage };
+            const auto at = [&](int column) { return fieldAt(rs, column); };
+            for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+                QualityRow row;
+                row.key.mineralCode = textrules::ToLong(numberOf(rs.field(kMineral)));
+                row.key.statObject = textrules::ToShort(numberOf(rs.field(kObject)));
+                row.key.oreType = KCUTIL::FieldText(at(kType));
+                row.key.oreGrade = KCUTIL::FieldText(at(kGrade));
+                row.key.average = rs.field(kAverage).toBool();
+                row.component = KCUTIL::FieldText(at(kName)) + u' ' + KCUTIL::FieldNumberText(at(kValue)) + u' ' +
+                                KCUTIL::FieldText(at(kUnit)) + kLineFeed;
+                rows.push_back(std::move(row));
+            }
+        } catch (const std::exception&) {
+            rowsEnd = std::current_exception();
+        }
+        std::vector<int32_t> minerals;
+        for (const QualityRow& row : rows)
+            minerals.push_back(row.key.mineralCode);
         std::optional<JobLookups> ownLookups;
-        const JobLookups& lookups = LookupsFor(conn, ownLookups);
-        db::Recordset rs = conn.query(
-            QStringLiteral("SELECT \"矿产代码\",\"统计对象\",\"矿石类型\",\"矿石品级\",\"组分名\",\"组分值\",\"组分单位\",\"均值标识\" "
-                           "FROM \"质量\" WHERE \"登记号\"=? ORDER BY \"显示序号\", rowid"),
-            {db::Value(regNumber)});
+        const JobLookups& lookups = LookupsFor(conn, ownLookups, minerals);
         OpenGroup group;
         const auto flush = [&] {
             group.block.qualityText = qualityText(group.block, group.components, lookups);
             PrintReserveBlock(target, conn, regNumber, lookups, group.block, errors);
             group.components.clear();
         };
-        // The columns in the order selected, by index.
-        enum { kMineral, kObject, kType, kGrade, kName, kValue, kUnit, kAverage };
-        const auto at = [&](int column) { return fieldAt(rs, column); };
-        for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-            ReserveBlock key;
-            key.mineralCode = textrules::ToLong(numberOf(rs.field(kMineral)));
-            key.statObject = textrules::ToShort(numberOf(rs.field(kObject)));
-            key.oreType = KCUTIL::FieldText(at(kType));
-            key.oreGrade = KCUTIL::FieldText(at(kGrade));
-            key.average = rs.field(kAverage).toBool();
-            if (group.block.mineralCode != 0 && !group.sameKey(key))
+        for (const QualityRow& row : rows) {
+            if (group.block.mineralCode != 0 && !group.sameKey(row.key))
                 flush();
-            group.components += KCUTIL::FieldText(at(kName)) + u' ' + KCUTIL::FieldNumberText(at(kValue)) + u' ' +
-                                KCUTIL::FieldText(at(kUnit)) + kLineFeed;
-            group.block = key;
+            group.components += row.component;
+            group.block = row.key;
             ++group.rows;
         }
+        if (rowsEnd)
+            std::rethrow_exception(rowsEnd); // the run open at that row is not printed
         if (group.rows > 0)
             flush();
     });

@@ -230,16 +230,22 @@ TEST_F(BatchDialog, ClicksDuringARunChangeNothingOfIt)
     std::vector<bool> before;
     for (QAbstractButton* b : boxes)
         before.push_back(b->isEnabled());
-    int loads = 0;
-    editor.duringLoad = [&] {
-        ++loads;
+    // Clicks queued now arrive where the run lets events in, before each registration.
+    int loads = 0, rounds = 0;
+    editor.duringLoad = [&] { ++loads; };
+    std::function<void()> clickAll = [&] {
+        ++rounds;
         for (QAbstractButton* b : boxes)
             b->click();
+        if (rounds < 2)
+            QMetaObject::invokeMethod(&dlg, clickAll, Qt::QueuedConnection);
     };
+    QMetaObject::invokeMethod(&dlg, clickAll, Qt::QueuedConnection);
     dialogs->expectBox(QStringLiteral("输出完毕!"), QStringLiteral("提示"), kInfo);
     dlg.Command1->click();
 
-    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(rounds, 2) << "clicked before each registration";
+    EXPECT_EQ(loads, 1) << "the pages print from the stored rows; the editor loads the last one";
     EXPECT_FALSE(myvbs::vars.PrintRegNumber) << "打印登记号 ticked while the first one printed";
     EXPECT_EQ(surface.jobs, 2) << "the cover of each";
     EXPECT_TRUE(dlg.Check1[0]->isChecked());

@@ -16,6 +16,8 @@
 #include <cstring>
 #include <sqlite3.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -418,6 +420,52 @@ TEST_F(ReserveTablePrint, JobLookupsGiveTheLookupsTexts)
         EXPECT_TRUE(cached.usesMetalUnit(99999, 0));
     }
     myvbs::vars.ReserveEditorOpen = false;
+}
+
+// Lookups of some minerals (a table printed on its own reads its minerals alone) give the whole
+// tables' texts for those minerals, in groups of any size, and nothing for the others.
+TEST_F(ReserveTablePrint, LookupsOfSomeMineralsGiveTheirTextsAlone)
+{
+    const PT::JobLookups whole(conn());
+    struct Key {
+        int32_t mineral;
+        int32_t code;
+    };
+    std::vector<Key> objects, types, grades;
+    std::vector<int32_t> minerals;
+    const std::pair<const char*, std::vector<Key>*> tables[] = {{"cb06", &objects}, {"cb02", &types}, {"cb03", &grades}};
+    for (const auto& [table, keys] : tables) {
+        const QString column = QLatin1String(table) == QLatin1String("cb06") ? u("统计对象")
+                               : QLatin1String(table) == QLatin1String("cb02") ? u("矿石类型")
+                                                                               : u("矿石品级");
+        const auto rs = conn().query(QStringLiteral("SELECT \"矿产代码\",\"%1\" FROM \"%2\"").arg(column, u(table)));
+        for (size_t r = 0; r < rs.rowCount(); ++r) {
+            const Key k{static_cast<int32_t>(rs.row(r)[0].toInt64()), static_cast<int32_t>(rs.row(r)[1].toInt64())};
+            keys->push_back(k);
+            if (std::find(minerals.begin(), minerals.end(), k.mineral) == minerals.end())
+                minerals.push_back(k.mineral);
+        }
+    }
+    ASSERT_GT(minerals.size(), 16u) << "more than two groups of eight";
+    const std::vector<std::vector<int32_t>> sets{
+        {}, {minerals[0]}, {minerals[3], minerals[3], minerals[1]}, std::vector<int32_t>(minerals.begin(), minerals.begin() + 8),
+        minerals};
+    for (size_t i = 0; i < sets.size(); ++i) {
+        const PT::JobLookups some(conn(), sets[i]);
+        const auto in = [&](int32_t m) { return std::find(sets[i].begin(), sets[i].end(), m) != sets[i].end(); };
+        for (const Key& k : objects) {
+            const int16_t o = static_cast<int16_t>(k.code);
+            EXPECT_EQ(some.mineralName(k.mineral), in(k.mineral) ? whole.mineralName(k.mineral) : QString()) << i;
+            EXPECT_EQ(some.calcObjectCaption(k.mineral, o), in(k.mineral) ? whole.calcObjectCaption(k.mineral, o) : QString())
+                << i << ": " << k.mineral << "/" << o;
+            EXPECT_EQ(some.usesMetalUnit(k.mineral, o), in(k.mineral) ? whole.usesMetalUnit(k.mineral, o) : true) << i;
+        }
+        for (const Key& k : types)
+            EXPECT_EQ(some.oreTypeName(k.mineral, k.code), in(k.mineral) ? whole.oreTypeName(k.mineral, k.code) : QString()) << i;
+        for (const Key& k : grades)
+            EXPECT_EQ(some.oreGradeName(k.mineral, k.code), in(k.mineral) ? whole.oreGradeName(k.mineral, k.code) : QString())
+                << i;
+    }
 }
 
 // Every rule of the table, header and rows, inside the second page's frame at the printing scale.

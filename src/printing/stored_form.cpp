@@ -1,0 +1,315 @@
+#include "stored_form.h"
+
+#include "boundary_string.h"
+#include "code_lookups.h"
+#include "db.h"
+#include "db_read.h"
+#include "field_helpers.h"
+#include "file_helpers.h"
+#include "form_table.h"
+#include "input_rules.h"
+#include "program_state.h"
+#include "stored_values.h"
+#include "ring_text_loading.h"
+#include "sketch_map.h"
+#include "surface_map_target.h"
+#include "ui_service.h"
+
+#include <stdexcept>
+
+namespace Module_PrintTable {
+
+namespace {
+
+const QString kKn1 = QStringLiteral("Kn1Data");
+const QString kKn2 = QStringLiteral("Kn2Data");
+const QString kKn3 = QStringLiteral("Kn3Data");
+const QString kKn6 = QStringLiteral("Kn6Data");
+
+// The form's controls by object name.
+const QHash<QString, const editor::ControlEntry*>& Controls()
+{
+    static const QHash<QString, const editor::ControlEntry*> byName = [] {
+        QHash<QString, const editor::ControlEntry*> out;
+        for (const editor::ControlEntry& s : editor::FormControls())
+            out.insert(s.objectName(), &s);
+        return out;
+    }();
+    return byName;
+}
+
+QString Member(const QString& array, int index) { return array + u'_' + QString::number(index); }
+
+// What a box keeps of a text set into it. A one-line box holds at most 32767 characters; a
+// multi-line box breaks its lines at CR LF, CR, LF and the paragraph and line separators, reads them
+// back as LF, and reads a no-break space as a space.
+QString AsBoxKeepsIt(const QString& text, bool multiline)
+{
+    if (!multiline)
+        return text.size() > 32767 ? text.left(32767) : text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar ch = text[i];
+        if (ch == u'\r') {
+            out += u'\n';
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+        } else if (ch == QChar::ParagraphSeparator || ch == QChar::LineSeparator) {
+            out += u'\n';
+        } else if (ch == QChar::Nbsp) {
+            out += u' ';
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+// The items of a code-list combo, as the editor fills them from the code tables: "code. name" lists,
+// names alone where the combo fills a whole text, the values of one column.
+QStringList ComboItemsOf(const editor::ControlEntry& combo)
+{
+    const QString source = combo.source;
+    const qsizetype colon = source.indexOf(u':');
+    const QString table = colon < 0 ? source : source.left(colon);
+    const QString detail = colon < 0 ? QString() : source.mid(colon + 1);
+    if (table == QStringLiteral("cb05"))
+        return KCUTIL::CodeAndNameItems(QStringLiteral("代码"), QStringLiteral("名称"), table);
+    if (table == QStringLiteral("cb01")) {
+        const auto tableNo = static_cast<int16_t>(detail.toInt());
+        const bool wholeText = combo.fills.size() == 1 && combo.fills.front().endsWith(QStringLiteral(":text"));
+        return wholeText ? KCUTIL::CodeNameItems(tableNo, table) : KCUTIL::CodeListItems(tableNo, table);
+    }
+    return KCUTIL::ColumnItems(detail, table);
+}
+
+void ShowLoadError(const std::exception& e)
+{
+    ui::Current().restorePointer();
+    ui::ShowError(e);
+}
+
+} // namespace
+
+StoredFormSource::StoredFormSource(db::Connection& conn) : conn_(conn) {}
+
+void StoredFormSource::setCoordinateDegrees(int grid, bool degrees)
+{
+    if (grid == 0 || grid == 1)
+        degrees_[static_cast<size_t>(grid)] = degrees;
+}
+
+void StoredFormSource::setBox(const QString& name, const QString& text)
+{
+    const editor::ControlEntry* s = Controls().value(name);
+    texts_.insert(name, AsBoxKeepsIt(text, s && s->multiline));
+}
+
+QString StoredFormSource::box(const QString& array, int index) const { return texts_.value(Member(array, index)); }
+
+const QStringList& StoredFormSource::comboItems(const QString& name)
+{
+    auto it = comboItems_.find(name);
+    if (it == comboItems_.end()) {
+        QStringList items;
+        // A list the editor could not fill stays empty there too: nothing is chosen in it.
+        if (const editor::ControlEntry* s = Controls().value(name))
+            try {
+                items = ComboItemsOf(*s);
+            } catch (const std::exception&) {
+                items.clear();
+            }
+        it = comboItems_.insert(name, items);
+    }
+    return *it;
+}
+
+bool StoredFormSource::load(const QString& n)
+{
+    myvbs::vars.CurrentRegNumber = n;
+    texts_.clear();
+    values_.clear();
+    grids_ = {};
+    editor::LoadSteps step(ShowLoadError);
+    {
+        const db::ReadTransaction reading(conn_);
+        const auto read = [&](const char* table) {
+            db::Recordset rs;
+            step([&] { rs = editor::ReadRegistrationRow(conn_, QString::fromUtf8(table), n); });
+            return rs;
+        };
+        db::Recordset registration = read("登记"), area, report, coords;
+        if (!registration.empty()) {
+            area = read("查明");
+            report = read("报告");
+            coords = read("坐标");
+        }
+        // Every box of a table shows its column's display text; one whose column cannot be read is empty.
+        const auto fillBoxes = [&](const QString& array, const db::Recordset& rs) {
+            for (const editor::ControlEntry* s : editor::ArrayMembers(array))
+                step([&] {
+                    QString text;
+                    try {
+                        const KCUTIL::Field f = KCUTIL::FieldOf(rs, s->column);
+                        text = KCUTIL::FieldValueToText(f.type, f);
+                    } catch (...) {
+                        setBox(s->objectName(), QString());
+                        throw;
+                    }
+                    setBox(s->objectName(), text);
+                });
+        };
+        // A stored date text stands split in its three boxes.
+        const auto splitDates = [&](const QString& array, const db::Recordset& rs) {
+            for (const editor::ControlEntry* s : editor::ArrayMembers(array))
+                if (s->kind == editor::ControlKind::DateYear)
+                    step([&] {
+                        const QString stored = KCUTIL::FieldText(rs, s->column);
+                        if (stored.isEmpty())
+                            return;
+                        const editor::DateParts parts = editor::SplitStoredDate(stored);
+                        setBox(Member(array, s->index), parts.year);
+                        setBox(Member(array, s->index + 1), parts.month);
+                        setBox(Member(array, s->index + 2), parts.day);
+                    });
+        };
+        // A combo shows the item of the stored code, and choosing it writes the boxes behind it.
+        const auto selectCombos = [&](const QString& array, const db::Recordset& rs) {
+            for (const editor::ControlEntry* s : editor::ArrayMembers(array))
+                step([&] {
+                    const QString code = KCUTIL::FieldText(rs, s->column);
+                    const QStringList& items = comboItems(s->objectName());
+                    const int index = myvbs::FindComboItemByCode(items, s->column, code);
+                    if (index < 0)
+                        return;
+                    texts_.insert(s->objectName(), items[index]);
+                    for (const editor::BoxWrite& w : editor::ComboClickEffect(array, s->index, items[index]).writes)
+                        setBox(Member(w.array, w.index), w.text);
+                });
+        };
+
+        if (!registration.empty()) {
+            fillBoxes(kKn1, registration);
+            splitDates(kKn1, registration);
+        }
+        if (!area.empty()) {
+            fillBoxes(kKn2, area);
+            // The report's copy of the explorer follows the cover.
+            setBox(Member(kKn3, 38), box(kKn2, 2));
+            step([&] {
+                const QString phone = KCUTIL::FieldText(area, QStringLiteral("电话号码"));
+                if (phone.isEmpty())
+                    return;
+                const editor::PhoneParts parts = editor::SplitPhone(phone);
+                setBox(Member(kKn2, 9), parts.first);
+                setBox(Member(kKn2, 10), parts.second);
+            });
+            for (const editor::ControlEntry* s : editor::ArrayMembers(kKn2))
+                if (s->kind == editor::ControlKind::Grade4)
+                    setBox(s->objectName(), editor::RoundGradeText(box(kKn2, s->index)));
+            splitDates(kKn2, area);
+            selectCombos(QStringLiteral("Combo5"), area);
+            // A single-choice group ticks the member of the stored text and keeps that member's tag.
+            for (int g = 11; g <= 21; ++g)
+                step([&] {
+                    const QString group = QStringLiteral("Check%1").arg(g);
+                    const auto members = editor::ArrayMembers(group);
+                    if (members.empty())
+                        return;
+                    QStringList captions, tags;
+                    for (const editor::ControlEntry* m : members) {
+                        captions << m->caption;
+                        tags << m->tag;
+                    }
+                    const int index = myvbs::FindCheckBoxByCaptionOrTag(captions, tags,
+                                                                        KCUTIL::FieldText(area, members.front()->column));
+                    if (index < 0)
+                        return;
+                    values_.insert(members[static_cast<size_t>(index)]->objectName(), 1);
+                    setBox(Member(kKn2, editor::GroupHiddenBox(group)), tags[index].trimmed());
+                });
+        }
+        if (!report.empty()) {
+            fillBoxes(kKn3, report);
+            selectCombos(QStringLiteral("Combo1"), report);
+            splitDates(kKn3, report);
+        }
+        if (!coords.empty()) {
+            fillBoxes(kKn6, coords);
+            const char* columns[] = {"矿权坐标", "计算坐标"};
+            for (size_t g = 0; g < 2; ++g)
+                step([&] {
+                    const QString column = QString::fromUtf8(columns[g]);
+                    const KCUTIL::Field f = KCUTIL::FieldOf(coords, column);
+                    const QString stored = f.value.isNull() ? QString() : KCUTIL::FieldText(f);
+                    const QString ringText = stored.isEmpty() ? QString() : KCUTIL::CoordStringToRingText(stored);
+                    if (const std::optional<coords::RingTextLoad> loaded = coords::ParseRingText(ringText)) {
+                        grids_[g].rowCount = loaded->rowCount;
+                        grids_[g].rows = loaded->rows;
+                        degrees_[g] = loaded->degrees;
+                    }
+                    if (const QString problem = editor::LostBoundaryProblem(column, stored, ringText); !problem.isEmpty())
+                        throw std::runtime_error(problem.toStdString());
+                });
+        }
+    }
+    for (size_t g = 0; g < 2; ++g)
+        if (degrees_[g])
+            values_.insert(Member(QStringLiteral("Check1"), static_cast<int>(g)), 1);
+    return !step.failed();
+}
+
+QString StoredFormSource::text(const PrintControl& c) const
+{
+    QString t = texts_.value(c.name);
+    if (c.multiline) {
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        t.replace(u'\n', QStringLiteral("\r\n"));
+    }
+    return t;
+}
+
+int StoredFormSource::value(const PrintControl& c) const { return values_.value(c.name); }
+
+bool StoredFormSource::visible(const PrintControl& c) const
+{
+    const editor::ControlEntry* s = Controls().value(c.name);
+    return s && !s->hidden && s->kind != editor::ControlKind::List;
+}
+
+int StoredFormSource::gridRows(int grid) const
+{
+    return grid == 0 || grid == 1 ? grids_[static_cast<size_t>(grid)].rowCount : 0;
+}
+
+QString StoredFormSource::gridCell(int grid, int row, int column) const
+{
+    if (grid != 0 && grid != 1)
+        return {};
+    const Grid& g = grids_[static_cast<size_t>(grid)];
+    if (row < 0 || row >= g.rowCount || column < 0 || column > 5)
+        return {};
+    if (row == 0)
+        return coords::GridHeading(column, degrees_[static_cast<size_t>(grid)]);
+    if (static_cast<size_t>(row - 1) < g.rows.size())
+        return g.rows[static_cast<size_t>(row - 1)][static_cast<size_t>(column)];
+    return {};
+}
+
+coords::CoordRows StoredFormSource::dataRows(int grid) const
+{
+    const Grid& g = grids_[static_cast<size_t>(grid)];
+    coords::CoordRows rows(static_cast<size_t>(std::max(0, g.rowCount - 2)));
+    for (size_t k = 0; k < rows.size() && k < g.rows.size(); ++k)
+        rows[k] = g.rows[k];
+    return rows;
+}
+
+void StoredFormSource::drawSketchMap(printer::Surface& target)
+{
+    SurfaceMapTarget map(target);
+    myvbs::DrawAreaMap(map, dataRows(0), dataRows(1), QString::fromUtf8(editor::kSketchMapFrameTag), 2);
+}
+
+} // namespace Module_PrintTable

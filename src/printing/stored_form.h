@@ -1,0 +1,60 @@
+#pragma once
+// The registration form as stored: what the editor's pages show once a registration is loaded,
+// worked out from its rows through the form's control table (the same bound columns, date, phone
+// and grade rules, code-list choices, single-choice groups and coordinate grids the editor's load
+// applies), without filling any widget. Batch printing prints from it.
+#include "coord_rows.h"
+#include "form_template.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace db {
+class Connection;
+}
+
+namespace Module_PrintTable {
+
+class StoredFormSource : public FormSource {
+public:
+    explicit StoredFormSource(db::Connection& conn);
+
+    // The grids' "经纬度坐标" marks as the editor's boxes stand: a grid whose stored boundary loads no
+    // rows keeps the mark (and its headings) of the registration before, as the editor's grid does.
+    void setCoordinateDegrees(int grid, bool degrees);
+
+    // Reads registration `number` and makes it CurrentRegNumber, as the editor's load does. False when
+    // a part of it could not be read: each such error is shown, the columns missing from its tables
+    // gathered into one box at the end.
+    bool load(const QString& number);
+
+    QString text(const PrintControl& c) const override;
+    int value(const PrintControl& c) const override;
+    bool visible(const PrintControl& c) const override;
+    bool pageVisible(int) const override { return true; }
+    void setPageVisible(int, bool) override {}
+    int gridRows(int grid) const override;
+    QString gridCell(int grid, int row, int column) const override;
+    void drawSketchMap(printer::Surface& target) override;
+
+private:
+    struct Grid {
+        int rowCount = 2; // heading row, data rows, append row
+        coords::CoordRows rows;
+    };
+    void setBox(const QString& name, const QString& text);
+    QString box(const QString& array, int index) const;
+    const QStringList& comboItems(const QString& name);
+    coords::CoordRows dataRows(int grid) const;
+
+    db::Connection& conn_;
+    QHash<QString, QString> texts_;      // box and combo texts by object name
+    QHash<QString, int> values_;         // ticked check boxes by object name
+    std::array<Grid, 2> grids_;
+    std::array<bool, 2> degrees_{false, false};
+    QHash<QString, QStringList> comboItems_; // read once per job
+};
+
+} // namespace Module_PrintTable
