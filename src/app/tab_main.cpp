@@ -273,10 +273,11 @@ void TabMain::MDIForm_Load()
     setStatusText(3, StatusDateText(program::Now().date()));
     for (const char* key : {"SAVE", "DEL", "PRINT"})
         setButtonEnabled(QString::fromUtf8(key), false);
-    setMenuEnabled(QStringLiteral("MENU_DJ"), 2, buttonEnabled(QStringLiteral("SAVE")));
-    setMenuEnabled(QStringLiteral("MENU_DJ"), 3, buttonEnabled(QStringLiteral("DEL")));
-    setMenuEnabled(QStringLiteral("MENU_DJ"), 5, buttonEnabled(QStringLiteral("PRINT")));
-    setMenuEnabled(QStringLiteral("MENU_DJ"), 6, buttonEnabled(QStringLiteral("PRINT")));
+    const QString registrationMenu = QString::fromUtf8(shell::kRegistrationMenu);
+    setMenuEnabled(registrationMenu, shell::kSaveItem, buttonEnabled(QStringLiteral("SAVE")));
+    setMenuEnabled(registrationMenu, shell::kDeleteItem, buttonEnabled(QStringLiteral("DEL")));
+    setMenuEnabled(registrationMenu, shell::kPrintItem, buttonEnabled(QStringLiteral("PRINT")));
+    setMenuEnabled(registrationMenu, shell::kBatchPrintItem, buttonEnabled(QStringLiteral("PRINT")));
     setStatusText(2, myvbs::RegistrationDbPath());
     myvbs::vars.MainHwnd = this;
     ui::SetMainWidget(this);
@@ -296,7 +297,7 @@ void TabMain::disableUnregisteredCommands()
     };
     check(QStringLiteral("MENU_DATA"), kDataWindows);
     check(QStringLiteral("MENU_ELSE"), kElseWindows);
-    check(QStringLiteral("MENU_DJ"), {{0, "NewTab"}, {6, "FrmPrintMany"}});
+    check(QString::fromUtf8(shell::kRegistrationMenu), {{shell::kNewRegistrationItem, "NewTab"}, {shell::kBatchPrintItem, "FrmPrintMany"}});
     check(QStringLiteral("MENU_HELP"), {{2, "About"}});
 }
 
@@ -359,7 +360,7 @@ void TabMain::saveCommand()
     if (myvbs::vars.SaveCheckFailed)
         return;
     if (myvbs::vars.KeyFieldsChanged) {
-        editor->cobNavigate_Click();
+        editor->RefreshNavigation();
         myvbs::vars.KeyFieldsChanged = false;
     }
 }
@@ -430,7 +431,7 @@ void TabMain::Toolbar_ButtonClick(const QString& key)
             // A delete the clerk cancelled, or that failed, leaves unsaved edits on the pages: the
             // rebuild would reload over them.
             if (!buttonEnabled(QStringLiteral("SAVE")))
-                editor->cobNavigate_Click();
+                editor->RefreshNavigation();
         }
     } else if (key == QLatin1String("PRINT")) {
         setStatusText(1, kPrinting);

@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr int kOuterWidth = 6795;
-constexpr int kOuterHeight = 3735;
 constexpr int kClientWidth = 6705;
 constexpr int kClientHeight = 3330;
 
@@ -61,8 +59,7 @@ private:
 DataCheck::DataCheck(QWidget* parent)
     : QDialog(parent, ui::kFixedDialogFlags)
 {
-    setObjectName(QStringLiteral("DataCheck"));
-    setWindowTitle(QStringLiteral("数据检查"));
+    ui::SetUpFixedDialog(this, QStringLiteral("DataCheck"), QStringLiteral("数据检查"), kClientWidth, kClientHeight);
     buildControls();
     Form_Load();
 }
@@ -72,7 +69,6 @@ DataCheck::~DataCheck() { Form_Unload(); }
 void DataCheck::buildControls()
 {
     using ui::SetTwipsGeometry;
-    ui::SetFixedTwipsSize(this, kClientWidth, kClientHeight);
     QFont titleFont(QStringLiteral("宋体"));
     titleFont.setPointSize(9);
     const ui::DialogHeader header = ui::AddDialogHeader(this, kClientWidth, 585, QStringLiteral("Corvessa数据检查"),
@@ -122,7 +118,7 @@ void DataCheck::buildControls()
 
 void DataCheck::Form_Load()
 {
-    ui::CenterOnScreen(this, kOuterWidth, kOuterHeight);
+    ui::CenterFixedDialog(this, kClientWidth, kClientHeight);
     status_.emplace(QStringLiteral("CHECK"), QStringLiteral("固体矿产资源储量数据检查..."));
     const shell::MainWindowPort* main = shell::MainWindow();
     Text1->setText(main ? main->statusText(2) : myvbs::RegistrationDbPath());

@@ -27,7 +27,7 @@ QlDataCheck* RequireInterface(QlDataCheck* component, const QString& library)
     const QlDataCheckEntries* e = component->entries;
     if (!e || e->version != QL_DATACHECK_VERSION || e->size != sizeof(QlDataCheckEntries))
         throw platform::AppError(
-            430, QString::fromUtf8(kComponentName),
+            platform::err::kNoExpectedInterface, QString::fromUtf8(kComponentName),
             QStringLiteral("Class does not support Automation or does not support expected interface: %1 "
                            "(interface version %2, %3 bytes; expected version %4, %5 bytes)")
                 .arg(library)
@@ -73,7 +73,7 @@ void RunDataCheck(int16_t mode, const QString& systemName)
     ui::Guarded([&] {
         ComponentRef component{CreateComponent()};
         if (!component.p)
-            throw platform::AppError(429, QString::fromUtf8(kComponentName),
+            throw platform::AppError(platform::err::kCannotCreateObject, QString::fromUtf8(kComponentName),
                                      platform::msg::CannotCreateObject(QString::fromUtf8(kComponentName)));
         QlDataCheckError error{0, {0}};
         const QByteArray name = systemName.toUtf8();

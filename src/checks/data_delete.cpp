@@ -21,8 +21,6 @@ namespace {
 
 constexpr int kClientWidth = 6540;
 constexpr int kClientHeight = 4920;
-constexpr int kOuterWidth = 6630;
-constexpr int kOuterHeight = 5325;
 const QString kTitle = QStringLiteral("提示");
 
 } // namespace
@@ -30,15 +28,13 @@ const QString kTitle = QStringLiteral("提示");
 DataDelete::DataDelete(QWidget* parent)
     : QDialog(parent, ui::kFixedDialogFlags)
 {
-    setObjectName(QStringLiteral("DataDelete"));
-    setWindowTitle(QStringLiteral("数据删除"));
+    ui::SetUpFixedDialog(this, QStringLiteral("DataDelete"), QStringLiteral("数据删除"), kClientWidth, kClientHeight);
     buildControls();
     Form_Load();
 }
 
 void DataDelete::buildControls()
 {
-    ui::SetFixedTwipsSize(this, kClientWidth, kClientHeight);
     using ui::SetTwipsGeometry;
     ui::AddDialogHeader(this, kClientWidth, 780, QStringLiteral("Corvessa数据删除"), QRect(240, 180, 6000, 360));
 
@@ -69,7 +65,7 @@ void DataDelete::buildControls()
 
 void DataDelete::Form_Load()
 {
-    ui::CenterOnScreen(this, kOuterWidth, kOuterHeight);
+    ui::CenterFixedDialog(this, kClientWidth, kClientHeight);
     if (shell::MainWindowPort* main = shell::MainWindow())
         main->setStatusText(1, QStringLiteral("数据库删除..."));
     ui::Guarded([this] { LoadRegistrationNumbers(); });

@@ -24,8 +24,6 @@ namespace {
 
 constexpr int kClientWidth = 5760;
 constexpr int kClientHeight = 3900;
-constexpr int kOuterWidth = 5850;
-constexpr int kOuterHeight = 4305;
 const QString kField = QStringLiteral("行政区代码");
 const QString kTitle = QStringLiteral("提示");
 
@@ -34,15 +32,14 @@ const QString kTitle = QStringLiteral("提示");
 DataModification::DataModification(QWidget* parent)
     : QDialog(parent, ui::kFixedDialogFlags)
 {
-    setObjectName(QStringLiteral("DataModification"));
-    setWindowTitle(QStringLiteral("数据修改"));
+    ui::SetUpFixedDialog(this, QStringLiteral("DataModification"), QStringLiteral("数据修改"),
+                         kClientWidth, kClientHeight);
     buildControls();
     Form_Load();
 }
 
 void DataModification::buildControls()
 {
-    ui::SetFixedTwipsSize(this, kClientWidth, kClientHeight);
     using ui::SetTwipsGeometry;
     ui::AddDialogHeader(this, kClientWidth, 720, QStringLiteral("Corvessa数据修改"), QRect(240, 180, 5200, 360));
 
@@ -89,7 +86,7 @@ void DataModification::buildControls()
 
 void DataModification::Form_Load()
 {
-    ui::CenterOnScreen(this, kOuterWidth, kOuterHeight);
+    ui::CenterFixedDialog(this, kClientWidth, kClientHeight);
     if (shell::MainWindowPort* main = shell::MainWindow())
         main->setStatusText(1, QStringLiteral("修改行政区代码..."));
 }

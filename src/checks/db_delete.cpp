@@ -28,8 +28,6 @@ namespace {
 
 constexpr int kClientWidth = 6000;
 constexpr int kClientHeight = 4200;
-constexpr int kOuterWidth = 6090;
-constexpr int kOuterHeight = 4605;
 constexpr int kTreeHeight = 1800;
 const QString kTitle = QStringLiteral("提示");
 constexpr int kKeyRole = Qt::UserRole;
@@ -39,8 +37,7 @@ constexpr int kKeyRole = Qt::UserRole;
 DBDelete::DBDelete(QWidget* parent)
     : QDialog(parent, ui::kFixedDialogFlags)
 {
-    setObjectName(QStringLiteral("DBDelete"));
-    setWindowTitle(QStringLiteral("数据删除"));
+    ui::SetUpFixedDialog(this, QStringLiteral("DBDelete"), QStringLiteral("数据删除"), kClientWidth, kClientHeight);
     buildControls();
     Form_Load();
 }
@@ -49,7 +46,6 @@ DBDelete::~DBDelete() { Form_Unload(); }
 
 void DBDelete::buildControls()
 {
-    ui::SetFixedTwipsSize(this, kClientWidth, kClientHeight);
     using ui::SetTwipsGeometry;
     const auto header = ui::AddDialogHeader(this, kClientWidth, 900, QStringLiteral("按行政区数据删除"), QRect(240, 120, 5400, 300));
     header.title->setObjectName(QStringLiteral("Label1"));
@@ -115,7 +111,7 @@ void DBDelete::buildControls()
 
 void DBDelete::Form_Load()
 {
-    ui::CenterOnScreen(this, kOuterWidth, kOuterHeight);
+    ui::CenterFixedDialog(this, kClientWidth, kClientHeight);
     status_.emplace(QString(), QStringLiteral("数据库删除（按行政区）..."));
     ui::Guarded([this] { LoadDeleteRegionTree(); });
 }

@@ -42,7 +42,7 @@ void RefreshEditor(db::Connection& conn, ClosedEditor closed)
         shell::Windows().open(QStringLiteral("NewTab"));
     }
     if (shell::EditorPort* editor = shell::Editor())
-        editor->cobNavigate_Click();
+        editor->RefreshNavigation();
 }
 
 } // namespace maintenance

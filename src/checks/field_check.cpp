@@ -85,7 +85,8 @@ public:
     {
         const auto it = index_.find(name);
         if (it == index_.end())
-            throw platform::AppError(3265, QString::fromUtf8(platform::kAppSource), platform::msg::ItemNotFound(name));
+            throw platform::AppError(platform::err::kItemNotFound,
+                                     QString::fromUtf8(platform::kAppSource), platform::msg::ItemNotFound(name));
         return it->second;
     }
     KCUTIL::Field field(int i) const { return {types_[i], st_.value(i)}; }
@@ -108,7 +109,7 @@ public:
                 return d;
         if (const auto n = textrules::StrictNumber(KCUTIL::FieldText(f)))
             return n;
-        throw platform::AppError(13, QString::fromUtf8(platform::kAppSource),
+        throw platform::AppError(platform::err::kTypeMismatch, QString::fromUtf8(platform::kAppSource),
                                  platform::msg::TypeMismatch(QStringLiteral("字段“%1”的值").arg(name), KCUTIL::FieldText(f)));
     }
     // The text of a field for a line, the empty text when the field is missing.
@@ -553,10 +554,10 @@ void AveragesPass(db::Connection& conn, const Step& step, SectionWriter& w, cons
         auto whole = [&errors](const db::Value& v, int64_t& held) {
             try {
                 if (v.isNull())
-                    ThrowAppError(94, platform::msg::InvalidUseOfNull());
+                    ThrowAppError(platform::err::kInvalidUseOfNull, platform::msg::InvalidUseOfNull());
                 const auto n = textrules::StrictNumber(v.toText());
                 if (!n)
-                    ThrowAppError(13, platform::msg::TypeMismatch());
+                    ThrowAppError(platform::err::kTypeMismatch, platform::msg::TypeMismatch());
                 held = textrules::ToLong(*n);
             } catch (const std::exception& e) {
                 errors.report(e);

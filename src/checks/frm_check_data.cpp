@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int kOuterWidth = 6900;
-constexpr int kOuterHeight = 3300;
 constexpr int kClientWidth = 6810;
 constexpr int kClientHeight = 2895;
 
@@ -29,8 +27,8 @@ const QString kRunTitle = QStringLiteral("数据检查2");
 FrmCheckData::FrmCheckData(QWidget* parent)
     : QDialog(parent, ui::kFixedDialogFlags)
 {
-    setObjectName(QStringLiteral("FrmCheckData"));
-    setWindowTitle(QStringLiteral("登记库DJK数据检查"));
+    ui::SetUpFixedDialog(this, QStringLiteral("FrmCheckData"), QStringLiteral("登记库DJK数据检查"),
+                         kClientWidth, kClientHeight);
     buildControls();
     Form_Load();
 }
@@ -38,7 +36,6 @@ FrmCheckData::FrmCheckData(QWidget* parent)
 void FrmCheckData::buildControls()
 {
     using ui::SetTwipsGeometry;
-    ui::SetFixedTwipsSize(this, kClientWidth, kClientHeight);
     QFont titleFont(QStringLiteral("宋体"));
     titleFont.setPointSize(9);
     const ui::DialogHeader header = ui::AddDialogHeader(
@@ -80,7 +77,7 @@ void FrmCheckData::buildControls()
 
 void FrmCheckData::Form_Load()
 {
-    ui::CenterOnScreen(this, kOuterWidth, kOuterHeight);
+    ui::CenterFixedDialog(this, kClientWidth, kClientHeight);
     dbPath_ = myvbs::RegistrationDbPath();
     Command2[2]->setVisible(false);
 }

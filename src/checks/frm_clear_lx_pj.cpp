@@ -18,23 +18,20 @@ namespace {
 
 constexpr int kClientWidth = 5790;
 constexpr int kClientHeight = 2130;
-constexpr int kOuterWidth = 5880;
-constexpr int kOuterHeight = 2535;
 
 } // namespace
 
 FrmClearLX_PJ::FrmClearLX_PJ(QWidget* parent)
     : QDialog(parent, ui::kFixedDialogFlags)
 {
-    setObjectName(QStringLiteral("FrmClearLX_PJ"));
-    setWindowTitle(QStringLiteral("清理错误的矿石类型和品级"));
+    ui::SetUpFixedDialog(this, QStringLiteral("FrmClearLX_PJ"), QStringLiteral("清理错误的矿石类型和品级"),
+                         kClientWidth, kClientHeight);
     buildControls();
     Form_Load();
 }
 
 void FrmClearLX_PJ::buildControls()
 {
-    ui::SetFixedTwipsSize(this, kClientWidth, kClientHeight);
     using ui::SetTwipsGeometry;
 
     Label1 = new QLabel(QStringLiteral("依据词表,对资源储量表中错误的矿石类型和错误的矿石品级进行清理:无对应矿石类型的更新为"
@@ -63,7 +60,7 @@ void FrmClearLX_PJ::buildControls()
 
 void FrmClearLX_PJ::Form_Load()
 {
-    ui::CenterOnScreen(this, kOuterWidth, kOuterHeight);
+    ui::CenterFixedDialog(this, kClientWidth, kClientHeight);
     if (shell::MainWindowPort* main = shell::MainWindow())
         main->setStatusText(1, QStringLiteral("清理错误的矿石类型和品级..."));
 }

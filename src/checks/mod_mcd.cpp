@@ -115,7 +115,7 @@ void OnCheckInfoMessage()
         return;
     editor->ForgetRegistration();
     myvbs::vars.CurrentRegNumber = textrules::Trim(vars.CheckInfo.djh);
-    editor->cobNavigate_Click();
+    editor->RefreshNavigation();
 }
 
 } // namespace ModMCD

@@ -12,7 +12,8 @@ void DeleteRegionData(db::Connection& conn, const QString& codeText, bool allKin
     const exchange::RegionFilter filter = exchange::RegionFilter::FromText(codeText);
     exchange::RequireRegionCondition(filter);
     if (!filter.hasCondition())
-        throw platform::AppError(5, QString::fromUtf8(platform::kAppSource), checks::msg::RegionNotChosen());
+        throw platform::AppError(platform::err::kInvalidCall,
+                                 QString::fromUtf8(platform::kAppSource), checks::msg::RegionNotChosen());
     db::Transaction tx(conn);
     exchange::DeleteRegionBeforeImport(conn, filter, allKinds);
     tx.commit();

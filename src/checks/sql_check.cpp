@@ -51,7 +51,7 @@ QString Normalised(const QString& path)
 void RemoveFile(const QString& path)
 {
     if (QFileInfo::exists(path) && !QFile::remove(path))
-        throw platform::AppError(75, QString::fromUtf8(platform::kAppSource),
+        throw platform::AppError(platform::err::kPathFileAccess, QString::fromUtf8(platform::kAppSource),
                                  platform::msg::PathAccessError(path));
 }
 
@@ -119,7 +119,7 @@ bool MakeTempDb(const QString& dbPath)
     if (!myvbs::FileExists(templ))
         return false;
     if (!QFile::copy(templ, scratch))
-        throw platform::AppError(75, QString::fromUtf8(platform::kAppSource),
+        throw platform::AppError(platform::err::kPathFileAccess, QString::fromUtf8(platform::kAppSource),
                                  platform::msg::PathAccessError(scratch));
     QFile::setPermissions(scratch, QFile::permissions(scratch) | QFileDevice::WriteOwner);
     db::ConnectionPtr conn = db::Connection::Open(scratch);

@@ -18,7 +18,8 @@ double CellNumber(const QString& text)
 {
     const auto v = textrules::StrictNumber(text);
     if (!v)
-        throw platform::AppError(13, platform::kAppSource, platform::msg::TypeMismatch(QStringLiteral("坐标"), text));
+        throw platform::AppError(platform::err::kTypeMismatch,
+                                 platform::kAppSource, platform::msg::TypeMismatch(QStringLiteral("坐标"), text));
     return *v;
 }
 

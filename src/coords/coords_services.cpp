@@ -29,7 +29,7 @@ void RegisterServices()
         InitAreaGrid(tab, index);
     };
     services.RunGridEditCommand = [](NewTab& tab) { GridEditorOf(tab).RunGridEditCommand(); };
-    services.KNPIC_Paint = [](NewTab& tab, int page) { KNPIC_Paint(tab, page); };
+    services.PaintSketchMap = [](NewTab& tab, int page) { KNPIC_Paint(tab, page); };
     services.CoordStringToRingText = [](const QString& boundary) { return KCUTIL::CoordStringToRingText(boundary); };
     services.ValidateCoordGrid = [](NewTab& tab, int index, int mode) {
         return KCUTIL::ValidateCoordGrid(GridOf(tab, index), mode, index);

@@ -614,8 +614,8 @@ void GridEditor::Area_Flex_MouseDown(int i, int button, int, const QPoint& globa
     if (!main)
         return;
     for (int item : {0, 1, 2, 4, 6})
-        main->setMenuEnabled(QStringLiteral("EDIT_MENU"), item, true);
-    main->showPopupMenu(QStringLiteral("EDIT_MENU"), globalPos);
+        main->setMenuEnabled(QString::fromUtf8(shell::kGridEditMenu), item, true);
+    main->showPopupMenu(QString::fromUtf8(shell::kGridEditMenu), globalPos);
 }
 
 void GridEditor::refuseWhileEditing(int i, const char* text)

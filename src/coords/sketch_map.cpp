@@ -281,7 +281,10 @@ void DrawMapPlan(MapTarget& target, const MapPlan& plan, const myvbs::MapOptions
 }
 
 // Shown when every point is the same place: the scale would divide nothing by nothing.
-void ShowZeroExtentError() { ui::ShowError(6, QString::fromUtf8(platform::kAppSource), QStringLiteral("Overflow")); }
+void ShowZeroExtentError()
+{
+    ui::ShowError(platform::err::kOverflow, QString::fromUtf8(platform::kAppSource), QStringLiteral("Overflow"));
+}
 
 } // namespace coords
 

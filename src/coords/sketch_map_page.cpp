@@ -136,8 +136,8 @@ void KNPIC_MouseUp(NewTab&, int index, int button, int, const QPoint& globalPos)
     const std::pair<int, bool> marks[] = {{0, o.Fill},    {1, o.ShowCorners},      {2, o.ShowLabels},
                                           {4, o.ShowAll}, {5, o.OnlyMineralRight}, {6, o.OnlyReserves}};
     for (const auto& [item, on] : marks)
-        main->setMenuChecked(QStringLiteral("draw"), item, on);
-    main->showPopupMenu(QStringLiteral("draw"), globalPos);
+        main->setMenuChecked(QString::fromUtf8(shell::kMapOptionsMenu), item, on);
+    main->showPopupMenu(QString::fromUtf8(shell::kMapOptionsMenu), globalPos);
 }
 
 MapPlan PlanFormMap(const NewTab& form, MapMode mode, const MapTarget& target)

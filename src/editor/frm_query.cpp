@@ -29,15 +29,13 @@ namespace {
 // The client area, and the outer size with title bar and borders that the centring uses.
 constexpr int kClientWidth = 7410;
 constexpr int kClientHeight = 4365;
-constexpr int kOuterWidth = 7500;
-constexpr int kOuterHeight = 4770;
 
 constexpr int kKeyRole = Qt::UserRole;
 
 db::Connection& AdoConn()
 {
     if (!MAINBAS::vars.AdoConn)
-        throw platform::AppError(3704, QString::fromUtf8(platform::kAppSource),
+        throw platform::AppError(platform::err::kObjectClosed, QString::fromUtf8(platform::kAppSource),
                                  platform::msg::ObjectClosed());
     return *MAINBAS::vars.AdoConn;
 }
@@ -55,8 +53,7 @@ bool LeavesWithinDialog(const QEvent* event)
 FrmQuery::FrmQuery(QWidget* parent)
     : QDialog(parent, ui::kFixedDialogFlags)
 {
-    setObjectName(QStringLiteral("FrmQuery"));
-    setWindowTitle(QStringLiteral("查询条件设置"));
+    ui::SetUpFixedDialog(this, QStringLiteral("FrmQuery"), QStringLiteral("查询条件设置"), kClientWidth, kClientHeight);
     buildControls();
     Form_Load();
 }
@@ -65,7 +62,6 @@ FrmQuery::~FrmQuery() = default;
 
 void FrmQuery::buildControls()
 {
-    ui::SetFixedTwipsSize(this, kClientWidth, kClientHeight);
     using ui::SetTwipsGeometry;
 
     const ui::DialogHeader header =
@@ -200,7 +196,7 @@ void FrmQuery::mousePressEvent(QMouseEvent* event)
 
 void FrmQuery::Form_Load()
 {
-    ui::CenterOnScreen(this, kOuterWidth, kOuterHeight, ui::ScreenArea::Whole);
+    ui::CenterFixedDialog(this, kClientWidth, kClientHeight, ui::ScreenArea::Whole);
     for (size_t i = 0; i < Text1.size(); ++i)
         Text1[i]->setText(editor::queryVars.QueryInputs[i]);
 }

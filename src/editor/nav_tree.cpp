@@ -15,12 +15,12 @@ namespace {
 
 [[noreturn]] void KeyNotUnique()
 {
-    throw platform::AppError(35602, platform::kAppSource, platform::msg::KeyNotUnique({}));
+    throw platform::AppError(platform::err::kKeyNotUnique, platform::kAppSource, platform::msg::KeyNotUnique({}));
 }
 
 [[noreturn]] void NoSuchNode()
 {
-    throw platform::AppError(35600, platform::kAppSource, platform::msg::IndexOutOfBounds());
+    throw platform::AppError(platform::err::kIndexOutOfBounds, platform::kAppSource, platform::msg::IndexOutOfBounds());
 }
 
 } // namespace

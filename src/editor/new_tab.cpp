@@ -68,10 +68,10 @@ void setButtonEnabled(const char* key, bool enabled)
         mainWindow()->setButtonEnabled(QString::fromUtf8(key), enabled);
 }
 
-void setMenuEnabled(int index, bool enabled)
+void setMenuEnabled(shell::RegistrationMenuItem item, bool enabled)
 {
     if (mainWindow())
-        mainWindow()->setMenuEnabled(QStringLiteral("MENU_DJ"), index, enabled);
+        mainWindow()->setMenuEnabled(QString::fromUtf8(shell::kRegistrationMenu), item, enabled);
 }
 
 // PRINT is offered only when a print window is there to open.
@@ -80,7 +80,7 @@ void enablePrint() { setButtonEnabled("PRINT", shell::Windows().has(QStringLiter
 // 批量打印 follows PRINT, and needs its own window.
 void syncBatchPrintMenu()
 {
-    setMenuEnabled(6, buttonEnabled("PRINT") && shell::Windows().has(QStringLiteral("FrmPrintMany")));
+    setMenuEnabled(shell::kBatchPrintItem, buttonEnabled("PRINT") && shell::Windows().has(QStringLiteral("FrmPrintMany")));
 }
 
 } // namespace
@@ -510,7 +510,7 @@ void NewTab::Form_Activate()
     if (!mainWindow())
         return;
     mainWindow()->setButtonPressed(QStringLiteral("NEW"), true);
-    setMenuEnabled(0, false);
+    setMenuEnabled(shell::kNewRegistrationItem, false);
     KCUTIL::UpdateRecordButtons();
 }
 
@@ -522,7 +522,7 @@ bool NewTab::Form_Unload()
     v.KeyFieldsChanged = false;
     if (shell::MainWindowPort* main = mainWindow()) {
         main->setButtonPressed(QStringLiteral("NEW"), false);
-        setMenuEnabled(0, true);
+        setMenuEnabled(shell::kNewRegistrationItem, true);
         main->setStatusText(1, QString::fromUtf8(shell::kIdleText));
         main->setStatusText(3, QString());
         for (const char* key : {"SAVE", "PRINT", "DEL"})
@@ -791,8 +791,8 @@ void NewTab::RunGridEditCommand()
 
 void NewTab::RedrawMap()
 {
-    if (editor::Services().KNPIC_Paint)
-        editor::Services().KNPIC_Paint(*this, 3);
+    if (editor::Services().PaintSketchMap)
+        editor::Services().PaintSketchMap(*this, 3);
 }
 
 // ---- Edit lock and command state
@@ -860,9 +860,9 @@ void UpdateRecordButtons()
 
 void SyncRegMenuWithToolbar()
 {
-    setMenuEnabled(2, buttonEnabled("SAVE"));
-    setMenuEnabled(3, buttonEnabled("DEL"));
-    setMenuEnabled(5, buttonEnabled("PRINT"));
+    setMenuEnabled(shell::kSaveItem, buttonEnabled("SAVE"));
+    setMenuEnabled(shell::kDeleteItem, buttonEnabled("DEL"));
+    setMenuEnabled(shell::kPrintItem, buttonEnabled("PRINT"));
 }
 
 } // namespace KCUTIL

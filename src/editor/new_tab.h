@@ -57,8 +57,9 @@ public:
     void LoadGradeUnitList();
 
     // Navigation panel.
-    // The refresh other windows call: rebuilds without asking (shell::EditorPort).
-    void cobNavigate_Click() override;
+    // The refresh other windows call (RefreshNavigation): rebuilds without asking.
+    void cobNavigate_Click();
+    void RefreshNavigation() override { cobNavigate_Click(); }
     // The clerk picked a mode: asks about unsaved changes first, then rebuilds.
     void cobNavigate_Activated();
     void positionDJH(const QString& number, editor::NavTreeModel& tree);
@@ -66,8 +67,10 @@ public:
     void TvDataList_NodeClick(int node);
     void TvmDataList_NodeClick(int node);
     // Loads the list's selected node, which the caller selected first.
-    void TvmDataList_NodeClick() override;
-    void Get_Data_All() override;
+    void TvmDataList_NodeClick();
+    void LoadSelected() override { TvmDataList_NodeClick(); }
+    void Get_Data_All();
+    void ListAll() override { Get_Data_All(); }
     bool LoadSingleRegistration(const QString& number) override;
     void navigate_djh();
     void Data_All_Refresh();
@@ -79,7 +82,8 @@ public:
 
     // Loading and clearing the pages.
     void OutDataMove(int32_t& listIndex);
-    void clear_data() override;
+    void clear_data();
+    void ClearPages() override { clear_data(); }
     // The DateText to store for the date boxes that begin at `yearIndex` of an array ("Kn1Data"...):
     // a stored text of another form than the save writes comes back unchanged while untouched.
     QString DateTextToSave(const QString& array, int yearIndex) const;

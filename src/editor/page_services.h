@@ -15,7 +15,7 @@ struct PageServices {
     std::function<QString(NewTab&, int gridIndex)> GridToCoordString;      // sets RightsExtent / CalcExtent
     std::function<void(NewTab&)> InitReserveGrids;              // lays out the reserves table
     std::function<void(NewTab&, const QString& regNumber)> LoadReserveTable;
-    std::function<void(NewTab&, int page)> KNPIC_Paint;          // draws the sketch map of page 3
+    std::function<void(NewTab&, int page)> PaintSketchMap;       // draws the sketch map of page 3
     std::function<void(NewTab&)> RunGridEditCommand;             // the pop-up menu's pending grid command
 };
 

@@ -68,7 +68,7 @@ void ShowUnchanged(const std::exception& e, const QString& note)
     if (const auto* app = dynamic_cast<const platform::AppError*>(&e))
         ui::ShowError(app->number(), app->source(), app->description() + note);
     else
-        ui::ShowError(-1, QString::fromUtf8(platform::kAppSource), QString::fromUtf8(e.what()) + note);
+        ui::ShowError(platform::err::kNoNumber, QString::fromUtf8(platform::kAppSource), QString::fromUtf8(e.what()) + note);
 }
 
 const std::vector<QWidget*>& BoxesOf(const NewTab& tab, const QString& array)

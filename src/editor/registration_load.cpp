@@ -58,7 +58,7 @@ bool refreshingSaved = false;
 
 // What clear_data clears, except the boxes of the tables whose rows the load sets next (登记, 查明,
 // 报告, 坐标) and the loaded dates.
-void ClearPages(NewTab& tab, std::array<bool, 4> filled)
+void ClearPageBoxes(NewTab& tab, std::array<bool, 4> filled)
 {
     tab.FieldsLoading = true;
     // Also when a step fails: the field rules must not stay muted.
@@ -83,8 +83,8 @@ void ClearPages(NewTab& tab, std::array<bool, 4> filled)
         if (services.InitAreaGrid)
             services.InitAreaGrid(tab, grid);
     }
-    if (services.KNPIC_Paint)
-        services.KNPIC_Paint(tab, 3);
+    if (services.PaintSketchMap)
+        services.PaintSketchMap(tab, 3);
     editor::SetBoxText(tab.Kn7Data, QString());
     for (auto* combos : {&tab.Combo1, &tab.Combo5})
         for (QComboBox* combo : *combos)
@@ -119,7 +119,8 @@ void NewTab::loadFailed(const std::exception& e)
     if (const auto* app = dynamic_cast<const platform::AppError*>(&e))
         ui::ShowError(app->number(), app->source(), app->description() + kLockedNote);
     else
-        ui::ShowError(-1, QString::fromUtf8(platform::kAppSource), QString::fromUtf8(e.what()) + kLockedNote);
+        ui::ShowError(platform::err::kNoNumber,
+                      QString::fromUtf8(platform::kAppSource), QString::fromUtf8(e.what()) + kLockedNote);
 }
 
 void NewTab::listRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
@@ -234,7 +235,7 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
     storedKindTable_.clear();
     storedDates_.clear();
     if (!refresh)
-        step([&] { ClearPages(*this, {!registration.empty(), !area.empty(), !report.empty(), !coords.empty()}); });
+        step([&] { ClearPageBoxes(*this, {!registration.empty(), !area.empty(), !report.empty(), !coords.empty()}); });
     Command2->setEnabled(true);
     Command3->setEnabled(true);
     if (n == QStringLiteral("...")) {
@@ -347,8 +348,8 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
                         !problem.isEmpty())
                         throw std::runtime_error(problem.toStdString());
             });
-        if (services.KNPIC_Paint && !refresh)
-            step([&] { services.KNPIC_Paint(*this, 3); });
+        if (services.PaintSketchMap && !refresh)
+            step([&] { services.PaintSketchMap(*this, 3); });
     }
 }
 
@@ -365,7 +366,7 @@ void editor::RefreshSavedRegistration(NewTab& tab)
 void NewTab::clear_data()
 {
     storedDates_.clear();
-    ClearPages(*this, {});
+    ClearPageBoxes(*this, {});
 }
 
 void NewTab::ForgetRegistration()

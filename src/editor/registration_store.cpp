@@ -24,7 +24,7 @@ bool writeRow(db::Connection& conn, const QString& table, const RegistrationWrit
         for (const auto& c : columns)
             if (c.name.compare(name, Qt::CaseInsensitive) == 0)
                 return c.type;
-        throw platform::AppError(3265, QStringLiteral("Database"),
+        throw platform::AppError(platform::err::kItemNotFound, QStringLiteral("Database"),
                                  platform::msg::ItemNotFound(table + u'.' + name));
     };
     const auto set = [&](const QString& column, const db::Value& v) {

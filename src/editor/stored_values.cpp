@@ -117,7 +117,8 @@ db::Recordset ReadRegistrationRow(db::Connection& conn, const QString& table, co
 LoadSteps::~LoadSteps()
 {
     if (!missing_.isEmpty())
-        show_(platform::AppError(3265, missingSource_, platform::msg::ItemNotFound({}) + missing_.join(QStringLiteral(", "))));
+        show_(platform::AppError(platform::err::kItemNotFound, missingSource_,
+                                 platform::msg::ItemNotFound({}) + missing_.join(QStringLiteral(", "))));
 }
 
 void LoadSteps::failedWith(const std::exception& e)
@@ -125,7 +126,7 @@ void LoadSteps::failedWith(const std::exception& e)
     failed_ = true;
     const QString noSuchField = platform::msg::ItemNotFound({});
     if (const auto* app = dynamic_cast<const platform::AppError*>(&e);
-        app && app->number() == 3265 && app->description().startsWith(noSuchField)) {
+        app && app->number() == platform::err::kItemNotFound && app->description().startsWith(noSuchField)) {
         missingSource_ = app->source();
         if (const QString name = app->description().mid(noSuchField.size()); !missing_.contains(name))
             missing_ << name;

@@ -243,6 +243,6 @@ void DataImport::Command2_Click(int index)
         listedAll_.reset();
         if (myvbs::vars.EditorOpen[1])
             if (shell::EditorPort* editor = shell::Editor())
-                editor->cobNavigate_Click();
+                editor->RefreshNavigation();
     });
 }

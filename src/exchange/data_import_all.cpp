@@ -28,8 +28,6 @@ namespace {
 
 constexpr int kClientWidth = 6600;
 constexpr int kClientHeight = 4380;
-constexpr int kOuterWidth = 6690;
-constexpr int kOuterHeight = 4785;
 const QString kTitle = QStringLiteral("提示");
 
 void Tell(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation, kTitle); }
@@ -39,8 +37,7 @@ void Tell(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbInformati
 DataImportAll::DataImportAll(QWidget* parent)
     : QDialog(parent, ui::kFixedDialogFlags)
 {
-    setObjectName(QStringLiteral("DataImportAll"));
-    setWindowTitle(QStringLiteral("全部导入"));
+    ui::SetUpFixedDialog(this, QStringLiteral("DataImportAll"), QStringLiteral("全部导入"), kClientWidth, kClientHeight);
     buildControls();
     Form_Load();
 }
@@ -49,7 +46,6 @@ DataImportAll::~DataImportAll() { Form_Unload(); }
 
 void DataImportAll::buildControls()
 {
-    ui::SetFixedTwipsSize(this, kClientWidth, kClientHeight);
     using ui::SetTwipsGeometry;
     ui::AddDialogHeader(this, kClientWidth, 1260, QStringLiteral("Corvessa数据全部追加导入"), QRect(240, 120, 6000, 300));
     auto* text = new QLabel(QStringLiteral("请指定导入数据库文件路径，然后进行数据导入。导入时保持原登记号不变，重复数据不予导入，"
@@ -98,7 +94,7 @@ void DataImportAll::buildControls()
 
 void DataImportAll::Form_Load()
 {
-    ui::CenterOnScreen(this, kOuterWidth, kOuterHeight);
+    ui::CenterFixedDialog(this, kClientWidth, kClientHeight);
     if (shell::MainWindowPort* main = shell::MainWindow())
         main->setStatusText(1, QStringLiteral("数据库追加导入..."));
 }
@@ -215,7 +211,7 @@ void DataImportAll::Command2_Click(int index)
     importConn_.reset();
     if (myvbs::vars.EditorOpen[1])
         if (shell::EditorPort* editor = shell::Editor())
-            editor->Get_Data_All();
+            editor->ListAll();
 }
 
 namespace exchange_append {

@@ -22,8 +22,6 @@ namespace {
 
 constexpr int kClientWidth = 6540;
 constexpr int kClientHeight = 5400;
-constexpr int kOuterWidth = 6630;
-constexpr int kOuterHeight = 5805;
 const QString kTitle = QStringLiteral("提示");
 const QString kOverwrite = QStringLiteral("文件已经存在,是否覆盖?");
 
@@ -44,8 +42,8 @@ QString DefaultXmlExportPath()
 DataXmlExport::DataXmlExport(QWidget* parent)
     : QDialog(parent, ui::kFixedDialogFlags)
 {
-    setObjectName(QStringLiteral("DataXmlExport"));
-    setWindowTitle(QStringLiteral("数据导出XML"));
+    ui::SetUpFixedDialog(this, QStringLiteral("DataXmlExport"), QStringLiteral("数据导出XML"),
+                         kClientWidth, kClientHeight);
     buildControls();
     Form_Load();
 }
@@ -54,7 +52,6 @@ DataXmlExport::~DataXmlExport() { Form_Unload(); }
 
 void DataXmlExport::buildControls()
 {
-    ui::SetFixedTwipsSize(this, kClientWidth, kClientHeight);
     using ui::SetTwipsGeometry;
     ui::AddDialogHeader(this, kClientWidth, 780, QStringLiteral("Corvessa数据导出XML"), QRect(240, 120, 6000, 300));
     auto* text = new QLabel(QStringLiteral("请先指定数据库导出XML文件路径，然后选择登记号进行数据导出。"), this);
@@ -81,7 +78,7 @@ void DataXmlExport::buildControls()
 
 void DataXmlExport::Form_Load()
 {
-    ui::CenterOnScreen(this, kOuterWidth, kOuterHeight);
+    ui::CenterFixedDialog(this, kClientWidth, kClientHeight);
     status_.emplace(QString(), QStringLiteral("XML数据导出..."));
     Text1->setText(QDir::toNativeSeparators(exchange_xml::DefaultXmlExportPath()));
     ui::Guarded([this] { LoadXmlExportDjhList(); });

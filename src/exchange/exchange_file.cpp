@@ -17,7 +17,7 @@ namespace {
 
 [[noreturn]] void fileError(const QString& what)
 {
-    throw platform::AppError(75, QString::fromUtf8(platform::kAppSource), what);
+    throw platform::AppError(platform::err::kPathFileAccess, QString::fromUtf8(platform::kAppSource), what);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ void ApplyFieldCopyRule(db::CopyPlan& plan)
     for (db::PlannedColumn& c : plan.columns) {
         if (c.source < 0)
             continue;
-        const int16_t sourceClass = KCUTIL::FieldTypeClass(c.sourceColumn.type);
+        const KCUTIL::FieldClass sourceClass = KCUTIL::FieldTypeClass(c.sourceColumn.type);
         if (sourceClass != KCUTIL::FieldTypeClass(c.target.type)) {
             // Every row of the table loses the column's values: the clerk is told once.
             const QString line =
@@ -42,7 +42,7 @@ void ApplyFieldCopyRule(db::CopyPlan& plan)
                 leftOutColumns() << line;
         }
         // A date is judged whatever the target's kind: FieldCopyValue leaves the rest unset.
-        if (sourceClass == 2)
+        if (sourceClass == KCUTIL::kDateClass)
             c.inspect = true;
         else if (sourceClass != KCUTIL::FieldTypeClass(c.target.type))
             c.source = -1;

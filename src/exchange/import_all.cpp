@@ -147,7 +147,7 @@ void AppendAllTables(const db::Connection& source, db::Connection& target, bool 
             exchange::ApplyFieldCopyRule(plan);
             // Numbers are converted on write, so a text a number column cannot take is refused.
             for (db::PlannedColumn& c : plan.columns)
-                if (c.source >= 0 && KCUTIL::FieldTypeClass(c.target.type) == 1)
+                if (c.source >= 0 && KCUTIL::FieldTypeClass(c.target.type) == KCUTIL::kNumericClass)
                     c.convert = true;
         });
     };

@@ -151,14 +151,23 @@ void RegionControls::showTree()
 
 } // namespace exchange
 
+namespace {
+
+// The two dialogs' client areas in twips.
+constexpr int kExportWidth = 7110;
+constexpr int kExportHeight = 3660;
+constexpr int kImportWidth = 7470;
+constexpr int kImportHeight = 4005;
+
+} // namespace
+
 // ---- DataExportXzq
 
 DataExportXzq::DataExportXzq(QWidget* parent) : QDialog(parent, ui::kFixedDialogFlags)
 {
-    setObjectName(QStringLiteral("DataExportXzq"));
-    setWindowTitle(QStringLiteral("行政区数据导出"));
+    ui::SetUpFixedDialog(this, QStringLiteral("DataExportXzq"), QStringLiteral("行政区数据导出"),
+                         kExportWidth, kExportHeight);
     using ui::SetTwipsGeometry;
-    ui::SetFixedTwipsSize(this, 7110, 3660);
     ui::AddDialogHeader(this, 8000, 585, QStringLiteral("Corvessa数据导出"), QRect(300, 120, 3000, 300), QFont(QStringLiteral("宋体"), 9));
     auto* text = new QLabel(QStringLiteral("请定行政区代码及数据库导出文件路径，然后进行数据导出。如果行政区不选择，则全库导出选定类型登记数据。"), this);
     text->setWordWrap(true);
@@ -189,7 +198,7 @@ DataExportXzq::~DataExportXzq() { Form_Unload(); }
 
 void DataExportXzq::Form_Load()
 {
-    ui::CenterOnScreen(this, 7200, 4065);
+    ui::CenterFixedDialog(this, kExportWidth, kExportHeight);
     status_.emplace(QStringLiteral("EXPORT"), QStringLiteral("数据库导出（按行政区）..."));
     Text1->setText(QDir::toNativeSeparators(exchange::DefaultExportPath()));
     LoadExportRegionTree();
@@ -301,10 +310,9 @@ void DataExportXzq::Command2_Click(int index)
 
 DataImportXzq::DataImportXzq(QWidget* parent) : QDialog(parent, ui::kFixedDialogFlags)
 {
-    setObjectName(QStringLiteral("DataImportXzq"));
-    setWindowTitle(QStringLiteral("行政区数据导入"));
+    ui::SetUpFixedDialog(this, QStringLiteral("DataImportXzq"), QStringLiteral("行政区数据导入"),
+                         kImportWidth, kImportHeight);
     using ui::SetTwipsGeometry;
-    ui::SetFixedTwipsSize(this, 7470, 4005);
     ui::AddDialogHeader(this, 8000, 585, QStringLiteral("Corvessa数据导入（先删除行政区原数据）"), QRect(300, 120, 4500, 300),
                         QFont(QStringLiteral("宋体"), 9));
     // The sentence about renumbering is left out: a region import keeps the file's numbers.
@@ -338,7 +346,7 @@ DataImportXzq::~DataImportXzq() { Form_Unload(); }
 
 void DataImportXzq::Form_Load()
 {
-    ui::CenterOnScreen(this, 7560, 4410);
+    ui::CenterFixedDialog(this, kImportWidth, kImportHeight);
     status_.emplace(QStringLiteral("IMPORT"), QStringLiteral("数据库导入..."));
 }
 
@@ -451,6 +459,6 @@ void DataImportXzq::Command2_Click(int index)
         ImportFileConn.reset();
         if (myvbs::vars.EditorOpen[1])
             if (shell::EditorPort* editor = shell::Editor())
-                editor->cobNavigate_Click();
+                editor->RefreshNavigation();
     });
 }

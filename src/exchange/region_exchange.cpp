@@ -11,7 +11,7 @@ namespace {
 
 [[noreturn]] void fail(const QString& text)
 {
-    throw platform::AppError(5, QString::fromUtf8(platform::kAppSource), text);
+    throw platform::AppError(platform::err::kInvalidCall, QString::fromUtf8(platform::kAppSource), text);
 }
 
 // The rows of a kind table in the region, in stored order.

@@ -19,16 +19,13 @@ namespace {
 
 constexpr int kClientWidth = 6300;
 constexpr int kClientHeight = 3240;
-constexpr int kOuterWidth = 6390;
-constexpr int kOuterHeight = 3645;
 
 } // namespace
 
 XMLImport::XMLImport(QWidget* parent)
     : QDialog(parent, ui::kFixedDialogFlags)
 {
-    setObjectName(QStringLiteral("XMLImport"));
-    setWindowTitle(QStringLiteral("导入XML数据"));
+    ui::SetUpFixedDialog(this, QStringLiteral("XMLImport"), QStringLiteral("导入XML数据"), kClientWidth, kClientHeight);
     buildControls();
     Form_Load();
 }
@@ -37,7 +34,6 @@ XMLImport::~XMLImport() { Form_Unload(); }
 
 void XMLImport::buildControls()
 {
-    ui::SetFixedTwipsSize(this, kClientWidth, kClientHeight);
     using ui::SetTwipsGeometry;
     ui::AddDialogHeader(this, kClientWidth, 900, QStringLiteral("CorvessaXML数据全部追加导入"), QRect(240, 120, 5800, 300));
     auto* text = new QLabel(QStringLiteral("请指定导入XML文件路径，然后进行数据导入。"), this);
@@ -70,7 +66,7 @@ void XMLImport::buildControls()
 
 void XMLImport::Form_Load()
 {
-    ui::CenterOnScreen(this, kOuterWidth, kOuterHeight);
+    ui::CenterFixedDialog(this, kClientWidth, kClientHeight);
     status_.emplace(QString(), QStringLiteral("XML数据追加导入..."));
 }
 

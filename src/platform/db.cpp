@@ -319,14 +319,14 @@ const Value& Recordset::field(const QString& name) const
 {
     const int i = columnIndex(name);
     if (i < 0)
-        fail(3265, platform::msg::ItemNotFound(name));
+        fail(platform::err::kItemNotFound, platform::msg::ItemNotFound(name));
     return field(i);
 }
 
 const Value& Recordset::field(int index) const
 {
     if (eof())
-        fail(3021, platform::msg::NoCurrentRecord());
+        fail(platform::err::kNoCurrentRecord, platform::msg::NoCurrentRecord());
     return rows_[pos_].at(static_cast<size_t>(index));
 }
 
@@ -334,7 +334,7 @@ TypeCode Recordset::fieldType(const QString& name) const
 {
     const int i = columnIndex(name);
     if (i < 0)
-        fail(3265, platform::msg::ItemNotFound(name));
+        fail(platform::err::kItemNotFound, platform::msg::ItemNotFound(name));
     return columns_[static_cast<size_t>(i)].type;
 }
 
@@ -720,7 +720,7 @@ Value Connection::convertForColumn(const QString& table, const QString& column, 
         if (c.name.compare(column, Qt::CaseInsensitive) == 0)
             col = &c;
     if (!col)
-        fail(3265, msg::NoSuchColumn(table, column));
+        fail(platform::err::kItemNotFound, msg::NoSuchColumn(table, column));
     return ConvertForColumn(*col, v, table);
 }
 
@@ -730,7 +730,7 @@ Value ConvertForColumn(const Column& column, const Value& v, const QString& tabl
     if (v.isNull())
         return v;
     const auto mismatch = [&]() -> Value {
-        fail(13, msg::CannotStore(v.toText(), table, column.name));
+        fail(platform::err::kTypeMismatch, msg::CannotStore(v.toText(), table, column.name));
     };
     if (col->type == adBoolean)
         return Value(static_cast<int64_t>(v.isNumber() || textrules::StrictNumber(v.toText()) ? (v.toDouble() != 0) : [&] {
@@ -758,7 +758,7 @@ Value ConvertForColumn(const Column& column, const Value& v, const QString& tabl
         case adUnsignedTinyInt: {
             const int64_t b = textrules::ToShort(d);
             if (b < 0 || b > 255)
-                fail(6, msg::ByteOverflow(v.toText()));
+                fail(platform::err::kOverflow, msg::ByteOverflow(v.toText()));
             return Value(b);
         }
         case adSingle:

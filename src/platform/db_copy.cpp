@@ -71,7 +71,7 @@ CopyPlan PlanCopy(const Connection& target, const QString& table, const std::vec
         if (match == ColumnMatch::ByPosition) {
             // A file whose columns stand in another order would fill the wrong columns: refuse it.
             if (i >= sourceColumns.size() || sourceColumns[i].name.compare(pc.target.name, Qt::CaseInsensitive) != 0)
-                fail(3265, msg::SourceColumnMissing(table, pc.target.name, static_cast<int>(i) + 1));
+                fail(platform::err::kItemNotFound, msg::SourceColumnMissing(table, pc.target.name, static_cast<int>(i) + 1));
             pc.source = static_cast<int>(i);
         } else {
             for (size_t s = 0; s < sourceColumns.size(); ++s)
@@ -257,7 +257,8 @@ void ReplaceThroughPart(const QString& target, const std::function<void(const QS
                             std::filesystem::path(target.toStdU16String()), ec);
     if (ec) {
         QFile::remove(part);
-        throw platform::AppError(75, QString::fromUtf8(platform::kAppSource), replaceFailure);
+        throw platform::AppError(platform::err::kPathFileAccess, QString::fromUtf8(platform::kAppSource),
+                                 replaceFailure);
     }
 }
 

@@ -18,6 +18,31 @@ private:
     QString description_;
 };
 
+// The error numbers the program raises and checks: those of the run-time it mirrors, so that its
+// error boxes show the numbers the clerks and the help pages know.
+namespace err {
+inline constexpr long kNoNumber = -1;             // a failure that brings no number of its own
+inline constexpr long kInvalidCall = 5;           // invalid procedure call or argument
+inline constexpr long kOverflow = 6;
+inline constexpr long kTypeMismatch = 13;
+inline constexpr long kFileNotFound = 53;
+inline constexpr long kDeviceIo = 57;
+inline constexpr long kPathFileAccess = 75;
+inline constexpr long kInvalidUseOfNull = 94;
+inline constexpr long kCannotCreateObject = 429;
+inline constexpr long kNoExpectedInterface = 430;
+inline constexpr long kEntryPointMissing = 453;
+inline constexpr long kPrinterError = 482;
+inline constexpr long kNoCurrentRecord = 3021;
+inline constexpr long kNoSuchTable = 3078;        // the input table or query cannot be found
+inline constexpr long kUnknownTargetField = 3127; // an INSERT INTO names a field the table lacks
+inline constexpr long kItemNotFound = 3265;
+inline constexpr long kObjectClosed = 3704;
+inline constexpr long kConnectionUnusable = 3709;
+inline constexpr long kIndexOutOfBounds = 35600;
+inline constexpr long kKeyNotUnique = 35602;
+} // namespace err
+
 // The program's own source name in error boxes.
 inline const char* kAppSource = "Quenlow";
 

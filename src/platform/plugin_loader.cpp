@@ -42,7 +42,7 @@ std::shared_ptr<Plugin> Plugin::Load(const QString& name, const QString& folder)
         return held;
     auto library = std::make_unique<QLibrary>(base);
     if (!library->load())
-        throw AppError(53, QString::fromUtf8(kAppSource), msg::FileNotFound(name));
+        throw AppError(platform::err::kFileNotFound, QString::fromUtf8(kAppSource), msg::FileNotFound(name));
     std::shared_ptr<Plugin> plugin(new Plugin(name, std::move(library)));
     loaded()[base] = plugin;
     return plugin;
@@ -52,7 +52,7 @@ void* Plugin::function(const char* symbol) const
 {
     if (QFunctionPointer f = library_->resolve(symbol))
         return reinterpret_cast<void*>(f);
-    throw AppError(453, QString::fromUtf8(kAppSource),
+    throw AppError(platform::err::kEntryPointMissing, QString::fromUtf8(kAppSource),
                    msg::EntryPointMissing(QString::fromUtf8(symbol), name_));
 }
 

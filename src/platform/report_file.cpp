@@ -80,7 +80,7 @@ void ReportWriter::commit()
 
 void ReportWriter::fail() const
 {
-    throw platform::AppError(75, QString::fromUtf8(platform::kAppSource),
+    throw platform::AppError(platform::err::kPathFileAccess, QString::fromUtf8(platform::kAppSource),
                              platform::msg::PathAccessError(path_));
 }
 

@@ -69,10 +69,10 @@ template <typename T>
 static T RoundHalfEven(double value)
 {
     if (std::isnan(value))
-        throw platform::AppError(6, platform::kAppSource, platform::msg::Overflow());
+        throw platform::AppError(platform::err::kOverflow, platform::kAppSource, platform::msg::Overflow());
     const double r = std::nearbyint(value); // the default rounding mode sends halves to the even neighbour
     if (r < static_cast<double>(std::numeric_limits<T>::min()) || r > static_cast<double>(std::numeric_limits<T>::max()))
-        throw platform::AppError(6, platform::kAppSource, platform::msg::Overflow());
+        throw platform::AppError(platform::err::kOverflow, platform::kAppSource, platform::msg::Overflow());
     return static_cast<T>(r);
 }
 

@@ -111,7 +111,7 @@ void ShowError(const std::exception& e)
     if (const auto* app = dynamic_cast<const platform::AppError*>(&e))
         ShowError(app->number(), app->source(), app->description());
     else
-        ShowError(-1, QString::fromUtf8(platform::kAppSource), QString::fromUtf8(e.what()));
+        ShowError(platform::err::kNoNumber, QString::fromUtf8(platform::kAppSource), QString::fromUtf8(e.what()));
 }
 
 } // namespace ui

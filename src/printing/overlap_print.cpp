@@ -84,7 +84,8 @@ void PrintOverlapRows(printer::Surface& target, db::Connection& conn, const QStr
             // it stands as a group of its own with an empty name and caption.
             const bool unreadable = !mineralValue || !objectValue;
             if (unreadable)
-                errors.report(94, platform::msg::InvalidUseOfNull(QStringLiteral("压覆储量行的矿产或统计对象")));
+                errors.report(platform::err::kInvalidUseOfNull,
+                              platform::msg::InvalidUseOfNull(QStringLiteral("压覆储量行的矿产或统计对象")));
             const int32_t mineral = unreadable ? 0 : textrules::ToLong(*mineralValue);
             const int16_t object = unreadable ? 0 : textrules::ToShort(*objectValue);
             const QString name = unreadable ? QString() : lookups->mineralName(mineral);
@@ -159,7 +160,7 @@ bool PrintOverlapList(printer::Surface& target, db::Connection& conn, const QStr
         target.endDoc();
     const bool written = target.endCommand();
     if (!written && !target.cancelled())
-        errors.report(482, target.errorText());
+        errors.report(platform::err::kPrinterError, target.errorText());
     return written && !errors.any();
 }
 
@@ -168,7 +169,7 @@ void RegisterOverlapPrinter()
     reserves::SetOverlapPrinter([] {
         if (!MAINBAS::vars.AdoConn) {
             PrintoutErrors errors;
-            errors.report(3709, platform::msg::ConnectionUnusable());
+            errors.report(platform::err::kConnectionUnusable, platform::msg::ConnectionUnusable());
             return false;
         }
         return PrintOverlapList(printer::Current(), *MAINBAS::vars.AdoConn, myvbs::vars.CurrentRegNumber,

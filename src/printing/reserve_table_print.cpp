@@ -29,7 +29,8 @@ QString q(const char* identifier) { return db::QuoteIdentifier(QString::fromUtf8
 double numberOf(const db::Value& v)
 {
     if (v.isNull())
-        throw platform::AppError(94, QString::fromUtf8(platform::kAppSource), platform::msg::InvalidUseOfNull());
+        throw platform::AppError(platform::err::kInvalidUseOfNull,
+                                 QString::fromUtf8(platform::kAppSource), platform::msg::InvalidUseOfNull());
     return v.toDouble();
 }
 
@@ -167,7 +168,7 @@ std::vector<ClassCells> ordinaryLines(db::Connection& conn, const QString& regNu
     const auto type = textrules::StrictNumber(block.oreType);
     const auto grade = textrules::StrictNumber(block.oreGrade);
     if (!type || !grade)
-        throw platform::AppError(13, QString::fromUtf8(platform::kAppSource),
+        throw platform::AppError(platform::err::kTypeMismatch, QString::fromUtf8(platform::kAppSource),
                                  platform::msg::TypeMismatch(QStringLiteral("矿石类型或品级"),
                                                              block.oreType + u'/' + block.oreGrade));
     QStringList columns;

@@ -73,7 +73,7 @@ int32_t codeNumber(const QString& text, const char* what)
 {
     const auto n = textrules::StrictNumber(text);
     if (!n)
-        throw platform::AppError(13, QString::fromUtf8(platform::kAppSource),
+        throw platform::AppError(platform::err::kTypeMismatch, QString::fromUtf8(platform::kAppSource),
                                  platform::msg::TypeMismatch(QString::fromUtf8(what), text));
     return textrules::ToLong(*n);
 }

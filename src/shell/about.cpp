@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kOuterWidth = 5880;
-constexpr int kOuterHeight = 3765;
 constexpr int kClientWidth = 5790;
 constexpr int kClientHeight = 3360;
 
@@ -32,15 +30,13 @@ QLabel* makeText(const QString& text, const QString& family, double points, bool
 About::About(QWidget* parent)
     : QDialog(parent, ui::kFixedDialogFlags)
 {
-    setObjectName(QStringLiteral("About"));
-    setWindowTitle(QStringLiteral("关于Corvessa"));
+    ui::SetUpFixedDialog(this, QStringLiteral("About"), QStringLiteral("关于Corvessa"), kClientWidth, kClientHeight);
     buildControls();
     Form_Load();
 }
 
 void About::buildControls()
 {
-    ui::SetFixedTwipsSize(this, kClientWidth, kClientHeight);
     using ui::SetTwipsGeometry;
 
     QWidget* band = ui::AddWhiteBand(this, 0, 0, kClientWidth, 960);
@@ -85,7 +81,7 @@ void About::buildControls()
 
 void About::Form_Load()
 {
-    ui::CenterOnScreen(this, kOuterWidth, kOuterHeight);
+    ui::CenterFixedDialog(this, kClientWidth, kClientHeight);
 }
 
 void About::COMMAND1_Click() { close(); }

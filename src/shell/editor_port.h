@@ -17,11 +17,13 @@ public:
     // nor saves: the pages show what is stored afterwards. A caller about to change data settles the
     // clerk's edits first (SettleUnsavedEdits, or SettleEditorEdits below).
     // Rebuilds the navigation for the current mode and filter, reselects and reloads CurrentRegNumber.
-    virtual void cobNavigate_Click() = 0;
+    virtual void RefreshNavigation() = 0;
     // Lists every registration in the mode "登记号", without filter, selection or load.
-    virtual void Get_Data_All() = 0;
-    virtual void clear_data() = 0;
-    virtual void TvmDataList_NodeClick() = 0;
+    virtual void ListAll() = 0;
+    // Empties every box, table and the sketch map of the pages.
+    virtual void ClearPages() = 0;
+    // Loads the navigation list's selected node into the pages, which the caller selected first.
+    virtual void LoadSelected() = 0;
     // Carries out a pending block command of a coordinate grid (from the main window's pop-up menu).
     virtual void RunGridEditCommand() = 0;
     // Redraws the sketch map after a map option changed.

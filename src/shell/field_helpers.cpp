@@ -91,7 +91,7 @@ QString formatMaxDecimals(double value, int decimals)
 
 Field FieldOf(const db::Recordset& rs, const QString& column) { return Field{rs.fieldType(column), rs.field(column)}; }
 
-int16_t FieldTypeClass(int32_t typeCode)
+FieldClass FieldTypeClass(int32_t typeCode)
 {
     switch (typeCode) {
     case db::adSmallInt:
@@ -101,17 +101,17 @@ int16_t FieldTypeClass(int32_t typeCode)
     case db::adDecimal:
     case db::adBigInt:
     case db::adNumeric:
-        return 1;
+        return kNumericClass;
     case db::adDate:
     case db::adDBDate:
     case db::adDBTime:
     case db::adDBTimeStamp:
-        return 2;
+        return kDateClass;
     case db::adLongVarChar:
     case db::adLongVarWChar:
-        return 3;
+        return kMemoClass;
     default:
-        return 0;
+        return kOtherClass;
     }
 }
 
@@ -121,7 +121,7 @@ QString FieldText(const Field& field)
         return memoText(field.value);
     if (field.value.isNull())
         return {};
-    if (FieldTypeClass(field.type) == 2 && field.value.kind() == db::Value::Kind::Text) {
+    if (FieldTypeClass(field.type) == kDateClass && field.value.kind() == db::Value::Kind::Text) {
         if (const auto dt = textrules::ParseDateTime(field.value.toText()))
             return dateText(*dt);
     }
@@ -133,13 +133,13 @@ QString FieldText(const db::Recordset& rs, const QString& column) { return Field
 QString FieldValueToText(int32_t typeCode, const Field& field)
 {
     switch (FieldTypeClass(typeCode)) {
-    case 1: {
+    case kNumericClass: {
         if (field.value.isNull())
             return {};
         const QString text = valueText(field);
         return text.startsWith(u'.') ? u'0' + text : text;
     }
-    case 2: {
+    case kDateClass: {
         if (field.value.isNull())
             return {};
         const QString text = FieldText(field);
@@ -148,7 +148,7 @@ QString FieldValueToText(int32_t typeCode, const Field& field)
         const QDate d = textrules::ParseDateTime(text)->date();
         return QStringLiteral("%1/%2/%3").arg(d.year(), 4, 10, QLatin1Char('0')).arg(d.month()).arg(d.day());
     }
-    case 3:
+    case kMemoClass:
         return memoText(field.value);
     default:
         if (isText(typeCode))
@@ -165,14 +165,14 @@ QString FieldValueToText(int32_t typeCode, const db::Recordset& rs, const QStrin
 std::optional<db::Value> TextToFieldValue(int32_t typeCode, const QString& text)
 {
     switch (FieldTypeClass(typeCode)) {
-    case 1:
+    case kNumericClass:
         // The column's own conversion refuses a text that is not a number, when the caller stores it.
         return text.isEmpty() ? db::Value() : db::Value(text);
-    case 2:
+    case kDateClass:
         if (!myvbs::IsValidDate(text))
             return db::Value();
         return db::Value(textrules::ParseDateTime(text)->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    case 3:
+    case kMemoClass:
         return db::Value(text);
     default:
         if (isText(typeCode))

@@ -18,8 +18,12 @@ struct Field {
 // The named field of the current row; an unknown name or a recordset past its end throws AppError.
 Field FieldOf(const db::Recordset& rs, const QString& column);
 
-// 1 numeric, 2 date, 3 memo, 0 text and every other code (yes/no, byte and currency among them).
-int16_t FieldTypeClass(int32_t typeCode);
+// The class of a column's type code: what decides how a value shows as text, is stored from text,
+// and whether a copy between two columns keeps it.
+enum FieldClass : int16_t { kOtherClass = 0, kNumericClass = 1, kDateClass = 2, kMemoClass = 3 };
+
+// Numeric, date or memo; kOtherClass for text and every other code (yes/no, byte and currency among them).
+FieldClass FieldTypeClass(int32_t typeCode);
 
 // The value as text: the empty text for Null and for an empty memo; numbers without grouping,
 // dates as "YYYY/M/D" (with " H:MM:SS" when they carry a time of day).

@@ -38,10 +38,10 @@ CodeGrid ReadCodeTable(const db::Connection* conn, const QString& table)
     const QString source = QString::fromUtf8(platform::kAppSource);
     // The name goes into the SQL text, so only the offered tables are accepted.
     if (!CodeTableNames().contains(table))
-        throw platform::AppError(3078, source,
+        throw platform::AppError(platform::err::kNoSuchTable, source,
                                  shell::msg::NotACodeTable(table));
     if (!conn)
-        throw platform::AppError(3704, source, platform::msg::ObjectClosed());
+        throw platform::AppError(platform::err::kObjectClosed, source, platform::msg::ObjectClosed());
 
     const db::Recordset rs = conn->query(QStringLiteral("select * from ") + db::QuoteIdentifier(table));
     CodeGrid grid;
@@ -147,10 +147,7 @@ private:
 
 namespace {
 
-// The window's outer size in twips, title bar and borders included; the client area is what the
-// window system leaves of it.
-constexpr int kOuterWidth = 8385;
-constexpr int kOuterHeight = 5085;
+// The window's client area in twips; its title bar and borders come on top.
 constexpr int kClientWidth = 8295;
 constexpr int kClientHeight = 4680;
 
@@ -159,8 +156,7 @@ constexpr int kClientHeight = 4680;
 FrmCode::FrmCode(QWidget* parent)
     : QDialog(parent, ui::kFixedDialogFlags)
 {
-    setObjectName(QStringLiteral("FrmCode"));
-    setWindowTitle(QStringLiteral("数据词表"));
+    ui::SetUpFixedDialog(this, QStringLiteral("FrmCode"), QStringLiteral("数据词表"), kClientWidth, kClientHeight);
     buildControls();
     Form_Load();
 }
@@ -169,7 +165,6 @@ FrmCode::~FrmCode() { Form_Unload(); }
 
 void FrmCode::buildControls()
 {
-    ui::SetFixedTwipsSize(this, kClientWidth, kClientHeight);
     using ui::SetTwipsGeometry;
 
     const ui::DialogHeader header = ui::AddDialogHeader(this, kClientWidth, 780, QStringLiteral("固体资源储量数据词表"),
@@ -253,7 +248,7 @@ bool FrmCode::eventFilter(QObject* watched, QEvent* event)
 
 void FrmCode::Form_Load()
 {
-    ui::CenterOnScreen(this, kOuterWidth, kOuterHeight);
+    ui::CenterFixedDialog(this, kClientWidth, kClientHeight);
     status_.emplace(QStringLiteral("CODE"), QStringLiteral("数据词表浏览..."));
 
     FillCodeTableList();

@@ -29,8 +29,6 @@
 namespace {
 
 // The window's outer size in twips; the client area is what title bar and borders leave of it.
-constexpr int kOuterWidth = 6735;
-constexpr int kOuterHeight = 3735;
 constexpr int kClientWidth = 6645;
 constexpr int kClientHeight = 3330;
 
@@ -40,7 +38,7 @@ const QString kNotOpenable = QStringLiteral("指定的数据库文件打开出�
 db::Connection& adoConn()
 {
     if (!MAINBAS::vars.AdoConn)
-        throw platform::AppError(3704, QString::fromUtf8(platform::kAppSource),
+        throw platform::AppError(platform::err::kObjectClosed, QString::fromUtf8(platform::kAppSource),
                                  platform::msg::ObjectClosed());
     return *MAINBAS::vars.AdoConn;
 }
@@ -63,8 +61,7 @@ QPlainTextEdit* makePathBox(QWidget* parent, const char* name)
 FrmPara::FrmPara(QWidget* parent)
     : QDialog(parent, ui::kFixedDialogFlags)
 {
-    setObjectName(QStringLiteral("FrmPara"));
-    setWindowTitle(QStringLiteral("参数设置"));
+    ui::SetUpFixedDialog(this, QStringLiteral("FrmPara"), QStringLiteral("参数设置"), kClientWidth, kClientHeight);
     buildControls();
     Form_Load();
 }
@@ -73,7 +70,6 @@ FrmPara::~FrmPara() { Form_Unload(); }
 
 void FrmPara::buildControls()
 {
-    ui::SetFixedTwipsSize(this, kClientWidth, kClientHeight);
     using ui::SetTwipsGeometry;
 
     const ui::DialogHeader header = ui::AddDialogHeader(this, kClientWidth, 600, QStringLiteral("系统参数设置"),
@@ -166,7 +162,7 @@ void FrmPara::mousePressEvent(QMouseEvent* event)
 
 void FrmPara::Form_Load()
 {
-    ui::CenterOnScreen(this, kOuterWidth, kOuterHeight);
+    ui::CenterFixedDialog(this, kClientWidth, kClientHeight);
     status_.emplace(QStringLiteral("PARA"), QStringLiteral("参数设置..."));
 
     auto& v = myvbs::vars;
@@ -231,7 +227,7 @@ void FrmPara::ReadProvinceFromDb()
 {
     try {
         if (!testConn_)
-            throw platform::AppError(3704, QString::fromUtf8(platform::kAppSource),
+            throw platform::AppError(platform::err::kObjectClosed, QString::fromUtf8(platform::kAppSource),
                                      platform::msg::ObjectClosed());
         if (const auto text = parameters::ReadProvinceText(*testConn_))
             Text1->setText(*text);

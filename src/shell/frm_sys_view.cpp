@@ -33,8 +33,6 @@ void ApplyNavViewMode(const QString& chosen, const QString& modeAtOpening)
 
 namespace {
 
-constexpr int kOuterWidth = 3600;
-constexpr int kOuterHeight = 1965;
 constexpr int kClientWidth = 3510;
 constexpr int kClientHeight = 1560;
 
@@ -43,8 +41,7 @@ constexpr int kClientHeight = 1560;
 FrmSysView::FrmSysView(QWidget* parent)
     : QDialog(parent, ui::kFixedDialogFlags)
 {
-    setObjectName(QStringLiteral("FrmSysView"));
-    setWindowTitle(QStringLiteral("系统选项"));
+    ui::SetUpFixedDialog(this, QStringLiteral("FrmSysView"), QStringLiteral("系统选项"), kClientWidth, kClientHeight);
     buildControls();
     Form_Load();
 }
@@ -53,7 +50,6 @@ FrmSysView::~FrmSysView() { Form_Unload(); }
 
 void FrmSysView::buildControls()
 {
-    ui::SetFixedTwipsSize(this, kClientWidth, kClientHeight);
     using ui::SetTwipsGeometry;
 
     auto* frame = new QGroupBox(QStringLiteral("显示方式"), this);
@@ -81,7 +77,7 @@ void FrmSysView::buildControls()
 
 void FrmSysView::Form_Load()
 {
-    ui::CenterOnScreen(this, kOuterWidth, kOuterHeight);
+    ui::CenterFixedDialog(this, kClientWidth, kClientHeight);
     status_.emplace(QStringLiteral("SYS"), QStringLiteral("系统选项..."));
     // Every value but "0" (none at all included) means names.
     if (myvbs::vars.ViewConfig.NavViewMode == QStringLiteral("0")) {

@@ -44,6 +44,21 @@ void SetMainWindow(MainWindowPort* port);
 
 inline const char* kIdleText = "待命...";
 
+// The menus other windows reach by name: the registration menu on the menu bar, the pop-up menu of
+// a coordinate grid and that of the sketch map's options.
+inline const char* kRegistrationMenu = "MENU_DJ";
+inline const char* kGridEditMenu = "EDIT_MENU";
+inline const char* kMapOptionsMenu = "draw";
+
+// The items of the registration menu that follow the toolbar's buttons and the registered windows.
+enum RegistrationMenuItem : int {
+    kNewRegistrationItem = 0,
+    kSaveItem = 2,
+    kDeleteItem = 3,
+    kPrintItem = 5,
+    kBatchPrintItem = 6,
+};
+
 // The protocol of a dialog while it is open: press a toolbar button (when one is named) and write
 // status panel 1; on closing release the button and, unless told to leave it, write "待命..." back.
 class DialogStatusScope {

@@ -196,7 +196,7 @@ bool SwitchRegistrationDb(const QString& path, const QString& provinceBoxText, b
         MAINBAS::LoadSystemParameters();
         // The registration on the pages belongs to the old database.
         shell::Editor()->ForgetRegistration();
-        shell::Editor()->Get_Data_All();
+        shell::Editor()->ListAll();
     }
 
     v.TjkConfig = myvbs::TjkConfigT{};

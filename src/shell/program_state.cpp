@@ -16,7 +16,8 @@ Vars vars;
 db::Connection& SharedConnection()
 {
     if (!vars.AdoConn)
-        throw platform::AppError(3709, QStringLiteral("Database"), platform::msg::ConnectionUnusable());
+        throw platform::AppError(platform::err::kConnectionUnusable, QStringLiteral("Database"),
+                                 platform::msg::ConnectionUnusable());
     return *vars.AdoConn;
 }
 } // namespace MAINBAS

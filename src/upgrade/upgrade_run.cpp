@@ -62,7 +62,7 @@ void SyncFile(const QString& path)
         const int err = errno;
         if (fd >= 0)
             ::close(fd);
-        Fail(57, upgrade::msg::CannotSync(path, QString::fromLocal8Bit(std::strerror(err))));
+        Fail(platform::err::kDeviceIo, upgrade::msg::CannotSync(path, QString::fromLocal8Bit(std::strerror(err))));
     }
     ::close(fd);
 }
@@ -85,7 +85,7 @@ void RequireKnownColumns(const db::Connection& source, const db::Connection& cop
             return t.name.compare(c.name, Qt::CaseInsensitive) == 0;
         });
         if (!known)
-            Fail(3127, upgrade::msg::SourceColumnUnknown(table, c.name));
+            Fail(platform::err::kUnknownTargetField, upgrade::msg::SourceColumnUnknown(table, c.name));
     }
 }
 
@@ -159,18 +159,18 @@ QString CreateWorkCopy(const QString& beside)
     const QString templatePath = MAINBAS::TemplatePath();
     QFile source(templatePath);
     if (!QFileInfo(templatePath).isFile() || !source.open(QIODevice::ReadOnly))
-        Fail(53, upgrade::msg::TemplateUnreadable(templatePath));
+        Fail(platform::err::kFileNotFound, upgrade::msg::TemplateUnreadable(templatePath));
     const QString path = StripPathName(beside) + WorkCopyName(program::Now());
     QFile copy(path);
     // Never over an existing file: the work copy is ours alone until it replaces the target.
     if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        Fail(75, upgrade::msg::WorkCopyNotCreated(path, copy.errorString()));
+        Fail(platform::err::kPathFileAccess, upgrade::msg::WorkCopyNotCreated(path, copy.errorString()));
     const QByteArray bytes = source.readAll();
     const bool written = copy.write(bytes) == bytes.size() && copy.flush();
     copy.close();
     if (!written || source.error() != QFileDevice::NoError) {
         QFile::remove(path);
-        Fail(75, upgrade::msg::WorkCopyNotWritten(path));
+        Fail(platform::err::kPathFileAccess, upgrade::msg::WorkCopyNotWritten(path));
     }
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                     QFileDevice::ReadOther);
@@ -425,7 +425,8 @@ void ReplaceWithCopy(const QString& copyPath, const QString& targetPath)
         ::chmod(copy.constData(), old.st_mode & 07777);
     // One step: at every moment the target path holds either the old file or the whole new one.
     if (::rename(copy.constData(), target.constData()) != 0)
-        Fail(75, upgrade::msg::CannotReplaceTarget(targetPath, QString::fromLocal8Bit(std::strerror(errno))));
+        Fail(platform::err::kPathFileAccess,
+             upgrade::msg::CannotReplaceTarget(targetPath, QString::fromLocal8Bit(std::strerror(errno))));
     SyncFolder(QFileInfo(targetPath).absolutePath());
 }
 

@@ -22,7 +22,7 @@ protected:
     {
         EditorPageTest::load(0, rights);
         EditorPageTest::load(1, reserves);
-        editor::Services().KNPIC_Paint(*tab_, 3);
+        editor::Services().PaintSketchMap(*tab_, 3);
     }
     QImage page() { return tab_->KNPIC[3]->grab().toImage(); }
     int colored(const QImage& image, QRgb color)

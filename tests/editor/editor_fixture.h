@@ -34,7 +34,7 @@ protected:
             grids << QString::number(grid) + u'=' + myvbs::vars.GridCoordText;
         };
         s.LoadReserveTable = [this](NewTab&, const QString& number) { reserveTables << number; };
-        s.KNPIC_Paint = [this](NewTab&, int page) { paints << page; };
+        s.PaintSketchMap = [this](NewTab&, int page) { paints << page; };
         conn = db::Connection::Open(copyTemplate(path("djk.mdb")));
         MAINBAS::vars.AdoConn = conn;
         main = std::make_unique<testing_support::FakeMainWindow>();

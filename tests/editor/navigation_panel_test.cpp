@@ -374,7 +374,7 @@ TEST_F(NavigationPanelTest, TheCountShownAtEachLoadFollowsEveryChangeOfTheList)
 TEST_F(NavigationPanelTest, OtherWindowsLoadTheNodeTheySelected)
 {
     tab->listTree().select(listNode("1130102242002"));
-    shell::Editor()->TvmDataList_NodeClick();
+    shell::Editor()->LoadSelected();
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("002"));
     EXPECT_EQ(myvbs::vars.CurrentRegNumber, QStringLiteral("1130102242002"));
 }

@@ -23,7 +23,7 @@ const QString kTooOld =
 
 // An editor that records what the switch asks of it, the reload with the database and province it saw.
 struct FakeEditor : testing_support::FakeEditor {
-    void Get_Data_All() override
+    void ListAll() override
     {
         calls << QStringLiteral("all:") + QFileInfo(MAINBAS::vars.AdoConn->path()).fileName() + QStringLiteral(":") +
                      QString::number(myvbs::vars.SysConfig.ProvinceCode);

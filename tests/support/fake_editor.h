@@ -25,10 +25,10 @@ struct FakeEditor : shell::EditorPort {
         myvbs::vars.SaveCheckFailed = !saves;
     }
     void DeleteRegistration() override { calls << QStringLiteral("delete"); }
-    void cobNavigate_Click() override { calls << QStringLiteral("navigate"); }
-    void Get_Data_All() override { calls << QStringLiteral("all"); }
-    void clear_data() override { calls << QStringLiteral("clear"); }
-    void TvmDataList_NodeClick() override { calls << QStringLiteral("node"); }
+    void RefreshNavigation() override { calls << QStringLiteral("navigate"); }
+    void ListAll() override { calls << QStringLiteral("all"); }
+    void ClearPages() override { calls << QStringLiteral("clear"); }
+    void LoadSelected() override { calls << QStringLiteral("node"); }
     void RunGridEditCommand() override { calls << QStringLiteral("grid%1").arg(myvbs::vars.GridEditCommand); }
     void RedrawMap() override { calls << QStringLiteral("redraw"); }
     bool AskToSaveChanges() override

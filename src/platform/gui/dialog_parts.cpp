@@ -2,6 +2,7 @@
 
 #include "twips.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
@@ -40,6 +41,13 @@ QLabel* AddStandardIcon(QWidget* parent, QStyle::StandardPixmap icon, int left, 
     return picture;
 }
 
+void SetUpFixedDialog(QDialog* dialog, const QString& name, const QString& title, int clientWidth, int clientHeight)
+{
+    dialog->setObjectName(name);
+    dialog->setWindowTitle(title);
+    SetFixedTwipsSize(dialog, clientWidth, clientHeight);
+}
+
 DialogHeader AddDialogHeader(QWidget* dialog, int width, int height, const QString& title, const QRect& titlePlace,
                              const std::optional<QFont>& titleFont)
 {
@@ -63,6 +71,19 @@ void CenterOnScreen(QWidget* window, int outerWidth, int outerHeight, ScreenArea
     const QRect r = area == ScreenArea::Available ? screen->availableGeometry() : screen->geometry();
     window->move(r.left() + (r.width() - TwipsToPixelsX(outerWidth)) / 2,
                  r.top() + (r.height() - TwipsToPixelsY(outerHeight)) / 2);
+}
+
+namespace {
+
+// What a fixed dialog's borders and title bar add to its client area.
+constexpr int kFixedFrameWidth = 90;
+constexpr int kFixedFrameHeight = 405;
+
+} // namespace
+
+void CenterFixedDialog(QWidget* dialog, int clientWidth, int clientHeight, ScreenArea area)
+{
+    CenterOnScreen(dialog, clientWidth + kFixedFrameWidth, clientHeight + kFixedFrameHeight, area);
 }
 
 } // namespace ui

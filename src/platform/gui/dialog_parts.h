@@ -7,6 +7,7 @@
 #include <QStyle>
 #include <optional>
 
+class QDialog;
 class QLabel;
 class QRect;
 class QString;
@@ -27,6 +28,10 @@ QFrame* AddLine(QWidget* parent, int left, int top, int width, int height, QFram
 // A square picture of one of the style's standard icons, at the given place and size.
 QLabel* AddStandardIcon(QWidget* parent, QStyle::StandardPixmap icon, int left, int top, int size);
 
+// The start of every fixed dialog's constructor: its object name (the window registry and the tests
+// find it by that name), its title, and its client area of width by height twips (SetFixedTwipsSize).
+void SetUpFixedDialog(QDialog* dialog, const QString& name, const QString& title, int clientWidth, int clientHeight);
+
 // The white band across the top of a dialog, with its title in bold and a sunken line under it.
 struct DialogHeader {
     QWidget* band;
@@ -44,5 +49,9 @@ enum class ScreenArea { Available, Whole };
 // Centres a window of this outer size (title bar and borders included) on its parent's screen, or
 // on the primary screen without a parent.
 void CenterOnScreen(QWidget* window, int outerWidth, int outerHeight, ScreenArea area = ScreenArea::Available);
+
+// Centres a fixed dialog of this client area by its outer size: its borders and title bar add 90
+// twips across and 405 down.
+void CenterFixedDialog(QWidget* dialog, int clientWidth, int clientHeight, ScreenArea area = ScreenArea::Available);
 
 } // namespace ui

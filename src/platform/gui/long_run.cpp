@@ -190,7 +190,7 @@ void LaterBoxes::error(const std::exception& e)
         boxes_.emplace_back([copy = *app] { ShowError(copy); });
     else
         boxes_.emplace_back([what = QString::fromUtf8(e.what())] {
-            ShowError(-1, QString::fromUtf8(platform::kAppSource), what);
+            ShowError(platform::err::kNoNumber, QString::fromUtf8(platform::kAppSource), what);
         });
 }
 
