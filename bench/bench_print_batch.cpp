@@ -46,6 +46,17 @@ public:
     QString pdfPath;
 };
 
+// The recording surface, each job's calls dropped when the job ends: the benchmark counts pages and
+// jobs, and keeping every call of the batch (a few hundred thousand) would be most of its memory.
+class JobRecordingSurface : public printer::RecordingSurface {
+public:
+    void endDoc() override
+    {
+        RecordingSurface::endDoc();
+        calls.clear();
+    }
+};
+
 struct Fixture {
     db::ConnectionPtr conn;
     NewTab* tab = nullptr;
@@ -121,7 +132,7 @@ void PrintBatchRecording(benchmark::State& state, bool throughEditor)
     F().codeTableStatements = 0;
     double pages = 0, jobs = 0;
     for (auto _ : state) {
-        printer::RecordingSurface surface;
+        JobRecordingSurface surface;
         surface.calls.reserve(F().callsPerBatch);
         if (!RunBatch(state, surface, throughEditor))
             break;
@@ -210,13 +221,18 @@ int main(int argc, char** argv)
             bench::BenchMainWindow main;
             NewTab::Open();
             f.tab = NewTab::instance();
+            // Through a cursor, and dropped once the batch is chosen: a recordset of every number would
+            // stay resident beside the editor's list for the whole run.
             QStringList all;
-            const db::Recordset rs = f.conn->query(QStringLiteral("SELECT \"登记号\" FROM \"登记\" ORDER BY \"登记号\""));
-            for (size_t r = 0; r < rs.rowCount(); ++r)
-                all << rs.row(r).at(0).toText();
+            {
+                db::Statement numbers = f.conn->prepare(QStringLiteral("SELECT \"登记号\" FROM \"登记\" ORDER BY \"登记号\""));
+                while (numbers.next())
+                    all << numbers.text(0);
+            }
             const int step = count > 0 ? std::max<int>(1, static_cast<int>(all.size()) / count) : 1;
             for (int i = 0; i < count && i * step < all.size(); ++i)
                 f.batch << all[i * step];
+            all = QStringList();
             if (!f.tab || f.batch.isEmpty()) {
                 std::fprintf(stderr, "the editor did not open on the benchmark database\n");
                 rc = 1;

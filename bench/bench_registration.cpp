@@ -107,7 +107,6 @@ void BM_LoadRegistration(benchmark::State& state)
         F().tab->TvmDataList_NodeClick();
     }
     Failed(state);
-    state.counters["peak_rss_MB"] = bench::PeakRssMb();
 }
 
 // SAVE as the main window runs it on a stored registration with one box changed: the check (grids
@@ -235,6 +234,16 @@ void PrintQueryPlans(db::Connection& conn, const QString& number)
     std::printf("full-table scans among the keyed statements: %d\n\n", scans);
 }
 
+// Each path's own peak: the process's resident memory while it runs.
+benchmark::internal::Benchmark* Register(const char* name, void (*fn)(benchmark::State&))
+{
+    return benchmark::RegisterBenchmark(name, [fn](benchmark::State& state) {
+        bench::ResetPeakRss();
+        fn(state);
+        state.counters["peak_rss_MB"] = bench::PeakRssMb();
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -261,21 +270,23 @@ int main(int argc, char** argv)
             main.resize(1400, 900);
             NewTab::Open();
             f.tab = NewTab::instance();
-            const db::Recordset rs = f.conn->query(QStringLiteral("SELECT \"登记号\" FROM \"登记\" ORDER BY \"登记号\""));
-            for (size_t r = 0; r < rs.rowCount(); ++r)
-                f.numbers.push_back(rs.row(r).at(0).toText());
+            // Through a cursor: a recordset of every number would stay resident beside the editor's list.
+            {
+                db::Statement numbers = f.conn->prepare(QStringLiteral("SELECT \"登记号\" FROM \"登记\" ORDER BY \"登记号\""));
+                while (numbers.next())
+                    f.numbers.push_back(numbers.text(0));
+            }
             if (!f.tab || f.numbers.size() < 2) {
                 std::fprintf(stderr, "the editor did not open on the benchmark database\n");
                 rc = 1;
             } else {
                 f.tab->listTree().tree().find(f.numbers.front()); // the list's keys indexed once
                 PrintQueryPlans(*f.conn, f.numbers[f.numbers.size() / 3]);
-                for (auto* bm : {benchmark::RegisterBenchmark("BM_LoadRegistration", BM_LoadRegistration),
-                                 benchmark::RegisterBenchmark("BM_SaveRegistration", BM_SaveRegistration),
-                                 benchmark::RegisterBenchmark("BM_DeleteRegistration", BM_DeleteRegistration)})
+                for (auto* bm : {Register("BM_LoadRegistration", BM_LoadRegistration),
+                                 Register("BM_SaveRegistration", BM_SaveRegistration),
+                                 Register("BM_DeleteRegistration", BM_DeleteRegistration)})
                     bm->ArgName("reserve_table")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-                for (auto* bm : {benchmark::RegisterBenchmark("BM_SaveRows", BM_SaveRows),
-                                 benchmark::RegisterBenchmark("BM_DeleteRows", BM_DeleteRows)})
+                for (auto* bm : {Register("BM_SaveRows", BM_SaveRows), Register("BM_DeleteRows", BM_DeleteRows)})
                     bm->Unit(benchmark::kMillisecond);
                 benchmark::RunSpecifiedBenchmarks();
                 std::printf("registrations: %zu, deleted by the runs: %zu (budget 20 ms for a load, a save, a delete)\n",

@@ -403,11 +403,17 @@ int main(int argc, char** argv)
             {"BM_SaveReserveDialog", BM_SaveReserveDialog}, {"BM_BareSaveStatements", BM_BareSaveStatements},
             {"BM_OreTypeChoice", BM_OreTypeChoice},         {"BM_BareOreTypeStatements", BM_BareOreTypeStatements},
         };
-        for (const auto& [name, fn] : benchmarks) {
-            benchmark::RegisterBenchmark(name, [fn](benchmark::State& s) { fn(s, true); })->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark((std::string(name) + "_OldDb").c_str(), [fn](benchmark::State& s) { fn(s, false); })
-                ->Unit(benchmark::kMillisecond);
-        }
+        for (const auto& [name, fn] : benchmarks)
+            for (const bool withIndex : {true, false}) {
+                // Each path's own peak: the process's resident memory while it runs.
+                const auto run = [fn, withIndex](benchmark::State& s) {
+                    bench::ResetPeakRss();
+                    fn(s, withIndex);
+                    s.counters["peak_rss_MB"] = bench::PeakRssMb();
+                };
+                benchmark::RegisterBenchmark((std::string(name) + (withIndex ? "" : "_OldDb")).c_str(), run)
+                    ->Unit(benchmark::kMillisecond);
+            }
         const auto times = bench::RunSpecifiedBenchmarksTimed();
         bench::PrintBudgetRatios(times, {{"BM_LoadEditRows", "BM_BareOpenStatements"},
                                          {"BM_SaveReserveDialog", "BM_BareSaveStatements"},

@@ -8,6 +8,8 @@
 #include "run_pulse.h"
 #include "text_rules.h"
 
+#include <QHash>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,20 @@ std::optional<double> StoredNumberValue(double value)
     // A whole number below 10^15 has at most 15 digits: its text is exact.
     if (std::fabs(value) < 1e15 && value == std::trunc(value))
         return value;
+    // Where the shortest text that reads back as the value has at most 15 significant digits, the
+    // 15-digit text is that text (its zeros aside) and reads back as the value itself: the rounding
+    // to 15 digits moves a double by far less than half a step of the 15th digit. Between 1e-4 and
+    // 1e14 that text takes no exponent.
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e-4 && magnitude < 1e14) {
+        char shortest[40];
+        const auto end = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
+        int digits = 0;
+        for (const char* c = shortest; c != end && *c != 'e'; ++c)
+            digits += *c >= '0' && *c <= '9';
+        if (digits <= 15)
+            return value;
+    }
     char text[40];
     std::snprintf(text, sizeof text, "%.15g", value);
     if (std::strpbrk(text, "eEnN") != nullptr)
@@ -87,12 +103,28 @@ public:
         if (it == index_.end())
             throw platform::AppError(platform::err::kItemNotFound,
                                      QString::fromUtf8(platform::kAppSource), platform::msg::ItemNotFound(name));
-        return it->second;
+        return it.value();
     }
     KCUTIL::Field field(int i) const { return {types_[i], st_.value(i)}; }
     KCUTIL::Field field(const QString& name) const { return field(indexOf(name)); }
     QString text(int i) const { return KCUTIL::FieldText(field(i)); }
     QString text(const QString& name) const { return text(indexOf(name)); }
+    // Whether the field's text is empty, without making it: a Null or an empty text (a number always
+    // has digits, a date that reads as one too).
+    bool textEmpty(int i) const
+    {
+        switch (st_.kind(i)) {
+        case db::Value::Kind::Null:
+            return true;
+        case db::Value::Kind::Integer:
+        case db::Value::Kind::Real:
+            return false;
+        case db::Value::Kind::Text:
+            return st_.utf8(i).isEmpty();
+        default:
+            return text(i).isEmpty();
+        }
+    }
     bool isNull(const QString& name) const { return st_.value(indexOf(name)).isNull(); }
     // The value as a number; empty for Null. A text that is not a number is a type mismatch.
     std::optional<double> number(const QString& name) const
@@ -116,14 +148,14 @@ public:
     QString textOrEmpty(const QString& name) const
     {
         const auto it = index_.find(name);
-        return it == index_.end() ? QString() : text(it->second);
+        return it == index_.end() ? QString() : text(it.value());
     }
 
 private:
     db::Statement& st_;
     std::vector<QString> names_;
     std::vector<db::TypeCode> types_;
-    std::map<QString, int> index_;
+    QHash<QString, int> index_;
 };
 
 // A rule's test: true when the row fails it. A test that throws has failed too.
@@ -174,7 +206,7 @@ Rule Coordinate(const char* column, std::set<int> lengths, const char* empty, co
     const QString col = QString::fromUtf8(column);
     Rule rule;
     rule.tests = {
-        {empty, [col](const Row& r, StepErrors&) { return r.text(col).isEmpty(); }},
+        {empty, [col](const Row& r, StepErrors&) { return r.textEmpty(r.indexOf(col)); }},
         {zero, [col](const Row& r, StepErrors&) { return r.number(col) == 0.0; }},
         {wrong, [col, lengths](const Row& r, StepErrors&) {
              const QString t = r.text(col);
@@ -465,7 +497,7 @@ bool RequiredColumnsPass(db::Connection& conn, const Step& step, SectionWriter& 
         while (st.next()) {
             QStringList empty;
             for (int i : checked)
-                if (row.text(i).isEmpty())
+                if (row.textEmpty(i))
                     empty << row.names()[i];
             if (!empty.isEmpty()) {
                 QString rest = QStringLiteral("、") + first + u'(' + row.text(0);

@@ -3,10 +3,14 @@
 #include "db_copy.h"
 #include "field_copy_rule.h"
 #include "field_helpers.h"
+#include "run_pulse.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <map>
 #include <optional>
+#include <utility>
 
 namespace import_all {
 
@@ -50,6 +54,348 @@ private:
     std::optional<int64_t> before_;
 };
 
+// The import file attached to the target, so that a table whose rows need no per-row work is copied
+// by one INSERT … SELECT. Not attached (every table goes row by row) when the target is inside a
+// transaction already, the source is held in memory (a loaded Access file) or is the target's own
+// file.
+const QString kSourceAlias = QStringLiteral("ql_append_source");
+
+QString MainFile(const db::Connection& conn)
+{
+    const db::Recordset rs = conn.query(QStringLiteral("PRAGMA database_list"));
+    for (size_t i = 0; i < rs.rowCount(); ++i)
+        if (rs.row(i).at(1).toText() == QLatin1String("main"))
+            return rs.row(i).at(2).toText();
+    return {};
+}
+
+class AttachedSource {
+public:
+    AttachedSource(const db::Connection& source, db::Connection& target) : target_(target)
+    {
+        try {
+            const QString file = MainFile(source);
+            // Inside the caller's transaction the file could be attached but not detached again.
+            if (target.inTransaction() || file.isEmpty() ||
+                QFileInfo(file).canonicalFilePath() == QFileInfo(MainFile(target)).canonicalFilePath())
+                return;
+            target_.attach(file, kSourceAlias);
+            attached_ = true;
+        } catch (const std::exception&) {
+            // Refused (an open transaction): the rows go one by one.
+        }
+    }
+    ~AttachedSource()
+    {
+        if (attached_)
+            try {
+                target_.detach(kSourceAlias);
+            } catch (const std::exception&) {
+                // Left attached: the next run copies row by row.
+            }
+    }
+    bool attached() const { return attached_; }
+    AttachedSource(const AttachedSource&) = delete;
+    AttachedSource& operator=(const AttachedSource&) = delete;
+
+private:
+    db::Connection& target_;
+    bool attached_ = false;
+};
+
+// Numbers are converted on write, so a text a number column cannot take is refused.
+void AppendPlan(db::CopyPlan& plan)
+{
+    exchange::ApplyFieldCopyRule(plan);
+    for (db::PlannedColumn& c : plan.columns)
+        if (c.source >= 0 && KCUTIL::FieldTypeClass(c.target.type) == KCUTIL::kNumericClass)
+            c.convert = true;
+}
+
+class Appender {
+public:
+    Appender(const db::Connection& source, db::Connection& target, const AppendHooks& hooks, bool setWise)
+        : source_(source), target_(target), hooks_(hooks), setWise_(setWise)
+    {
+        // Whether the target holds a number already, in 登记 or in any kind table (the template has no
+        // keys, so the import itself refuses what a key would).
+        QStringList held;
+        for (const QString& t : QStringList{QStringLiteral("登记")} + KindTables(true))
+            held << QStringLiteral("SELECT 1 FROM main.%1 WHERE \"登记号\" = ?1").arg(db::QuoteIdentifier(t));
+        holds_.emplace(target.prepare(held.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" LIMIT 1")));
+        if (setWise_) {
+            // The numbers appended with the kind table they came from, for the set-wise child copies,
+            // and the rows a set-wise kind-table copy leaves out.
+            target_.execute(QStringLiteral("DROP TABLE IF EXISTS temp.ql_appended"));
+            target_.execute(QStringLiteral("DROP TABLE IF EXISTS temp.ql_left_out"));
+            target_.execute(QStringLiteral("CREATE TEMP TABLE ql_appended (number TEXT PRIMARY KEY, kind INTEGER)"));
+            target_.execute(QStringLiteral("CREATE TEMP TABLE ql_left_out (r INTEGER PRIMARY KEY)"));
+        }
+    }
+
+    void kindTable(int kind, const QString& table)
+    {
+        const QString sql = QStringLiteral("SELECT * FROM %1").arg(db::QuoteIdentifier(table));
+        if (!setWise_ || !kindTableSetWise(kind, table, sql))
+            rowByRow(table, sql, true, kind);
+        tell();
+    }
+
+    void childTable(int kind, const QString& kindTable, const QString& child)
+    {
+        const QString sql = QStringLiteral("SELECT * FROM %1 WHERE \"登记号\" IN (SELECT \"登记号\" FROM %2)")
+                                .arg(db::QuoteIdentifier(child), db::QuoteIdentifier(kindTable));
+        if (!setWise_ || !childTableSetWise(kind, child, sql))
+            rowByRow(child, sql, false, kind);
+        tell();
+    }
+
+    void finish()
+    {
+        holds_.reset();
+        if (setWise_) {
+            target_.execute(QStringLiteral("DROP TABLE temp.ql_appended"));
+            target_.execute(QStringLiteral("DROP TABLE temp.ql_left_out"));
+        }
+    }
+
+    int setWiseTables = 0;
+
+private:
+    struct State {
+        QSet<QString> refused;  // registrations left out whole
+        QSet<QString> reported; // numbers already named in a message
+        // The kind table each number was appended from in this run: its children come with that kind
+        // alone, once, and a second kind-table row of the number is refused by itself.
+        QHash<QString, int> appendedFrom;
+        QStringList toTell; // refusals not yet handed to the hook
+    };
+
+    void report(const QString& number)
+    {
+        if (!state_.reported.contains(number)) {
+            state_.reported.insert(number);
+            state_.toTell << number;
+        }
+    }
+    void refuse(const QString& number)
+    {
+        state_.refused.insert(number);
+        report(number);
+    }
+    void tell()
+    {
+        if (hooks_.refused)
+            for (const QString& n : std::as_const(state_.toTell))
+                hooks_.refused(n);
+        state_.toTell.clear();
+    }
+    void markAppended(const QString& number, int kind)
+    {
+        state_.appendedFrom.insert(number, kind);
+        if (setWise_)
+            target_.execute(QStringLiteral("INSERT INTO temp.ql_appended VALUES (?, ?)"), {db::Value(number), db::Value(kind)});
+    }
+
+    // Whether a kind-table row is copied; a row left out is reported or refuses its registration.
+    bool takeKindRow(const db::Value& numberValue)
+    {
+        const QString number = numberValue.isNull() ? QString() : numberValue.toText();
+        if (state_.refused.contains(number))
+            return false;
+        // A row without a number has no registration to keep apart.
+        const bool numbered = !numberValue.isNull();
+        if (numbered && state_.appendedFrom.contains(number)) {
+            report(number); // listed again in the file: this row alone is left out
+            return false;
+        }
+        holds_->bind({db::Value(number)});
+        const bool isHeld = holds_->next();
+        holds_->reset();
+        if (isHeld) {
+            refuse(number);
+            return false;
+        }
+        return true;
+    }
+
+    // kind: the index of the kind table copied, or of the kind table whose children are copied.
+    void rowByRow(const QString& table, const QString& sql, bool kindTable, int kind)
+    {
+        const auto numberOf = [](const db::CopyRow& row) {
+            const db::Value v = row.source(kNumber);
+            return v.isNull() ? QString() : v.toText();
+        };
+        std::optional<QString> pending; // the number of the kind-table row being copied
+        db::CopyHooks h;
+        h.row = [&](db::CopyRow& row) {
+            if (!kindTable) {
+                const QString number = numberOf(row);
+                if (state_.refused.contains(number))
+                    return db::RowVerdict::Skip;
+                return state_.appendedFrom.value(number, -1) == kind ? db::RowVerdict::Copy : db::RowVerdict::Skip;
+            }
+            pending.reset();
+            const db::Value v = row.source(kNumber);
+            if (!takeKindRow(v))
+                return db::RowVerdict::Skip;
+            if (!v.isNull())
+                pending = v.toText();
+            return db::RowVerdict::Copy;
+        };
+        h.stored = [&](const db::CopyRow&) {
+            if (pending)
+                markAppended(*pending, kind);
+        };
+        h.value = [&](const db::CopyRow& row, const db::PlannedColumn& c, const db::Value& v) {
+            return exchange::FieldCopyValue(table, row, c, v);
+        };
+        // A refused value or row leaves that row out; a kind-table row takes its registration along.
+        h.refused = [&](const db::CopyRow& row, const db::PlannedColumn*, const std::exception&) {
+            const QString number = numberOf(row);
+            if (kindTable)
+                refuse(number);
+            else
+                report(number);
+            return db::Refusal::SkipRow;
+        };
+        if (hooks_.progress)
+            h.progress = [&](int64_t done, int64_t total) { hooks_.progress(table, done, total); };
+        db::CopyRows(db::CopySource{source_, sql, {}}, target_, table, db::ColumnMatch::ByName, h, AppendPlan);
+    }
+
+    // The INSERT … SELECT that copies the planned columns of `table` from the attached file as the row
+    // copier would store rows whose values need no conversion, with its parameters; nothing when a
+    // row could need one (then the table goes row by row). The numbers are compared and kept as
+    // texts in SQL, so each must be a text (or Null).
+    std::optional<QString> setWiseInsert(const QString& table, const QString& sql, db::Params& params)
+    {
+        const db::CopyPlan plan = db::PlanCopyOf(db::CopySource{source_, sql, {}}, target_, table,
+                                                 db::ColumnMatch::ByName, AppendPlan);
+        QStringList names, values, clean;
+        for (const db::PlannedColumn& c : plan.columns) {
+            names << db::QuoteIdentifier(c.target.name);
+            if (c.source < 0) {
+                values << QStringLiteral("?");
+                params.push_back(c.defaultValue);
+                continue;
+            }
+            const QString x = QStringLiteral("s.") + db::QuoteIdentifier(c.sourceColumn.name);
+            // The rows' own numbers pick rows: a column of that name would stand in for them.
+            for (const char* reserved : {"rowid", "oid", "_rowid_"})
+                if (c.sourceColumn.name.compare(QLatin1String(reserved), Qt::CaseInsensitive) == 0)
+                    return std::nullopt;
+            if (c.inspect) {
+                // The date rule: a Null is copied where the kinds agree and leaves the default otherwise;
+                // any other value takes the row by row copy.
+                clean << x + QStringLiteral(" IS NULL");
+                if (KCUTIL::FieldTypeClass(c.sourceColumn.type) == KCUTIL::FieldTypeClass(c.target.type)) {
+                    values << QStringLiteral("NULL");
+                } else {
+                    values << QStringLiteral("?");
+                    params.push_back(c.defaultValue);
+                }
+                continue;
+            }
+            if (c.convert)
+                clean << db::StoredAsConvertedSql(c, x);
+            values << x;
+        }
+        clean << QStringLiteral("(s.\"登记号\" IS NULL OR typeof(s.\"登记号\") = 'text')");
+        // Each table is looked at once: a child table's plan is the same for every kind.
+        auto known = cleanTables_.find(table);
+        if (known == cleanTables_.end()) {
+            const QString dirty = QStringLiteral("SELECT 1") + from(table) + QStringLiteral(" WHERE NOT (") +
+                                  clean.join(QStringLiteral(" AND ")) + QStringLiteral(") LIMIT 1");
+            known = cleanTables_.emplace(table, target_.query(dirty).empty()).first;
+        }
+        if (!known->second)
+            return std::nullopt;
+        return QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3")
+                   .arg(db::QuoteIdentifier(table), names.join(u','), values.join(u',')) +
+               from(table);
+    }
+
+    static QString from(const QString& table)
+    {
+        return QStringLiteral(" FROM %1.%2 AS s").arg(db::QuoteIdentifier(kSourceAlias), db::QuoteIdentifier(table));
+    }
+
+    // Copies `table` set-wise in a savepoint: `copy` gets the INSERT … SELECT and its parameters.
+    // False, with nothing changed, when a row could need per-row work or the copy fails (the table
+    // then goes row by row, which meets any fault where it did). A stop of the run is passed on.
+    bool attempt(const QString& table, const QString& sql,
+                 const std::function<void(const QString& insert, db::Params& params)>& copy)
+    {
+        const State before = state_;
+        try {
+            db::Transaction savepoint(target_);
+            db::Params params;
+            const std::optional<QString> insert = setWiseInsert(table, sql, params);
+            if (!insert)
+                return false;
+            copy(*insert, params);
+            savepoint.commit();
+            ++setWiseTables;
+            return true;
+        } catch (const std::exception&) {
+            if (run::StopRequested())
+                throw;
+            state_ = before;
+            return false;
+        }
+    }
+
+    bool kindTableSetWise(int kind, const QString& table, const QString& sql)
+    {
+        return attempt(table, sql, [&](const QString& insert, db::Params& params) {
+            // The decisions of the row by row copy, over the numbers alone, in the same order.
+            target_.execute(QStringLiteral("DELETE FROM temp.ql_left_out"));
+            const QString rows = QStringLiteral("%1.%2").arg(db::QuoteIdentifier(kSourceAlias), db::QuoteIdentifier(table));
+            const int64_t total =
+                hooks_.progress ? target_.query(QStringLiteral("SELECT count(*) FROM ") + rows).field(0).toInt64() : 0;
+            db::Statement numbers =
+                target_.prepare(QStringLiteral("SELECT rowid, \"登记号\" FROM %1 ORDER BY rowid").arg(rows));
+            int64_t done = 0;
+            while (numbers.next()) {
+                const db::Value number = numbers.value(1);
+                if (!takeKindRow(number))
+                    target_.execute(QStringLiteral("INSERT INTO temp.ql_left_out VALUES (?)"), {numbers.value(0)});
+                else if (!number.isNull())
+                    state_.appendedFrom.insert(number.toText(), kind);
+                if (hooks_.progress)
+                    hooks_.progress(table, ++done, total);
+            }
+            const QString kept = QStringLiteral(" WHERE s.rowid NOT IN (SELECT r FROM temp.ql_left_out)");
+            target_.execute(insert + kept, params);
+            target_.execute(QStringLiteral("INSERT INTO temp.ql_appended SELECT s.\"登记号\", ?") + from(table) + kept +
+                                QStringLiteral(" AND s.\"登记号\" IS NOT NULL"),
+                            {db::Value(kind)});
+        });
+    }
+
+    bool childTableSetWise(int kind, const QString& child, const QString& sql)
+    {
+        return attempt(child, sql, [&](const QString& insert, db::Params& params) {
+            // The children of the numbers appended from this kind table, in the order the row by row
+            // copy reads them.
+            params.push_back(db::Value(kind));
+            const int stored = target_.execute(
+                insert + QStringLiteral(" WHERE s.\"登记号\" IN (SELECT number FROM temp.ql_appended WHERE kind = ?)"), params);
+            if (hooks_.progress)
+                hooks_.progress(child, stored, stored);
+        });
+    }
+
+    const db::Connection& source_;
+    db::Connection& target_;
+    const AppendHooks& hooks_;
+    const bool setWise_;
+    std::optional<db::Statement> holds_;
+    State state_;
+    std::map<QString, bool> cleanTables_; // whether every row of a source table can be copied as it is
+};
+
 } // namespace
 
 QStringList KindTables(bool allKinds)
@@ -65,103 +411,21 @@ QStringList ChildTables()
             QStringLiteral("坐标")};
 }
 
-void AppendAllTables(const db::Connection& source, db::Connection& target, bool allKinds, const AppendHooks& hooks)
+AppendResult AppendAllTables(const db::Connection& source, db::Connection& target, bool allKinds, const AppendHooks& hooks)
 {
     const LargerPageCache cache(target);
+    const AttachedSource attached(source, target);
     db::Transaction tx(target);
-    // Whether the target holds a number already, in 登记 or in any kind table (the template has no
-    // keys, so the import itself refuses what a key would).
-    QStringList held;
-    for (const QString& t : QStringList{QStringLiteral("登记")} + KindTables(true))
-        held << QStringLiteral("SELECT 1 FROM %1 WHERE \"登记号\" = ?1").arg(db::QuoteIdentifier(t));
-    db::Statement holds = target.prepare(held.join(QStringLiteral(" UNION ALL ")) + QStringLiteral(" LIMIT 1"));
-
-    QSet<QString> refused;  // registrations left out whole
-    QSet<QString> reported; // numbers already named in a message
-    // The kind table each number was appended from in this run: its children come with that kind
-    // alone, once, and a second kind-table row of the number is refused by itself.
-    QHash<QString, int> appendedFrom;
-    const auto report = [&](const QString& number) {
-        if (!reported.contains(number)) {
-            reported.insert(number);
-            if (hooks.refused)
-                hooks.refused(number);
-        }
-    };
-    const auto refuse = [&](const QString& number) {
-        refused.insert(number);
-        report(number);
-    };
-    const auto numberOf = [](const db::CopyRow& row) {
-        const db::Value v = row.source(kNumber);
-        return v.isNull() ? QString() : v.toText();
-    };
-
-    // kind: the index of the kind table copied, or of the kind table whose children are copied.
-    const auto copy = [&](const QString& table, const QString& sql, bool kindTable, int kind) {
-        std::optional<QString> pending; // the number of the kind-table row being copied
-        db::CopyHooks h;
-        h.row = [&](db::CopyRow& row) {
-            const QString number = numberOf(row);
-            if (refused.contains(number))
-                return db::RowVerdict::Skip;
-            if (!kindTable)
-                return appendedFrom.value(number, -1) == kind ? db::RowVerdict::Copy : db::RowVerdict::Skip;
-            // A row without a number has no registration to keep apart.
-            const bool numbered = !row.source(kNumber).isNull();
-            pending.reset();
-            if (numbered && appendedFrom.contains(number)) {
-                report(number); // listed again in the file: this row alone is left out
-                return db::RowVerdict::Skip;
-            }
-            holds.bind({db::Value(number)});
-            const bool isHeld = holds.next();
-            holds.reset();
-            if (isHeld) {
-                refuse(number);
-                return db::RowVerdict::Skip;
-            }
-            if (numbered)
-                pending = number;
-            return db::RowVerdict::Copy;
-        };
-        h.stored = [&](const db::CopyRow&) {
-            if (pending)
-                appendedFrom.insert(*pending, kind);
-        };
-        h.value = [&](const db::CopyRow& row, const db::PlannedColumn& c, const db::Value& v) {
-            return exchange::FieldCopyValue(table, row, c, v);
-        };
-        // A refused value or row leaves that row out; a kind-table row takes its registration along.
-        h.refused = [&](const db::CopyRow& row, const db::PlannedColumn*, const std::exception&) {
-            const QString number = numberOf(row);
-            if (kindTable)
-                refuse(number);
-            else
-                report(number);
-            return db::Refusal::SkipRow;
-        };
-        if (hooks.progress)
-            h.progress = [&](int64_t done, int64_t total) { hooks.progress(table, done, total); };
-        db::CopyRows(db::CopySource{source, sql, {}}, target, table, db::ColumnMatch::ByName, h, [](db::CopyPlan& plan) {
-            exchange::ApplyFieldCopyRule(plan);
-            // Numbers are converted on write, so a text a number column cannot take is refused.
-            for (db::PlannedColumn& c : plan.columns)
-                if (c.source >= 0 && KCUTIL::FieldTypeClass(c.target.type) == KCUTIL::kNumericClass)
-                    c.convert = true;
-        });
-    };
-
+    Appender append(source, target, hooks, attached.attached());
     const QStringList kinds = KindTables(allKinds);
     for (int k = 0; k < kinds.size(); ++k)
-        copy(kinds[k], QStringLiteral("SELECT * FROM %1").arg(db::QuoteIdentifier(kinds[k])), true, k);
+        append.kindTable(k, kinds[k]);
     for (int k = 0; k < kinds.size(); ++k)
         for (const QString& child : ChildTables())
-            copy(child,
-                 QStringLiteral("SELECT * FROM %1 WHERE \"登记号\" IN (SELECT \"登记号\" FROM %2)")
-                     .arg(db::QuoteIdentifier(child), db::QuoteIdentifier(kinds[k])),
-                 false, k);
+            append.childTable(k, kinds[k], child);
+    append.finish();
     tx.commit();
+    return {append.setWiseTables};
 }
 
 } // namespace import_all

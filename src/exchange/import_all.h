@@ -28,6 +28,13 @@ struct AppendHooks {
 // in a kind table is appended once: the later row alone is refused, and the children come once. A row
 // with a value its column refuses is left out alone (a kind-table row with its children). Anything
 // else that fails throws, and nothing is appended.
-void AppendAllTables(const db::Connection& source, db::Connection& target, bool allKinds, const AppendHooks& hooks);
+// A table whose rows need no per-row work (no value to convert, no date to judge) is copied by one
+// INSERT … SELECT from the file attached for the run, its numbers decided first in the same order;
+// the rows, the refusals and their order are those of the row by row copy.
+struct AppendResult {
+    int setWiseTables = 0; // tables (a kind table, or a child table for one kind) copied in one statement
+};
+AppendResult AppendAllTables(const db::Connection& source, db::Connection& target, bool allKinds,
+                             const AppendHooks& hooks);
 
 } // namespace import_all

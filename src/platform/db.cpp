@@ -817,6 +817,8 @@ void Connection::attach(const QString& path, const QString& alias)
     execute(QStringLiteral("ATTACH DATABASE ? AS ") + QuoteIdentifier(alias), {Value(path)});
 }
 
+bool Connection::inTransaction() const { return sqlite3_get_autocommit(db_->getHandle()) == 0; }
+
 void Connection::detach(const QString& alias) { execute(QStringLiteral("DETACH DATABASE ") + QuoteIdentifier(alias)); }
 
 void Connection::backupTo(const QString& path, const std::function<void(int done, int total)>& progress) const

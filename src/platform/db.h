@@ -143,6 +143,8 @@ public:
     ~Connection();
     const QString& path() const { return path_; }
     bool readOnly() const { return readOnly_; }
+    // Whether a transaction is open on this connection.
+    bool inTransaction() const;
     // Refuses every write to its tables and schema from now on: a database loaded from a file the
     // program only reads. Temporary tables still work, as on a file opened read-only.
     void setReadOnly();

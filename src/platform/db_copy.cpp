@@ -235,6 +235,64 @@ int64_t CountRows(const CopySource& source)
     return source.conn.query(QStringLiteral("SELECT count(*) FROM (") + source.sql + u')', source.params).field(0).toInt64();
 }
 
+CopyPlan PlanCopyOf(const CopySource& source, const Connection& target, const QString& table, ColumnMatch match,
+                    const std::function<void(CopyPlan&)>& adjust)
+{
+    const Statement st = source.conn.prepare(source.sql);
+    CopyPlan plan = PlanCopy(target, table, ResultColumns(st), match);
+    if (adjust)
+        adjust(plan);
+    return plan;
+}
+
+QString StoredAsConvertedSql(const PlannedColumn& column, const QString& expr)
+{
+    const QString x = u'(' + expr + u')';
+    const QString isNull = x + QStringLiteral(" IS NULL");
+    const auto integerIn = [&](const char* low, const char* high) {
+        return QStringLiteral("(%1 OR (typeof(%2) = 'integer' AND %2 BETWEEN %3 AND %4))")
+            .arg(isNull, x, QLatin1String(low), QLatin1String(high));
+    };
+    // A whole number bound as a double is stored as the same number only where the column's
+    // affinity turns numbers into numbers (not TEXT, not BLOB).
+    const QString declared = column.target.declaredType.toUpper();
+    const bool numericAffinity =
+        declared.contains(QLatin1String("INT")) ||
+        !(declared.isEmpty() || declared.contains(QLatin1String("CHAR")) || declared.contains(QLatin1String("CLOB")) ||
+          declared.contains(QLatin1String("TEXT")) || declared.contains(QLatin1String("BLOB")));
+    switch (column.target.type) {
+    case adSmallInt:
+        return integerIn("-32768", "32767");
+    case adInteger:
+        return integerIn("-2147483648", "2147483647");
+    case adUnsignedTinyInt:
+        return integerIn("0", "255");
+    case adBoolean:
+        return integerIn("0", "1");
+    case adSingle:
+        // A double would be rounded to a single: only whole numbers a single holds exactly.
+        return numericAffinity ? integerIn("-16777216", "16777216") : isNull;
+    case adDate:
+    case adDBDate:
+    case adDBTime:
+    case adDBTimeStamp:
+        return isNull;
+    case adLongVarBinary:
+        return QStringLiteral("1");
+    default:
+        break;
+    }
+    if (IsNumericType(column.target.type)) {
+        const QString real = QStringLiteral("(%1 OR typeof(%2) = 'real')").arg(isNull, x);
+        return numericAffinity ? QStringLiteral("(%1 OR (typeof(%2) = 'integer' AND %2 BETWEEN -9007199254740992 AND "
+                                                "9007199254740992))")
+                                     .arg(real, x)
+                               : real;
+    }
+    // Texts: the value's text is the value.
+    return QStringLiteral("(%1 OR typeof(%2) = 'text')").arg(isNull, x);
+}
+
 QString TemporaryBeside(const QString& target)
 {
     const QFileInfo fi(target);

@@ -94,6 +94,16 @@ CopyResult CopyRows(const CopySource& source, Connection& target, const QString&
 // The number of rows the source query gives, by count(*).
 int64_t CountRows(const CopySource& source);
 
+// The plan CopyRows makes for this source and table, `adjust` applied, without copying a row.
+CopyPlan PlanCopyOf(const CopySource& source, const Connection& target, const QString& table, ColumnMatch match,
+                    const std::function<void(CopyPlan&)>& adjust = {});
+
+// For a copy done as one INSERT … SELECT: the SQL condition, on the source value `expr` of a planned
+// column the copier converts, under which storing that value as it is stores what the copier's
+// conversion would (no rounding, range check or retyping to do). A value failing it needs the row
+// by row copy.
+QString StoredAsConvertedSql(const PlannedColumn& column, const QString& expr);
+
 // Whole files replaced without leaving half of one: the new file is written beside the target, then
 // renamed over it. A stale part file of an earlier run is cleared first.
 

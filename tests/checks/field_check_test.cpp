@@ -569,6 +569,10 @@ TEST(FieldCheckNumbers, AStoredNumberHasTheValueOfItsText)
         seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
         const double mantissa = static_cast<double>(seed % 10000000000000000ull) / 1e16;
         values.push_back((i % 2 ? -1 : 1) * mantissa * std::pow(10.0, static_cast<int>(seed % 40) - 20));
+        // The same with 1 to 15 significant digits, as a clerk types them.
+        const double digits = std::pow(10.0, static_cast<int>(seed % 15) + 1);
+        values.push_back((i % 2 ? -1 : 1) * std::round(mantissa * digits) / digits *
+                         std::pow(10.0, static_cast<int>(seed % 23) - 8));
     }
     int direct_ = 0;
     for (const double v : values) {
@@ -580,7 +584,7 @@ TEST(FieldCheckNumbers, AStoredNumberHasTheValueOfItsText)
         ASSERT_TRUE(viaText.has_value()) << v;
         EXPECT_EQ(*direct, *viaText) << db::Value(v).toText().toStdString();
     }
-    EXPECT_GT(direct_, 5000) << "the plain ones are read as numbers";
+    EXPECT_GT(direct_, 20000) << "the plain ones are read as numbers";
 }
 
 } // namespace

@@ -139,6 +139,80 @@ TEST_F(AppendImportTest, AFailureOutsideTheRowsAppendsNothing)
     EXPECT_EQ(testing_support::DumpRegistrationTables(conn()), before);
 }
 
+// Tables whose rows need no per-row work are copied in one statement each; the rows (in their order),
+// the refusals and their order equal those of the row by row copy, which the same run takes inside a
+// transaction the caller holds (the file cannot be attached then).
+TEST_F(AppendImportTest, TheSetWiseCopyEqualsTheRowByRowCopy)
+{
+    const struct Case {
+        const char* name;
+        const char* sourceSql; // run on the import file after the fixture's rows
+        int setWise;           // tables copied in one statement, of the 24 the four kinds make
+    } cases[] = {
+        {"clean", "", 24},
+        // Clashes: a number twice in one kind table and again in another, a number the target holds,
+        // rows without a number, Nulls in number columns, children of no registration.
+        {"clashes and Nulls",
+         "INSERT INTO 查明 (登记号, 矿区名称) VALUES ('1110101001003', '先');"
+         "INSERT INTO 查明 (登记号, 矿区名称) VALUES ('1110101001003', '后');"
+         "INSERT INTO 停办 (登记号) VALUES ('1110101001003');"
+         "INSERT INTO 质量 (登记号, 矿产代码) VALUES ('1110101001003', NULL);"
+         "INSERT INTO 查明 (登记号, 矿区名称, 行政区代码) VALUES (NULL, '无号', NULL);"
+         "INSERT INTO 压覆 (登记号) VALUES (NULL);"
+         "INSERT INTO 压覆 (登记号) VALUES ('1110101001001');"
+         "INSERT INTO 坐标 (登记号, 矿权面积) VALUES ('9990101001001', 1.5);"
+         "UPDATE 资源储量 SET 金属量2 = NULL, 矿产组合码 = NULL",
+         24},
+        // Values the row copy converts or refuses: a text in a number column (the kind-table row takes
+        // its registration along, the child row goes alone), a fraction in a whole-number column
+        // (rounded). 查明, 报告, 质量 and 资源储量 go row by row; 占用's whole number stays as it is.
+        {"values to convert",
+         "UPDATE 查明 SET 行政区代码 = '东城' WHERE 登记号 = '1110101001002';"
+         "UPDATE 资源储量 SET 金属量1 = 'viel' WHERE 登记号 = '2110101001001';"
+         "UPDATE 质量 SET 矿产代码 = 11002.5 WHERE 登记号 = '2110101001001';"
+         "INSERT INTO 占用 (登记号, 所属矿山编号) VALUES ('2110101001004', 70000);"
+         "INSERT INTO 报告 (登记号, 勘查阶段码) VALUES ('2110101001004', 2.5);",
+         11},
+    };
+    for (const auto& c : cases) {
+        const QString source = copyTemplate(path(QStringLiteral("cases.mdb")));
+        {
+            auto src = db::Connection::Open(source);
+            addRegistration(*src, kHeld, QStringLiteral("外库"), 110102);
+            addRegistration(*src, kNew, QStringLiteral("新增"), 110101);
+            addRegistration(*src, kOther, QStringLiteral("占用"), 110101);
+            if (*c.sourceSql)
+                src->executeScript(QString::fromUtf8(c.sourceSql));
+        }
+        QString dump[2];
+        QStringList refused[2];
+        for (int rowByRow = 0; rowByRow < 2; ++rowByRow) {
+            openRegistrationDb();
+            addRegistration(conn(), kHeld, QStringLiteral("本库"), 110101);
+            const auto src = db::Connection::Open(source, db::Connection::Mode::ReadOnly);
+            const import_all::AppendHooks hooks{[&](const QString& n) { refused[rowByRow] << n; }, {}};
+            import_all::AppendResult result;
+            if (rowByRow) {
+                db::Transaction tx(conn());
+                result = import_all::AppendAllTables(*src, conn(), true, hooks);
+                tx.commit();
+            } else {
+                result = import_all::AppendAllTables(*src, conn(), true, hooks);
+            }
+            EXPECT_EQ(result.setWiseTables, rowByRow ? 0 : c.setWise) << c.name;
+            dump[rowByRow] = testing_support::DumpRegistrationTables(conn());
+            // Nothing of the run is left on the connection.
+            EXPECT_EQ(conn().query(QStringLiteral("SELECT count(*) FROM pragma_database_list WHERE name <> 'temp'")).field(0).toInt64(), 1)
+                << c.name;
+            EXPECT_TRUE(conn().query(QStringLiteral("SELECT name FROM sqlite_temp_master")).empty()) << c.name;
+        }
+        EXPECT_EQ(dump[0], dump[1]) << c.name;
+        EXPECT_EQ(refused[0], refused[1]) << c.name;
+        EXPECT_TRUE(refused[0].contains(kHeld)) << c.name;
+        EXPECT_GT(dump[0].count(u'\n'), 12) << c.name;
+    }
+}
+
 TEST(FieldCopyRule, DatesOfTheYears100To1000AreReportedAndEmptied)
 {
     ScriptedDialogs dialogs;
