@@ -218,7 +218,7 @@ void DataCheck::startCheck()
             return;
         }
     }
-    db::Connection& conn = UseRegistrationDb ? *MAINBAS::vars.AdoConn : *CheckConn;
+    db::Connection& conn = UseRegistrationDb ? MAINBAS::SharedConnection() : *CheckConn;
     BarProgress bar(PBar);
     // The errors met are gathered and told once the check is over.
     QStringList errors;

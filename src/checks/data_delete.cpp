@@ -72,7 +72,10 @@ void DataDelete::Form_Load()
     Chooser->opened();
 }
 
-void DataDelete::LoadRegistrationNumbers() { Chooser->load(exchange::ListedRegistrationNumbers(*MAINBAS::vars.AdoConn)); }
+void DataDelete::LoadRegistrationNumbers()
+{
+    Chooser->load(exchange::ListedRegistrationNumbers(MAINBAS::SharedConnection()));
+}
 
 void DataDelete::CommandOut_Click() { close(); }
 
@@ -97,7 +100,7 @@ void DataDelete::CommandDelete_Click()
     bool done = false;
     try {
         done = ui::RunLong(this, CommandOut, [&] {
-            data_delete::DeleteRegistrations(*MAINBAS::vars.AdoConn, chosen, [this] {
+            data_delete::DeleteRegistrations(MAINBAS::SharedConnection(), chosen, [this] {
                 PBar->setValue(PBar->value() + 1);
                 run::Step();
             });
@@ -105,19 +108,19 @@ void DataDelete::CommandDelete_Click()
     } catch (const std::exception& e) {
         PBar->hide();
         ui::ShowError(e);
-        maintenance::RefreshEditor(*MAINBAS::vars.AdoConn, maintenance::ClosedEditor::StaysClosed);
+        maintenance::RefreshEditor(MAINBAS::SharedConnection(), maintenance::ClosedEditor::StaysClosed);
         return;
     }
     PBar->hide();
     if (!done) {
         ui::TellStopped(kTitle);
-        maintenance::RefreshEditor(*MAINBAS::vars.AdoConn, maintenance::ClosedEditor::StaysClosed);
+        maintenance::RefreshEditor(MAINBAS::SharedConnection(), maintenance::ClosedEditor::StaysClosed);
         return;
     }
     ui::MsgBox(QStringLiteral("删除成功"), ui::vbOKOnly | ui::vbInformation, kTitle);
     ui::Guarded([this] { LoadRegistrationNumbers(); });
     // The editor shows what remains: opened first when it is closed.
-    maintenance::RefreshEditor(*MAINBAS::vars.AdoConn, maintenance::ClosedEditor::Opens);
+    maintenance::RefreshEditor(MAINBAS::SharedConnection(), maintenance::ClosedEditor::Opens);
 }
 
 namespace checks {

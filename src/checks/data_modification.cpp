@@ -163,11 +163,14 @@ data_modification::CodeLookups DataModification::lookups() const
     const auto scope = this->scope();
     return {
         [guarded](const QString& code) {
-            return guarded([&] { return data_modification::RegionCodeInDictionary(*MAINBAS::vars.AdoConn, code); });
+            return guarded(
+                [&] { return data_modification::RegionCodeInDictionary(MAINBAS::SharedConnection(), code); });
         },
         [guarded, scope](const QString& code) {
             for (const QString& table : data_modification::KindTables(scope))
-                if (guarded([&] { return data_modification::CountRegionCodeInTable(*MAINBAS::vars.AdoConn, code, table); }))
+                if (guarded([&] {
+                        return data_modification::CountRegionCodeInTable(MAINBAS::SharedConnection(), code, table);
+                    }))
                     return true;
             return false;
         },
@@ -211,7 +214,8 @@ void DataModification::Command1_Click(int index)
     // confirms the codes and the number of registrations concerned before anything is written.
     int64_t concerned = 0;
     try {
-        concerned = data_modification::CountRegionCodeRegistrations(*MAINBAS::vars.AdoConn, txtReplaced->text(), scope());
+        concerned =
+            data_modification::CountRegionCodeRegistrations(MAINBAS::SharedConnection(), txtReplaced->text(), scope());
     } catch (const std::exception& e) {
         wait.restore();
         ui::ShowError(e);
@@ -224,12 +228,15 @@ void DataModification::Command1_Click(int index)
     // Unsaved edits are saved or dropped first, so the refresh afterwards cannot write old pages back.
     if (!maintenance::SettleOpenEditor())
         return;
-    const auto refresh = [] { maintenance::RefreshEditor(*MAINBAS::vars.AdoConn, maintenance::ClosedEditor::StaysClosed); };
+    const auto refresh = [] {
+        maintenance::RefreshEditor(MAINBAS::SharedConnection(), maintenance::ClosedEditor::StaysClosed);
+    };
     ui::WaitPointer replacing;
     bool done = false;
     try {
         done = ui::RunLong(this, Command1[1], [&] {
-            data_modification::ReplaceRegionCode(*MAINBAS::vars.AdoConn, txtReplace->text(), txtReplaced->text(), scope());
+            data_modification::ReplaceRegionCode(MAINBAS::SharedConnection(), txtReplace->text(), txtReplaced->text(),
+                                                 scope());
         });
     } catch (const std::exception& e) {
         replacing.restore();

@@ -71,7 +71,8 @@ void DBDelete::buildControls()
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     // A typed code names the region it selects, as the tree names its nodes.
     connect(Text2[0], &QLineEdit::textEdited, this, [this](const QString& code) {
-        ui::Guarded([&] { Text2[1]->setText(region_delete::RegionNameOfTypedCode(*MAINBAS::vars.AdoConn, code)); });
+        ui::Guarded(
+            [&] { Text2[1]->setText(region_delete::RegionNameOfTypedCode(MAINBAS::SharedConnection(), code)); });
     });
 
     const char* kinds[] = {"仅查明登记", "查明、占用、停办、压覆全部登记"};
@@ -130,7 +131,7 @@ void DBDelete::LoadDeleteRegionTree()
     // Filled whole and without pumping events; the window's controls wait meanwhile.
     TreeView2->clear();
     std::map<QString, QTreeWidgetItem*> byKey;
-    for (const exchange::RegionTreeNode& n : exchange::RegionTree(*MAINBAS::vars.AdoConn, allKinds())) {
+    for (const exchange::RegionTreeNode& n : exchange::RegionTree(MAINBAS::SharedConnection(), allKinds())) {
         QTreeWidgetItem* parent = n.parentKey.isEmpty() ? nullptr : byKey[n.parentKey];
         auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TreeView2);
         item->setText(0, n.text);
@@ -180,7 +181,7 @@ void DBDelete::Option1_Click(int)
 
 void DBDelete::DeleteRegionData()
 {
-    region_delete::DeleteRegionData(*MAINBAS::vars.AdoConn, Text2[0]->text(), allKinds());
+    region_delete::DeleteRegionData(MAINBAS::SharedConnection(), Text2[0]->text(), allKinds());
 }
 
 void DBDelete::Command2_Click(int index)
@@ -206,7 +207,9 @@ void DBDelete::Command2_Click(int index)
     // Unsaved edits are saved or dropped first, so the refresh cannot bring back deleted rows.
     if (!maintenance::SettleOpenEditor())
         return;
-    const auto refresh = [] { maintenance::RefreshEditor(*MAINBAS::vars.AdoConn, maintenance::ClosedEditor::StaysClosed); };
+    const auto refresh = [] {
+        maintenance::RefreshEditor(MAINBAS::SharedConnection(), maintenance::ClosedEditor::StaysClosed);
+    };
     bool done = false;
     try {
         done = ui::RunLong(this, Command2[1], [this] { DeleteRegionData(); });

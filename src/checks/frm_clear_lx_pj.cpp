@@ -73,12 +73,12 @@ void FrmClearLX_PJ::advance()
 
 void FrmClearLX_PJ::CleanReserveTable()
 {
-    clear_lx_pj::RunBatch(*MAINBAS::vars.AdoConn, QStringLiteral("1"), [this] { advance(); });
+    clear_lx_pj::RunBatch(MAINBAS::SharedConnection(), QStringLiteral("1"), [this] { advance(); });
 }
 
 void FrmClearLX_PJ::CleanQualityTable()
 {
-    clear_lx_pj::RunBatch(*MAINBAS::vars.AdoConn, QStringLiteral("2"), [this] { advance(); });
+    clear_lx_pj::RunBatch(MAINBAS::SharedConnection(), QStringLiteral("2"), [this] { advance(); });
 }
 
 void FrmClearLX_PJ::Command1_Click(int index)
@@ -102,7 +102,7 @@ void FrmClearLX_PJ::Command1_Click(int index)
         done = ui::RunLong(this, Command1[1], [&] {
             advance();
             // Both batches or neither: a failure leaves both tables as they were and no work table behind.
-            db::Transaction tx(*MAINBAS::vars.AdoConn);
+            db::Transaction tx(MAINBAS::SharedConnection());
             CleanReserveTable();
             CleanQualityTable();
             tx.commit();

@@ -220,7 +220,7 @@ void NewTab::Kn1Data_Change(int index)
         const QString number = editor::BoxText(Kn1Data[0]);
         const editor::NavTree& list = listTree().tree();
         const bool newEntry = list.selected() != 0 && list.node(list.selected()).textView() == u"...";
-        if (KCUTIL::IsRegNoFreeFor(number, newEntry, myvbs::vars.CurrentRegNumber))
+        if (KCUTIL::IsRegNoFreeFor(MAINBAS::SharedConnection(), number, newEntry, myvbs::vars.CurrentRegNumber))
             myvbs::vars.KeyFieldsChanged = true;
         else
             Info(QStringLiteral("【") + Kn1Data[0]->toolTip() + QStringLiteral("】重复，请重新填写！"));
@@ -239,7 +239,9 @@ void NewTab::Kn2Data_Change(int index)
     if (index == 5) {
         const QString region = editor::BoxText(Kn2Data[5]).trimmed();
         if (region.size() == 6 && editor::BoxText(Kn1Data[0]).trimmed().isEmpty()) {
-            const QString number = editor::ProposeRegNumber(region, program::Now().date().year(), ui::MsgBox);
+            const QString number =
+                editor::ProposeRegNumber(MAINBAS::SharedConnection(), region, program::Now().date().year(),
+                                         ui::MsgBox);
             editor::SetBoxText(Kn1Data[0], number);
             if (myvbs::vars.CurrentRegNumber.isEmpty())
                 myvbs::vars.CurrentRegNumber = number;

@@ -3,7 +3,6 @@
 #include "errors.h"
 #include "form_widgets.h"
 #include "main_window_port.h"
-#include "messages.h"
 #include "nav_tree.h"
 #include "new_tab.h"
 #include "page_services.h"
@@ -70,14 +69,6 @@ void ShowUnchanged(const std::exception& e, const QString& note)
         ui::ShowError(app->number(), app->source(), app->description() + note);
     else
         ui::ShowError(platform::err::kNoNumber, QString::fromUtf8(platform::kAppSource), QString::fromUtf8(e.what()) + note);
-}
-
-db::Connection& Conn()
-{
-    if (!MAINBAS::vars.AdoConn)
-        throw platform::AppError(platform::err::kConnectionUnusable,
-                                 QStringLiteral("Database"), platform::msg::ConnectionUnusable());
-    return *MAINBAS::vars.AdoConn;
 }
 
 const std::vector<QWidget*>& BoxesOf(const NewTab& tab, const QString& array)
@@ -166,7 +157,8 @@ bool ValidateRegistrationForm()
         QWidget* numberBox = tab->Kn1Data[0];
         const QString number = editor::BoxText(numberBox);
         QString problem = editor::RegNumberFormProblem(number, numberBox->toolTip());
-        if (problem.isEmpty() && !IsRegNoFreeFor(number, editor::NewEntrySelected(tab->listTree().tree()), v.CurrentRegNumber))
+        if (problem.isEmpty() && !IsRegNoFreeFor(MAINBAS::SharedConnection(), number,
+                                                 editor::NewEntrySelected(tab->listTree().tree()), v.CurrentRegNumber))
             problem = QString::fromUtf8(editor::kNumberTaken);
         if (!problem.isEmpty()) {
             Prompt(problem);
@@ -257,7 +249,7 @@ void SaveRegistration()
         // Asked with the transaction released: another desk's save must not wait on the clerk.
         for (;;) {
             try {
-                v.NewRegistrationAdded = editor::SaveRegistrationRows(Conn(), w, &savedDigest);
+                v.NewRegistrationAdded = editor::SaveRegistrationRows(MAINBAS::SharedConnection(), w, &savedDigest);
                 break;
             } catch (const editor::RegistrationChanged& changed) {
                 wait.end();
@@ -357,7 +349,7 @@ void DeleteRegistration()
     if (answer != ui::vbOK)
         return;
     try {
-        editor::DeleteRegistrationRows(Conn(), number);
+        editor::DeleteRegistrationRows(MAINBAS::SharedConnection(), number);
     } catch (const std::exception& e) {
         ShowUnchanged(e, kNotDeleted);
         return;

@@ -1,34 +1,20 @@
 #include "registration_numbers.h"
 
-#include "errors.h"
-#include "messages.h"
-#include "program_state.h"
 #include "text_rules.h"
 #include "ui_service.h"
 
 #include <QDate>
 #include <cmath>
 
-namespace {
-
-db::Connection& conn()
-{
-    if (!MAINBAS::vars.AdoConn)
-        throw platform::AppError(platform::err::kConnectionUnusable,
-                                 QStringLiteral("Database"), platform::msg::ConnectionUnusable());
-    return *MAINBAS::vars.AdoConn;
-}
-
-} // namespace
-
 namespace KCUTIL {
 
-bool RegNoExists(const QString& number)
+bool RegNoExists(const db::Connection& conn, const QString& number)
 {
-    return !conn().query(QStringLiteral("SELECT 1 FROM \"登记\" WHERE \"登记号\"=? LIMIT 1"), {db::Value(number)}).empty();
+    return !conn.query(QStringLiteral("SELECT 1 FROM \"登记\" WHERE \"登记号\"=? LIMIT 1"), {db::Value(number)})
+                .empty();
 }
 
-int16_t GetLastRegSerial(const QString& prefix, const ui::Ask& tell)
+int16_t GetLastRegSerial(const db::Connection& conn, const QString& prefix, const ui::Ask& tell)
 {
     // The range on the number lets the lookup use the 登记号 index instead of reading every row:
     // the numbers that begin with the prefix all lie at or above it and below its successor.
@@ -41,9 +27,10 @@ int16_t GetLastRegSerial(const QString& prefix, const ui::Ask& tell)
         params.push_back(db::Value(prefix));
         params.push_back(db::Value(above));
     }
-    const db::Recordset rs = conn().query(QStringLiteral("SELECT \"登记号\" FROM \"登记\" WHERE substr(\"登记号\",1,10)=?") + range +
-                                              QStringLiteral(" ORDER BY substr(\"登记号\",-3,3) DESC, rowid LIMIT 1"),
-                                          params);
+    const db::Recordset rs =
+        conn.query(QStringLiteral("SELECT \"登记号\" FROM \"登记\" WHERE substr(\"登记号\",1,10)=?") + range +
+                       QStringLiteral(" ORDER BY substr(\"登记号\",-3,3) DESC, rowid LIMIT 1"),
+                   params);
     if (rs.empty())
         return 0;
     const QString number = rs.field(0).toText();
@@ -71,9 +58,10 @@ int16_t CheckDateParts(const QString& year, const QString& month, const QString&
     return 0;
 }
 
-bool IsRegNoFreeFor(const QString& number, bool newEntrySelected, const QString& currentRegNumber)
+bool IsRegNoFreeFor(const db::Connection& conn, const QString& number, bool newEntrySelected,
+                    const QString& currentRegNumber)
 {
-    if (!RegNoExists(number))
+    if (!RegNoExists(conn, number))
         return true;
     if (newEntrySelected)
         return false;
@@ -89,10 +77,12 @@ QString RegNumberPrefix(const QString& regionCode, int year)
     return QStringLiteral("1") + regionCode + QString::number(year).mid(2) + QStringLiteral("2");
 }
 
-QString ProposeRegNumber(const QString& regionCode, int year, const ui::Ask& tell)
+QString ProposeRegNumber(const db::Connection& conn, const QString& regionCode, int year,
+                         const ui::Ask& tell)
 {
     const QString prefix = RegNumberPrefix(regionCode, year);
-    return prefix + QStringLiteral("%1").arg(KCUTIL::GetLastRegSerial(prefix, tell) + 1, 3, 10, QLatin1Char('0'));
+    return prefix +
+           QStringLiteral("%1").arg(KCUTIL::GetLastRegSerial(conn, prefix, tell) + 1, 3, 10, QLatin1Char('0'));
 }
 
 QString RegNumberFormProblem(const QString& text, const QString& tooltip)

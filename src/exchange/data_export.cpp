@@ -117,7 +117,7 @@ void DataExport::done(int result)
 void DataExport::LoadExportDjhList()
 {
     Chooser->load({});
-    Chooser->load(exchange::ListedRegistrationNumbers(*MAINBAS::vars.AdoConn));
+    Chooser->load(exchange::ListedRegistrationNumbers(MAINBAS::SharedConnection()));
 }
 
 void DataExport::Command3_Click()
@@ -133,7 +133,7 @@ void DataExport::Command3_Click()
 
 void DataExport::ExportSelected(db::Connection& work)
 {
-    auto& source = *MAINBAS::vars.AdoConn;
+    auto& source = MAINBAS::SharedConnection();
     const auto& model = Chooser->model();
     // One number of several is too short to show a bar for.
     exchange::Progress progress;

@@ -192,8 +192,8 @@ bool DataImport::ImportTables()
     bool done = false;
     try {
         done = ui::RunLong(this, Command2[1], [&] {
-            exchange::ImportTables(*ImportFileConn, *condition_, *MAINBAS::vars.AdoConn, Check1->isChecked(), RenumberMap,
-                                   hooks);
+            exchange::ImportTables(*ImportFileConn, *condition_, MAINBAS::SharedConnection(), Check1->isChecked(),
+                                   RenumberMap, hooks);
         });
     } catch (...) {
         PBar->hide();
@@ -227,7 +227,7 @@ void DataImport::Command2_Click(int index)
         // Unsaved edits of the editor are settled before the database changes.
         if (myvbs::vars.EditorOpen[1] && !shell::SettleEditorEdits())
             return;
-        exchange::BackupRegistrationDb();
+        exchange::BackupRegistrationDb(MAINBAS::SharedConnection());
         exchange::TakeLeftOutColumns();
         bool done = false;
         {

@@ -155,7 +155,7 @@ QStringList DataImportAll::ImportAll()
         PBar->setVisible(done < total);
         run::Step();
     };
-    import_all::AppendAllTables(*importConn_, *MAINBAS::vars.AdoConn, Option1[1]->isChecked(), hooks);
+    import_all::AppendAllTables(*importConn_, MAINBAS::SharedConnection(), Option1[1]->isChecked(), hooks);
     return refused;
 }
 
@@ -191,7 +191,7 @@ void DataImportAll::Command2_Click(int index)
     try {
         // The way back, written before every import: without it nothing is appended, since an older
         // backup taken for the way back would lose everything stored since.
-        exchange::BackupRegistrationDb();
+        exchange::BackupRegistrationDb(MAINBAS::SharedConnection());
         exchange::TakeLeftOutColumns();
         if (!ui::RunLong(this, Command2[1], [&] { refused = ImportAll(); })) {
             PBar->hide();

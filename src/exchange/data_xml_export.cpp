@@ -93,7 +93,10 @@ void DataXmlExport::done(int result)
     QDialog::done(result);
 }
 
-void DataXmlExport::LoadXmlExportDjhList() { Chooser->load(exchange::ListedRegistrationNumbers(*MAINBAS::vars.AdoConn)); }
+void DataXmlExport::LoadXmlExportDjhList()
+{
+    Chooser->load(exchange::ListedRegistrationNumbers(MAINBAS::SharedConnection()));
+}
 
 void DataXmlExport::Command3_Click()
 {

@@ -8,11 +8,8 @@
 #include "program_state.h"
 #include "registration_db.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <atomic>
-#include <filesystem>
 
 namespace exchange {
 
@@ -93,26 +90,15 @@ void ExportTableByNumbers(const db::Connection& source, const ChosenNumbers& num
     db::CopyRows({source, numbers.selectRows(table), {}}, work, table, db::ColumnMatch::ByPosition, hooks);
 }
 
-QString TemporaryBeside(const QString& target)
-{
-    const QFileInfo fi(target);
-    return fi.absoluteDir().filePath(QStringLiteral(".") + fi.fileName() + QStringLiteral(".part"));
-}
-
 void PutInPlace(const QString& finished, const QString& target)
 {
-    const QString part = TemporaryBeside(target);
-    QFile::remove(part);
-    if (!QFile::copy(finished, part)) {
-        QFile::remove(part);
-        fileError(msg::FileCannotBeWritten(target));
-    }
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(part.toStdU16String()), std::filesystem::path(target.toStdU16String()), ec);
-    if (ec) {
-        QFile::remove(part);
-        fileError(msg::FileCannotBeReplaced(target));
-    }
+    db::ReplaceThroughPart(
+        target,
+        [&](const QString& part) {
+            if (!QFile::copy(finished, part))
+                fileError(msg::FileCannotBeWritten(target));
+        },
+        msg::FileCannotBeReplaced(target));
 }
 
 void WriteExchangeFile(const QString& target, const std::function<void(db::Connection& work)>& fill)

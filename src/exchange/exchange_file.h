@@ -3,6 +3,7 @@
 // program folder, filled in one transaction, stamped with the office's province code, and only then
 // put in place of the target. No widget here.
 #include "db.h"
+#include "db_copy.h"
 
 #include <QString>
 #include <QStringList>
@@ -58,6 +59,6 @@ void WriteExchangeFile(const QString& target, const std::function<void(db::Conne
 void PutInPlace(const QString& finished, const QString& target);
 
 // A file beside the target for writing before the rename.
-QString TemporaryBeside(const QString& target);
+using db::TemporaryBeside;
 
 } // namespace exchange

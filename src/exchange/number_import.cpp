@@ -1,15 +1,10 @@
 #include "number_import.h"
 
 #include "db_copy.h"
-#include "errors.h"
 #include "exchange_messages.h"
 #include "field_copy_rule.h"
 #include "program.h"
-#include "program_state.h"
 #include "registration_numbers.h"
-
-#include <QFile>
-#include <filesystem>
 
 namespace exchange {
 
@@ -65,9 +60,9 @@ void ImportTable(const db::Connection& source, const NumberCondition& condition,
             return db::RowVerdict::Skip;
         QString newNumber = number;
         if (registration) {
-            if (KCUTIL::RegNoExists(number)) {
+            if (KCUTIL::RegNoExists(target, number)) {
                 const QString prefix = number.left(10);
-                const int serial = KCUTIL::GetLastRegSerial(prefix, tell) + 1;
+                const int serial = KCUTIL::GetLastRegSerial(target, prefix, tell) + 1;
                 if (serial > 999) {
                     if (hooks.noSerial)
                         hooks.noSerial(number);
@@ -116,22 +111,10 @@ void ImportTables(const db::Connection& source, const NumberCondition& condition
     tx.commit();
 }
 
-void BackupRegistrationDb()
+void BackupRegistrationDb(const db::Connection& registrations)
 {
     const QString backup = program::JoinPath(program::Folder(), QStringLiteral("DATABASE_BAKUP.MDB"));
-    const QString part = TemporaryBeside(backup);
-    QFile::remove(part);
-    try {
-        MAINBAS::vars.AdoConn->backupTo(part);
-        std::filesystem::rename(std::filesystem::path(part.toStdU16String()), std::filesystem::path(backup.toStdU16String()));
-    } catch (const std::filesystem::filesystem_error&) {
-        QFile::remove(part);
-        throw platform::AppError(platform::err::kPathFileAccess, QString::fromUtf8(platform::kAppSource),
-                                 msg::BackupCannotBeWritten(backup));
-    } catch (...) {
-        QFile::remove(part);
-        throw;
-    }
+    db::BackupInPlace(registrations, backup, msg::BackupCannotBeWritten(backup));
 }
 
 } // namespace exchange

@@ -73,6 +73,6 @@ void ImportTables(const db::Connection& source, const NumberCondition& condition
 
 // The backup DATABASE_BAKUP.MDB of the registration database in the program folder, written to a
 // temporary file first and renamed over the old backup. Throws when it fails.
-void BackupRegistrationDb();
+void BackupRegistrationDb(const db::Connection& registrations);
 
 } // namespace exchange

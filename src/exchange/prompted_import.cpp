@@ -80,7 +80,7 @@ void PromptedRegionImport::ImportJoinedTableWithPrompt(const QString& table, con
                 // number this run copied already (listed under two kinds) is copied once.
                 if (copied_.contains(number)) {
                     importing = false;
-                } else if (KCUTIL::RegNoExists(number)) {
+                } else if (KCUTIL::RegNoExists(target_, number)) {
                     if (overwrite_.contains(number)) {
                         remove.run({db::Value(number)});
                     } else {
@@ -123,7 +123,7 @@ bool PromptedRegionImport::AskClashes()
             if (number.size() != 13 || seen.contains(number))
                 continue;
             seen.insert(number);
-            if (!KCUTIL::RegNoExists(number))
+            if (!KCUTIL::RegNoExists(target_, number))
                 continue;
             prompt_vars.ImportPromptText = ClashPromptText(number);
             if (answer != 1 && answer != 3)

@@ -218,7 +218,10 @@ void DataExportXzq::mousePressEvent(QMouseEvent* e)
     QDialog::mousePressEvent(e);
 }
 
-void DataExportXzq::LoadExportRegionTree() { region.TreeView2->rebuild(*MAINBAS::vars.AdoConn, region.allKinds()); }
+void DataExportXzq::LoadExportRegionTree()
+{
+    region.TreeView2->rebuild(MAINBAS::SharedConnection(), region.allKinds());
+}
 void DataExportXzq::Option1_Click() { LoadExportRegionTree(); }
 void DataExportXzq::Command1_Click() { region.showTree(); }
 
@@ -283,13 +286,14 @@ void DataExportXzq::Command2_Click(int index)
         // A stop leaves no file: the work file goes, the target stays as it was.
         stopped = !ui::RunLong(this, Command2[1], [&] {
             if (allKinds && code.isEmpty()) {
-                exchange::CopyWholeDatabase(target,
-                                            [this](int done, int total) { exchange::ShowCopyProgress(PBar, done, total); });
+                exchange::CopyWholeDatabase(MAINBAS::SharedConnection(), target, [this](int done, int total) {
+                    exchange::ShowCopyProgress(PBar, done, total);
+                });
             } else {
                 exchange::WriteExchangeFile(target, [&](db::Connection& work) {
-                    exchange::ExportRegion(*MAINBAS::vars.AdoConn, work, filter, allKinds, [this](int64_t done, int64_t total) {
-                        exchange::ShowCopyProgress(PBar, done, total);
-                    });
+                    exchange::ExportRegion(
+                        MAINBAS::SharedConnection(), work, filter, allKinds,
+                        [this](int64_t done, int64_t total) { exchange::ShowCopyProgress(PBar, done, total); });
                 });
             }
         });
@@ -425,7 +429,7 @@ void DataImportXzq::Command2_Click(int index)
             return;
         if (myvbs::vars.EditorOpen[1] && !shell::SettleEditorEdits())
             return;
-        exchange::BackupRegistrationDb();
+        exchange::BackupRegistrationDb(MAINBAS::SharedConnection());
         exchange::TakeLeftOutColumns();
         exchange::prompt_vars.ImportPromptAnswer = 0;
         exchange::GatheredDateNotes notes;
@@ -436,7 +440,8 @@ void DataImportXzq::Command2_Click(int index)
             bool done = false;
             try {
                 done = ui::RunLong(this, Command2[1], [&] {
-                    exchange::ImportRegion(*ImportFileConn, *MAINBAS::vars.AdoConn, filter, region.allKinds(), hooks);
+                    exchange::ImportRegion(*ImportFileConn, MAINBAS::SharedConnection(), filter, region.allKinds(),
+                                           hooks);
                 });
             } catch (...) {
                 PBar->hide();

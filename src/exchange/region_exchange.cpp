@@ -4,10 +4,6 @@
 #include "errors.h"
 #include "exchange_messages.h"
 #include "field_copy_rule.h"
-#include "program_state.h"
-
-#include <QFile>
-#include <filesystem>
 
 namespace exchange {
 
@@ -86,21 +82,10 @@ void ExportRegion(const db::Connection& source, db::Connection& work, const Regi
                 copy(child, ChildRows(child, kind, filter, false, byNumber));
 }
 
-void CopyWholeDatabase(const QString& target, const std::function<void(int done, int total)>& progress)
+void CopyWholeDatabase(const db::Connection& source, const QString& target,
+                       const std::function<void(int done, int total)>& progress)
 {
-    const QString part = TemporaryBeside(target);
-    QFile::remove(part);
-    try {
-        MAINBAS::vars.AdoConn->backupTo(part, progress);
-        std::filesystem::rename(std::filesystem::path(part.toStdU16String()), std::filesystem::path(target.toStdU16String()));
-    } catch (const std::filesystem::filesystem_error&) {
-        QFile::remove(part);
-        throw platform::AppError(platform::err::kPathFileAccess,
-                                 QString::fromUtf8(platform::kAppSource), msg::FileCannotBeReplaced(target));
-    } catch (...) {
-        QFile::remove(part);
-        throw;
-    }
+    db::BackupInPlace(source, target, msg::FileCannotBeReplaced(target), progress);
 }
 
 void DeleteRegionBeforeImport(db::Connection& target, const RegionFilter& filter, bool allKinds)

@@ -23,8 +23,9 @@ void RequireRegionCondition(const RegionFilter& filter);
 void ExportRegion(const db::Connection& source, db::Connection& work, const RegionFilter& filter, bool allKinds,
                   const Progress& progress = {});
 
-// The whole registration database put in place of the target (a consistent copy of the open file).
-void CopyWholeDatabase(const QString& target, const std::function<void(int done, int total)>& progress = {});
+// The whole database put in place of the target (a consistent copy, even of an open file).
+void CopyWholeDatabase(const db::Connection& source, const QString& target,
+                       const std::function<void(int done, int total)>& progress = {});
 
 struct RegionImportHooks {
     std::function<void(const QString& table, int64_t done, int64_t total)> progress;

@@ -4,7 +4,11 @@
 #include "errors.h"
 #include "run_pulse.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+#include <filesystem>
 
 namespace db {
 
@@ -287,6 +291,40 @@ QString StoredAsConvertedSql(const PlannedColumn& column, const QString& expr)
     }
     // Texts: the value's text is the value.
     return QStringLiteral("(%1 OR typeof(%2) = 'text')").arg(isNull, x);
+}
+
+QString TemporaryBeside(const QString& target)
+{
+    const QFileInfo fi(target);
+    return fi.absoluteDir().filePath(QStringLiteral(".") + fi.fileName() + QStringLiteral(".part"));
+}
+
+void ReplaceThroughPart(const QString& target, const std::function<void(const QString& part)>& write,
+                        const QString& replaceFailure)
+{
+    const QString part = TemporaryBeside(target);
+    QFile::remove(part);
+    try {
+        write(part);
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(part.toStdU16String()),
+                            std::filesystem::path(target.toStdU16String()), ec);
+    if (ec) {
+        QFile::remove(part);
+        throw platform::AppError(platform::err::kPathFileAccess, QString::fromUtf8(platform::kAppSource),
+                                 replaceFailure);
+    }
+}
+
+void BackupInPlace(const Connection& source, const QString& target, const QString& replaceFailure,
+                   const std::function<void(int done, int total)>& progress)
+{
+    ReplaceThroughPart(
+        target, [&](const QString& part) { source.backupTo(part, progress); }, replaceFailure);
 }
 
 } // namespace db

@@ -104,4 +104,21 @@ CopyPlan PlanCopyOf(const CopySource& source, const Connection& target, const QS
 // by row copy.
 QString StoredAsConvertedSql(const PlannedColumn& column, const QString& expr);
 
+// Whole files replaced without leaving half of one: the new file is written beside the target, then
+// renamed over it. A stale part file of an earlier run is cleared first.
+
+// The file beside the target that is written before the rename (".<name>.part").
+QString TemporaryBeside(const QString& target);
+
+// `write` fills the part file, which then replaces the target. On any failure the part file is
+// removed and the target stays as it was: a failed rename throws AppError 75 (from the program) with
+// `replaceFailure`, what `write` throws passes through.
+void ReplaceThroughPart(const QString& target, const std::function<void(const QString& part)>& write,
+                        const QString& replaceFailure);
+
+// A consistent copy of `source`, open or not, put in place of `target` that way (the backup API,
+// never a byte copy of a live file).
+void BackupInPlace(const Connection& source, const QString& target, const QString& replaceFailure,
+                   const std::function<void(int done, int total)>& progress = {});
+
 } // namespace db

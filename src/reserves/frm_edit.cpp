@@ -62,14 +62,14 @@ void FrmEdit::Form_Load()
     Command2[0]->setEnabled(false);
     Command2[2]->setEnabled(false);
     LoadPickers();
-    TakeLoadedRows(myvbs::vars.CurrentRegNumber);
+    TakeLoadedRows(MAINBAS::SharedConnection(), myvbs::vars.CurrentRegNumber);
     LoadEditGrid();
 }
 
 void FrmEdit::LoadEditGrid()
 {
     grid.clear();
-    const int runs = reserves::LoadEditGrid(grid, myvbs::vars.CurrentRegNumber);
+    const int runs = reserves::LoadEditGrid(MAINBAS::SharedConnection(), grid, myvbs::vars.CurrentRegNumber);
     PaintGrid();
     tellRowsNotShown(runs);
 }
@@ -120,14 +120,15 @@ void FrmEdit::openMarkDialog(int column)
             return;
         grid.setText(r, 7, vars.EditRowReserveMark);
     }
-    RefreshRowQualityIds(grid, r, myvbs::vars.CurrentRegNumber);
+    RefreshRowQualityIds(MAINBAS::SharedConnection(), grid, r, myvbs::vars.CurrentRegNumber);
     PaintGrid();
 }
 
 bool FrmEdit::applyListChoice(int listIndex, int32_t code, const QString& name)
 {
-    const WriteOutcome outcome = WriteRows(myvbs::vars.CurrentRegNumber, [&] {
-        ApplyListChoice(grid, currentRow(), listIndex, code, name, myvbs::vars.CurrentRegNumber);
+    db::Connection& conn = MAINBAS::SharedConnection();
+    const WriteOutcome outcome = WriteRows(conn, myvbs::vars.CurrentRegNumber, [&] {
+        ApplyListChoice(conn, grid, currentRow(), listIndex, code, name, myvbs::vars.CurrentRegNumber);
     });
     if (outcome == WriteOutcome::Reread)
         LoadEditGrid();
@@ -157,15 +158,18 @@ void FrmEdit::Command2_Click(int index)
         return;
     const int r = currentRow();
     switch (index) {
-    case 2:
+    case 2: {
         if (!insertRowAt(r))
             return;
         // Not written: the grid shows the stored rows again, without the empty row.
-        if (WriteRows(myvbs::vars.CurrentRegNumber, [&] { RenumberQualityRows(grid); }) != WriteOutcome::Written) {
+        db::Connection& conn = MAINBAS::SharedConnection();
+        if (WriteRows(conn, myvbs::vars.CurrentRegNumber, [&] { RenumberQualityRows(conn, grid); }) !=
+            WriteOutcome::Written) {
             InitEditGrid();
             LoadEditGrid();
         }
         break;
+    }
     default: {
         if (r < 1 || !grid.hasMineral(r))
             return;
@@ -175,10 +179,11 @@ void FrmEdit::Command2_Click(int index)
         // leaves the database and the grid as they were.
         RowGrid reloaded(grid.columnCount());
         int runs = 0;
-        const WriteOutcome outcome = WriteRows(myvbs::vars.CurrentRegNumber, [&] {
-            DeleteEditRow(grid, r, myvbs::vars.CurrentRegNumber);
-            runs = reserves::LoadEditGrid(reloaded, myvbs::vars.CurrentRegNumber);
-            RenumberQualityRows(reloaded);
+        db::Connection& conn = MAINBAS::SharedConnection();
+        const WriteOutcome outcome = WriteRows(conn, myvbs::vars.CurrentRegNumber, [&] {
+            DeleteEditRow(conn, grid, r, myvbs::vars.CurrentRegNumber);
+            runs = reserves::LoadEditGrid(conn, reloaded, myvbs::vars.CurrentRegNumber);
+            RenumberQualityRows(conn, reloaded);
         });
         if (outcome == WriteOutcome::Cancelled)
             return;

@@ -105,7 +105,7 @@ void FrmEditOver::Form_Load()
     grid.ClearCodeArray();
     setRowButtonsEnabled(false);
     LoadPickers();
-    TakeLoadedRows(reg());
+    TakeLoadedRows(MAINBAS::SharedConnection(), reg());
     LoadOverlapKeyList();
     if (List2->count() > 0)
         selectKey(0);
@@ -126,7 +126,7 @@ void FrmEditOver::ShowStoredRows()
 void FrmEditOver::LoadOverlapKeyList()
 {
     List2->clear();
-    List2->addItems(OverlapKeyList(reg()));
+    List2->addItems(OverlapKeyList(MAINBAS::SharedConnection(), reg()));
     if (List2->count() == 0) {
         vars.DeductAreaNumber.clear();
         vars.DeductClassNumber.clear();
@@ -168,7 +168,7 @@ void FrmEditOver::LoadOverlapGrid(const QString& areaNumber, const QString& clas
     if (areaNumber.isEmpty())
         return;
     grid.clear();
-    const int runs = reserves::LoadOverlapGrid(grid, reg(), areaNumber, classNumber);
+    const int runs = reserves::LoadOverlapGrid(MAINBAS::SharedConnection(), grid, reg(), areaNumber, classNumber);
     PaintGrid();
     tellRowsNotShown(runs);
 }
@@ -212,8 +212,10 @@ void FrmEditOver::openMarkDialog(int)
 
 bool FrmEditOver::applyListChoice(int listIndex, int32_t code, const QString& name)
 {
-    const WriteOutcome outcome = WriteRows(reg(), [&] {
-        ApplyOverlapListChoice(grid, currentRow(), listIndex, code, name, reg(), vars.DeductAreaNumber, vars.DeductClassNumber);
+    db::Connection& conn = MAINBAS::SharedConnection();
+    const WriteOutcome outcome = WriteRows(conn, reg(), [&] {
+        ApplyOverlapListChoice(conn, grid, currentRow(), listIndex, code, name, reg(), vars.DeductAreaNumber,
+                               vars.DeductClassNumber);
     });
     if (outcome == WriteOutcome::Reread)
         ShowStoredRows();
@@ -241,13 +243,15 @@ void FrmEditOver::Command2_Click(int index)
             ui::showModal(viewer);
         }
         return;
-    case 2:
+    case 2: {
         if (r < 1)
             return;
         if (!confirmDeleteRow(r))
             return;
-        if (WriteRows(reg(), [&] { DeleteOverlapRow(grid, r, reg(), vars.DeductAreaNumber, vars.DeductClassNumber); }) ==
-            WriteOutcome::Cancelled)
+        db::Connection& conn = MAINBAS::SharedConnection();
+        if (WriteRows(conn, reg(), [&] {
+                DeleteOverlapRow(conn, grid, r, reg(), vars.DeductAreaNumber, vars.DeductClassNumber);
+            }) == WriteOutcome::Cancelled)
             return;
         InitEditGrid();
         grid.clear();
@@ -255,6 +259,7 @@ void FrmEditOver::Command2_Click(int index)
         if (List2->count() > 0)
             selectKey(0);
         break;
+    }
     case 3:
         if (!insertRowAt(r))
             return;
@@ -315,7 +320,10 @@ void FrmEditOver::Command4_Click()
         Text1->setFocus();
         return;
     }
-    switch (WriteRows(reg(), [&] { ChangeOverlapKey(reg(), vars.DeductAreaNumber, vars.DeductClassNumber, in.area, in.cls); })) {
+    db::Connection& conn = MAINBAS::SharedConnection();
+    switch (WriteRows(conn, reg(), [&] {
+        ChangeOverlapKey(conn, reg(), vars.DeductAreaNumber, vars.DeductClassNumber, in.area, in.cls);
+    })) {
     case WriteOutcome::Written:
         break;
     case WriteOutcome::Reread:

@@ -2,6 +2,7 @@
 
 #include "box_keys.h"
 #include "dialog_parts.h"
+#include "program_state.h"
 #include "qt_dialogs.h"
 #include "reserve_guard.h"
 #include "twips.h"
@@ -152,7 +153,7 @@ void FrmKszl::LoadQuality()
         Label3[static_cast<size_t>(i)]->setVisible(average);
         Kn4Data[static_cast<size_t>(i)]->setVisible(average);
     }
-    const QualityLoad load = LoadQualityGroup(ContextQualityGroup(average));
+    const QualityLoad load = LoadQualityGroup(MAINBAS::SharedConnection(), ContextQualityGroup(average));
     for (int i = 0; i < kQualityBoxCount; ++i)
         setBoxText(i, load.boxes[static_cast<size_t>(i)]);
     storedRows_ = load.rowCount;
@@ -183,7 +184,9 @@ void FrmKszl::SaveQuality()
     const bool average = Check1->isChecked();
     const QualityGroupKey key = ContextQualityGroup(average);
     int written = 0;
-    if (!writtenHere(WriteRows(key.regNumber, [&] { written = SaveQualityGroup(key, boxes(), vars.EditRowOrderBase); })))
+    db::Connection& conn = MAINBAS::SharedConnection();
+    if (!writtenHere(WriteRows(conn, key.regNumber,
+                               [&] { written = SaveQualityGroup(conn, key, boxes(), vars.EditRowOrderBase); })))
         return;
     // A save that leaves no row leaves the cell empty, as a delete does.
     vars.EditRowQualityMark = written > 0 ? QString::fromUtf8(average ? kAverageMark : kHaveMark) : QString();
@@ -199,7 +202,8 @@ void FrmKszl::DeleteQuality()
     if (ui::MsgBox(question, ui::vbQuestion | ui::vbOKCancel, QString::fromUtf8(kPromptTitle)) != ui::vbOK)
         return;
     const QualityGroupKey key = ContextQualityGroup(average);
-    if (!writtenHere(WriteRows(key.regNumber, [&] { DeleteQualityGroup(key, vars.EditRowOrderBase); })))
+    db::Connection& conn = MAINBAS::SharedConnection();
+    if (!writtenHere(WriteRows(conn, key.regNumber, [&] { DeleteQualityGroup(conn, key, vars.EditRowOrderBase); })))
         return;
     vars.EditRowQualityMark.clear();
     LoadQuality();
@@ -308,7 +312,9 @@ void FrmKszl::LoadComponentList(int index)
 {
     QListWidget* list = List1[static_cast<size_t>(index)];
     list->clear();
-    list->addItems(index == 0 ? ComponentListItems(vars.EditRowMineralCode) : UnitListItems(vars.EditRowMineralCode));
+    const db::Connection& conn = MAINBAS::SharedConnection();
+    list->addItems(index == 0 ? ComponentListItems(conn, vars.EditRowMineralCode)
+                              : UnitListItems(conn, vars.EditRowMineralCode));
 }
 
 void FrmKszl::List1_Click(int index)

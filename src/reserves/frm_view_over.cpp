@@ -73,7 +73,9 @@ void FrmViewOver::InitOverlapViewGrids()
 
 void FrmViewOver::LoadOverlapView()
 {
-    PaintTableBody(*TBFLEX[0], OverlapViewRows(myvbs::vars.CurrentRegNumber, vars.DeductAreaNumber, vars.DeductClassNumber),
+    PaintTableBody(*TBFLEX[0],
+                   OverlapViewRows(MAINBAS::SharedConnection(), myvbs::vars.CurrentRegNumber, vars.DeductAreaNumber,
+                                   vars.DeductClassNumber),
                    kBodyRowMin, viewAlignment);
 }
 

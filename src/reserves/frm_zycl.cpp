@@ -2,6 +2,7 @@
 
 #include "box_keys.h"
 #include "dialog_parts.h"
+#include "program_state.h"
 #include "twips.h"
 #include "ui_service.h"
 
@@ -114,7 +115,7 @@ void FrmZycl::Form_Load()
 void FrmZycl::LoadReserves()
 {
     loading_ = true;
-    const ReserveLoad load = LoadReserveLines(ContextReserveRowSet());
+    const ReserveLoad load = LoadReserveLines(MAINBAS::SharedConnection(), ContextReserveRowSet());
     for (int i = 0; i < kReserveBoxCount; ++i)
         Kn5Data[static_cast<size_t>(i)]->setText(load.boxes[static_cast<size_t>(i)]);
     storedRows_ = load.rowCount;
@@ -125,7 +126,8 @@ void FrmZycl::LoadReserves()
 
 void FrmZycl::EnableQuantityBoxes()
 {
-    const QuantityUnits units = ReadQuantityUnits(vars.EditRowMineralCode, vars.EditRowStatObject);
+    const QuantityUnits units =
+        ReadQuantityUnits(MAINBAS::SharedConnection(), vars.EditRowMineralCode, vars.EditRowStatObject);
     for (int i = 0; i < kReserveBoxCount; ++i)
         Kn5Data[static_cast<size_t>(i)]->setEnabled(QuantityBoxEnabled(units, i));
 }
@@ -154,8 +156,10 @@ void FrmZycl::SaveReserves()
 {
     const ReserveRowSet set = ContextReserveRowSet();
     int written = 0;
-    if (!writtenHere(WriteRows(set.regNumber, [&] {
-            written = SaveReserveLines(set, boxes(), vars.EditRowOrderBase, vars.EditRowCombinationCode, vars.EditRowCombination);
+    db::Connection& conn = MAINBAS::SharedConnection();
+    if (!writtenHere(WriteRows(conn, set.regNumber, [&] {
+            written = SaveReserveLines(conn, set, boxes(), vars.EditRowOrderBase, vars.EditRowCombinationCode,
+                                       vars.EditRowCombination);
         })))
         return;
     if (written > 0)
@@ -171,7 +175,8 @@ void FrmZycl::DeleteReserves()
                    QString::fromUtf8(kPromptTitle)) != ui::vbOK)
         return;
     const ReserveRowSet set = ContextReserveRowSet();
-    if (!writtenHere(WriteRows(set.regNumber, [&] { DeleteReserveLines(set); })))
+    db::Connection& conn = MAINBAS::SharedConnection();
+    if (!writtenHere(WriteRows(conn, set.regNumber, [&] { DeleteReserveLines(conn, set); })))
         return;
     vars.EditRowReserveMark.clear();
     storedRows_ = 0;

@@ -3,7 +3,6 @@
 #include "code_lookups.h"
 #include "db.h"
 #include "field_helpers.h"
-#include "program_state.h"
 #include "reserve_context.h"
 #include "text_rules.h"
 
@@ -12,8 +11,6 @@
 namespace reserves {
 
 namespace {
-
-db::Connection& conn() { return *MAINBAS::vars.AdoConn; }
 
 const QString kKeyWhere = QStringLiteral("\"登记号\"=? AND \"扣矿区编号\"=? AND \"扣登记分类编号\"=?");
 
@@ -28,24 +25,26 @@ QString listedMessage() { return QStringLiteral("扣减矿区编号和所属矿�
 
 } // namespace
 
-QStringList OverlapKeyList(const QString& regNumber)
+QStringList OverlapKeyList(const db::Connection& conn, const QString& regNumber)
 {
-    const auto rs = conn().query(QStringLiteral("SELECT DISTINCT \"扣矿区编号\", \"扣登记分类编号\" FROM \"资源储量\" "
-                                                "WHERE \"登记号\"=? AND \"扣矿区编号\" IS NOT NULL "
-                                                "ORDER BY \"扣矿区编号\", \"扣登记分类编号\""),
-                                 {regNumber});
+    const auto rs = conn.query(QStringLiteral("SELECT DISTINCT \"扣矿区编号\", \"扣登记分类编号\" FROM \"资源储量\" "
+                                              "WHERE \"登记号\"=? AND \"扣矿区编号\" IS NOT NULL "
+                                              "ORDER BY \"扣矿区编号\", \"扣登记分类编号\""),
+                               {regNumber});
     QStringList keys;
     for (size_t i = 0; i < rs.rowCount(); ++i)
         keys << rs.row(i)[0].toText() + u'-' + rs.row(i)[1].toText();
     return keys;
 }
 
-int LoadOverlapGrid(RowGrid& grid, const QString& regNumber, const QString& area, const QString& cls)
+int LoadOverlapGrid(const db::Connection& conn, RowGrid& grid, const QString& regNumber, const QString& area,
+                    const QString& cls)
 {
-    const auto rs = conn().query(QStringLiteral("SELECT \"矿产代码\", \"矿产组合码\", \"矿产组合\", \"统计对象\", \"矿石类型\", "
-                                                "\"矿石品级\" FROM \"资源储量\" WHERE ") +
-                                     kKeyWhere + QStringLiteral(" ORDER BY \"显示序号\", rowid"),
-                                 {regNumber, area, cls});
+    const auto rs =
+        conn.query(QStringLiteral("SELECT \"矿产代码\", \"矿产组合码\", \"矿产组合\", \"统计对象\", \"矿石类型\", "
+                                  "\"矿石品级\" FROM \"资源储量\" WHERE ") +
+                       kKeyWhere + QStringLiteral(" ORDER BY \"显示序号\", rowid"),
+                   {regNumber, area, cls});
     int runs = 0;
     for (size_t i = 0; i < rs.rowCount(); ++i) {
         const auto& row = rs.row(i);
@@ -72,33 +71,36 @@ int LoadOverlapGrid(RowGrid& grid, const QString& regNumber, const QString& area
     return runs;
 }
 
-void ApplyOverlapListChoice(RowGrid& grid, int row, int listIndex, int32_t code, const QString& name,
-                            const QString& regNumber, const QString& area, const QString& cls)
+void ApplyOverlapListChoice(db::Connection& conn, RowGrid& grid, int row, int listIndex, int32_t code,
+                            const QString& name, const QString& regNumber, const QString& area, const QString& cls)
 {
-    db::Transaction tx(conn());
+    db::Transaction tx(conn);
     if (listIndex == 0) {
         if (code == 0)
             return;
-        conn().updateRows(QStringLiteral("资源储量"), {{QStringLiteral("矿产组合码"), code}, {QStringLiteral("矿产组合"), name}},
-                          kKeyWhere + QStringLiteral(" AND \"矿产代码\"=?"), {regNumber, area, cls, grid.code(row, 1)});
+        conn.updateRows(QStringLiteral("资源储量"),
+                        {{QStringLiteral("矿产组合码"), code}, {QStringLiteral("矿产组合"), name}},
+                        kKeyWhere + QStringLiteral(" AND \"矿产代码\"=?"), {regNumber, area, cls, grid.code(row, 1)});
         tx.commit();
         grid.setCombination(grid.code(row, 1), code, name);
         return;
     }
-    conn().updateRows(QStringLiteral("资源储量"), {{listIndex == 1 ? QStringLiteral("矿石类型") : QStringLiteral("矿石品级"), code}},
-                      kKeyWhere + QStringLiteral(" AND \"矿产代码\"=? AND \"矿产组合码\"=? AND \"统计对象\"=? AND \"矿石类型\"=? "
-                                                 "AND \"矿石品级\"=?"),
-                      {regNumber, area, cls, grid.code(row, 1), grid.code(row, 2), grid.code(row, 3), grid.code(row, 4),
-                       grid.code(row, 5)});
+    conn.updateRows(
+        QStringLiteral("资源储量"), {{listIndex == 1 ? QStringLiteral("矿石类型") : QStringLiteral("矿石品级"), code}},
+        kKeyWhere + QStringLiteral(" AND \"矿产代码\"=? AND \"矿产组合码\"=? AND \"统计对象\"=? AND \"矿石类型\"=? "
+                                   "AND \"矿石品级\"=?"),
+        {regNumber, area, cls, grid.code(row, 1), grid.code(row, 2), grid.code(row, 3), grid.code(row, 4),
+         grid.code(row, 5)});
     tx.commit();
 }
 
-void DeleteOverlapRow(const RowGrid& grid, int row, const QString& regNumber, const QString& area, const QString& cls)
+void DeleteOverlapRow(db::Connection& conn, const RowGrid& grid, int row, const QString& regNumber, const QString& area,
+                      const QString& cls)
 {
-    db::Transaction tx(conn());
-    conn().execute(QStringLiteral("DELETE FROM \"资源储量\" WHERE ") + kKeyWhere +
-                       QStringLiteral(" AND \"矿产代码\"=? AND \"统计对象\"=? AND \"矿石类型\"=? AND \"矿石品级\"=?"),
-                   {regNumber, area, cls, grid.code(row, 1), grid.code(row, 3), grid.code(row, 4), grid.code(row, 5)});
+    db::Transaction tx(conn);
+    conn.execute(QStringLiteral("DELETE FROM \"资源储量\" WHERE ") + kKeyWhere +
+                     QStringLiteral(" AND \"矿产代码\"=? AND \"统计对象\"=? AND \"矿石类型\"=? AND \"矿石品级\"=?"),
+                 {regNumber, area, cls, grid.code(row, 1), grid.code(row, 3), grid.code(row, 4), grid.code(row, 5)});
     tx.commit();
 }
 
@@ -158,20 +160,21 @@ KeyInput ChangedOverlapKey(const QString& text1, const QString& text2, const QSt
     return in;
 }
 
-void ChangeOverlapKey(const QString& regNumber, const QString& oldArea, const QString& oldClass, const QString& newArea,
-                      const QString& newClass)
+void ChangeOverlapKey(db::Connection& conn, const QString& regNumber, const QString& oldArea, const QString& oldClass,
+                      const QString& newArea, const QString& newClass)
 {
-    db::Transaction tx(conn());
-    conn().updateRows(QStringLiteral("资源储量"), {{QStringLiteral("扣矿区编号"), newArea}, {QStringLiteral("扣登记分类编号"), newClass}},
-                      kKeyWhere, {regNumber, oldArea, oldClass});
+    db::Transaction tx(conn);
+    conn.updateRows(QStringLiteral("资源储量"),
+                    {{QStringLiteral("扣矿区编号"), newArea}, {QStringLiteral("扣登记分类编号"), newClass}}, kKeyWhere,
+                    {regNumber, oldArea, oldClass});
     tx.commit();
 }
 
-CellRows OverlapViewRows(const QString& regNumber, const QString& area, const QString& cls)
+CellRows OverlapViewRows(const db::Connection& conn, const QString& regNumber, const QString& area, const QString& cls)
 {
-    db::Recordset rs = conn().query(QStringLiteral("SELECT * FROM \"资源储量\" WHERE ") + kKeyWhere +
-                                        QStringLiteral(" ORDER BY \"显示序号\", rowid"),
-                                    {regNumber, area, cls});
+    db::Recordset rs = conn.query(QStringLiteral("SELECT * FROM \"资源储量\" WHERE ") + kKeyWhere +
+                                      QStringLiteral(" ORDER BY \"显示序号\", rowid"),
+                                  {regNumber, area, cls});
     CellRows rows;
     for (; !rs.eof(); rs.moveNext()) {
         const auto text = [&](const char* c) { return KCUTIL::FieldText(rs, QString::fromUtf8(c)); };

@@ -2,6 +2,7 @@
 // The overlap reserves editor's work on the database, without widgets: the registration's deduction
 // keys, the grid of one key's rows, list choices, deleting a row, adding and changing a key, and the
 // viewer's rows.
+#include "db.h"
 #include "reserve_table.h"
 #include "row_grid.h"
 
@@ -12,16 +13,18 @@
 namespace reserves {
 
 // "扣矿区编号-扣登记分类编号" of every key of the registration, ordered by the two numbers.
-QStringList OverlapKeyList(const QString& regNumber);
+QStringList OverlapKeyList(const db::Connection& conn, const QString& regNumber);
 // Fills an emptied grid with the key's rows in 显示序号 order, a grid row per run of equal mineral,
 // combination code and name, object, type and grade. Answers the number of runs (25 at most shown).
-int LoadOverlapGrid(RowGrid& grid, const QString& regNumber, const QString& area, const QString& cls);
+int LoadOverlapGrid(const db::Connection& conn, RowGrid& grid, const QString& regNumber, const QString& area,
+                    const QString& cls);
 // A list choice stored in the key's rows, in one transaction (a combination also in every grid row
 // of the mineral).
-void ApplyOverlapListChoice(RowGrid& grid, int row, int listIndex, int32_t code, const QString& name,
-                            const QString& regNumber, const QString& area, const QString& cls);
+void ApplyOverlapListChoice(db::Connection& conn, RowGrid& grid, int row, int listIndex, int32_t code,
+                            const QString& name, const QString& regNumber, const QString& area, const QString& cls);
 // Deletes the key's rows of a grid row.
-void DeleteOverlapRow(const RowGrid& grid, int row, const QString& regNumber, const QString& area, const QString& cls);
+void DeleteOverlapRow(db::Connection& conn, const RowGrid& grid, int row, const QString& regNumber, const QString& area,
+                      const QString& cls);
 
 // The key the add command makes of the boxes, or the message that refuses it (focus: 1 Text1, 2 Text2).
 struct KeyInput {
@@ -37,11 +40,11 @@ KeyInput NewOverlapKey(const QString& text1, const QString& text2, const QString
 KeyInput ChangedOverlapKey(const QString& text1, const QString& text2, const QString& chosenArea,
                            const QString& chosenClass, const QStringList& listed);
 // Re-keys the chosen key's rows in one transaction.
-void ChangeOverlapKey(const QString& regNumber, const QString& oldArea, const QString& oldClass, const QString& newArea,
-                      const QString& newClass);
+void ChangeOverlapKey(db::Connection& conn, const QString& regNumber, const QString& oldArea, const QString& oldClass,
+                      const QString& newArea, const QString& newClass);
 
 // The viewer's ten cells per row of the key, in 显示序号 order.
-CellRows OverlapViewRows(const QString& regNumber, const QString& area, const QString& cls);
+CellRows OverlapViewRows(const db::Connection& conn, const QString& regNumber, const QString& area, const QString& cls);
 
 // The overlap printout (title, key line, header, the key's rows), filled in by the printing
 // subsystem; answers whether the printout succeeded. Empty until then.

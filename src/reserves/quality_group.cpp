@@ -9,8 +9,6 @@ namespace reserves {
 
 namespace {
 
-db::Connection& conn() { return *MAINBAS::vars.AdoConn; }
-
 const QString kQuality = QStringLiteral("质量");
 
 // The group's condition and its bound values.
@@ -25,17 +23,18 @@ QString groupWhere(const QualityGroupKey& key, db::Params& params)
     return where + QStringLiteral(" AND \"矿石类型\"=? AND \"矿石品级\"=? AND \"均值标识\"=0");
 }
 
-int deleteGroup(const QualityGroupKey& key)
+int deleteGroup(db::Connection& conn, const QualityGroupKey& key)
 {
     db::Params params;
     const QString where = groupWhere(key, params);
-    return conn().execute(QStringLiteral("DELETE FROM \"质量\" WHERE ") + where, params);
+    return conn.execute(QStringLiteral("DELETE FROM \"质量\" WHERE ") + where, params);
 }
 
-void keepPlaceholder(const QualityGroupKey& key, int16_t orderBase)
+void keepPlaceholder(db::Connection& conn, const QualityGroupKey& key, int16_t orderBase)
 {
-    if (!key.average && HasOwnReserveRows(key.regNumber, key.mineral, key.statObject, key.oreType, key.oreGrade))
-        EnsurePlaceholderQualityRow(key.regNumber, key.mineral, key.statObject, key.oreType, key.oreGrade, orderBase);
+    if (!key.average && HasOwnReserveRows(conn, key.regNumber, key.mineral, key.statObject, key.oreType, key.oreGrade))
+        EnsurePlaceholderQualityRow(conn, key.regNumber, key.mineral, key.statObject, key.oreType, key.oreGrade,
+                                    orderBase);
 }
 
 } // namespace
@@ -64,14 +63,13 @@ QualityGroupKey ContextQualityGroup(bool average)
             vars.EditRowOreGrade};
 }
 
-QualityLoad LoadQualityGroup(const QualityGroupKey& key)
+QualityLoad LoadQualityGroup(const db::Connection& conn, const QualityGroupKey& key)
 {
     QualityLoad load;
     db::Params params;
     const QString where = groupWhere(key, params);
-    db::Recordset rs = conn().query(QStringLiteral("SELECT * FROM \"质量\" WHERE ") + where +
-                                        QStringLiteral(" ORDER BY \"显示序号\""),
-                                    params);
+    db::Recordset rs = conn.query(
+        QStringLiteral("SELECT * FROM \"质量\" WHERE ") + where + QStringLiteral(" ORDER BY \"显示序号\""), params);
     load.rowCount = static_cast<int>(rs.rowCount());
     for (int n = 1; !rs.eof() && n <= kQualityLineCount; ++n, rs.moveNext()) {
         load.boxes[0] = KCUTIL::FieldText(rs, QStringLiteral("矿石类型"));
@@ -121,10 +119,10 @@ ui::Verdict ValidateQualityBoxes(const QualityBoxes& boxes, bool average, int st
     return {};
 }
 
-int SaveQualityGroup(const QualityGroupKey& key, const QualityBoxes& boxes, int16_t orderBase)
+int SaveQualityGroup(db::Connection& conn, const QualityGroupKey& key, const QualityBoxes& boxes, int16_t orderBase)
 {
-    db::Transaction tx(conn());
-    deleteGroup(key);
+    db::Transaction tx(conn);
+    deleteGroup(conn, key);
     int written = 0;
     for (int k = 1; k <= kQualityLineCount; ++k) {
         const QString& name = boxes[QualityNameBox(k)];
@@ -133,75 +131,77 @@ int SaveQualityGroup(const QualityGroupKey& key, const QualityBoxes& boxes, int1
         if (name.trimmed().isEmpty() && value.trimmed().isEmpty() && unit.trimmed().isEmpty())
             continue;
         const TypedNumber number = ReadTypedNumber(value);
-        conn().insertRow(kQuality, {{QStringLiteral("登记号"), key.regNumber},
-                                    {QStringLiteral("矿产代码"), key.mineral},
-                                    {QStringLiteral("统计对象"), static_cast<int>(key.statObject)},
-                                    {QStringLiteral("矿石类型"), key.average ? boxes[0] : QString::number(key.oreType)},
-                                    {QStringLiteral("矿石品级"), key.average ? boxes[1] : QString::number(key.oreGrade)},
-                                    {QStringLiteral("组分名"), name},
-                                    {QStringLiteral("组分值"), number.null ? db::Value() : db::Value(number.value)},
-                                    {QStringLiteral("组分单位"), unit},
-                                    {QStringLiteral("均值标识"), key.average},
-                                    {QStringLiteral("显示序号"), orderBase + k}});
+        conn.insertRow(kQuality, {{QStringLiteral("登记号"), key.regNumber},
+                                  {QStringLiteral("矿产代码"), key.mineral},
+                                  {QStringLiteral("统计对象"), static_cast<int>(key.statObject)},
+                                  {QStringLiteral("矿石类型"), key.average ? boxes[0] : QString::number(key.oreType)},
+                                  {QStringLiteral("矿石品级"), key.average ? boxes[1] : QString::number(key.oreGrade)},
+                                  {QStringLiteral("组分名"), name},
+                                  {QStringLiteral("组分值"), number.null ? db::Value() : db::Value(number.value)},
+                                  {QStringLiteral("组分单位"), unit},
+                                  {QStringLiteral("均值标识"), key.average},
+                                  {QStringLiteral("显示序号"), orderBase + k}});
         ++written;
     }
     if (written == 0)
-        keepPlaceholder(key, orderBase);
+        keepPlaceholder(conn, key, orderBase);
     tx.commit();
     return written;
 }
 
-void DeleteQualityGroup(const QualityGroupKey& key, int16_t orderBase)
+void DeleteQualityGroup(db::Connection& conn, const QualityGroupKey& key, int16_t orderBase)
 {
-    db::Transaction tx(conn());
-    deleteGroup(key);
-    keepPlaceholder(key, orderBase);
+    db::Transaction tx(conn);
+    deleteGroup(conn, key);
+    keepPlaceholder(conn, key, orderBase);
     tx.commit();
 }
 
-bool HasOwnReserveRows(const QString& regNumber, int32_t mineral, int16_t statObject, int32_t oreType, int16_t oreGrade)
+bool HasOwnReserveRows(const db::Connection& conn, const QString& regNumber, int32_t mineral, int16_t statObject,
+                       int32_t oreType, int16_t oreGrade)
 {
-    const auto rs = conn().query(
+    const auto rs = conn.query(
         QStringLiteral("SELECT 1 FROM \"资源储量\" WHERE \"登记号\"=? AND \"矿产代码\"=? AND \"统计对象\"=? AND "
                        "\"矿石类型\"=? AND \"矿石品级\"=? AND \"扣矿区编号\" IS NULL LIMIT 1"),
         {regNumber, mineral, static_cast<int>(statObject), oreType, static_cast<int>(oreGrade)});
     return !rs.empty();
 }
 
-void EnsurePlaceholderQualityRow(const QString& regNumber, int32_t mineral, int16_t statObject, int32_t oreType,
-                                 int16_t oreGrade, int16_t orderBase)
+void EnsurePlaceholderQualityRow(db::Connection& conn, const QString& regNumber, int32_t mineral, int16_t statObject,
+                                 int32_t oreType, int16_t oreGrade, int16_t orderBase)
 {
     const QualityGroupKey key{regNumber, mineral, statObject, false, oreType, oreGrade};
     db::Params params;
     const QString where = groupWhere(key, params);
-    if (!conn().query(QStringLiteral("SELECT 1 FROM \"质量\" WHERE ") + where + QStringLiteral(" LIMIT 1"), params).empty())
+    if (!conn.query(QStringLiteral("SELECT 1 FROM \"质量\" WHERE ") + where + QStringLiteral(" LIMIT 1"), params)
+             .empty())
         return;
-    conn().insertRow(kQuality, {{QStringLiteral("登记号"), regNumber},
-                                {QStringLiteral("矿产代码"), mineral},
-                                {QStringLiteral("统计对象"), static_cast<int>(statObject)},
-                                {QStringLiteral("矿石类型"), QString::number(oreType)},
-                                {QStringLiteral("矿石品级"), QString::number(oreGrade)},
-                                {QStringLiteral("均值标识"), false},
-                                {QStringLiteral("显示序号"), orderBase + 1}});
+    conn.insertRow(kQuality, {{QStringLiteral("登记号"), regNumber},
+                              {QStringLiteral("矿产代码"), mineral},
+                              {QStringLiteral("统计对象"), static_cast<int>(statObject)},
+                              {QStringLiteral("矿石类型"), QString::number(oreType)},
+                              {QStringLiteral("矿石品级"), QString::number(oreGrade)},
+                              {QStringLiteral("均值标识"), false},
+                              {QStringLiteral("显示序号"), orderBase + 1}});
 }
 
-QStringList ComponentListItems(int32_t mineral)
+QStringList ComponentListItems(const db::Connection& conn, int32_t mineral)
 {
     QStringList items{QString()};
-    const auto rs = conn().query(QStringLiteral("SELECT \"品质\", \"品质名\" FROM \"cb04\" WHERE \"矿产代码\"=? "
-                                                "GROUP BY \"品质\", \"品质名\" ORDER BY min(rowid)"),
-                                 {mineral});
+    const auto rs = conn.query(QStringLiteral("SELECT \"品质\", \"品质名\" FROM \"cb04\" WHERE \"矿产代码\"=? "
+                                              "GROUP BY \"品质\", \"品质名\" ORDER BY min(rowid)"),
+                               {mineral});
     for (size_t i = 0; i < rs.rowCount(); ++i)
         items << rs.row(i)[0].toText() + QStringLiteral("（") + rs.row(i)[1].toText() + QStringLiteral("）");
     return items;
 }
 
-QStringList UnitListItems(int32_t mineral)
+QStringList UnitListItems(const db::Connection& conn, int32_t mineral)
 {
     QStringList items{QString()};
-    const auto rs = conn().query(QStringLiteral("SELECT \"品质单位名\" FROM \"cb04\" WHERE \"矿产代码\"=? "
-                                                "GROUP BY \"品质单位名\" ORDER BY min(rowid)"),
-                                 {mineral});
+    const auto rs = conn.query(QStringLiteral("SELECT \"品质单位名\" FROM \"cb04\" WHERE \"矿产代码\"=? "
+                                              "GROUP BY \"品质单位名\" ORDER BY min(rowid)"),
+                               {mineral});
     for (size_t i = 0; i < rs.rowCount(); ++i)
         items << rs.row(i)[0].toText();
     return items;

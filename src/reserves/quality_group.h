@@ -1,6 +1,7 @@
 #pragma once
 // The ore-quality dialog's data without widgets: which 质量 rows form the group it edits, what its
 // 32 boxes show, what a save checks and writes, and the component and unit lists.
+#include "db.h"
 #include "reserve_context.h"
 
 #include <QString>
@@ -40,7 +41,7 @@ struct QualityLoad {
     QualityBoxes boxes;
     int rowCount = 0; // all stored rows of the group; the boxes show the first ten
 };
-QualityLoad LoadQualityGroup(const QualityGroupKey& key);
+QualityLoad LoadQualityGroup(const db::Connection& conn, const QualityGroupKey& key);
 
 // The checks before a save, in order: the average-description reminder (the save goes on), an
 // incomplete line, a value that does not read as a number (focus to its box), and, when the group
@@ -52,21 +53,22 @@ ui::Verdict ValidateQualityBoxes(const QualityBoxes& boxes, bool average, int st
 
 // Replaces the group's rows by the filled lines in one transaction; answers the rows written.
 // A group left without rows keeps a placeholder row while the row has own reserves.
-int SaveQualityGroup(const QualityGroupKey& key, const QualityBoxes& boxes, int16_t orderBase);
+int SaveQualityGroup(db::Connection& conn, const QualityGroupKey& key, const QualityBoxes& boxes, int16_t orderBase);
 // Deletes the group's rows in one transaction, with the same placeholder rule.
-void DeleteQualityGroup(const QualityGroupKey& key, int16_t orderBase);
+void DeleteQualityGroup(db::Connection& conn, const QualityGroupKey& key, int16_t orderBase);
 
 // Own reserve rows (扣矿区编号 Null) of a registration's mineral, object, ore type and grade.
-bool HasOwnReserveRows(const QString& regNumber, int32_t mineral, int16_t statObject, int32_t oreType, int16_t oreGrade);
+bool HasOwnReserveRows(const db::Connection& conn, const QString& regNumber, int32_t mineral, int16_t statObject,
+                       int32_t oreType, int16_t oreGrade);
 // Adds the empty 质量 row that keeps a row with reserves but without components in the editors,
 // unless the ordinary group already has a row. Runs inside the caller's transaction.
-void EnsurePlaceholderQualityRow(const QString& regNumber, int32_t mineral, int16_t statObject, int32_t oreType,
-                                 int16_t oreGrade, int16_t orderBase);
+void EnsurePlaceholderQualityRow(db::Connection& conn, const QString& regNumber, int32_t mineral, int16_t statObject,
+                                 int32_t oreType, int16_t oreGrade, int16_t orderBase);
 
 // The drop button's lists: an empty first item, then the mineral's components ("symbol（name）") or
 // units, in the order of their first row in cb04.
-QStringList ComponentListItems(int32_t mineral);
-QStringList UnitListItems(int32_t mineral);
+QStringList ComponentListItems(const db::Connection& conn, int32_t mineral);
+QStringList UnitListItems(const db::Connection& conn, int32_t mineral);
 // What a chosen component item puts into the name box: the text before "（".
 QString ComponentNameOfItem(const QString& item);
 // Whether box i offers the drop button: row 1's name and unit, a name under a filled name, a unit

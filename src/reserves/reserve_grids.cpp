@@ -199,7 +199,7 @@ void LoadReserveTable(NewTab& tab)
     body.setRowCount(0);
     CellRows rows;
     try {
-        BuildReserveBody(myvbs::vars.CurrentRegNumber, rows, ui::ReportError);
+        BuildReserveBody(MAINBAS::SharedConnection(), myvbs::vars.CurrentRegNumber, rows, ui::ReportError);
     } catch (...) {
         PaintReserveBody(body, rows);
         throw;

@@ -1,25 +1,24 @@
 #include "reserve_guard.h"
 
 #include "editor_port.h"
-#include "program_state.h"
 #include "registration_digest.h"
 #include "reserve_context.h"
 #include "ui_service.h"
 
 namespace reserves {
 
-void TakeLoadedRows(const QString& regNumber)
+void TakeLoadedRows(db::Connection& conn, const QString& regNumber)
 {
-    vars.LoadedDigest = editor::RegistrationDigest(*MAINBAS::vars.AdoConn, regNumber);
+    vars.LoadedDigest = editor::RegistrationDigest(conn, regNumber);
     vars.RowsReread = false;
 }
 
-WriteOutcome WriteRows(const QString& regNumber, const std::function<void()>& write)
+WriteOutcome WriteRows(db::Connection& conn, const QString& regNumber, const std::function<void()>& write)
 {
     for (;;) {
         const QByteArray before = vars.LoadedDigest;
         try {
-            editor::WriteIfUnchanged(*MAINBAS::vars.AdoConn, regNumber, vars.LoadedDigest, write);
+            editor::WriteIfUnchanged(conn, regNumber, vars.LoadedDigest, write);
         } catch (const editor::RegistrationChanged& changed) {
             const int answer = KCUTIL::AskChangedElsewhere();
             if (answer == ui::vbCancel)

@@ -2,6 +2,8 @@
 // The reserve editors write the registration's rows at the moment they are edited. Each write goes
 // through here: it is written only over the rows the editor read, so a change made at another desk
 // meanwhile is never written over without the clerk's word.
+#include "db.h"
+
 #include <QString>
 #include <functional>
 
@@ -9,7 +11,7 @@ namespace reserves {
 
 // Reads the digest of the registration's rows as a reserve editor opens on them: its writes and
 // those of its dialogs compare with it.
-void TakeLoadedRows(const QString& regNumber);
+void TakeLoadedRows(db::Connection& conn, const QString& regNumber);
 
 enum class WriteOutcome {
     Written,  // written, in one transaction
@@ -20,6 +22,6 @@ enum class WriteOutcome {
 // Runs `write` in one transaction when the registration's rows are still as read. Otherwise writes
 // nothing and, with the transaction released, asks (Yes, No, Cancel): Yes writes over the rows as
 // they are now.
-WriteOutcome WriteRows(const QString& regNumber, const std::function<void()>& write);
+WriteOutcome WriteRows(db::Connection& conn, const QString& regNumber, const std::function<void()>& write);
 
 } // namespace reserves

@@ -13,8 +13,6 @@ namespace reserves {
 
 namespace {
 
-db::Connection& conn() { return *MAINBAS::vars.AdoConn; }
-
 const char* const kColumns[9] = {"储量类型", "金属量1", "矿石量1", "基础储量类型", "金属量2",
                                  "矿石量2", "资源量类型", "金属量3", "矿石量3"};
 
@@ -76,14 +74,13 @@ ReserveRowSet ContextReserveRowSet()
             vars.EditRowOreGrade, vars.ReserveEditMode == 1, vars.DeductAreaNumber, vars.DeductClassNumber};
 }
 
-ReserveLoad LoadReserveLines(const ReserveRowSet& set)
+ReserveLoad LoadReserveLines(const db::Connection& conn, const ReserveRowSet& set)
 {
     ReserveLoad load;
     db::Params params;
     const QString where = setWhere(set, params);
-    db::Recordset rs = conn().query(QStringLiteral("SELECT * FROM \"资源储量\" WHERE ") + where +
-                                        QStringLiteral(" ORDER BY \"显示序号\""),
-                                    params);
+    db::Recordset rs = conn.query(
+        QStringLiteral("SELECT * FROM \"资源储量\" WHERE ") + where + QStringLiteral(" ORDER BY \"显示序号\""), params);
     load.rowCount = static_cast<int>(rs.rowCount());
     for (int line = 1; !rs.eof() && line <= kReserveLineCountDialog; ++line, rs.moveNext()) {
         for (int i = 0; i < 9; ++i) {
@@ -97,11 +94,12 @@ ReserveLoad LoadReserveLines(const ReserveRowSet& set)
     return load;
 }
 
-QuantityUnits ReadQuantityUnits(int32_t mineral, int16_t statObject)
+QuantityUnits ReadQuantityUnits(const db::Connection& conn, int32_t mineral, int16_t statObject)
 {
-    const auto rs = conn().query(QStringLiteral("SELECT \"金属量单位\", \"矿石量单位\" FROM \"cb06\" WHERE \"矿产代码\"=? "
-                                                "AND \"统计对象\"=? ORDER BY rowid LIMIT 1"),
-                                 {mineral, static_cast<int>(statObject)});
+    const auto rs =
+        conn.query(QStringLiteral("SELECT \"金属量单位\", \"矿石量单位\" FROM \"cb06\" WHERE \"矿产代码\"=? "
+                                  "AND \"统计对象\"=? ORDER BY rowid LIMIT 1"),
+                   {mineral, static_cast<int>(statObject)});
     if (rs.empty())
         return {};
     return {!rs.row(0)[0].toText().isEmpty(), !rs.row(0)[1].toText().isEmpty()};
@@ -213,11 +211,11 @@ ui::Verdict ValidateReserveBoxes(const ReserveBoxes& boxes, int storedRows, int&
     return {};
 }
 
-int SaveReserveLines(const ReserveRowSet& set, const ReserveBoxes& boxes, int16_t orderBase, int16_t combinationCode,
-                     const QString& combination)
+int SaveReserveLines(db::Connection& conn, const ReserveRowSet& set, const ReserveBoxes& boxes, int16_t orderBase,
+                     int16_t combinationCode, const QString& combination)
 {
-    db::Transaction tx(conn());
-    DeleteReserveLines(set);
+    db::Transaction tx(conn);
+    DeleteReserveLines(conn, set);
     int written = 0;
     for (int line = 1; line <= kReserveLineCountDialog; ++line) {
         if (!lineHasCode(boxes, line))
@@ -245,21 +243,22 @@ int SaveReserveLines(const ReserveRowSet& set, const ReserveBoxes& boxes, int16_
             values.emplace_back(QStringLiteral("扣矿区编号"), set.deductArea);
             values.emplace_back(QStringLiteral("扣登记分类编号"), set.deductClass);
         }
-        conn().insertRow(QStringLiteral("资源储量"), values);
+        conn.insertRow(QStringLiteral("资源储量"), values);
         ++written;
     }
     if (!set.overlap)
-        EnsurePlaceholderQualityRow(set.regNumber, set.mineral, set.statObject, set.oreType, set.oreGrade, orderBase);
+        EnsurePlaceholderQualityRow(conn, set.regNumber, set.mineral, set.statObject, set.oreType, set.oreGrade,
+                                    orderBase);
     tx.commit();
     return written;
 }
 
-void DeleteReserveLines(const ReserveRowSet& set)
+void DeleteReserveLines(db::Connection& conn, const ReserveRowSet& set)
 {
     db::Params params;
     const QString where = setWhere(set, params);
-    db::Transaction tx(conn());
-    conn().execute(QStringLiteral("DELETE FROM \"资源储量\" WHERE ") + where, params);
+    db::Transaction tx(conn);
+    conn.execute(QStringLiteral("DELETE FROM \"资源储量\" WHERE ") + where, params);
     tx.commit();
 }
 

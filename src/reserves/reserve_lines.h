@@ -1,6 +1,7 @@
 #pragma once
 // The reserve-input dialog's data without widgets: the row set it edits (own reserves or one
 // deduction key), its 63 boxes, the class-code lists and pairing, the checks and the writes.
+#include "db.h"
 #include "reserve_context.h"
 
 #include <QString>
@@ -40,14 +41,14 @@ struct ReserveLoad {
     ReserveBoxes boxes;
     int rowCount = 0; // all stored rows of the set; the boxes show the first seven
 };
-ReserveLoad LoadReserveLines(const ReserveRowSet& set);
+ReserveLoad LoadReserveLines(const db::Connection& conn, const ReserveRowSet& set);
 
 // Which quantity boxes the mineral's units allow: metal and ore present in cb06.
 struct QuantityUnits {
     bool metal = false;
     bool ore = false;
 };
-QuantityUnits ReadQuantityUnits(int32_t mineral, int16_t statObject);
+QuantityUnits ReadQuantityUnits(const db::Connection& conn, int32_t mineral, int16_t statObject);
 bool QuantityBoxEnabled(const QuantityUnits& units, int box);
 
 // The three class-code lists without the codes their column already holds.
@@ -66,9 +67,9 @@ ui::Verdict ValidateReserveBoxes(const ReserveBoxes& boxes, int storedRows, int&
 
 // Replaces the set's rows by the lines that have a code, in one transaction; in own mode a row with
 // reserves keeps a 质量 row. Answers the rows written.
-int SaveReserveLines(const ReserveRowSet& set, const ReserveBoxes& boxes, int16_t orderBase, int16_t combinationCode,
-                     const QString& combination);
+int SaveReserveLines(db::Connection& conn, const ReserveRowSet& set, const ReserveBoxes& boxes, int16_t orderBase,
+                     int16_t combinationCode, const QString& combination);
 // Deletes the set's rows (the rows a save replaces) in one transaction.
-void DeleteReserveLines(const ReserveRowSet& set);
+void DeleteReserveLines(db::Connection& conn, const ReserveRowSet& set);
 
 } // namespace reserves

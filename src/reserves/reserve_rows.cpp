@@ -4,7 +4,6 @@
 #include "db.h"
 #include "db_read.h"
 #include "field_helpers.h"
-#include "program_state.h"
 #include "quality_group.h"
 #include "text_rules.h"
 
@@ -13,8 +12,6 @@
 namespace reserves {
 
 namespace {
-
-db::Connection& conn() { return *MAINBAS::vars.AdoConn; }
 
 bool isAverage(const RowGrid& grid, int row)
 {
@@ -35,11 +32,11 @@ QString groupWhere(const RowGrid& grid, int row, const QString& regNumber, db::P
 
 } // namespace
 
-int LoadEditGrid(RowGrid& grid, const QString& regNumber)
+int LoadEditGrid(db::Connection& conn, RowGrid& grid, const QString& regNumber)
 {
     // The grid's look-ups read one state of the file and take its lock once.
-    const db::ReadTransaction reading(conn());
-    db::Statement st = conn().prepare(QStringLiteral(
+    const db::ReadTransaction reading(conn);
+    db::Statement st = conn.prepare(QStringLiteral(
         "SELECT \"矿产代码\", \"统计对象\", \"矿石类型\", \"矿石品级\", \"均值标识\", \"组分名\", rowid FROM \"质量\" "
         "WHERE \"登记号\"=? ORDER BY \"显示序号\", rowid"));
     st.bind({regNumber});
@@ -72,7 +69,7 @@ int LoadEditGrid(RowGrid& grid, const QString& regNumber)
             // The combination belongs to the mineral: read once for all its rows.
             auto known = combinations.find(m);
             if (known == combinations.end())
-                known = combinations.emplace(m, GetMineralCombination(regNumber, m)).first;
+                known = combinations.emplace(m, GetMineralCombination(conn, regNumber, m)).first;
             const Combination& comb = known->second;
             grid.setText(r, 2, comb.name);
             grid.setCode(r, 2, static_cast<int32_t>(textrules::Val(comb.code)));
@@ -86,7 +83,7 @@ int LoadEditGrid(RowGrid& grid, const QString& regNumber)
                 grid.setCode(r, 4, t);
                 grid.setCode(r, 5, g);
                 grid.setText(r, 6, st.value(5).toText().isEmpty() ? QString() : QString::fromUtf8(kHaveMark));
-                grid.setText(r, 7, HasReserveRecords(regNumber, m, s, t, static_cast<int16_t>(g)));
+                grid.setText(r, 7, HasReserveRecords(conn, regNumber, m, s, t, static_cast<int16_t>(g)));
             }
         }
         if (runs <= kGridRows)
@@ -106,26 +103,29 @@ void SetRowContext(const RowGrid& grid, int r)
     vars.EditRowOrderBase = static_cast<int16_t>(r * 100);
 }
 
-Combination GetMineralCombination(const QString& regNumber, int32_t mineral)
+Combination GetMineralCombination(const db::Connection& conn, const QString& regNumber, int32_t mineral)
 {
-    const auto rs = conn().query(QStringLiteral("SELECT \"矿产组合码\", \"矿产组合\" FROM \"资源储量\" WHERE \"登记号\"=? AND "
-                                                "\"矿产代码\"=? ORDER BY (\"扣矿区编号\" IS NOT NULL), \"显示序号\", rowid LIMIT 1"),
-                                 {regNumber, mineral});
+    const auto rs =
+        conn.query(QStringLiteral("SELECT \"矿产组合码\", \"矿产组合\" FROM \"资源储量\" WHERE \"登记号\"=? AND "
+                                  "\"矿产代码\"=? ORDER BY (\"扣矿区编号\" IS NOT NULL), \"显示序号\", rowid LIMIT 1"),
+                   {regNumber, mineral});
     if (rs.empty())
         return {};
     return {rs.row(0)[0].toText(), rs.row(0)[1].toText()};
 }
 
-QString HasReserveRecords(const QString& regNumber, int32_t mineral, int16_t statObject, int32_t oreType, int16_t oreGrade)
+QString HasReserveRecords(const db::Connection& conn, const QString& regNumber, int32_t mineral, int16_t statObject,
+                          int32_t oreType, int16_t oreGrade)
 {
-    return HasOwnReserveRows(regNumber, mineral, statObject, oreType, oreGrade) ? QString::fromUtf8(kHaveMark) : QString();
+    return HasOwnReserveRows(conn, regNumber, mineral, statObject, oreType, oreGrade) ? QString::fromUtf8(kHaveMark)
+                                                                                      : QString();
 }
 
-void RenumberQualityRows(const RowGrid& grid)
+void RenumberQualityRows(db::Connection& conn, const RowGrid& grid)
 {
-    db::Transaction tx(conn());
-    db::Statement st = conn().prepare(QStringLiteral(
-        "UPDATE \"质量\" SET \"显示序号\" = ? * 100 + (\"显示序号\" % 100) WHERE rowid=?"));
+    db::Transaction tx(conn);
+    db::Statement st =
+        conn.prepare(QStringLiteral("UPDATE \"质量\" SET \"显示序号\" = ? * 100 + (\"显示序号\" % 100) WHERE rowid=?"));
     for (int r = 1; r <= kGridRows; ++r) {
         if (!grid.hasMineral(r))
             continue;
@@ -135,11 +135,11 @@ void RenumberQualityRows(const RowGrid& grid)
     tx.commit();
 }
 
-void RefreshRowQualityIds(RowGrid& grid, int row, const QString& regNumber)
+void RefreshRowQualityIds(const db::Connection& conn, RowGrid& grid, int row, const QString& regNumber)
 {
     db::Params params;
     const QString where = groupWhere(grid, row, regNumber, params);
-    const auto rs = conn().query(QStringLiteral("SELECT rowid FROM \"质量\" WHERE ") + where, params);
+    const auto rs = conn.query(QStringLiteral("SELECT rowid FROM \"质量\" WHERE ") + where, params);
     QList<int64_t> ids;
     for (size_t i = 0; i < rs.rowCount(); ++i)
         ids << rs.row(i)[0].toInt64();
@@ -149,30 +149,31 @@ void RefreshRowQualityIds(RowGrid& grid, int row, const QString& regNumber)
     grid.qualityRowids[row] = ids;
 }
 
-void DeleteEditRow(const RowGrid& grid, int row, const QString& regNumber)
+void DeleteEditRow(db::Connection& conn, const RowGrid& grid, int row, const QString& regNumber)
 {
     db::Params params;
     const QString where = groupWhere(grid, row, regNumber, params);
-    db::Transaction tx(conn());
-    conn().execute(QStringLiteral("DELETE FROM \"质量\" WHERE ") + where, params);
+    db::Transaction tx(conn);
+    conn.execute(QStringLiteral("DELETE FROM \"质量\" WHERE ") + where, params);
     const bool average = isAverage(grid, row);
-    conn().execute(QStringLiteral("DELETE FROM \"资源储量\" WHERE \"登记号\"=? AND \"矿产代码\"=? AND \"统计对象\"=? AND "
-                                  "\"矿石类型\"=? AND \"矿石品级\"=? AND \"扣矿区编号\" IS NULL"),
-                   {regNumber, grid.code(row, 1), grid.code(row, 3), average ? 0 : grid.code(row, 4),
-                    average ? 0 : grid.code(row, 5)});
+    conn.execute(QStringLiteral("DELETE FROM \"资源储量\" WHERE \"登记号\"=? AND \"矿产代码\"=? AND \"统计对象\"=? AND "
+                                "\"矿石类型\"=? AND \"矿石品级\"=? AND \"扣矿区编号\" IS NULL"),
+                 {regNumber, grid.code(row, 1), grid.code(row, 3), average ? 0 : grid.code(row, 4),
+                  average ? 0 : grid.code(row, 5)});
     tx.commit();
 }
 
-void ApplyListChoice(RowGrid& grid, int row, int listIndex, int32_t code, const QString& name, const QString& regNumber)
+void ApplyListChoice(db::Connection& conn, RowGrid& grid, int row, int listIndex, int32_t code, const QString& name,
+                     const QString& regNumber)
 {
     if (listIndex == 0) {
         if (code == 0)
             return;
-        db::Transaction tx(conn());
-        conn().updateRows(QStringLiteral("资源储量"),
-                          {{QStringLiteral("矿产组合码"), code}, {QStringLiteral("矿产组合"), name}},
-                          QStringLiteral("\"登记号\"=? AND \"矿产代码\"=? AND \"扣矿区编号\" IS NULL"),
-                          {regNumber, grid.code(row, 1)});
+        db::Transaction tx(conn);
+        conn.updateRows(QStringLiteral("资源储量"),
+                        {{QStringLiteral("矿产组合码"), code}, {QStringLiteral("矿产组合"), name}},
+                        QStringLiteral("\"登记号\"=? AND \"矿产代码\"=? AND \"扣矿区编号\" IS NULL"),
+                        {regNumber, grid.code(row, 1)});
         tx.commit();
         grid.setCombination(grid.code(row, 1), code, name);
         return;
@@ -180,41 +181,42 @@ void ApplyListChoice(RowGrid& grid, int row, int listIndex, int32_t code, const 
     const QString column = listIndex == 1 ? QStringLiteral("矿石类型") : QStringLiteral("矿石品级");
     db::Params params;
     const QString where = groupWhere(grid, row, regNumber, params);
-    db::Transaction tx(conn());
-    conn().updateRows(QStringLiteral("质量"), {{column, QString::number(code)}}, where, params);
+    db::Transaction tx(conn);
+    conn.updateRows(QStringLiteral("质量"), {{column, QString::number(code)}}, where, params);
     // Every own reserve row of the key follows, whatever its combination, so none is left behind.
-    conn().updateRows(QStringLiteral("资源储量"), {{column, code}},
-                      QStringLiteral("\"登记号\"=? AND \"矿产代码\"=? AND \"统计对象\"=? AND \"矿石类型\"=? AND "
-                                     "\"矿石品级\"=? AND \"扣矿区编号\" IS NULL"),
-                      {regNumber, grid.code(row, 1), grid.code(row, 3), grid.code(row, 4), grid.code(row, 5)});
+    conn.updateRows(QStringLiteral("资源储量"), {{column, code}},
+                    QStringLiteral("\"登记号\"=? AND \"矿产代码\"=? AND \"统计对象\"=? AND \"矿石类型\"=? AND "
+                                   "\"矿石品级\"=? AND \"扣矿区编号\" IS NULL"),
+                    {regNumber, grid.code(row, 1), grid.code(row, 3), grid.code(row, 4), grid.code(row, 5)});
     tx.commit();
 }
 
-QStringList CodeDictionaryItems(int16_t tableNo, const QString& table)
+QStringList CodeDictionaryItems(const db::Connection& conn, int16_t tableNo, const QString& table)
 {
     QStringList items;
     if (tableNo != 16)
         items << QString();
-    const auto rs = conn().query(QStringLiteral("SELECT \"表内码\", \"名称\" FROM ") + db::QuoteIdentifier(table) +
-                                     QStringLiteral(" WHERE \"表号\"=? AND \"表内码\"<>0 ORDER BY \"表内码\""),
-                                 {static_cast<int>(tableNo)});
+    const auto rs = conn.query(QStringLiteral("SELECT \"表内码\", \"名称\" FROM ") + db::QuoteIdentifier(table) +
+                                   QStringLiteral(" WHERE \"表号\"=? AND \"表内码\"<>0 ORDER BY \"表内码\""),
+                               {static_cast<int>(tableNo)});
     for (size_t i = 0; i < rs.rowCount(); ++i)
         items << rs.row(i)[0].toText() + QStringLiteral(". ") + rs.row(i)[1].toText();
     return items;
 }
 
-QStringList OreTypeItems(int32_t mineral)
+QStringList OreTypeItems(const db::Connection& conn, int32_t mineral)
 {
     QStringList items{QString()};
-    const auto rs = conn().query(QStringLiteral("SELECT \"矿石类型\", \"矿石类型名称\" FROM \"cb02\" WHERE \"矿产代码\"=? "
-                                                "ORDER BY rowid"),
-                                 {mineral});
+    const auto rs =
+        conn.query(QStringLiteral("SELECT \"矿石类型\", \"矿石类型名称\" FROM \"cb02\" WHERE \"矿产代码\"=? "
+                                  "ORDER BY rowid"),
+                   {mineral});
     for (size_t i = 0; i < rs.rowCount(); ++i)
         items << textrules::GeneralNumber(rs.row(i)[0].toDouble()) + QStringLiteral(". ") + rs.row(i)[1].toText();
     return items;
 }
 
-QStringList OreGradeItems(int32_t mineral)
+QStringList OreGradeItems(const db::Connection& conn, int32_t mineral)
 {
     QStringList items{QString()};
     const QString sql = QStringLiteral("SELECT \"矿石品级\", \"矿石品级名称\" FROM \"cb03\" WHERE \"矿产代码\"=? ");
@@ -223,10 +225,10 @@ QStringList OreGradeItems(int32_t mineral)
             items << textrules::GeneralNumber(rs.row(i)[0].toDouble()) + QStringLiteral(". ") + rs.row(i)[1].toText();
     };
     if (mineral == 11001) { // coal: the newer brands above 13 first
-        add(conn().query(sql + QStringLiteral("AND \"矿石品级\">13 ORDER BY \"矿石品级\""), {mineral}));
-        add(conn().query(sql + QStringLiteral("AND \"矿石品级\"<14 ORDER BY \"矿石品级\""), {mineral}));
+        add(conn.query(sql + QStringLiteral("AND \"矿石品级\">13 ORDER BY \"矿石品级\""), {mineral}));
+        add(conn.query(sql + QStringLiteral("AND \"矿石品级\"<14 ORDER BY \"矿石品级\""), {mineral}));
     } else {
-        add(conn().query(sql + QStringLiteral("ORDER BY rowid"), {mineral}));
+        add(conn.query(sql + QStringLiteral("ORDER BY rowid"), {mineral}));
     }
     return items;
 }

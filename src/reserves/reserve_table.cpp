@@ -5,7 +5,6 @@
 #include "errors.h"
 #include "field_helpers.h"
 #include "messages.h"
-#include "program_state.h"
 #include "text_rules.h"
 
 #include <QStringList>
@@ -55,14 +54,6 @@ const ReserveKind kKinds[3] = {
 
 QString q(const char* identifier) { return db::QuoteIdentifier(QString::fromUtf8(identifier)); }
 
-db::Connection& connection()
-{
-    if (!MAINBAS::vars.AdoConn)
-        throw platform::AppError(platform::err::kConnectionUnusable, QStringLiteral("Database"),
-                                 platform::msg::ConnectionUnusable());
-    return *MAINBAS::vars.AdoConn;
-}
-
 // A quantity cell: the metal and the ore quantity on lines of their own, or a first line left empty
 // for a mineral counted in ore alone, so the ore quantities of both kinds stand at the same height.
 QString reservePart(const QString& code, const KCUTIL::Field& metal, const KCUTIL::Field& ore, bool metalAndOre)
@@ -88,8 +79,8 @@ int32_t codeNumber(const QString& text, const char* what)
 
 // The registration's own rows are few: "+" keeps the planner on the 登记号 index instead of the
 // mineral index, which would read every row of that mineral in the database.
-void averageLines(const QString& regNumber, int32_t mineralCode, int16_t statObject, bool metalAndOre,
-                  ReserveSums& sums)
+void averageLines(const db::Connection& conn, const QString& regNumber, int32_t mineralCode, int16_t statObject,
+                  bool metalAndOre, ReserveSums& sums)
 {
     std::array<int, kReserveLineCount> partsInLine{}; // kinds a line holds cells for, empty ones included
     for (int kind = 0; kind < 3; ++kind) {
@@ -98,7 +89,7 @@ void averageLines(const QString& regNumber, int32_t mineralCode, int16_t statObj
                                            "WHERE \"登记号\"=? AND +\"矿产代码\"=? AND +\"统计对象\"=? AND \"扣矿区编号\" IS NULL "
                                            "GROUP BY %1 ORDER BY %1")
                                 .arg(q(k.code), q(k.metal), q(k.ore));
-        db::Recordset rs = connection().query(sql, {db::Value(regNumber), db::Value(mineralCode), db::Value(statObject)});
+        db::Recordset rs = conn.query(sql, {db::Value(regNumber), db::Value(mineralCode), db::Value(statObject)});
         int line = 0;
         for (rs.moveFirst(); !rs.eof() && line < kReserveLineCount; rs.moveNext()) {
             const QString code = KCUTIL::FieldText(rs, QStringLiteral("code"));
@@ -116,15 +107,15 @@ void averageLines(const QString& regNumber, int32_t mineralCode, int16_t statObj
     }
 }
 
-void ordinaryLines(const QString& regNumber, int32_t mineralCode, int16_t statObject, const QString& oreType,
-                   const QString& oreGrade, bool metalAndOre, ReserveSums& sums)
+void ordinaryLines(const db::Connection& conn, const QString& regNumber, int32_t mineralCode, int16_t statObject,
+                   const QString& oreType, const QString& oreGrade, bool metalAndOre, ReserveSums& sums)
 {
     const int32_t type = codeNumber(oreType, "矿石类型");
     const int32_t grade = codeNumber(oreGrade, "矿石品级");
     QStringList columns;
     for (const ReserveKind& k : kKinds)
         columns << q(k.code) << q(k.metal) << q(k.ore);
-    db::Recordset rs = connection().query(
+    db::Recordset rs = conn.query(
         QStringLiteral("SELECT %1 FROM \"资源储量\" WHERE \"登记号\"=? AND +\"矿产代码\"=? AND +\"统计对象\"=? "
                        "AND \"矿石类型\"=? AND \"矿石品级\"=? AND \"扣矿区编号\" IS NULL ORDER BY \"显示序号\", rowid")
             .arg(columns.join(u',')),
@@ -144,21 +135,21 @@ void ordinaryLines(const QString& regNumber, int32_t mineralCode, int16_t statOb
     }
 }
 
-void computeSums(const QString& regNumber, int32_t mineralCode, int16_t statObject, bool average, const QString& oreType,
-                 const QString& oreGrade, ReserveSums& sums)
+void computeSums(const db::Connection& conn, const QString& regNumber, int32_t mineralCode, int16_t statObject,
+                 bool average, const QString& oreType, const QString& oreGrade, ReserveSums& sums)
 {
     db::Recordset combination =
-        connection().query(QStringLiteral("SELECT \"矿产组合\" FROM \"资源储量\" WHERE +\"矿产代码\"=? AND +\"统计对象\"=? "
-                                          "AND \"登记号\"=? ORDER BY rowid LIMIT 1"),
-                           {db::Value(mineralCode), db::Value(statObject), db::Value(regNumber)});
+        conn.query(QStringLiteral("SELECT \"矿产组合\" FROM \"资源储量\" WHERE +\"矿产代码\"=? AND +\"统计对象\"=? "
+                                  "AND \"登记号\"=? ORDER BY rowid LIMIT 1"),
+                   {db::Value(mineralCode), db::Value(statObject), db::Value(regNumber)});
     const QString combinationText = combination.empty() ? QString() : KCUTIL::FieldText(combination, QStringLiteral("矿产组合"));
     sums.leading = KCUTIL::GetMineralName(mineralCode) + kTab + combinationText + kTab +
                    KCUTIL::GetCalcObjectCaption(mineralCode, statObject) + kTab;
     const bool metalAndOre = KCUTIL::UsesMetalUnit(mineralCode, statObject);
     if (average)
-        averageLines(regNumber, mineralCode, statObject, metalAndOre, sums);
+        averageLines(conn, regNumber, mineralCode, statObject, metalAndOre, sums);
     else
-        ordinaryLines(regNumber, mineralCode, statObject, oreType, oreGrade, metalAndOre, sums);
+        ordinaryLines(conn, regNumber, mineralCode, statObject, oreType, oreGrade, metalAndOre, sums);
 }
 
 // The key that holds a group of quality rows together.
@@ -321,23 +312,27 @@ CellRow SplitRowText(const QString& text)
     return row;
 }
 
-void GetReserveSums(const QString& regNumber, int32_t mineralCode, int16_t statObject, bool average,
-                    const QString& oreType, const QString& oreGrade, ReserveSums& sums, const ErrorSink& failed)
+void GetReserveSums(const db::Connection& conn, const QString& regNumber, int32_t mineralCode, int16_t statObject,
+                    bool average, const QString& oreType, const QString& oreGrade, ReserveSums& sums,
+                    const ErrorSink& failed)
 {
     // Everything is emptied before the first read, so a failure never leaves another group's lines.
     sums = ReserveSums();
     try {
-        computeSums(regNumber, mineralCode, statObject, average, oreType, oreGrade, sums);
+        computeSums(conn, regNumber, mineralCode, statObject, average, oreType, oreGrade, sums);
     } catch (const std::exception& e) {
         failed(e);
     }
 }
 
-void BuildReserveBody(const QString& regNumber, CellRows& rows, const ErrorSink& failed)
+void BuildReserveBody(const db::Connection& conn, const QString& regNumber, CellRows& rows,
+                      const ErrorSink& failed)
 {
-    db::Recordset rs = connection().query(
-        QStringLiteral("SELECT \"矿产代码\",\"统计对象\",\"矿石类型\",\"矿石品级\",\"组分名\",\"组分值\",\"组分单位\",\"均值标识\" "
-                       "FROM \"质量\" WHERE \"登记号\"=? ORDER BY \"显示序号\", rowid"),
+    db::Recordset rs = conn.query(
+        QStringLiteral(
+            "SELECT "
+            "\"矿产代码\",\"统计对象\",\"矿石类型\",\"矿石品级\",\"组分名\",\"组分值\",\"组分单位\",\"均值标识\" "
+            "FROM \"质量\" WHERE \"登记号\"=? ORDER BY \"显示序号\", rowid"),
         {db::Value(regNumber)});
     GroupKey previous;
     ReserveSums pending;
@@ -352,8 +347,8 @@ void BuildReserveBody(const QString& regNumber, CellRows& rows, const ErrorSink&
             } else {
                 flush(pending, quality, rows);
                 quality.clear();
-                GetReserveSums(regNumber, key.mineral, key.statObject, key.average, key.oreType, key.oreGrade, pending,
-                               failed);
+                GetReserveSums(conn, regNumber, key.mineral, key.statObject, key.average, key.oreType, key.oreGrade,
+                               pending, failed);
                 quality = heading(key);
             }
         }

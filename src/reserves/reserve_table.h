@@ -2,6 +2,8 @@
 // The reserves table of the second page as plain data: its column layout, the header captions, the
 // body rows built from a registration's 质量 and 资源储量 rows, and which equal neighbouring cells
 // merge. Nothing here touches a widget; the grids only paint what these functions compute.
+#include "db.h"
+
 #include <QString>
 #include <Qt>
 #include <array>
@@ -69,12 +71,14 @@ struct ReserveSums {
 // number among them, goes to `failed` (the window shows the standard error box) and leaves `sums` as
 // far as it got.
 using ErrorSink = std::function<void(const std::exception&)>;
-void GetReserveSums(const QString& regNumber, int32_t mineralCode, int16_t statObject, bool average,
-                    const QString& oreType, const QString& oreGrade, ReserveSums& sums, const ErrorSink& failed);
+void GetReserveSums(const db::Connection& conn, const QString& regNumber, int32_t mineralCode, int16_t statObject,
+                    bool average, const QString& oreType, const QString& oreGrade, ReserveSums& sums,
+                    const ErrorSink& failed);
 
 // Appends the body rows of a registration's table to `rows`, one block per group of quality rows in
 // display order. A group's own failure to read its reserves goes to `failed` and the table goes on;
 // any other failure throws, leaving the rows appended so far.
-void BuildReserveBody(const QString& regNumber, CellRows& rows, const ErrorSink& failed);
+void BuildReserveBody(const db::Connection& conn, const QString& regNumber, CellRows& rows,
+                      const ErrorSink& failed);
 
 } // namespace reserves

@@ -150,7 +150,7 @@ void RowEditorWindow::LoadPickers()
 {
     LoadMineralTree();
     List1[0]->clear();
-    List1[0]->addItems(CodeDictionaryItems(16, QStringLiteral("cb01")));
+    List1[0]->addItems(CodeDictionaryItems(MAINBAS::SharedConnection(), 16, QStringLiteral("cb01")));
 }
 
 void RowEditorWindow::setRowContext(int r) { SetRowContext(grid, r); }
@@ -276,7 +276,7 @@ void RowEditorWindow::LoadMineralTree()
 {
     TreeView1->clear();
     std::map<QString, QTreeWidgetItem*> byKey;
-    for (const editor::MineralNode& n : editor::MineralCategoryNodes(*MAINBAS::vars.AdoConn)) {
+    for (const editor::MineralNode& n : editor::MineralCategoryNodes(MAINBAS::SharedConnection())) {
         auto* item = n.parent.isEmpty() ? new QTreeWidgetItem(TreeView1) : new QTreeWidgetItem(byKey.at(n.parent));
         item->setText(0, n.text);
         item->setData(0, kKeyRole, n.key);
@@ -293,9 +293,9 @@ void RowEditorWindow::TreeView1_Expand(QTreeWidgetItem* node)
     const QString first = node->child(0)->text(0);
     std::vector<editor::MineralNode> children;
     if (first == QString::fromUtf8(editor::kCategoryPlaceholderText))
-        children = editor::CategoryMineralNodes(*MAINBAS::vars.AdoConn, keyOf(node));
+        children = editor::CategoryMineralNodes(MAINBAS::SharedConnection(), keyOf(node));
     else if (first == QString::fromUtf8(editor::kObjectsPlaceholderText))
-        children = editor::StatObjectNodes(*MAINBAS::vars.AdoConn, keyOf(node));
+        children = editor::StatObjectNodes(MAINBAS::SharedConnection(), keyOf(node));
     else
         return;
     delete node->takeChild(0);
@@ -353,7 +353,8 @@ void RowEditorWindow::LoadOreTypeGradeList(int k)
     }
     QListWidget* list = List1[static_cast<size_t>(k)];
     list->clear();
-    list->addItems(k == 1 ? OreTypeItems(mineral) : OreGradeItems(mineral));
+    const db::Connection& conn = MAINBAS::SharedConnection();
+    list->addItems(k == 1 ? OreTypeItems(conn, mineral) : OreGradeItems(conn, mineral));
 }
 
 bool RowEditorWindow::FindDuplicateRow(int listIndex, int32_t code)

@@ -5,7 +5,6 @@
 #include "db.h"
 #include "errors.h"
 #include "field_helpers.h"
-#include "messages.h"
 #include "program_state.h"
 #include "text_rules.h"
 
@@ -15,15 +14,10 @@ namespace {
 
 const QString kLineFeed = QStringLiteral("\n");
 
-db::Connection& sharedConnection()
+db::Recordset ask(const QString& sql, const db::Params& params = {})
 {
-    if (!MAINBAS::vars.AdoConn)
-        throw platform::AppError(platform::err::kConnectionUnusable, QStringLiteral("Database"),
-                                 platform::msg::ConnectionUnusable());
-    return *MAINBAS::vars.AdoConn;
+    return MAINBAS::SharedConnection().query(sql, params);
 }
-
-db::Recordset ask(const QString& sql, const db::Params& params = {}) { return sharedConnection().query(sql, params); }
 
 db::Value number(int64_t n) { return db::Value(n); }
 

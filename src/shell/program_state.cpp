@@ -1,5 +1,7 @@
 #include "program_state.h"
 
+#include "errors.h"
+#include "messages.h"
 #include "program.h"
 
 namespace myvbs {
@@ -10,4 +12,12 @@ QString RegistrationDbPath() { return program::JoinPath(vars.SysConfig.DbFolder,
 
 namespace MAINBAS {
 Vars vars;
+
+db::Connection& SharedConnection()
+{
+    if (!vars.AdoConn)
+        throw platform::AppError(platform::err::kConnectionUnusable, QStringLiteral("Database"),
+                                 platform::msg::ConnectionUnusable());
+    return *vars.AdoConn;
+}
 } // namespace MAINBAS

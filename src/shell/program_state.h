@@ -89,4 +89,8 @@ struct Vars {
 
 extern Vars vars;
 
+// The shared connection for the windows tied to it, which hand it to the logic they call. With no
+// registration database open it throws AppError 3709 rather than leave a null to dereference.
+db::Connection& SharedConnection();
+
 } // namespace MAINBAS

@@ -59,13 +59,13 @@ TEST(RegistrationNumbers, DateTriples)
 TEST_F(RegistrationNumbersTest, ProposedNumberTakesTheNextSerial)
 {
     ScriptedDialogs dialogs;
-    EXPECT_EQ(editor::ProposeRegNumber(QStringLiteral("410102"), 2026, ui::MsgBox), QStringLiteral("1410102262001"));
+    EXPECT_EQ(editor::ProposeRegNumber(*MAINBAS::vars.AdoConn, QStringLiteral("410102"), 2026, ui::MsgBox), QStringLiteral("1410102262001"));
     store(QStringLiteral("1410102262001"));
     store(QStringLiteral("1410102262007"));
     store(QStringLiteral("1410102252009")); // another year: another prefix
-    EXPECT_EQ(editor::ProposeRegNumber(QStringLiteral("410102"), 2026, ui::MsgBox), QStringLiteral("1410102262008"));
+    EXPECT_EQ(editor::ProposeRegNumber(*MAINBAS::vars.AdoConn, QStringLiteral("410102"), 2026, ui::MsgBox), QStringLiteral("1410102262008"));
     store(QStringLiteral("1410102262999"));
-    EXPECT_EQ(editor::ProposeRegNumber(QStringLiteral("410102"), 2026, ui::MsgBox), QStringLiteral("14101022621000"))
+    EXPECT_EQ(editor::ProposeRegNumber(*MAINBAS::vars.AdoConn, QStringLiteral("410102"), 2026, ui::MsgBox), QStringLiteral("14101022621000"))
         << "past 999 the number is too long, and the validation refuses it";
     EXPECT_FALSE(editor::RegNumberFormProblem(QStringLiteral("14101022621000"), QStringLiteral("登记号")).isEmpty());
 }
@@ -76,7 +76,7 @@ TEST_F(RegistrationNumbersTest, StoredNumberOfTheWrongLengthIsReported)
     ScriptedDialogs dialogs;
     dialogs.expectBox(QStringLiteral("库内登记号[141010226200]位数错，系统无法正确配号！"), QStringLiteral("警告"),
                       ui::vbOKOnly | ui::vbInformation);
-    EXPECT_EQ(KCUTIL::GetLastRegSerial(QStringLiteral("1410102262"), ui::MsgBox), 200);
+    EXPECT_EQ(KCUTIL::GetLastRegSerial(*MAINBAS::vars.AdoConn, QStringLiteral("1410102262"), ui::MsgBox), 200);
 }
 
 TEST_F(RegistrationNumbersTest, NumberIsFreeOnlyForItsOwnRegistration)
@@ -84,12 +84,12 @@ TEST_F(RegistrationNumbersTest, NumberIsFreeOnlyForItsOwnRegistration)
     store(QStringLiteral("1410102262001"));
     const QString a = QStringLiteral("1410102262001");
     const QString b = QStringLiteral("1410102262002");
-    EXPECT_TRUE(KCUTIL::IsRegNoFreeFor(b, true, QString()));
-    EXPECT_TRUE(KCUTIL::IsRegNoFreeFor(a, false, a)) << "a stored registration keeps its own number";
-    EXPECT_FALSE(KCUTIL::IsRegNoFreeFor(a, true, a)) << "a new entry may not take a stored number";
-    EXPECT_FALSE(KCUTIL::IsRegNoFreeFor(a, false, b)) << "nor may another stored registration";
-    EXPECT_TRUE(KCUTIL::RegNoExists(a));
-    EXPECT_FALSE(KCUTIL::RegNoExists(b));
+    EXPECT_TRUE(KCUTIL::IsRegNoFreeFor(*MAINBAS::vars.AdoConn, b, true, QString()));
+    EXPECT_TRUE(KCUTIL::IsRegNoFreeFor(*MAINBAS::vars.AdoConn, a, false, a)) << "a stored registration keeps its own number";
+    EXPECT_FALSE(KCUTIL::IsRegNoFreeFor(*MAINBAS::vars.AdoConn, a, true, a)) << "a new entry may not take a stored number";
+    EXPECT_FALSE(KCUTIL::IsRegNoFreeFor(*MAINBAS::vars.AdoConn, a, false, b)) << "nor may another stored registration";
+    EXPECT_TRUE(KCUTIL::RegNoExists(*MAINBAS::vars.AdoConn, a));
+    EXPECT_FALSE(KCUTIL::RegNoExists(*MAINBAS::vars.AdoConn, b));
 }
 
 } // namespace

@@ -73,7 +73,7 @@ TEST_F(RegionExchangeTest, WholeCopyDumpsLikeItsSource)
 {
     const QString target = path(QStringLiteral("whole.mdb"));
     int calls = 0;
-    exchange::CopyWholeDatabase(target, [&](int, int) { ++calls; });
+    exchange::CopyWholeDatabase(*conn, target, [&](int, int) { ++calls; });
     EXPECT_GT(calls, 0);
     EXPECT_EQ(DumpAll(*db::Connection::Open(target)), DumpAll(*conn));
     EXPECT_FALSE(QFile::exists(exchange::TemporaryBeside(target)));

@@ -1,10 +1,13 @@
 #include "db_copy.h"
 #include "errors.h"
 #include "source_file.h"
+#include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace {
 
@@ -172,6 +175,76 @@ TEST_F(DbCopyTest, SourceFilesOpenReadOnlyAndAreTested)
         if (f.conn)
             EXPECT_TRUE(f.conn->readOnly());
     }
+}
+
+} // namespace
+
+namespace {
+
+class ReplaceThroughPartTest : public testing_support::ProgramFolderTest {};
+
+// A whole file replaced by way of its part file: only a complete part replaces the target, and no
+// part file is left behind, whatever fails.
+TEST_F(ReplaceThroughPartTest, OnlyACompleteFileReplacesTheTarget)
+{
+    enum class Fault { None, WriteThrows, TargetIsAFolder, StalePart };
+    const struct {
+        const char* name;
+        Fault fault;
+        bool replaced;
+    } cases[] = {
+        {"written and renamed", Fault::None, true},
+        {"a stale part of an earlier run is cleared first", Fault::StalePart, true},
+        {"the write fails", Fault::WriteThrows, false},
+        {"the rename fails", Fault::TargetIsAFolder, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("备份%1.MDB").arg(++n);
+        const QString target = path(name);
+        const QString part = db::TemporaryBeside(target);
+        EXPECT_EQ(part, path(QStringLiteral(".") + name + QStringLiteral(".part"))) << c.name;
+        if (c.fault == Fault::TargetIsAFolder)
+            ASSERT_TRUE(QDir().mkpath(target + QStringLiteral("/inside")));
+        else
+            writeFile(name, "old");
+        if (c.fault == Fault::StalePart)
+            writeFile(QStringLiteral(".") + name + QStringLiteral(".part"), "stale and longer than the new file");
+        const auto write = [&](const QString& into) {
+            QFile f(into);
+            ASSERT_TRUE(f.open(QIODevice::Append));
+            f.write("new");
+            f.close();
+            if (c.fault == Fault::WriteThrows)
+                throw std::runtime_error("disk full");
+        };
+        try {
+            db::ReplaceThroughPart(target, write, QStringLiteral("cannot replace"));
+            EXPECT_TRUE(c.replaced) << c.name << ": no failure reported";
+        } catch (const platform::AppError& e) {
+            EXPECT_EQ(c.fault, Fault::TargetIsAFolder) << c.name;
+            EXPECT_EQ(e.number(), 75) << c.name;
+            EXPECT_EQ(e.description(), QStringLiteral("cannot replace")) << c.name;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(c.fault, Fault::WriteThrows) << c.name << ": " << e.what();
+        }
+        if (c.fault != Fault::TargetIsAFolder)
+            EXPECT_EQ(readFile(name), c.replaced ? QByteArray("new") : QByteArray("old")) << c.name;
+        EXPECT_FALSE(QFile::exists(part)) << c.name;
+    }
+}
+
+TEST_F(ReplaceThroughPartTest, BackupInPlaceCopiesAnOpenDatabase)
+{
+    const db::ConnectionPtr live = db::Connection::Create(path(QStringLiteral("live.db")));
+    live->executeScript(QStringLiteral("CREATE TABLE t (no TEXT(13)); INSERT INTO t VALUES ('1'), ('2');"));
+    const QString target = path(QStringLiteral("copy.db"));
+    writeFile(QStringLiteral("copy.db"), "an older copy");
+    int steps = 0;
+    db::BackupInPlace(*live, target, QStringLiteral("cannot replace"), [&](int, int) { ++steps; });
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(db::Connection::Open(target)->query(QStringLiteral("SELECT count(*) FROM t")).field(0).toInt64(), 2);
+    EXPECT_FALSE(QFile::exists(db::TemporaryBeside(target)));
 }
 
 } // namespace

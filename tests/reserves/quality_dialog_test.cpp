@@ -293,12 +293,12 @@ TEST_F(QualityDialogTest, AFailingInsertLeavesTheGroupAsItWas)
 
 TEST_F(QualityDialogTest, ComponentAndUnitListsInOrderOfFirstAppearance)
 {
-    const QStringList components = reserves::ComponentListItems(11001);
+    const QStringList components = reserves::ComponentListItems(conn(), 11001);
     ASSERT_GE(components.size(), 3);
     EXPECT_EQ(components[0], QString());
     EXPECT_EQ(components[1], u("Ad（灰分）"));
     EXPECT_EQ(components[2], u("Vdaf（挥发分）"));
-    const QStringList units = reserves::UnitListItems(11001);
+    const QStringList units = reserves::UnitListItems(conn(), 11001);
     EXPECT_EQ(units.mid(0, 3), (QStringList{QString(), u("%"), u("MJ/kg")}));
     const struct {
         const char *item, *name;

@@ -158,8 +158,8 @@ TEST_F(ReserveDialogTest, OwnSaveWritesLinesWithTheirNumbersAndOnePlaceholder)
     auto b = boxes;
     b[reserves::ReserveLineBase(4) + 6] = u("333");
     b[reserves::ReserveLineBase(4) + 8] = u("7.");
-    EXPECT_EQ(reserves::SaveReserveLines(set, b, 200, 1, u("单一")), 2);
-    EXPECT_EQ(reserves::SaveReserveLines(set, b, 200, 1, u("单一")), 2);
+    EXPECT_EQ(reserves::SaveReserveLines(conn(), set, b, 200, 1, u("单一")), 2);
+    EXPECT_EQ(reserves::SaveReserveLines(conn(), set, b, 200, 1, u("单一")), 2);
     EXPECT_EQ(reserveRows("\"扣矿区编号\" IS NULL"),
               (QStringList{u("111|10|100|111b|12|120|Null|Null|Null|1|单一|201|Null|Null"),
                            u("Null|Null|Null|Null|Null|Null|333|Null|7|1|单一|204|Null|Null")}));
@@ -177,14 +177,14 @@ TEST_F(ReserveDialogTest, OverlapModeTouchesOnlyItsKey)
     reserves::vars.DeductAreaNumber = u("410102001");
     reserves::vars.DeductClassNumber = u("1000");
     const auto set = reserves::ContextReserveRowSet();
-    EXPECT_EQ(reserves::LoadReserveLines(set).boxes[0], u("333"));
-    reserves::SaveReserveLines(set, line(1, "334", "4", ""), 200, 1, u("单一"));
+    EXPECT_EQ(reserves::LoadReserveLines(conn(), set).boxes[0], u("333"));
+    reserves::SaveReserveLines(conn(), set, line(1, "334", "4", ""), 200, 1, u("单一"));
     EXPECT_EQ(reserveRows(),
               (QStringList{u("331|1|Null|Null|Null|Null|Null|Null|Null|Null|Null|101|Null|Null"),
                            u("332|2|Null|Null|Null|Null|Null|Null|Null|Null|Null|102|410102002|1000"),
                            u("334|4|Null|Null|Null|Null|Null|Null|Null|1|单一|201|410102001|1000")}));
     EXPECT_EQ(dump("质量", "\"显示序号\""), QStringList()) << "no placeholder for overlap reserves";
-    reserves::DeleteReserveLines(set);
+    reserves::DeleteReserveLines(conn(), set);
     EXPECT_EQ(reserveRows().size(), 2);
 }
 

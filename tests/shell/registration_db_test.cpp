@@ -1,4 +1,6 @@
 #include "db.h"
+#include "errors.h"
+#include "messages.h"
 #include "program_state.h"
 #include "registration_db.h"
 #include "test_support.h"
@@ -25,6 +27,20 @@ TEST(VersionRule, OlderThanTheTemplate)
     for (const auto& c : cases)
         EXPECT_EQ(MAINBAS::IsOlderThanTemplate(QString::fromUtf8(c.tmpl), QString::fromUtf8(c.db)), c.older)
             << "template " << c.tmpl << " database " << c.db;
+}
+
+// With no registration database open, a window that reaches for the shared connection gets the
+// standard error to show, never a null connection.
+TEST(SharedConnection, NoDatabaseOpenIsAnErrorToShow)
+{
+    MAINBAS::vars.reset();
+    try {
+        MAINBAS::SharedConnection();
+        ADD_FAILURE() << "no error";
+    } catch (const platform::AppError& e) {
+        EXPECT_EQ(e.number(), 3709);
+        EXPECT_EQ(e.description(), platform::msg::ConnectionUnusable());
+    }
 }
 
 class RegistrationDbTest : public testing_support::ProgramFolderTest {
