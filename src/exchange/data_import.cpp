@@ -187,7 +187,10 @@ bool DataImport::ImportTables()
         later.message(QStringLiteral("登记号[%1]已存在且无可用的新编号,未导入！").arg(number),
                       ui::vbOKOnly | ui::vbInformation, kTitle);
     };
-    hooks.tell = ui::MsgBox;
+    hooks.tell = [&later](const QString& prompt, int style, const QString& title) {
+        later.message(prompt, style, title);
+        return static_cast<int>(ui::vbOK);
+    };
     hooks.progress = [this](const QString&, int64_t done, int64_t total) { exchange::ShowCopyProgress(PBar, done, total); };
     bool done = false;
     try {

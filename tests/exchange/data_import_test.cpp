@@ -134,6 +134,34 @@ TEST_F(DataImportTest, TakenNumbersMoveToTheNextSerialsAndTheirRowsFollow)
     EXPECT_EQ(dlg->ImportFileConn, nullptr);
 }
 
+// A stored number of the wrong length is told while the next serial is looked for, inside the import's
+// transaction; the box comes once the transaction is over, so the other desks are not locked out meanwhile.
+TEST_F(DataImportTest, AStoredNumberOfTheWrongLengthIsToldOnceTheImportIsOver)
+{
+    class Watching : public ScriptedDialogs {
+    public:
+        int msgBox(const QString& prompt, int style, const QString& title) override
+        {
+            inTransaction.push_back(MAINBAS::vars.AdoConn->inTransaction());
+            return ScriptedDialogs::msgBox(prompt, style, title);
+        }
+        std::vector<bool> inTransaction;
+    };
+    dialogs.reset();
+    auto* watching = new Watching;
+    dialogs.reset(watching);
+    AddRegistration(*conn, QStringLiteral("1110000001001"), 110101, QStringLiteral("old"));
+    AddRegistration(*conn, QStringLiteral("111000000199"), 110101, QStringLiteral("short"));
+    AddRegistration(*file, QStringLiteral("1110000001001"), 110101, QStringLiteral("new"));
+    adopt();
+    chooseAll();
+    importExpecting([this] {
+        dialogs->expectBox(QStringLiteral("库内登记号[111000000199]位数错，系统无法正确配号！"), QStringLiteral("警告"), kInfo);
+    });
+    EXPECT_EQ(watching->inTransaction, std::vector<bool>(3, false));
+    EXPECT_EQ(testing_support::CountRegistrationRows(*conn, "查明", QStringLiteral("1110000001200")), 1);
+}
+
 TEST_F(DataImportTest, SomeOfTheListedNumbersComeWithTheirRowsAlone)
 {
     const QStringList numbers = {"1110000001001", "1120000001001", "1130000001001", "2110000001001"};
