@@ -63,6 +63,13 @@ protected:
     static QListWidget* list(FrmPara& d) { return d.findChild<QListWidget*>(QStringLiteral("List1")); }
     static QPushButton* button(FrmPara& d, const char* name) { return d.findChild<QPushButton*>(QString::fromUtf8(name)); }
 
+    // A fresh database other/new.mdb chosen through 浏览 and a province typed, ready for 确定.
+    void chooseNewDatabase(ScriptedDialogs& dialogs, FrmPara& dlg)
+    {
+        dialogs.expectFile(copyTemplate(path(QStringLiteral("other/new.mdb"))));
+        dlg.Command3_Click();
+        province(dlg)->setText(QStringLiteral("110000"));
+    }
     QVariant provinceIn(const QString& file)
     {
         const auto c = db::Connection::Open(file, db::Connection::Mode::ReadOnly);
@@ -358,9 +365,7 @@ TEST_F(FrmParaTest, CancellingTheSwitchQuestionKeepsEverything)
     ScriptedDialogs dialogs;
     FrmPara dlg;
     dlg.show();
-    dialogs.expectFile(copyTemplate(path(QStringLiteral("other/new.mdb"))));
-    dlg.Command3_Click();
-    province(dlg)->setText(QStringLiteral("110000"));
+    chooseNewDatabase(dialogs, dlg);
     dialogs.expectBox(kSwitchQuestion, kImportant, kAsk, ui::vbCancel);
     dlg.Command2_Click(0);
     EXPECT_TRUE(dlg.isVisible());
@@ -443,9 +448,7 @@ TEST_F(FrmParaTest, AFileThatNoLongerOpensIsRefusedWithItsErrorsAndTheDialogStay
     ScriptedDialogs dialogs;
     FrmPara dlg;
     dlg.show();
-    dialogs.expectFile(copyTemplate(path(QStringLiteral("other/new.mdb"))));
-    dlg.Command3_Click();
-    province(dlg)->setText(QStringLiteral("110000"));
+    chooseNewDatabase(dialogs, dlg);
     writeFile(QStringLiteral("other/new.mdb"), "not a database any more");
     dialogs.expectBox(kSwitchQuestion, kImportant, kAsk, ui::vbOK);
     dialogs.expectErrorBox(); // the version check's
@@ -463,9 +466,7 @@ TEST_F(FrmParaTest, ASwitchDetachesTheStatisticsDatabaseWithoutAskingAboutIt)
     ScriptedDialogs dialogs;
     attachStatistics(statistics(QStringLiteral("other/tjk.mdb"), QStringLiteral("2.0")));
     FrmPara dlg;
-    dialogs.expectFile(copyTemplate(path(QStringLiteral("other/new.mdb"))));
-    dlg.Command3_Click();
-    province(dlg)->setText(QStringLiteral("110000"));
+    chooseNewDatabase(dialogs, dlg);
     dialogs.expectBox(kSwitchQuestion, kImportant, kAsk, ui::vbOK);
     dlg.Command2_Click(0);
     EXPECT_TRUE(dialogs.allAnswered());
