@@ -2,11 +2,15 @@
 // its own: each table's rows with every value typed, so Null stays apart from the empty text, doubles
 // come back exactly and long texts keep their line breaks.
 //
-// key.sys names, per system, the key column and the tag it travels under ("DJK;登记号;DJH");
-// value.sys names the format and its version ("tallyport-xml;1"). Without either, a call fails.
+// key.sys names, per system, the key column and the tag it travels under, then the table that holds
+// a registration's common row and, per first digit of the key, the table of its main row
+// ("DJK;登记号;DJH;登记;1=查明;2=占用;3=停办;4=压覆"); value.sys names the format and its version
+// ("tallyport-xml;1"). Without either, a call fails; an import also fails without the tables.
 //
 // Both functions take the caller's window handle, then NUL-terminated UTF-8 texts, and last a
-// one-character buffer holding "1" that is set to "0" when the call fails.
+// one-character buffer holding "1" that is set to "0" when the call fails. The import sets "2" when
+// the database holds the registration already and "3" when another connection kept the database
+// locked past the wait: the file is sound in both cases.
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
@@ -18,9 +22,11 @@
 #include <QXmlStreamWriter>
 #include <sqlite3.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -37,6 +43,18 @@ struct Failure : std::runtime_error {
 struct NumberHeld : Failure {
     using Failure::Failure;
 };
+// The file may be sound, but another connection kept the database locked past the wait.
+struct DatabaseBusy : Failure {
+    using Failure::Failure;
+};
+
+// A failed call of the engine: a lock another connection kept is not the file's fault.
+[[noreturn]] void engineFailure(sqlite3* db, int rc)
+{
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        throw DatabaseBusy(sqlite3_errmsg(db));
+    throw Failure(sqlite3_errmsg(db));
+}
 
 QString arg(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
 
@@ -56,6 +74,8 @@ struct Format {
     QString id;      // written on the root element and demanded on reading
     QString keyName; // the key column, for the system
     QString keyTag;
+    QString commonTable;                 // a registration's common row: once at most
+    std::map<QString, QString> mainTables; // first character of the key -> the table of the main row
 };
 
 Format readFormat(const QString& keyPath, const QString& valuePath, const QString& system)
@@ -71,6 +91,11 @@ Format readFormat(const QString& keyPath, const QString& valuePath, const QStrin
         if (k.size() >= 3 && k[0] == system) {
             f.keyName = k[1];
             f.keyTag = k[2];
+            f.commonTable = k.value(3);
+            f.mainTables.clear();
+            for (const QString& kind : k.mid(4))
+                if (const qsizetype eq = kind.indexOf(u'='); eq > 0)
+                    f.mainTables[kind.left(eq)] = kind.mid(eq + 1);
         }
     }
     if (f.keyName.isEmpty())
@@ -107,8 +132,8 @@ public:
     sqlite3* get() const { return db_; }
     void exec(const char* sql)
     {
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-            throw Failure(sqlite3_errmsg(db_));
+        if (const int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); rc != SQLITE_OK)
+            engineFailure(db_, rc);
     }
 
 private:
@@ -119,8 +144,8 @@ class Stmt {
 public:
     Stmt(sqlite3* db, const QString& sql)
     {
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st_, nullptr) != SQLITE_OK)
-            throw Failure(sqlite3_errmsg(db));
+        if (const int rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st_, nullptr); rc != SQLITE_OK)
+            engineFailure(db, rc);
     }
     ~Stmt() { sqlite3_finalize(st_); }
     sqlite3_stmt* get() const { return st_; }
@@ -374,28 +399,51 @@ Document readDocument(const QString& xmlPath, const Format& format, const QStrin
 // it does not know holds text.
 enum class Kind { Number, Date, Binary, Text };
 
-Kind kindOfDeclared(const QString& declared)
+struct ColumnType {
+    Kind kind = Kind::Text;
+    qsizetype maxChars = 0; // a sized text column's size (TEXT(n)); 0: no limit
+    bool whole = false;     // whole numbers from `low` to `high` only (LONG, SHORT, BYTE, BIT)
+    double low = 0;
+    double high = 0;
+    double magnitude = 0;   // a single's largest magnitude (SINGLE); 0: any finite number
+};
+
+ColumnType typeOfDeclared(const QString& declared)
 {
     QString t = declared.trimmed().toUpper();
-    if (const int paren = t.indexOf(u'('); paren >= 0)
+    qsizetype size = 0;
+    if (const qsizetype paren = t.indexOf(u'('); paren >= 0) {
+        size = t.mid(paren + 1).section(u')', 0, 0).trimmed().toLongLong();
         t = t.left(paren);
+    }
     t = t.section(u' ', 0, 0);
-    static const QStringList numbers = {"DOUBLE", "FLOAT", "REAL", "SINGLE", "LONG", "INTEGER", "INT", "COUNTER",
-                                        "SHORT", "SMALLINT", "BYTE", "TINYINT", "BIT", "BOOLEAN", "YESNO", "CURRENCY",
-                                        "MONEY", "DECIMAL", "NUMERIC"};
-    if (numbers.contains(t))
-        return Kind::Number;
+    const auto whole = [](double low, double high) { return ColumnType{Kind::Number, 0, true, low, high, 0}; };
+    if (t == QLatin1String("BIT") || t == QLatin1String("BOOLEAN") || t == QLatin1String("YESNO"))
+        return whole(0, 1);
+    if (t == QLatin1String("BYTE") || t == QLatin1String("TINYINT"))
+        return whole(0, 255);
+    if (t == QLatin1String("SHORT") || t == QLatin1String("SMALLINT"))
+        return whole(-32768, 32767);
+    if (t == QLatin1String("LONG") || t == QLatin1String("INTEGER") || t == QLatin1String("INT") ||
+        t == QLatin1String("COUNTER"))
+        return whole(-2147483648.0, 2147483647.0);
+    if (t == QLatin1String("SINGLE"))
+        return {Kind::Number, 0, false, 0, 0, FLT_MAX};
+    static const QStringList reals = {"DOUBLE", "FLOAT", "REAL", "CURRENCY", "MONEY", "DECIMAL", "NUMERIC"};
+    if (reals.contains(t))
+        return {Kind::Number};
     if (t == QLatin1String("DATETIME") || t == QLatin1String("DATE"))
-        return Kind::Date;
+        return {Kind::Date};
     if (t == QLatin1String("BLOB") || t == QLatin1String("LONGBINARY"))
-        return Kind::Binary;
-    return Kind::Text;
+        return {Kind::Binary};
+    static const QStringList sized = {"TEXT", "VARCHAR", "CHAR", "NVARCHAR"};
+    return {Kind::Text, sized.contains(t) ? size : 0};
 }
 
 // The columns of a table of the database, by name (case-insensitive, as SQLite matches them).
 struct Columns {
-    std::vector<std::pair<QString, Kind>> list;
-    const Kind* find(const QString& name) const
+    std::vector<std::pair<QString, ColumnType>> list;
+    const ColumnType* find(const QString& name) const
     {
         for (const auto& [n, k] : list)
             if (n.compare(name, Qt::CaseInsensitive) == 0)
@@ -409,9 +457,12 @@ Columns columnsOf(sqlite3* db, const QString& table)
     Stmt st(db, QStringLiteral("SELECT name, type FROM pragma_table_info(?)"));
     bindText(st.get(), 1, table);
     Columns c;
-    while (sqlite3_step(st.get()) == SQLITE_ROW)
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
         c.list.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0))),
-                            kindOfDeclared(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)))));
+                            typeOfDeclared(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)))));
+    if (rc != SQLITE_DONE)
+        engineFailure(db, rc);
     if (c.list.empty())
         throw Failure("no such table");
     return c;
@@ -441,10 +492,43 @@ QByteArray strictBase64(const QString& text)
     return decoded.decoded;
 }
 
-// The value of the file as its type says and as its column may hold it: no text in a number
-// column, no number that is no finite number, no bytes that are not UTF-8 as text.
-Cell decodeValue(const Value& v, Kind kind)
+// The text a text column stores for the value: a number becomes the text the engine makes of it.
+QString storedText(const Cell& cell)
 {
+    if (cell.type == 'i')
+        return QString::number(cell.integer);
+    if (cell.type == 'r') {
+        char text[40];
+        sqlite3_snprintf(sizeof text, text, "%!.15g", cell.real);
+        return QString::fromLatin1(text);
+    }
+    return cell.text;
+}
+
+// A number as its column may hold it: whole and within the range of a whole-number column (a
+// whole double becomes that integer), within a single's range, finite.
+bool fitNumber(Cell& cell, const ColumnType& type)
+{
+    const double x = cell.type == 'i' ? static_cast<double>(cell.integer) : cell.real;
+    if (!std::isfinite(x) || (type.magnitude > 0 && std::fabs(x) > type.magnitude))
+        return false;
+    if (!type.whole)
+        return true;
+    if (x < type.low || x > type.high || (cell.type == 'r' && std::trunc(x) != x))
+        return false;
+    if (cell.type == 'r') {
+        cell.type = 'i';
+        cell.integer = static_cast<qint64>(x);
+    }
+    return true;
+}
+
+// The value of the file as its type says and as its column may hold it: no text in a number
+// column, no number that is no finite number or lies outside its column's type, no text longer
+// than its column, no bytes that are not UTF-8 as text.
+Cell decodeValue(const Value& v, const ColumnType& type)
+{
+    const Kind kind = type.kind;
     Cell cell;
     cell.type = v.type;
     bool ok = true;
@@ -455,10 +539,12 @@ Cell decodeValue(const Value& v, Kind kind)
     case 'i':
         cell.integer = v.text.toLongLong(&ok);
         ok = ok && QString::number(cell.integer) == v.text && kind != Kind::Date && kind != Kind::Binary;
+        ok = ok && (kind != Kind::Number || fitNumber(cell, type));
         break;
     case 'r':
         cell.real = v.text.toDouble(&ok);
         ok = ok && std::isfinite(cell.real) && kind != Kind::Date && kind != Kind::Binary;
+        ok = ok && (kind != Kind::Number || fitNumber(cell, type));
         break;
     case 't':
     case 's': {
@@ -482,6 +568,8 @@ Cell decodeValue(const Value& v, Kind kind)
         ok = kind == Kind::Binary;
         break;
     }
+    if (ok && kind == Kind::Text && type.maxChars > 0)
+        ok = storedText(cell).size() <= type.maxChars;
     if (!ok)
         throw Failure("damaged value");
     return cell;
@@ -529,10 +617,10 @@ std::vector<CheckedTable> checkDocument(sqlite3* db, const Document& doc, const 
             CheckedRow cr;
             bool keyed = false;
             for (const auto& [c, v] : r.values) {
-                const Kind* kind = columns.find(c);
-                if (!kind)
+                const ColumnType* type = columns.find(c);
+                if (!type)
                     throw Failure("a column the table lacks");
-                Cell cell = decodeValue(v, *kind);
+                Cell cell = decodeValue(v, *type);
                 if (c.compare(keyName, Qt::CaseInsensitive) == 0) {
                     // A row of another registration, or one without a number, never gets in.
                     if (cell.type != 't' || cell.text != doc.key)
@@ -551,6 +639,27 @@ std::vector<CheckedTable> checkDocument(sqlite3* db, const Document& doc, const 
     return out;
 }
 
+// A registration travels whole: its main row (the table its kind names) once, its common row once at
+// most. A file of a kind the import does not take, or of no table at all, is no registration.
+void requireWhole(const Document& doc, const Format& format, const QStringList& allowed)
+{
+    if (doc.tables.empty())
+        throw Failure("a key without tables");
+    const auto main = format.mainTables.find(doc.key.left(1));
+    if (main == format.mainTables.end() || !allowed.contains(main->second))
+        throw Failure("a registration of a kind not taken");
+    const auto rowsOf = [&](const QString& table) {
+        for (const Table& t : doc.tables)
+            if (t.name == table)
+                return t.rows.size();
+        return size_t{0};
+    };
+    if (rowsOf(main->second) != 1)
+        throw Failure("the main row missing or repeated");
+    if (!format.commonTable.isEmpty() && rowsOf(format.commonTable) > 1)
+        throw Failure("the common row repeated");
+}
+
 void importXml(const QString& dbPath, const QString& system, const QString& xmlPath, const QString& keyPath,
                const QString& valuePath, const QString& tables, const QString& keyFields)
 {
@@ -560,6 +669,7 @@ void importXml(const QString& dbPath, const QString& system, const QString& xmlP
         throw Failure("another key");
     const QStringList allowed = tableList(tables);
     const Document doc = readDocument(xmlPath, format, system, keyParts[1], allowed);
+    requireWhole(doc, format, allowed);
 
     Db db(dbPath, true);
     const std::vector<CheckedTable> checked = checkDocument(db.get(), doc, format.keyName);
@@ -568,8 +678,11 @@ void importXml(const QString& dbPath, const QString& system, const QString& xmlP
         for (const QString& table : allowed) {
             Stmt held(db.get(), QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(quoted(table), quoted(format.keyName)));
             bindText(held.get(), 1, doc.key);
-            if (sqlite3_step(held.get()) == SQLITE_ROW)
+            const int rc = sqlite3_step(held.get());
+            if (rc == SQLITE_ROW)
                 throw NumberHeld("the registration is held already");
+            if (rc != SQLITE_DONE)
+                engineFailure(db.get(), rc);
         }
         for (const CheckedTable& t : checked)
             for (const CheckedRow& r : t.rows) {
@@ -624,6 +737,10 @@ TALLYPORT_API int xmlimport(intptr_t /*parent*/, const char* connection, const c
         if (result)
             result[0] = '2';
         return 2;
+    } catch (const DatabaseBusy&) {
+        if (result)
+            result[0] = '3';
+        return 3;
     } catch (...) {
         fail(result);
         return 0;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDir>
 #include <QString>
+#include <cstdint>
 
 // What the exchange between offices tells the clerk, in one table so the texts can be read side by side.
 namespace exchange::msg {
@@ -38,9 +39,34 @@ inline QString BackupCannotBeWritten(const QString& path)
     return QStringLiteral("备份文件“%1”无法写入，未导入任何数据。请检查磁盘空间和写入权限。").arg(Native(path));
 }
 
+// The two questions of the import by region: the system's words, then what the import does to this
+// database (its registrations of the chosen kinds, in the region or all of them, are replaced).
+inline QString RegionImportQuestion(const QString& code, int64_t registrations, bool allKinds)
+{
+    return QStringLiteral("确定要导入数据吗?\n本库中行政区【%1】的 %2 个%3将被删除，换为导入文件中该行政区的登记。")
+        .arg(code, QString::number(registrations), allKinds ? QStringLiteral("登记") : QStringLiteral("查明登记"));
+}
+inline QString WholeImportQuestion(int64_t registrations, bool allKinds)
+{
+    return QStringLiteral("行政区未选择,导入全库数据吗?\n本库中的 %1 个%2将全部被删除，换为导入文件中的登记。")
+        .arg(QString::number(registrations), allKinds ? QStringLiteral("登记") : QStringLiteral("查明登记"));
+}
+
 // The XML import.
 inline QString XmlNumberHeld(const QString& number) { return QStringLiteral("登记号【%1】已存在，未导入！").arg(number); }
 inline QString XmlNoFile() { return QStringLiteral("请先指定导入文件名！"); }
+// A file the library refuses. The first line is the system's own (its trailing blank too), though it
+// says 导出 for an import: the second line says what happened to which file.
+inline QString XmlFileRefused(const QString& xmlPath)
+{
+    return QStringLiteral("导出失败，XML文件不合法或已损坏，请重新选择！ \n文件“%1”未导入，登记数据库未改动。").arg(Native(xmlPath));
+}
+// The file may be sound: another desk kept the registration database locked past the wait.
+inline QString XmlDatabaseBusy(const QString& dbPath, const QString& xmlPath)
+{
+    return QStringLiteral("登记数据库“%1”正被其他用户写入，文件“%2”未导入，登记数据库未改动。请稍后再试。")
+        .arg(Native(dbPath), Native(xmlPath));
+}
 
 // A column the copy rule leaves out because the two files declare it differently.
 inline QString ColumnLeftOut(const QString& table, const QString& column, const QString& sourceType,

@@ -4,6 +4,7 @@
 #include "dialog_parts.h"
 #include "exchange_messages.h"
 #include "file_helpers.h"
+#include "program_state.h"
 #include "qt_dialogs.h"
 #include "twips.h"
 #include "ui_service.h"
@@ -110,13 +111,23 @@ void XMLImport::ImportXmlFile(const QString& path)
     }
     ui::WaitPointer wait;
     try {
-        std::optional<QString> held;
-        const bool ok = XMLTools::ImportXml(path, &held);
+        const XMLTools::ImportOutcome outcome = XMLTools::ImportXml(path);
         wait.restore();
-        if (held)
-            ui::MsgBox(exchange::msg::XmlNumberHeld(*held), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
-        else if (!ok)
-            ui::MsgBox(QString::fromUtf8(exchange_xml::kBadXmlFile), ui::vbOKOnly, QStringLiteral("提示"));
+        using Kind = XMLTools::ImportOutcome::Kind;
+        switch (outcome.kind) {
+        case Kind::Imported:
+            break;
+        case Kind::NumberHeld:
+            ui::MsgBox(exchange::msg::XmlNumberHeld(outcome.heldNumber), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
+            break;
+        case Kind::DatabaseBusy:
+            ui::MsgBox(exchange::msg::XmlDatabaseBusy(MAINBAS::SharedConnection().path(), path),
+                       ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
+            break;
+        case Kind::Refused:
+            ui::MsgBox(exchange::msg::XmlFileRefused(path), ui::vbOKOnly, QStringLiteral("提示"));
+            break;
+        }
     } catch (const std::exception& e) {
         wait.restore();
         ui::ShowError(e);

@@ -34,8 +34,6 @@ private:
 };
 
 namespace exchange_xml {
-// The message for a file the library refuses (and the trailing blank is the system's own).
-inline const char* kBadXmlFile = "导出失败，XML文件不合法或已损坏，请重新选择！ ";
 // Makes "XMLImport" and "DataXmlExport" reachable.
 void RegisterXmlWindows();
 } // namespace exchange_xml

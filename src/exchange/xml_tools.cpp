@@ -67,21 +67,33 @@ bool ExportToXml(const QString& xmlPath, const QString& number)
     return result[0] == '1';
 }
 
-bool ImportXml(const QString& xmlPath, std::optional<QString>* heldNumber)
+ImportOutcome ImportXml(const QString& xmlPath)
 {
     const auto library = platform::Plugin::Load(QString::fromUtf8(kLibrary));
     const auto call = library->resolve<ImportFn>("xmlimport");
     const Texts a(ImportArguments(xmlPath));
     char result[2] = {'1', '\0'};
     call(parentHandle(), a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], result);
-    if (result[0] == '2' && heldNumber) {
+    ImportOutcome outcome;
+    switch (result[0]) {
+    case '1':
+        outcome.kind = ImportOutcome::Kind::Imported;
+        break;
+    case '2': {
+        outcome.kind = ImportOutcome::Kind::NumberHeld;
         char key[64] = {};
         const auto fileKey = library->resolve<FileKeyFn>("xmlfilekey");
-        const bool known = fileKey(a[3], a[4], a[5], a[6], a[7], a[8], key, static_cast<int>(sizeof key)) == 1;
-        *heldNumber = known ? QString::fromUtf8(key) : QString();
-        return false;
+        if (fileKey(a[3], a[4], a[5], a[6], a[7], a[8], key, static_cast<int>(sizeof key)) == 1)
+            outcome.heldNumber = QString::fromUtf8(key);
+        break;
     }
-    return result[0] == '1';
+    case '3':
+        outcome.kind = ImportOutcome::Kind::DatabaseBusy;
+        break;
+    default:
+        break;
+    }
+    return outcome;
 }
 
 } // namespace XMLTools

@@ -4,7 +4,6 @@
 // last is a one-character buffer that holds "1" and that the library sets to "0" on failure.
 #include <QString>
 #include <QStringList>
-#include <optional>
 
 class QWidget;
 
@@ -23,8 +22,16 @@ QStringList ImportArguments(const QString& xmlPath);
 // Calls the library and answers whether its result still reads "1". A missing library or function
 // throws platform::AppError naming it.
 bool ExportToXml(const QString& xmlPath, const QString& number);
-// When the library refuses the file because the database holds its registration number already
-// (result "2"), *heldNumber is set: that number, or an empty text when the file does not say it.
-bool ImportXml(const QString& xmlPath, std::optional<QString>* heldNumber = nullptr);
+
+// What became of an import, from the library's result: "1" imported, "2" the database holds the
+// file's registration number already, "3" another connection kept the database locked, anything
+// else the file refused.
+struct ImportOutcome {
+    enum class Kind { Imported, Refused, NumberHeld, DatabaseBusy };
+    Kind kind = Kind::Refused;
+    QString heldNumber; // NumberHeld: the file's number, or an empty text when the file does not say it
+    bool imported() const { return kind == Kind::Imported; }
+};
+ImportOutcome ImportXml(const QString& xmlPath);
 
 } // namespace XMLTools

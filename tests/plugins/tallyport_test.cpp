@@ -102,7 +102,7 @@ TEST_F(TallyportTest, ARoundTripIntoAnEmptyTemplateGivesEqualRows)
             header = x.readElementText();
     EXPECT_EQ(header, QStringLiteral("Ostrivane;查明登记;;;;;;;;DJH;1110000001001;"));
     switchToEmptyDb();
-    ASSERT_TRUE(XMLTools::ImportXml(xml_));
+    ASSERT_TRUE(XMLTools::ImportXml(xml_).imported());
     EXPECT_EQ(dump(), before);
     // Null stayed apart from the empty text.
     const auto rs = conn().query(QStringLiteral("SELECT 填表人, 填报单位 FROM 登记"));
@@ -141,7 +141,7 @@ TEST_F(TallyportTest, TheImportRefusesWhatItCannotTakeWhole)
             switchToEmptyDb();
         }
         const QString before = dump();
-        EXPECT_FALSE(XMLTools::ImportXml(file)) << c.name;
+        EXPECT_FALSE(XMLTools::ImportXml(file).imported()) << c.name;
         EXPECT_EQ(dump(), before) << c.name;
     }
 }
@@ -181,15 +181,21 @@ TEST_F(TallyportTest, WithoutACompanionFileBothCallsFail)
         QFile::remove(file);
         EXPECT_FALSE(XMLTools::ExportToXml(xml_, kNumber)) << f;
         EXPECT_FALSE(QFile::exists(xml_)) << f;
-        EXPECT_FALSE(XMLTools::ImportXml(exported)) << f;
+        EXPECT_FALSE(XMLTools::ImportXml(exported).imported()) << f;
         EXPECT_EQ(dump(), QString()) << f;
         writeFile(QString::fromUtf8(f), bytes);
     }
-    EXPECT_TRUE(XMLTools::ImportXml(exported)) << "with both files back";
+    EXPECT_TRUE(XMLTools::ImportXml(exported).imported()) << "with both files back";
 }
 
 class XmlImportWindowTest : public TallyportTest {
 protected:
+    // The box of a refused file: the system's words, then which file was not imported.
+    static QString refusal(const QString& file)
+    {
+        return QStringLiteral("导出失败，XML文件不合法或已损坏，请重新选择！ \n文件“%1”未导入，登记数据库未改动。")
+            .arg(QDir::toNativeSeparators(file));
+    }
     static QPushButton* button(QDialog& d, const QString& name) { return d.findChild<QPushButton*>(name); }
     static QLineEdit* pathBox(QDialog& d) { return d.findChild<QLineEdit*>(QStringLiteral("Text1")); }
     FakeMainWindow main_;
@@ -229,7 +235,7 @@ TEST_F(XmlImportWindowTest, ChoosesAFileImportsItAndTellsOnlyOfAFailure)
         xml.close();
         writeFile(QStringLiteral("damaged.xml"), whole.left(whole.size() / 2));
         pathBox(dlg)->setText(path(QStringLiteral("damaged.xml")));
-        dialogs_.expectBox(QStringLiteral("导出失败，XML文件不合法或已损坏，请重新选择！ "), QStringLiteral("提示"), ui::vbOKOnly);
+        dialogs_.expectBox(refusal(path(QStringLiteral("damaged.xml"))), QStringLiteral("提示"), ui::vbOKOnly);
         button(dlg, QStringLiteral("Command2_0"))->click();
         EXPECT_EQ(dump(), before);
     }
@@ -262,6 +268,28 @@ TEST_F(XmlImportWindowTest, ADamagedFileIsRefusedWholeWithTheMessage)
     QByteArray twice = good;
     twice.insert(tableEnd, "\n" + good.mid(tableStart, tableEnd - tableStart));
     QByteArray entity = replaced("t=\"t\">甲", "t=\"t\">&ext;甲");
+    // A table's element and its first row, and copies of the file with them changed.
+    const auto span = [&](const char* table) {
+        const qsizetype start = good.indexOf("<table name=\"" + QByteArray(table) + "\">");
+        return std::pair{start, good.indexOf("</table>", start) + qsizetype(strlen("</table>"))};
+    };
+    const auto withTable = [&](const char* table, const QByteArray& to) {
+        const auto [start, end] = span(table);
+        return QByteArray(good).replace(start, end - start, to);
+    };
+    const auto rowTwice = [&](const char* table) {
+        const qsizetype row = good.indexOf("<row>", span(table).first);
+        const qsizetype end = good.indexOf("</row>", row) + qsizetype(strlen("</row>"));
+        return QByteArray(good).insert(end, "\n" + good.mid(row, end - row));
+    };
+    // The 质量 row keyed with a number the file does not hold.
+    QByteArray otherNumber = good;
+    const qsizetype qualityKey = good.indexOf(key, span("质量").first);
+    otherNumber.replace(qualityKey, key.size(), QByteArray(key).replace("1110000001001", "1110000001002"));
+    // The key and no table.
+    const QByteArray keyOnly = good.left(good.indexOf("<table")) + "</tallyport>\n";
+    // The name 甲<&>"矿 (6 characters) made 101 long, in a TEXT(100) column.
+    const QByteArray tooLong = replaced("t=\"t\">甲", "t=\"t\">" + QString(95, u'长').toUtf8() + "甲");
     entity.insert(entity.indexOf('\n') + 1, "<!DOCTYPE tallyport [<!ENTITY ext SYSTEM \"file:///etc/hostname\">]>\n");
 
     const struct Case {
@@ -289,6 +317,17 @@ TEST_F(XmlImportWindowTest, ADamagedFileIsRefusedWholeWithTheMessage)
         {"an element after the root", good + "<tallyport/>\n"},
         {"text after the root", good + "more\n"},
         {"an external entity", entity},
+        {"the main row missing", withTable("查明", "<table name=\"查明\"/>")},
+        {"the main table missing", withTable("查明", "")},
+        {"the main row twice", rowTwice("查明")},
+        {"the common row twice", rowTwice("登记")},
+        {"a key and no table", keyOnly},
+        {"a row of a number the file does not hold", otherNumber},
+        {"a registration of a kind not taken", QByteArray(good).replace("1110000001001", "2110000001001")},
+        {"a text longer than its column", tooLong},
+        {"2 in a yes/no column", replaced("<v c=\"均值标识\" t=\"i\">1</v>", "<v c=\"均值标识\" t=\"i\">2</v>")},
+        {"a short out of its range", replaced("<v c=\"统计对象\" t=\"n\"/>", "<v c=\"统计对象\" t=\"i\">32768</v>")},
+        {"a fraction in a whole-number column", replaced("t=\"i\">110101<", "t=\"r\">110101.5<")},
     };
     ASSERT_TRUE(QString::fromUtf8(good).contains(QStringLiteral("c=\"填报单位\" t=\"n\"/>")));
     const QString empty = path(QStringLiteral("empty.mdb"));
@@ -300,7 +339,7 @@ TEST_F(XmlImportWindowTest, ADamagedFileIsRefusedWholeWithTheMessage)
         switchToEmptyDb();
         XMLImport dlg;
         pathBox(dlg)->setText(file);
-        dialogs_.expectBox(QStringLiteral("导出失败，XML文件不合法或已损坏，请重新选择！ "), QStringLiteral("提示"), ui::vbOKOnly);
+        dialogs_.expectBox(refusal(file), QStringLiteral("提示"), ui::vbOKOnly);
         button(dlg, QStringLiteral("Command2_0"))->click();
         EXPECT_TRUE(dialogs_.allAnswered()) << c.name;
         EXPECT_EQ(dump(), QString()) << c.name;
@@ -309,8 +348,63 @@ TEST_F(XmlImportWindowTest, ADamagedFileIsRefusedWholeWithTheMessage)
     writeFile(QStringLiteral("case.xml"), good);
     QFile::remove(empty);
     switchToEmptyDb();
-    EXPECT_TRUE(XMLTools::ImportXml(file));
+    EXPECT_TRUE(XMLTools::ImportXml(file).imported());
     EXPECT_NE(dump(), QString());
+}
+
+// What lies on a column's limit is no damage: a text as long as its column, a yes/no of 0, a short's
+// largest value, a whole number written as a double (stored as the integer).
+TEST_F(TallyportTest, ValuesOnTheirColumnsLimitsGoIn)
+{
+    ASSERT_TRUE(XMLTools::ExportToXml(xml_, kNumber));
+    QByteArray bytes = readFile(QStringLiteral("out.xml"));
+    const QString name = QString(94, u'长') + QStringLiteral("甲<&>\"矿");
+    for (const auto& [from, to] : std::initializer_list<std::pair<QByteArray, QByteArray>>{
+             {"t=\"t\">甲", "t=\"t\">" + QString(94, u'长').toUtf8() + "甲"},
+             {"<v c=\"均值标识\" t=\"i\">1</v>", "<v c=\"均值标识\" t=\"i\">0</v>"},
+             {"<v c=\"统计对象\" t=\"n\"/>", "<v c=\"统计对象\" t=\"i\">32767</v>"},
+             {"t=\"i\">110101<", "t=\"r\">110101<"},
+         }) {
+        ASSERT_TRUE(bytes.contains(from)) << from.toStdString();
+        bytes.replace(from, to);
+    }
+    writeFile(QStringLiteral("limits.xml"), bytes);
+    switchToEmptyDb();
+    ASSERT_TRUE(XMLTools::ImportXml(path(QStringLiteral("limits.xml"))).imported());
+    const auto rs = conn().query(QStringLiteral("SELECT 矿区名称, typeof(行政区代码), 行政区代码 FROM 查明"));
+    EXPECT_EQ(rs.field(0).toText(), name);
+    EXPECT_EQ(rs.field(1).toText(), QStringLiteral("integer"));
+    EXPECT_EQ(rs.field(2).toInt64(), 110101);
+    const auto quality = conn().query(QStringLiteral("SELECT 均值标识, 统计对象 FROM 质量"));
+    EXPECT_EQ(quality.field(0).toInt64(), 0);
+    EXPECT_EQ(quality.field(1).toInt64(), 32767);
+}
+
+// Another desk keeps the registration database locked past the library's wait: a write it has begun
+// (the import cannot begin its own) or one it is committing (the import cannot even read the
+// columns). The file is sound and the clerk is told so; once the lock is gone it goes in.
+TEST_F(XmlImportWindowTest, ALockAnotherDeskKeepsIsToldAsALock)
+{
+    ASSERT_TRUE(XMLTools::ExportToXml(xml_, kNumber));
+    const QString before = dump();
+    for (const char* begin : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
+        QFile::remove(path(QStringLiteral("empty.mdb")));
+        switchToEmptyDb();
+        auto other = db::Connection::Open(conn().path());
+        other->execute(QString::fromUtf8(begin));
+        other->execute(QStringLiteral("INSERT INTO 参数表 DEFAULT VALUES"));
+        XMLImport dlg;
+        pathBox(dlg)->setText(xml_);
+        dialogs_.expectBox(QStringLiteral("登记数据库“%1”正被其他用户写入，文件“%2”未导入，登记数据库未改动。请稍后再试。")
+                               .arg(QDir::toNativeSeparators(conn().path()), QDir::toNativeSeparators(xml_)),
+                           QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation);
+        button(dlg, QStringLiteral("Command2_0"))->click();
+        EXPECT_TRUE(dialogs_.allAnswered()) << begin;
+        other->execute(QStringLiteral("ROLLBACK"));
+        EXPECT_EQ(dump(), QString()) << begin;
+        button(dlg, QStringLiteral("Command2_0"))->click(); // no box: imported
+        EXPECT_EQ(dump(), before) << begin;
+    }
 }
 
 TEST_F(XmlImportWindowTest, AnEmptyPathAsksForAFile)
