@@ -4,6 +4,7 @@
 #include "date_notes.h"
 #include "dialog_parts.h"
 #include "editor_port.h"
+#include "exchange_messages.h"
 #include "field_copy_rule.h"
 #include "exchange_file.h"
 #include "field_copy_rule.h"
@@ -419,13 +420,17 @@ void DataImportXzq::Command2_Click(int index)
         // A code that names no region is refused before anything is asked or written.
         const exchange::RegionFilter filter = exchange::RegionFilter::FromText(code);
         exchange::RequireRegionCondition(filter);
-        if (code.isEmpty() &&
-            ui::MsgBox(QStringLiteral("行政区未选择,导入全库数据吗?"), ui::vbOKCancel | ui::vbQuestion, kTitle) != ui::vbOK)
+        const bool allKinds = region.allKinds();
+        const auto replaced = [&] {
+            return exchange::CountRegionRegistrations(MAINBAS::SharedConnection(), filter, allKinds);
+        };
+        if (code.isEmpty() && ui::MsgBox(exchange::msg::WholeImportQuestion(replaced(), allKinds),
+                                         ui::vbOKCancel | ui::vbQuestion, kTitle) != ui::vbOK)
             return;
         if (!exchange::ReopenImportFile(path, ImportFileConn))
             return;
-        if (!code.isEmpty() &&
-            ui::MsgBox(QStringLiteral("确定要导入数据吗?"), ui::vbOKCancel | ui::vbQuestion, kTitle) != ui::vbOK)
+        if (!code.isEmpty() && ui::MsgBox(exchange::msg::RegionImportQuestion(code, replaced(), allKinds),
+                                          ui::vbOKCancel | ui::vbQuestion, kTitle) != ui::vbOK)
             return;
         if (myvbs::vars.EditorOpen[1] && !shell::SettleEditorEdits())
             return;
@@ -440,8 +445,7 @@ void DataImportXzq::Command2_Click(int index)
             bool done = false;
             try {
                 done = ui::RunLong(this, Command2[1], [&] {
-                    exchange::ImportRegion(*ImportFileConn, MAINBAS::SharedConnection(), filter, region.allKinds(),
-                                           hooks);
+                    exchange::ImportRegion(*ImportFileConn, MAINBAS::SharedConnection(), filter, allKinds, hooks);
                 });
             } catch (...) {
                 PBar->hide();

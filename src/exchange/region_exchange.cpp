@@ -58,6 +58,18 @@ void RequireRegionCondition(const RegionFilter& filter)
         fail(msg::RegionCodeNoRegion(filter.normalised()));
 }
 
+int64_t CountRegionRegistrations(const db::Connection& conn, const RegionFilter& filter, bool allKinds)
+{
+    int64_t count = 0;
+    for (const QString& kind : RegionKinds(allKinds)) {
+        QString sql = QStringLiteral("SELECT count(*) FROM %1 K").arg(db::QuoteIdentifier(kind));
+        if (filter.hasCondition())
+            sql += QStringLiteral(" WHERE ") + filter.kindCondition();
+        count += conn.query(sql, ParamsOf(filter)).field(0).toInt64();
+    }
+    return count;
+}
+
 void ExportRegion(const db::Connection& source, db::Connection& work, const RegionFilter& filter, bool allKinds,
                   const Progress& progress)
 {

@@ -31,6 +31,10 @@ struct RegionImportHooks {
     std::function<void(const QString& table, int64_t done, int64_t total)> progress;
 };
 
+// The registrations of the chosen kinds in the region (every one of the kinds without a region): what
+// an import by region replaces.
+int64_t CountRegionRegistrations(const db::Connection& conn, const RegionFilter& filter, bool allKinds);
+
 // Deletes the region's registrations of the chosen kinds (children first, kind by kind, then the
 // kind tables' own rows). With no region every registration of the kinds goes; a region text that
 // gives no condition throws before anything is deleted.

@@ -129,7 +129,8 @@ TEST_F(RegionDialogTest, ImportReplacesTheRegionAfterABackup)
     EXPECT_NE(dlg.region.TreeView2->node(QStringLiteral("C110102")), nullptr);
     const QString before = DumpAll(*conn);
     dlg.region.Text2[0]->setText(QStringLiteral("110100"));
-    dialogs->expectBox(QStringLiteral("确定要导入数据吗?"), kTitle, kOkCancel, ui::vbOK)
+    dialogs->expectBox(QStringLiteral("确定要导入数据吗?\n本库中行政区【110100】的 1 个查明登记将被删除，换为导入文件中该行政区的登记。"),
+                       kTitle, kOkCancel, ui::vbOK)
         .expectBox(QStringLiteral("数据导入完成！"), kTitle, kInfo);
     dlg.Command2_Click(0);
     EXPECT_TRUE(dialogs->allAnswered());
@@ -142,8 +143,38 @@ TEST_F(RegionDialogTest, ImportReplacesTheRegionAfterABackup)
     // Without a region, Cancel at the question leaves everything as it was.
     dlg.region.Text2[0]->clear();
     QFile::remove(path(QStringLiteral("DATABASE_BAKUP.MDB")));
-    dialogs->expectBox(QStringLiteral("行政区未选择,导入全库数据吗?"), kTitle, kOkCancel, ui::vbCancel);
+    dialogs->expectBox(QStringLiteral("行政区未选择,导入全库数据吗?\n本库中的 3 个查明登记将全部被删除，换为导入文件中的登记。"),
+                       kTitle, kOkCancel, ui::vbCancel);
     dlg.Command2_Click(0);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("DATABASE_BAKUP.MDB"))));
+}
+
+// Each question says how many of this database's registrations the import replaces: those of the
+// chosen kinds, in the region or all of them. Cancel leaves everything as it was.
+TEST_F(RegionDialogTest, TheImportQuestionsCountWhatIsReplaced)
+{
+    const struct Case {
+        const char* code;
+        bool allKinds;
+        const char* question;
+    } cases[] = {
+        {"110100", false, "确定要导入数据吗?\n本库中行政区【110100】的 1 个查明登记将被删除，换为导入文件中该行政区的登记。"},
+        {"110000", true, "确定要导入数据吗?\n本库中行政区【110000】的 2 个登记将被删除，换为导入文件中该行政区的登记。"},
+        {"130000", false, "确定要导入数据吗?\n本库中行政区【130000】的 0 个查明登记将被删除，换为导入文件中该行政区的登记。"},
+        {"", true, "行政区未选择,导入全库数据吗?\n本库中的 3 个登记将全部被删除，换为导入文件中的登记。"},
+    };
+    const QString before = DumpAll(*conn);
+    DataImportXzq dlg;
+    dialogs->expectFile(path(QStringLiteral("in.mdb")));
+    dlg.Command4_Click();
+    for (const Case& c : cases) {
+        dlg.region.Option1[c.allKinds ? 1 : 0]->setChecked(true);
+        dlg.region.Text2[0]->setText(QString::fromUtf8(c.code));
+        dialogs->expectBox(QString::fromUtf8(c.question), kTitle, kOkCancel, ui::vbCancel);
+        dlg.Command2_Click(0);
+        EXPECT_TRUE(dialogs->allAnswered()) << c.code;
+    }
+    EXPECT_EQ(DumpAll(*conn), before);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("DATABASE_BAKUP.MDB"))));
 }
 
