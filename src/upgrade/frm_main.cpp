@@ -6,13 +6,13 @@
 #include "run_pulse.h"
 #include "twips.h"
 #include "ui_service.h"
+#include "upgrade_progress.h"
 #include "upgrade_run.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QApplication>
-#include <QProgressDialog>
 #include <QPushButton>
 
 namespace {
@@ -246,14 +246,9 @@ void Frm_Main::RunUpgrade() { doBusiness(); }
 
 void Frm_Main::runInWindow()
 {
-    // A modal bar without a cancel button: the window takes no clicks until the run ends.
-    QProgressDialog progress(QStringLiteral("正在升级数据库..."), QString(), 0, 1000, this);
-    progress.setObjectName(QStringLiteral("upgradeProgress"));
-    progress.setWindowTitle(windowTitle());
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setAutoClose(false);
-    progress.setMinimumDuration(0);
-    progress.setValue(0);
+    // A modal bar: the window takes no clicks until the run ends.
+    UpgradeProgress progress(this);
+    progress.show();
     Module1::RunHooks hooks;
     hooks.progress = [&](int64_t done, int64_t total) {
         const int permille = total > 0 ? static_cast<int>(done * 1000 / total) : 1000;
@@ -274,11 +269,10 @@ void Frm_Main::runInWindow()
         progress.show();
         return true;
     };
-    // 停 止 stands in the bar's cancel place; a stop rolls the work copy back and deletes it, and the
-    // source and the target stay untouched.
-    progress.setCancelButtonText(QStringLiteral("停 止"));
+    // 停 止 takes its place at the window's bottom right; a stop rolls the work copy back and deletes
+    // it, and the source and the target stay untouched.
     Module1::RunOutcome outcome;
-    const bool done = ui::RunLong(&progress, progress.findChild<QPushButton*>(),
+    const bool done = ui::RunLong(&progress, progress.stopPlace(),
                                   [&] { outcome = Module1::doBusinessSteps(hooks); });
     progress.close();
     ui::Current().restorePointer();

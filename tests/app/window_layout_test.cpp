@@ -14,6 +14,7 @@
 #include "region_picker.h"
 #include "qt_dialogs.h"
 #include "test_support.h"
+#include "upgrade_progress.h"
 #include "window_registration.h"
 
 #include <QAbstractButton>
@@ -387,6 +388,11 @@ TEST_F(WindowLayoutTest, EveryWindowHoldsItsControlsAndShowsItsTextsWhole)
         LayoutChecker checker(QStringLiteral("Frm_Main"));
         check(QStringLiteral("Frm_Main"), upgrade, checker);
         problems << checker.problems();
+        // Its progress window, as a run shows it.
+        UpgradeProgress progress(&upgrade);
+        LayoutChecker progressChecker(QStringLiteral("upgradeProgress"));
+        check(QStringLiteral("upgradeProgress"), progress, progressChecker);
+        problems << progressChecker.problems();
     }
 
     // The editor: its frame in each navigation mode, and its four pages.

@@ -9,11 +9,11 @@
 #include "run_pulse.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -88,19 +88,30 @@ TEST_F(UpgradeRunTest, InPlaceLeavesOnlyTheUpgradedDatabase)
     EXPECT_EQ(QFileInfo(source).permissions() & QFileDevice::WriteOwner, QFileDevice::WriteOwner);
 }
 
-// While the run works, a bar over the window that blocks it, with its 停 止 button.
+// While the run works, a bar over the window that blocks it, with its 停 止 button alone at the
+// bottom right and drawn as no default button.
 TEST_F(UpgradeRunTest, ProgressBarIsWindowModalWithAStop)
 {
     struct Watcher : QObject {
         QStringList shown;
         bool eventFilter(QObject* o, QEvent* e) override
         {
-            auto* bar = qobject_cast<QProgressDialog*>(o);
-            if (bar && e->type() == QEvent::Show)
-                shown << QStringLiteral("modality %1, button %2, over the window %3")
-                             .arg(static_cast<int>(bar->windowModality()))
-                             .arg(bar->findChild<QPushButton*>() ? bar->findChild<QPushButton*>()->text() : QString())
-                             .arg(qobject_cast<Frm_Main*>(bar->parentWidget()) != nullptr);
+            auto* bar = qobject_cast<QDialog*>(o);
+            if (!bar || bar->objectName() != QStringLiteral("upgradeProgress") ||
+                (e->type() != QEvent::Show && e->type() != QEvent::Paint))
+                return false;
+            QStringList buttons;
+            for (QPushButton* b : bar->findChildren<QPushButton*>())
+                if (b->isVisible()) {
+                    const QRect r = b->geometry();
+                    buttons << b->text() + (b->isDefault() ? QStringLiteral(" (default)") : QString()) +
+                                   (r.right() > bar->width() - 24 && r.bottom() > bar->height() - 24 ? QString()
+                                                                                                     : QStringLiteral(" elsewhere"));
+                }
+            shown << QStringLiteral("modality %1, buttons %2, over the window %3")
+                         .arg(static_cast<int>(bar->windowModality()))
+                         .arg(buttons.join(u'/'))
+                         .arg(qobject_cast<Frm_Main*>(bar->parentWidget()) != nullptr);
             return false;
         }
     } watcher;
@@ -111,7 +122,7 @@ TEST_F(UpgradeRunTest, ProgressBarIsWindowModalWithAStop)
     qApp->removeEventFilter(&watcher);
     ASSERT_FALSE(watcher.shown.isEmpty());
     for (const QString& s : watcher.shown)
-        EXPECT_EQ(s, QStringLiteral("modality %1, button 停 止, over the window 1").arg(static_cast<int>(Qt::WindowModal)));
+        EXPECT_EQ(s, QStringLiteral("modality %1, buttons 停 止, over the window 1").arg(static_cast<int>(Qt::WindowModal)));
 }
 
 // A stop during the run: the work copy is rolled back and deleted, the source and the target stay
