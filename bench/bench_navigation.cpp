@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,29 @@ void BM_Navigation(benchmark::State& state, const Mode* mode)
     state.counters["peak_rss_MB"] = bench::PeakRssMb();
 }
 
+// What the editor's opening shows: the list built into a model that never held one, so that the
+// tree's arrays and text blocks are made for it. The model is made and dropped outside the timing.
+void BM_NavigationFirst(benchmark::State& state, const Mode* mode)
+{
+    bench::ResetPeakRss();
+    int nodes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto model = std::make_unique<editor::NavTreeModel>();
+        state.ResumeTiming();
+        {
+            editor::NavTreeModel::Fill fill(*model);
+            mode->build(fill.tree());
+            nodes = fill.tree().count();
+        }
+        state.PauseTiming();
+        model.reset();
+        state.ResumeTiming();
+    }
+    state.counters["nodes"] = static_cast<double>(nodes);
+    state.counters["peak_rss_MB"] = bench::PeakRssMb();
+}
+
 // A statement stepped through the C interface, every column read as text, on a connection set up
 // as the program's are (temporary storage in memory).
 void StepQuery(benchmark::State& state, const NAVIGATE::Query& q)
@@ -152,6 +176,8 @@ int main(int argc, char** argv)
         return 1;
     bench::BenchDbPath();
     for (const Mode& m : Modes()) {
+        benchmark::RegisterBenchmark((std::string("BM_NavigationFirst_") + m.name).c_str(), BM_NavigationFirst, &m)
+            ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("BM_Navigation_") + m.name).c_str(), BM_Navigation, &m)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("BM_BareQuery_") + m.name).c_str(), BM_BareQuery, &m)
@@ -164,6 +190,10 @@ int main(int argc, char** argv)
         const std::string built = std::string("BM_Navigation_") + m.name;
         const auto toQuery = bench::TimeRatio(times, built, std::string("BM_BareQuery_") + m.name);
         const auto toScan = bench::TimeRatio(times, built, std::string("BM_PlainScan_") + m.name);
+        const auto firstToQuery =
+            bench::TimeRatio(times, std::string("BM_NavigationFirst_") + m.name, std::string("BM_BareQuery_") + m.name);
+        if (firstToQuery)
+            std::printf("%-24s first build / bare query = %.2f (budget 2)\n", m.name, *firstToQuery);
         if (toQuery)
             std::printf("%-24s navigation / bare query = %.2f (budget 2)\n", m.name, *toQuery);
         if (toScan)

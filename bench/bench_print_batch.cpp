@@ -23,12 +23,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -170,21 +173,50 @@ void BM_PrintBatchPdf(benchmark::State& state)
     Report(state, pages, jobs);
 }
 
-// The bare statements: the same registrations' rows of the six tables the pages show.
+// The bare statements: the same registrations' rows of the six tables the pages show, each statement
+// prepared once for the run, every value read as its stored type; each registration's rows in one
+// read transaction, as the batch reads them.
 void BM_BareRows(benchmark::State& state)
 {
     SQLite::Database& raw = F().conn->raw();
-    const char* tables[] = {"登记", "查明", "报告", "坐标", "质量", "资源储量"};
+    std::vector<std::unique_ptr<SQLite::Statement>> statements;
+    for (const char* t : {"登记", "查明", "报告", "坐标", "质量", "资源储量"})
+        statements.push_back(
+            std::make_unique<SQLite::Statement>(raw, std::string("SELECT * FROM \"") + t + "\" WHERE \"登记号\"=?"));
     for (auto _ : state) {
         long cells = 0;
-        for (const QString& n : F().batch)
-            for (const char* t : tables) {
-                SQLite::Statement st(raw, std::string("SELECT * FROM \"") + t + "\" WHERE \"登记号\"=?");
-                st.bind(1, n.toStdString());
-                while (st.executeStep())
-                    cells += st.getColumnCount();
+        double sum = 0;
+        for (const QString& n : F().batch) {
+            const std::string number = n.toStdString();
+            raw.exec("BEGIN");
+            for (const auto& st : statements) {
+                st->reset();
+                st->bind(1, number);
+                while (st->executeStep()) {
+                    const int columns = st->getColumnCount();
+                    for (int c = 0; c < columns; ++c) {
+                        const SQLite::Column v = st->getColumn(c);
+                        switch (v.getType()) {
+                        case SQLITE_INTEGER:
+                            sum += static_cast<double>(v.getInt64());
+                            break;
+                        case SQLITE_FLOAT:
+                            sum += v.getDouble();
+                            break;
+                        case SQLITE_NULL:
+                            break;
+                        default:
+                            benchmark::DoNotOptimize(v.getText());
+                            sum += v.getBytes();
+                        }
+                    }
+                    cells += columns;
+                }
             }
+            raw.exec("COMMIT");
+        }
         benchmark::DoNotOptimize(cells);
+        benchmark::DoNotOptimize(sum);
     }
 }
 

@@ -268,8 +268,16 @@ int main(int argc, char** argv)
         {
             bench::BenchMainWindow main;
             main.resize(1400, 900);
+            bench::ResetPeakRss();
             NewTab::Open();
             f.tab = NewTab::instance();
+            if (f.tab) {
+                // What the editor holds open on its list, before the benchmark's own list of numbers.
+                const double opened = bench::PeakRssMb();
+                f.tab->listTree().tree().find(QStringLiteral("0")); // the list's keys indexed, as a save or a click after a rebuild does
+                std::printf("the editor open on its list of %d nodes: peak RSS %.1f MB, %.1f MB with its keys indexed\n",
+                            f.tab->listTree().tree().count(), opened, bench::PeakRssMb());
+            }
             // Through a cursor: a recordset of every number would stay resident beside the editor's list.
             {
                 db::Statement numbers = f.conn->prepare(QStringLiteral("SELECT \"登记号\" FROM \"登记\" ORDER BY \"登记号\""));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace coords {
 
@@ -42,15 +43,21 @@ std::optional<RingTextLoad> ParseRingText(const QString& text)
         return std::nullopt;
     RingTextLoad load;
     qsizetype lf = text.indexOf(u'\n');
-    const double announced = std::nearbyint(textrules::Val(text.left(lf)));
+    const double announced = std::nearbyint(textrules::Val(QStringView(text).left(lf)));
     load.rowCount = static_cast<int>(std::clamp(announced, 0.0, static_cast<double>(kMaxAreaRows))) + 2;
     qsizetype pos = lf + 1;
 
+    // A corner's coordinates, read once; its cells are written when the grid's kind is known.
+    struct Corner {
+        size_t row;
+        double x, y;
+    };
+    std::vector<Corner> corners;
     for (int r = 1; r <= load.rowCount - 2; ++r) {
         lf = text.indexOf(u'\n', pos);
         if (lf < 0)
             break;
-        QString line = text.mid(pos, lf - pos);
+        QStringView line = QStringView(text).sliced(pos, lf - pos);
         pos = lf + 1;
         if (line.endsWith(u'\r'))
             line.chop(1);
@@ -58,35 +65,46 @@ std::optional<RingTextLoad> ParseRingText(const QString& text)
             break;
         CoordRow row;
         row[0] = QString::number(r);
-        QString rest;
         const qsizetype comma = line.indexOf(u',');
-        row[1] = textrules::Trim(comma < 0 ? line : line.left(comma));
-        rest = comma < 0 ? QString() : line.mid(comma + 1);
+        row[1] = textrules::Trim((comma < 0 ? line : line.left(comma)).toString());
+        const QStringView rest = comma < 0 ? QStringView() : line.sliced(comma + 1);
         if (row[1] != QLatin1String("*")) {
             const qsizetype xEnd = rest.indexOf(u',');
             if (xEnd < 0) {
                 load.rows.push_back(row);
                 break;
             }
-            row[2] = textrules::FormatFixed(textrules::Val(rest.left(xEnd)), 4);
-            row[3] = textrules::FormatFixed(textrules::Val(rest.mid(xEnd + 1)), 4);
+            corners.push_back({load.rows.size(), textrules::Val(rest.left(xEnd)), textrules::Val(rest.sliced(xEnd + 1))});
         } else {
-            row[2] = textrules::GeneralNumber(textrules::Val(TakeItem(rest)));
-            row[3] = textrules::GeneralNumber(textrules::Val(TakeItem(rest)));
-            row[4] = textrules::Trim(TakeItem(rest));
-            row[5] = textrules::GeneralNumber(textrules::Val(rest));
+            QString items = rest.toString();
+            row[2] = textrules::GeneralNumber(textrules::Val(TakeItem(items)));
+            row[3] = textrules::GeneralNumber(textrules::Val(TakeItem(items)));
+            row[4] = textrules::Trim(TakeItem(items));
+            row[5] = textrules::GeneralNumber(textrules::Val(items));
         }
         load.rows.push_back(row);
     }
 
-    const CoordRow first = load.rows.empty() ? CoordRow{} : load.rows.front();
-    load.degrees = textrules::Val(first[2]) < 1000 && textrules::Val(first[3]) < 1000;
-    if (!load.degrees)
-        for (CoordRow& row : load.rows)
-            if (row[1] != QLatin1String("*") && textrules::Val(row[3]) > 1000) {
-                row[2] = textrules::FormatFixed(textrules::Val(row[2]), 2);
-                row[3] = textrules::FormatFixed(textrules::Val(row[3]), 2);
-            }
+    // A corner shows four decimals; what its text reads back as decides the grid's kind, and a plane
+    // grid's corner whose Y reads above 1000 shows that text's value with two.
+    constexpr int kDecimals = 4;
+    const bool firstIsCorner = !corners.empty() && corners.front().row == 0;
+    const double firstX = firstIsCorner ? textrules::RoundFixed(corners.front().x, kDecimals)
+                          : load.rows.empty() ? 0 : textrules::Val(load.rows.front()[2]);
+    const double firstY = firstIsCorner ? textrules::RoundFixed(corners.front().y, kDecimals)
+                          : load.rows.empty() ? 0 : textrules::Val(load.rows.front()[3]);
+    load.degrees = firstX < 1000 && firstY < 1000;
+    for (const Corner& c : corners) {
+        CoordRow& row = load.rows[c.row];
+        const double y = load.degrees ? 0 : textrules::RoundFixed(c.y, kDecimals);
+        if (!load.degrees && y > 1000) {
+            row[2] = textrules::FormatFixed(textrules::RoundFixed(c.x, kDecimals), 2);
+            row[3] = textrules::FormatFixed(y, 2);
+        } else {
+            row[2] = textrules::FormatFixed(c.x, kDecimals);
+            row[3] = textrules::FormatFixed(c.y, kDecimals);
+        }
+    }
     return load;
 }
 

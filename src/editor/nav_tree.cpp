@@ -105,7 +105,8 @@ QString NavTree::Node::key() const
 
 NavTree::NavTree(const NavTree& other)
     : nodes_(other.nodes_), serials_(other.serials_), nextSerial_(other.nextSerial_), top_(other.top_),
-      lists_(other.lists_), counting_(other.counting_), keys_(other.keys_), indexed_(other.indexed_),
+      lists_(other.lists_), counting_(other.counting_), keySlots_(other.keySlots_), keysUsed_(other.keysUsed_),
+      keysRemoved_(other.keysRemoved_), indexed_(other.indexed_),
       selected_(other.selected_), generation_(other.generation_)
 {
     // The copied nodes still point at the other tree's texts: each gets its own.
@@ -134,10 +135,21 @@ void NavTree::clear()
     nextSerial_ = 1;
     top_.clear();
     lists_.clear();
-    keys_.clear();
+    keySlots_ = {};
+    keysUsed_ = 0;
+    keysRemoved_ = 0;
     indexed_ = 0;
     selected_ = 0;
     ++generation_;
+}
+
+void NavTree::reserve(int nodes, int topLevel)
+{
+    const auto n = static_cast<size_t>(std::max(0, nodes));
+    nodes_.reserve(n);
+    serials_.reserve(n);
+    counting_.reserve(n);
+    top_.reserve(static_cast<size_t>(std::max(0, topLevel)));
 }
 
 NavTree::Node& NavTree::at(int index)
@@ -259,11 +271,91 @@ void NavTree::indexKeys() const
         const Node& n = nodes_[static_cast<size_t>(i - 1)];
         if (!n.hasKey())
             continue;
-        const QString key = n.key();
-        if (!keys_.contains(key))
-            keys_.insert(key, serials_[static_cast<size_t>(i - 1)]);
+        // A key met again keeps its first node.
+        if (keyed(n.keyPrefix(), n.keyRest()) == 0)
+            keyAdd(n.keyPrefix(), n.keyRest(), serials_[static_cast<size_t>(i - 1)]);
     }
     indexed_ = count();
+}
+
+namespace {
+
+constexpr int kFreeSlot = 0;
+constexpr int kRemovedSlot = -1;
+
+// The same for a key whichever way it is held: its letter, then the rest, unit by unit.
+size_t HashKey(char16_t prefix, QStringView rest)
+{
+    uint64_t h = 14695981039346656037ull;
+    const auto mix = [&h](char16_t c) { h = (h ^ c) * 1099511628211ull; };
+    if (prefix != 0)
+        mix(prefix);
+    for (const QChar c : rest)
+        mix(c.unicode());
+    return static_cast<size_t>(h ^ (h >> 29));
+}
+
+} // namespace
+
+int NavTree::keyed(char16_t prefix, QStringView rest) const
+{
+    if (keySlots_.empty())
+        return 0;
+    const size_t mask = keySlots_.size() - 1;
+    const KeyView key(prefix, rest);
+    for (size_t i = HashKey(prefix, rest) & mask;; i = (i + 1) & mask) {
+        const int serial = keySlots_[i];
+        if (serial == kFreeSlot)
+            return 0;
+        if (serial != kRemovedSlot && KeyView(nodes_[static_cast<size_t>(indexOfSerial(serial) - 1)]) == key)
+            return serial;
+    }
+}
+
+void NavTree::keyAdd(char16_t prefix, QStringView rest, int serial) const
+{
+    if ((keysUsed_ + keysRemoved_ + 1) * 2 > keySlots_.size())
+        rehashKeys();
+    const size_t mask = keySlots_.size() - 1;
+    size_t i = HashKey(prefix, rest) & mask;
+    while (keySlots_[i] > 0)
+        i = (i + 1) & mask;
+    if (keySlots_[i] == kRemovedSlot)
+        --keysRemoved_;
+    keySlots_[i] = serial;
+    ++keysUsed_;
+}
+
+void NavTree::keyRemove(char16_t prefix, QStringView rest, int serial)
+{
+    if (keySlots_.empty())
+        return;
+    const size_t mask = keySlots_.size() - 1;
+    for (size_t i = HashKey(prefix, rest) & mask; keySlots_[i] != kFreeSlot; i = (i + 1) & mask) {
+        if (keySlots_[i] == serial) {
+            keySlots_[i] = kRemovedSlot;
+            --keysUsed_;
+            ++keysRemoved_;
+            return;
+        }
+    }
+}
+
+void NavTree::rehashKeys() const
+{
+    // A third full at most afterwards, so that the next many additions find room.
+    size_t size = 16;
+    while (size < (keysUsed_ + 1) * 3)
+        size *= 2;
+    std::vector<int> old(size, kFreeSlot);
+    old.swap(keySlots_);
+    keysUsed_ = 0;
+    keysRemoved_ = 0;
+    for (const int serial : old)
+        if (serial > 0) {
+            const Node& n = nodes_[static_cast<size_t>(indexOfSerial(serial) - 1)];
+            keyAdd(n.keyPrefix(), n.keyRest(), serial);
+        }
 }
 
 int NavTree::indexOfSerial(int serial) const
@@ -311,16 +403,15 @@ int NavTree::append(int parent, const QString& key, const QString& text, const Q
     const int index = count() + 1;
     if (!key.isEmpty() && taken != Taken::Vouched) {
         indexKeys();
-        // One look-up both tests and takes the key.
-        int& slot = keys_[key];
-        if (slot != 0) {
+        if (keyed(0, key) != 0) {
             if (taken == Taken::Refuse)
                 KeyNotUnique();
             return 0;
         }
-        slot = nextSerial_;
     }
     setKey(push(parent, text, tag), key);
+    if (!key.isEmpty() && taken != Taken::Vouched)
+        keyAdd(0, key, serials_.back());
     if (indexed_ == index - 1 && (key.isEmpty() || taken != Taken::Vouched))
         indexed_ = index;
     return index;
@@ -332,7 +423,7 @@ int NavTree::insertBefore(int before, const QString& key, const QString& text, c
     const int parent = sibling.parent;
     const int row = sibling.row;
     indexKeys();
-    if (!key.isEmpty() && keys_.contains(key))
+    if (!key.isEmpty() && keyed(0, key) != 0)
         KeyNotUnique();
     Node& n = nodes_.emplace_back();
     n.parent = parent;
@@ -344,7 +435,7 @@ int NavTree::insertBefore(int before, const QString& key, const QString& text, c
     if (counting_.size() < static_cast<size_t>(index))
         counting_.push_back(index);
     if (!key.isEmpty())
-        keys_.insert(key, serials_.back());
+        keyAdd(0, key, serials_.back());
     indexed_ = index;
     placeUnder(parent, index, row);
     return index;
@@ -355,7 +446,7 @@ int NavTree::find(const QString& key) const
     if (key.isEmpty())
         return 0;
     indexKeys();
-    const int serial = keys_.value(key, 0);
+    const int serial = keyed(0, key);
     return serial == 0 ? 0 : indexOfSerial(serial);
 }
 
@@ -364,16 +455,16 @@ void NavTree::setNode(int index, const QString& key, const QString& text, const 
     indexKeys();
     Node& n = at(index);
     const QString old = n.key();
-    if (key != old) {
-        if (!key.isEmpty() && keys_.contains(key))
-            KeyNotUnique();
-        if (!old.isEmpty())
-            keys_.remove(old);
-        if (!key.isEmpty())
-            keys_.insert(key, serials_[static_cast<size_t>(index - 1)]);
-    }
+    const int serial = serials_[static_cast<size_t>(index - 1)];
+    if (key != old && !key.isEmpty() && keyed(0, key) != 0)
+        KeyNotUnique();
+    // The index reads the key from the node: the old key leaves it before the node changes.
+    if (key != old && !old.isEmpty())
+        keyRemove(0, old, serial);
     setTexts(n, text, tag);
     setKey(n, key);
+    if (key != old && !key.isEmpty())
+        keyAdd(0, key, serial);
 }
 
 void NavTree::swapTextAndTag()
@@ -396,9 +487,8 @@ void NavTree::remove(int index)
     const size_t pos = static_cast<size_t>(index - 1);
 
     if (index <= indexed_) {
-        const auto it = gone.hasKey() ? keys_.constFind(gone.key()) : keys_.cend();
-        if (it != keys_.cend() && it.value() == serials_[pos])
-            keys_.erase(it);
+        if (gone.hasKey())
+            keyRemove(gone.keyPrefix(), gone.keyRest(), serials_[pos]);
         --indexed_;
     }
 

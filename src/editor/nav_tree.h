@@ -69,6 +69,10 @@ public:
 
     // Removes every node and the selection.
     void clear();
+    // Makes room for this many nodes, `topLevel` of them at the top level, so that the first build
+    // of a long list fills its arrays once instead of moving them as they grow. Room already there
+    // is kept; room never written to takes no memory.
+    void reserve(int nodes, int topLevel);
     // Adds a node as the last child of `parent` (0: top level) and answers its index. A key that
     // another node of the tree already has is refused (AppError 35602); many nodes may have none.
     int add(int parent, const QString& key, const QString& text, const QString& tag);
@@ -162,8 +166,19 @@ private:
     std::vector<std::vector<int>> lists_;
     // 1, 2, 3, ...: a run of children is shown as a part of it. Only grows.
     std::vector<int> counting_;
-    mutable QHash<QString, int> keys_; // key: serial number
-    mutable int indexed_ = 0;          // nodes 1 to indexed_ have their keys in keys_
+    // The key index: the serial numbers of the keyed nodes, each in the slot its key hashes to (open
+    // addressing, at most half of the slots taken or left by a removal). A key is read from its node
+    // when compared, never kept a second time: a list of 300,000 numbers indexes in a few MB.
+    int keyed(char16_t prefix, QStringView rest) const; // the serial number, 0 when none
+    // The key must not be in the index yet, and the node must hold it already.
+    void keyAdd(char16_t prefix, QStringView rest, int serial) const;
+    // Nothing when the key is not in the index under that serial number.
+    void keyRemove(char16_t prefix, QStringView rest, int serial);
+    void rehashKeys() const;
+    mutable std::vector<int> keySlots_; // 0: free, -1: left by a removal, else a serial number
+    mutable size_t keysUsed_ = 0;
+    mutable size_t keysRemoved_ = 0;
+    mutable int indexed_ = 0; // nodes 1 to indexed_ have their keys in the index
     int selected_ = 0;
     int generation_ = 0;
 };

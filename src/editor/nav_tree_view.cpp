@@ -122,7 +122,22 @@ void NavTreeView::showSelected(int node)
         return;
     }
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    scrollTo(index);
+    // Scrolling lays out every row the view has not laid out since a removal; a view off screen
+    // has nothing to scroll yet and is scrolled once it is shown.
+    if (isVisible())
+        scrollTo(index);
+    else
+        scrollOnShow_ = true;
+}
+
+void NavTreeView::showEvent(QShowEvent* e)
+{
+    QTreeView::showEvent(e);
+    if (scrollOnShow_) {
+        scrollOnShow_ = false;
+        if (currentIndex().isValid())
+            scrollTo(currentIndex());
+    }
 }
 
 bool NavTreeView::onNode(const QModelIndex& index, const QPoint& pos) const

@@ -29,6 +29,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyboardSearch(const QString&) override {}
     void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void showSelected(int node);
@@ -43,6 +44,7 @@ private:
 
     NavTreeModel* model_ = nullptr;
     bool pressTaken_ = false;
+    bool scrollOnShow_ = false; // the selection was set while the view was hidden
 };
 
 } // namespace editor

@@ -5,6 +5,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -415,6 +416,23 @@ db::Statement RunThenClear(const db::Connection& conn, const Query& query, edito
     }
 }
 
+// Room in the list for a list of the whole table, before its first build: the table's row count
+// bounds the list's nodes (a tree: each registration and at most one area for each). Counting the
+// rows reads only the smallest index, a small part of the list's own query.
+void ReserveForTable(const db::Connection& conn, const char* table, bool grouped, editor::NavTree& list)
+{
+    int64_t rows = 0;
+    try {
+        db::Statement st = Run(conn, {QStringLiteral("SELECT count(*) FROM ") + db::QuoteIdentifier(QString::fromUtf8(table)), {}});
+        if (st.next())
+            rows = std::clamp<int64_t>(st.value(0).toInt64(), 0, 1 << 26);
+    } catch (const std::exception&) {
+        return; // the list is built all the same, growing as it goes
+    }
+    const int nodes = static_cast<int>(rows) + 1; // and "..." for a flat list
+    list.reserve(grouped ? 2 * nodes : nodes, nodes);
+}
+
 } // namespace
 
 void FillRegNoList(const db::Connection& conn, const QueryCondition& q, editor::NavTree& list)
@@ -422,6 +440,8 @@ void FillRegNoList(const db::Connection& conn, const QueryCondition& q, editor::
     const TempStoreInMemory sorting(conn);
     bool row = false;
     db::Statement st = RunThenClear(conn, RegNoListQuery(q), list, true, row);
+    if (!q.usesReserves() && q.chamingSql.trimmed().isEmpty())
+        ReserveForTable(conn, "查明", false, list);
     NewEntryLast last{list};
     AddListedInOrder(st, row, list);
 }
@@ -482,6 +502,8 @@ void FillMiningAreaTree(const db::Connection& conn, const QueryCondition& q, boo
     ListedNumbers listed(list.count());
     bool row = false;
     db::Statement st = RunThenClear(conn, MiningAreaTreeQuery(q), list, false, row);
+    if (!q.usesReserves() && q.chamingSql.trimmed().isEmpty())
+        ReserveForTable(conn, "查明", true, list);
     FillGrouped(st, row, areaNumbers, list, listed);
 }
 
@@ -490,6 +512,7 @@ void FillAllRegNoList(const db::Connection& conn, editor::NavTree& list)
     const TempStoreInMemory sorting(conn);
     bool row = false;
     db::Statement st = RunThenClear(conn, AllRegNoQuery(), list, true, row);
+    ReserveForTable(conn, "登记", false, list);
     NewEntryLast last{list};
     AddListedInOrder(st, row, list);
 }

@@ -9,6 +9,7 @@
 #include "text_rules.h"
 
 #include <QFile>
+#include <QHash>
 #include <QFileInfo>
 #include <SQLiteCpp/Backup.h>
 #include <SQLiteCpp/Database.h>
@@ -250,7 +251,9 @@ std::unique_ptr<SQLite::Database> openSqlite(const QString& path, Connection::Mo
 
 } // namespace
 
-TypeCode TypeCodeOfDeclared(const QString& declaredType)
+namespace {
+
+TypeCode ReadTypeCodeOfDeclared(const QString& declaredType)
 {
     QString t = declaredType.trimmed().toUpper();
     const int paren = t.indexOf(u'(');
@@ -276,6 +279,22 @@ TypeCode TypeCodeOfDeclared(const QString& declaredType)
     };
     const auto it = map.find(t);
     return it == map.end() ? adVarWChar : it->second;
+}
+
+} // namespace
+
+TypeCode TypeCodeOfDeclared(const QString& declaredType)
+{
+    // A database declares a handful of types over and over: each is read once per thread. The cache
+    // stays small, and a thread's own keeps the shared-nothing rule of the connections.
+    thread_local QHash<QString, TypeCode> known;
+    const auto it = known.constFind(declaredType);
+    if (it != known.constEnd())
+        return *it;
+    const TypeCode code = ReadTypeCodeOfDeclared(declaredType);
+    if (known.size() < 256)
+        known.insert(declaredType, code);
+    return code;
 }
 
 bool IsNumericType(TypeCode t)

@@ -7,18 +7,20 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
+#include <charconv>
+#include <string>
 #include <cmath>
 #include <limits>
 
 namespace textrules {
 
-double Val(const QString& text)
+double Val(QStringView text)
 {
-    int i = 0;
-    const int n = text.size();
+    qsizetype i = 0;
+    const qsizetype n = text.size();
     while (i < n && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n'))
         ++i;
-    const int start = i;
+    const qsizetype start = i;
     if (i < n && (text[i] == u'+' || text[i] == u'-'))
         ++i;
     int digits = 0;
@@ -35,9 +37,10 @@ double Val(const QString& text)
     }
     if (digits == 0)
         return 0.0;
-    int end = i;
+    qsizetype end = i;
+    bool exponent = false;
     if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        int j = i + 1;
+        qsizetype j = i + 1;
         if (j < n && (text[j] == u'+' || text[j] == u'-'))
             ++j;
         int expDigits = 0;
@@ -45,13 +48,33 @@ double Val(const QString& text)
             ++j;
             ++expDigits;
         }
-        if (expDigits > 0)
+        if (expDigits > 0) {
             end = j;
+            exponent = true;
+        }
+    }
+    const QStringView number = text.sliced(start, end - start);
+    // A short plain number, as nearly every stored one is, is read without a string of its own; both
+    // readings round correctly, so they give the same double. Long or exponent forms, which could
+    // overflow, go the general way.
+    constexpr qsizetype kShort = 40;
+    if (!exponent && number.size() <= kShort) {
+        char ascii[kShort];
+        qsizetype k = 0;
+        for (const QChar c : number)
+            if (c != u'+')
+                ascii[k++] = static_cast<char>(c.unicode());
+        double v = 0;
+        const auto [ptr, ec] = std::from_chars(ascii, ascii + k, v);
+        if (ec == std::errc() && ptr == ascii + k)
+            return v;
     }
     bool ok = false;
-    const double v = text.mid(start, end - start).toDouble(&ok);
+    const double v = number.toString().toDouble(&ok);
     return ok ? v : 0.0;
 }
+
+double Val(const QString& text) { return Val(QStringView(text)); }
 
 std::optional<double> StrictNumber(const QString& text)
 {
@@ -102,46 +125,92 @@ QString GeneralNumber(double value)
     return s;
 }
 
+namespace {
+
+// |value| x 10^decimals as FormatFixed rounds it: the value's 15 significant digits, the first digit
+// dropped sending a half away from zero. The digits without leading zeros, empty for zero.
+std::string ScaledDigits(double value, int decimals)
+{
+    // d.dddddddddddddde±xx: 15 significant digits as the locale-free number text rounds them.
+    const QString sci = QString::number(std::fabs(value), 'e', 14);
+    std::string digits;
+    digits.reserve(16);
+    int exponent = 0;
+    for (qsizetype k = 0; k < sci.size(); ++k) {
+        const char16_t c = sci[k].unicode();
+        if (c == u'e') {
+            exponent = QStringView(sci).sliced(k + 1).toInt();
+            break;
+        }
+        if (c != u'.')
+            digits += static_cast<char>(c);
+    }
+    // The digits of value x 10^decimals before the point, then the first digit dropped.
+    const int keep = exponent + 1 + decimals;
+    const int size = static_cast<int>(digits.size());
+    std::string scaled;
+    int dropped = 0;
+    if (keep >= size) {
+        scaled = digits;
+        scaled.append(static_cast<size_t>(keep - size), '0');
+    } else if (keep >= 0) {
+        scaled.assign(digits, 0, static_cast<size_t>(keep));
+        dropped = digits[static_cast<size_t>(keep)] - '0';
+    }
+    if (dropped >= 5) {
+        int i = static_cast<int>(scaled.size()) - 1;
+        while (i >= 0 && scaled[static_cast<size_t>(i)] == '9')
+            scaled[static_cast<size_t>(i--)] = '0';
+        if (i >= 0)
+            ++scaled[static_cast<size_t>(i)];
+        else
+            scaled.insert(scaled.begin(), '1');
+    }
+    const size_t first = scaled.find_first_not_of('0');
+    scaled.erase(0, first == std::string::npos ? scaled.size() : first);
+    return scaled;
+}
+
+} // namespace
+
 QString FormatFixed(double value, int decimals, int minIntegerDigits)
 {
     if (!std::isfinite(value))
         return QString::number(value);
     decimals = std::max(0, decimals);
     minIntegerDigits = std::max(1, minIntegerDigits);
-    // The value's 15 significant digits d0.d1...d14 and its decimal exponent.
-    const QString sci = QString::number(std::fabs(value), 'e', 14);
-    const qsizetype e = sci.indexOf(u'e');
-    QString digits = sci.left(e);
-    digits.remove(u'.');
-    const int exponent = sci.mid(e + 1).toInt();
-    // The digits of value x 10^decimals before the point, then the first digit dropped.
-    const int keep = exponent + 1 + decimals;
-    QString scaled;
-    int dropped = 0;
-    if (keep >= digits.size()) {
-        scaled = digits + QString(keep - digits.size(), u'0');
-    } else if (keep >= 0) {
-        scaled = digits.left(keep);
-        dropped = digits[keep].digitValue();
+    const std::string scaled = ScaledDigits(value, decimals);
+    const bool minus = value < 0 && !scaled.empty(); // a result of zero carries no sign
+    const int size = static_cast<int>(scaled.size());
+    const int padding = std::max(0, decimals + minIntegerDigits - size);
+    const int integerDigits = padding + size - decimals;
+    QString out(qsizetype{minus} + padding + size + (decimals > 0 ? 1 : 0), Qt::Uninitialized);
+    QChar* o = out.data();
+    if (minus)
+        *o++ = u'-';
+    for (int k = 0; k < padding + size; ++k) {
+        if (k == integerDigits)
+            *o++ = u'.';
+        *o++ = QChar(k < padding ? u'0' : static_cast<char16_t>(scaled[static_cast<size_t>(k - padding)]));
     }
-    if (dropped >= 5) {
-        int i = static_cast<int>(scaled.size()) - 1;
-        while (i >= 0 && scaled[i] == u'9')
-            scaled[i--] = u'0';
-        if (i >= 0)
-            scaled[i] = QChar(scaled[i].unicode() + 1);
-        else
-            scaled.prepend(u'1');
-    }
-    while (scaled.size() > 1 && scaled.startsWith(u'0'))
-        scaled.remove(0, 1);
-    const bool zero = scaled.isEmpty() || scaled == QLatin1String("0");
-    if (scaled.size() < decimals + minIntegerDigits)
-        scaled.prepend(QString(decimals + minIntegerDigits - scaled.size(), u'0'));
-    QString out = decimals > 0 ? scaled.left(scaled.size() - decimals) + u'.' + scaled.right(decimals) : scaled;
-    if (value < 0 && !zero)
-        out.prepend(u'-');
     return out;
+}
+
+double RoundFixed(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return value;
+    decimals = std::max(0, decimals);
+    std::string scaled = ScaledDigits(value, decimals);
+    if (scaled.empty())
+        return 0.0; // the text of zero carries no sign
+    if (value < 0)
+        scaled.insert(scaled.begin(), '-');
+    scaled += 'e';
+    scaled += std::to_string(-decimals);
+    double v = 0;
+    std::from_chars(scaled.data(), scaled.data() + scaled.size(), v);
+    return v;
 }
 
 QString Trim(const QString& text)

@@ -11,6 +11,7 @@ namespace textrules {
 
 // The leading number of a text (leading blanks skipped), 0 when there is none: "1.10abc" -> 1.1.
 double Val(const QString& text);
+double Val(QStringView text);
 
 // The number a whole text reads as (blanks around it allowed), or empty: "12.5" yes, "12a" and "" no.
 std::optional<double> StrictNumber(const QString& text);
@@ -26,6 +27,8 @@ QString GeneralNumber(double value);
 // as the patterns "0.00" (2, 1) and "000.000" (3, 3) show it: the value is taken at its 15 significant
 // digits and a half is rounded away from zero. A result that rounds to zero carries no minus sign.
 QString FormatFixed(double value, int decimals, int minIntegerDigits = 1);
+// The value FormatFixed's text reads back as (Val of it), without making the text.
+double RoundFixed(double value, int decimals);
 
 // The text without its leading and trailing blanks (spaces only; tabs and line breaks stay).
 QString Trim(const QString& text);

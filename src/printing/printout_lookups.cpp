@@ -28,7 +28,8 @@ std::optional<int64_t> codeOf(const db::Value& v)
     return static_cast<int64_t>(d);
 }
 
-QString text(const db::Recordset& rs, const char* column) { return KCUTIL::FieldText(rs, QString::fromUtf8(column)); }
+// The minerals of a table bound in a group of eight.
+constexpr const char* kMineralGroup = " WHERE \"矿产代码\" IN (?,?,?,?,?,?,?,?)";
 
 } // namespace
 
@@ -41,7 +42,7 @@ JobLookups::JobLookups(db::Connection& conn, const std::vector<int32_t>& mineral
     // Null, which matches nothing. Every group runs the three statements, even an empty one, so that a
     // code table that cannot be read fails as the whole-table read fails.
     constexpr size_t kGroup = 8;
-    const QString where = QStringLiteral(" WHERE \"矿产代码\" IN (?,?,?,?,?,?,?,?)");
+    const QString where = QString::fromUtf8(kMineralGroup);
     std::vector<int32_t> distinct;
     for (const int32_t m : minerals)
         if (std::find(distinct.begin(), distinct.end(), m) == distinct.end())
@@ -56,41 +57,72 @@ JobLookups::JobLookups(db::Connection& conn, const std::vector<int32_t>& mineral
     } while (first < distinct.size());
 }
 
+namespace {
+
+// A field of the current row by its place in the statement, whose columns the statement names.
+KCUTIL::Field fieldAt(const db::Recordset& rs, int column)
+{
+    return KCUTIL::Field{rs.columns().at(static_cast<size_t>(column)).type, rs.field(column)};
+}
+
+QString textAt(const db::Recordset& rs, int column) { return KCUTIL::FieldText(fieldAt(rs, column)); }
+
+// The statements of the three code tables, made once: for the whole tables and for a group of minerals.
+struct CodeTableStatements {
+    QString minerals, types, grades;
+
+    explicit CodeTableStatements(const QString& where)
+    {
+        minerals = QStringLiteral("SELECT \"矿产代码\",\"统计对象\",\"矿产名称\",\"计算对象名称\",\"金属量单位\","
+                                  "\"矿石量单位\",\"计算单位标识\" FROM \"cb06\"") +
+                   where + QStringLiteral(" ORDER BY rowid");
+        const auto names = [&](const char* table, const char* codeColumn, const char* nameColumn) {
+            return QStringLiteral("SELECT \"矿产代码\",%1,%2 FROM %3%4 ORDER BY rowid")
+                .arg(db::QuoteIdentifier(QString::fromUtf8(codeColumn)), db::QuoteIdentifier(QString::fromUtf8(nameColumn)),
+                     db::QuoteIdentifier(QString::fromUtf8(table)), where);
+        };
+        types = names("cb02", "矿石类型", "矿石类型名称");
+        grades = names("cb03", "矿石品级", "矿石品级名称");
+    }
+};
+
+} // namespace
+
 void JobLookups::read(db::Connection& conn, const QString& where, const db::Params& params)
 {
-    db::Recordset rs = conn.query(QStringLiteral("SELECT \"矿产代码\",\"统计对象\",\"矿产名称\",\"计算对象名称\",\"金属量单位\","
-                                                 "\"矿石量单位\",\"计算单位标识\" FROM \"cb06\"") +
-                                      where + QStringLiteral(" ORDER BY rowid"),
-                                  params);
+    static const CodeTableStatements whole{QString()};
+    static const CodeTableStatements some{QString::fromUtf8(kMineralGroup)};
+    const CodeTableStatements& sql = where.isEmpty() ? whole : some;
+    Q_ASSERT(where.isEmpty() || where == QString::fromUtf8(kMineralGroup));
+    // The columns in the order selected.
+    enum { kMineral, kObject, kMineralName, kObjectName, kMetalUnit, kOreUnit, kUnitFlag };
+    db::Recordset rs = conn.query(sql.minerals, params);
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        const auto mineral = codeOf(rs.field(QStringLiteral("矿产代码")));
+        const auto mineral = codeOf(rs.field(kMineral));
         if (!mineral)
             continue;
         if (!minerals_.contains(*mineral))
-            minerals_.insert(*mineral, text(rs, "矿产名称"));
-        const auto object = codeOf(rs.field(QStringLiteral("统计对象")));
+            minerals_.insert(*mineral, textAt(rs, kMineralName));
+        const auto object = codeOf(rs.field(kObject));
         if (!object || objects_.contains(pair(*mineral, *object)))
             continue;
-        const bool metal = textrules::Val(text(rs, "计算单位标识")) != 0;
+        const bool metal = textrules::Val(textAt(rs, kUnitFlag)) != 0;
         objects_.insert(pair(*mineral, *object),
-                        {KCUTIL::CalcObjectCaptionOf(text(rs, "计算对象名称"), text(rs, "金属量单位"), text(rs, "矿石量单位"), metal),
+                        {KCUTIL::CalcObjectCaptionOf(textAt(rs, kObjectName), textAt(rs, kMetalUnit), textAt(rs, kOreUnit), metal),
                          metal});
     }
-    const auto readNames = [&](const char* table, const char* codeColumn, const char* nameColumn, QHash<quint64, QString>& into) {
-        db::Recordset names = conn.query(QStringLiteral("SELECT \"矿产代码\",%1,%2 FROM %3%4 ORDER BY rowid")
-                                             .arg(db::QuoteIdentifier(QString::fromUtf8(codeColumn)),
-                                                  db::QuoteIdentifier(QString::fromUtf8(nameColumn)),
-                                                  db::QuoteIdentifier(QString::fromUtf8(table)), where),
-                                         params);
+    // Selected as mineral, code, name.
+    const auto readNames = [&](const QString& statement, QHash<quint64, QString>& into) {
+        db::Recordset names = conn.query(statement, params);
         for (names.moveFirst(); !names.eof(); names.moveNext()) {
-            const auto mineral = codeOf(names.field(QStringLiteral("矿产代码")));
-            const auto code = codeOf(names.field(QString::fromUtf8(codeColumn)));
+            const auto mineral = codeOf(names.field(0));
+            const auto code = codeOf(names.field(1));
             if (mineral && code && !into.contains(pair(*mineral, *code)))
-                into.insert(pair(*mineral, *code), text(names, nameColumn));
+                into.insert(pair(*mineral, *code), textAt(names, 2));
         }
     };
-    readNames("cb02", "矿石类型", "矿石类型名称", types_);
-    readNames("cb03", "矿石品级", "矿石品级名称", grades_);
+    readNames(sql.types, types_);
+    readNames(sql.grades, grades_);
 }
 
 QString JobLookups::mineralName(int32_t mineralCode) const { return minerals_.value(mineralCode); }

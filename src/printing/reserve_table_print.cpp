@@ -139,13 +139,19 @@ std::vector<ClassCells> averageLines(db::Connection& conn, const QString& regNum
 {
     std::vector<ClassCells> lines(6);
     std::array<size_t, 3> filled{};
+    // One statement per class group, made once.
+    static const std::array<QString, 3> statements = [] {
+        std::array<QString, 3> out;
+        for (size_t g = 0; g < 3; ++g) {
+            const ClassColumns& k = kClassColumns[g];
+            out[g] = QStringLiteral("SELECT %1 AS code, SUM(%2) AS metal, SUM(%3) AS ore FROM \"资源储量\" "
+                                    "WHERE \"登记号\"=? AND +\"矿产代码\"=? AND +\"统计对象\"=? AND %4 GROUP BY %1 ORDER BY %1")
+                         .arg(q(k.code), q(k.metal), q(k.ore), QString::fromUtf8(kOwnRows));
+        }
+        return out;
+    }();
     for (size_t g = 0; g < 3; ++g) {
-        const ClassColumns& k = kClassColumns[g];
-        db::Recordset rs = conn.query(
-            QStringLiteral("SELECT %1 AS code, SUM(%2) AS metal, SUM(%3) AS ore FROM \"资源储量\" "
-                           "WHERE \"登记号\"=? AND +\"矿产代码\"=? AND +\"统计对象\"=? AND %4 GROUP BY %1 ORDER BY %1")
-                .arg(q(k.code), q(k.metal), q(k.ore), QString::fromUtf8(kOwnRows)),
-            {db::Value(regNumber), db::Value(block.mineralCode), db::Value(block.statObject)});
+        db::Recordset rs = conn.query(statements[g], {db::Value(regNumber), db::Value(block.mineralCode), db::Value(block.statObject)});
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
             // Selected as code, metal, ore.
             const QString code = KCUTIL::FieldText(fieldAt(rs, 0));
@@ -171,13 +177,16 @@ std::vector<ClassCells> ordinaryLines(db::Connection& conn, const QString& regNu
         throw platform::AppError(platform::err::kTypeMismatch, QString::fromUtf8(platform::kAppSource),
                                  platform::msg::TypeMismatch(QStringLiteral("矿石类型或品级"),
                                                              block.oreType + u'/' + block.oreGrade));
-    QStringList columns;
-    for (const ClassColumns& k : kClassColumns)
-        columns << q(k.code) << q(k.metal) << q(k.ore);
+    static const QString statement = [] {
+        QStringList columns;
+        for (const ClassColumns& k : kClassColumns)
+            columns << q(k.code) << q(k.metal) << q(k.ore);
+        return QStringLiteral("SELECT %1 FROM \"资源储量\" WHERE \"登记号\"=? AND +\"矿产代码\"=? AND +\"统计对象\"=? "
+                              "AND \"矿石类型\"=? AND \"矿石品级\"=? AND %2 ORDER BY \"显示序号\", rowid")
+            .arg(columns.join(u','), QString::fromUtf8(kOwnRows));
+    }();
     db::Recordset rs = conn.query(
-        QStringLiteral("SELECT %1 FROM \"资源储量\" WHERE \"登记号\"=? AND +\"矿产代码\"=? AND +\"统计对象\"=? "
-                       "AND \"矿石类型\"=? AND \"矿石品级\"=? AND %2 ORDER BY \"显示序号\", rowid")
-            .arg(columns.join(u','), QString::fromUtf8(kOwnRows)),
+        statement,
         {db::Value(regNumber), db::Value(block.mineralCode), db::Value(block.statObject),
          db::Value(textrules::ToLong(*type)), db::Value(textrules::ToLong(*grade))});
     std::vector<ClassCells> lines;

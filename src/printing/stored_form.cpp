@@ -244,9 +244,9 @@ bool StoredFormSource::load(const QString& n)
                     const KCUTIL::Field f = KCUTIL::FieldOf(coords, column);
                     const QString stored = f.value.isNull() ? QString() : KCUTIL::FieldText(f);
                     const QString ringText = stored.isEmpty() ? QString() : KCUTIL::CoordStringToRingText(stored);
-                    if (const std::optional<coords::RingTextLoad> loaded = coords::ParseRingText(ringText)) {
+                    if (std::optional<coords::RingTextLoad> loaded = coords::ParseRingText(ringText)) {
                         grids_[g].rowCount = loaded->rowCount;
-                        grids_[g].rows = loaded->rows;
+                        grids_[g].rows = std::move(loaded->rows);
                         degrees_[g] = loaded->degrees;
                     }
                     if (const QString problem = editor::LostBoundaryProblem(column, stored, ringText); !problem.isEmpty())

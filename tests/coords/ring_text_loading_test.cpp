@@ -38,6 +38,20 @@ TEST(RingTextLoading, LinesBecomeRowsAndRowOneDecidesTheKind)
         {"blanks around items", "2\r\n 7 , 118.3045 ,32.1520 ,\r\n * , 960 , 700 , K 1 , 1 \r\n", 4,
          {"7|118.3045|32.1520||", "*|960|700|K 1|1"}, true},
         {"lines ended by a line feed alone", "1\n1,118.3045,32.1520,\n", 3, {"1|118.3045|32.1520||"}, true},
+        // A corner's numbers are read once, but its cells are what its four-decimal texts show and read
+        // back as: they decide the kind and the rows that take two decimals, which round those texts.
+        {"an x just below 1000 that shows as 1000.0000 makes a plane grid", "1\r\n1,999.99996,32.152,\r\n", 3,
+         {"1|1000.0000|32.1520||"}, false},
+        {"an x just below 1000 that stays below: degrees", "1\r\n1,999.99994,32.152,\r\n", 3,
+         {"1|999.9999|32.1520||"}, true},
+        {"a Y that shows as 1000.0000 keeps four decimals", "2\r\n1,3456789.1,38567890.25,\r\n2,5.5,1000.00004,\r\n", 4,
+         {"1|3456789.10|38567890.25||", "2|5.5000|1000.0000||"}, false},
+        {"a Y that shows as 1000.0001 takes two", "2\r\n1,3456789.1,38567890.25,\r\n2,5.5,1000.00005,\r\n", 4,
+         {"1|3456789.10|38567890.25||", "2|5.50|1000.00||"}, false},
+        {"two decimals round the four-decimal text: 1234.5650 shows as 1234.57",
+         "1\r\n1,1234.564999,38567890.124999,\r\n", 3, {"1|1234.57|38567890.13||"}, false},
+        {"a negative corner that rounds to zero carries no sign", "1\r\n1,-0.00004,-32.15204,\r\n", 3,
+         {"1|0.0000|-32.1520||"}, true},
     };
     for (const auto& c : cases) {
         const auto load = coords::ParseRingText(QString::fromUtf8(c.text));

@@ -5,8 +5,11 @@
 #include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -239,6 +242,80 @@ TEST(NavTreeTest, KeysFindTheirNodesThroughRemovalsAndLaterChanges)
     EXPECT_EQ(sorted.find("k1"), 0);
 }
 
+// The key index over many nodes: keys held as the text, after a letter, or apart; nodes removed,
+// renamed and inserted in turn, until most of its slots were once taken. Every key must find its
+// node, and every key gone must find none.
+TEST(NavTreeTest, TheKeyIndexFollowsManyRemovalsRenamesAndInsertions)
+{
+    NavTree t;
+    std::map<QString, QString> textOfKey; // key -> the text of its node
+    const int areas = 40;
+    for (int a = 0; a < areas; ++a) {
+        const QString area = QString::number(410102000 + a);
+        const int node = t.add(0, u'A' + area, QStringLiteral("矿区%1").arg(a), area);
+        textOfKey[u'A' + area] = QStringLiteral("矿区%1").arg(a);
+        for (int r = 0; r < 50; ++r) {
+            const QString number = QString::number(1410102242000LL + a * 100 + r);
+            t.addInOrder(node, u'B', NavTree::KeyFrom::Text, number, number);
+            textOfKey[u'B' + number] = number;
+        }
+    }
+    for (int r = 0; r < 500; ++r) {
+        const QString number = QString::number(2410102242000LL + r);
+        t.add(0, number, number, number);
+        textOfKey[number] = number;
+    }
+    EXPECT_NE(t.find(QStringLiteral("A410102000")), 0) << "the index is built at the first look-up";
+    std::vector<QString> gone;
+    int step = 0;
+    while (t.count() > 300) {
+        const int node = 1 + (step * 7919) % t.count();
+        ++step;
+        const NavTree::Node& n = t.node(node);
+        const QString key = n.key();
+        if (!t.childrenOf(node).empty())
+            continue;
+        if (step % 3 == 0) {
+            const QString renamed = QStringLiteral("R%1").arg(step);
+            t.setNode(node, renamed, renamed + u'!', renamed);
+            gone.push_back(key);
+            textOfKey.erase(key);
+            textOfKey[renamed] = renamed + u'!';
+        } else {
+            t.remove(node);
+            gone.push_back(key);
+            textOfKey.erase(key);
+        }
+        if (step % 5 == 0 && t.count() > 1) {
+            const QString inserted = QStringLiteral("I%1").arg(step);
+            t.insertBefore(t.topLevel().front(), inserted, inserted, inserted);
+            textOfKey[inserted] = inserted;
+        }
+    }
+    for (const auto& [key, text] : textOfKey) {
+        const int node = t.find(key);
+        ASSERT_NE(node, 0) << key.toStdString();
+        EXPECT_EQ(t.node(node).key(), key);
+        EXPECT_EQ(t.node(node).text(), text);
+    }
+    int keyed = 0;
+    for (int i = 1; i <= t.count(); ++i)
+        keyed += t.node(i).hasKey() ? 1 : 0;
+    EXPECT_EQ(keyed, static_cast<int>(textOfKey.size()));
+    ASSERT_GT(gone.size(), 1000u);
+    for (const QString& key : gone)
+        EXPECT_EQ(t.find(key), 0) << key.toStdString();
+    EXPECT_EQ(ErrorNumberOf([&] { t.add(0, textOfKey.begin()->first, "", ""); }), 35602);
+    EXPECT_EQ(Inconsistencies(t), QStringList());
+
+    // A copy keeps its own index.
+    NavTree copy = t;
+    t.clear();
+    for (const auto& [key, text] : textOfKey)
+        EXPECT_NE(copy.find(key), 0) << key.toStdString();
+    EXPECT_EQ(t.find(textOfKey.begin()->first), 0);
+}
+
 // Two mining areas, the first of which gets a registration again after the second was added:
 // its children are no longer one run of node numbers.
 NavTree InterleavedList()
@@ -369,6 +446,39 @@ TEST(NavTreeModelTest, ARemovalIsOneRemovedRowAndTheViewKeepsItsNodes)
     EXPECT_FALSE(view.selectionModel()->hasSelection());
     EXPECT_EQ(m.nodeOf(dots), 3);
     EXPECT_EQ(m.rowCount(m.indexOf(1)), 1);
+}
+
+// Selecting from code shows the node: at once in a view on screen, and in a hidden view (where
+// scrolling would only lay out every row again after a removal) as soon as it is shown.
+TEST(NavTreeModelTest, TheSelectedNodeIsScrolledIntoViewOnScreenOrOnceShown)
+{
+    NavTreeModel m;
+    {
+        NavTreeModel::Fill fill(m);
+        for (int i = 0; i < 2000; ++i)
+            fill.tree().add(0, QString::number(i), QString::number(i), QString::number(i));
+    }
+    editor::NavTreeView view;
+    view.setNavModel(&m);
+    view.resize(200, 150);
+    const auto onScreen = [&](int node) { return view.viewport()->rect().intersects(view.visualRect(m.indexOf(node))); };
+
+    m.remove(3);
+    m.select(1500);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_TRUE(onScreen(1500)) << "selected while hidden, after a removal";
+    EXPECT_EQ(m.nodeOf(view.currentIndex()), 1500);
+
+    m.remove(1999);
+    m.select(40);
+    EXPECT_TRUE(onScreen(40)) << "selected on screen";
+    view.hide();
+    m.select(1800);
+    view.verticalScrollBar()->setValue(0);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_TRUE(onScreen(1800)) << "selected while hidden again";
 }
 
 TEST(NavTreeModelTest, SelectingFromCodeIsToldToTheViewAndNothingElse)

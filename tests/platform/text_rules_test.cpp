@@ -117,6 +117,35 @@ TEST(TextRules, FixedDecimalsRoundHalvesAwayFromZeroAtFifteenDigits)
         EXPECT_EQ(textrules::FormatFixed(c.value, c.decimals, c.integerDigits).toStdString(), c.text) << c.value;
 }
 
+// RoundFixed is the value FormatFixed's text reads back as, without the text.
+TEST(TextRules, RoundFixedIsTheValueOfTheFixedText)
+{
+    for (const double value : {32.152, 1.005, 99.995, 0.00005, -0.00005, 0.00004, -0.00004, 0.0, -0.0, 999.99996,
+                               1000.00004, 1234.564999, -1234.56505, 38567890.124999, 1e20, 1e-20, 12345678901234.5})
+        for (const int decimals : {0, 2, 4})
+            EXPECT_EQ(textrules::RoundFixed(value, decimals), textrules::Val(textrules::FormatFixed(value, decimals)))
+                << value << " at " << decimals;
+}
+
+// The leading number of a part of a text, read without copying the part out.
+TEST(TextRules, ValReadsThePartOfATextItIsGiven)
+{
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"1.10abc", 1.1}, {" +12.5", 12.5}, {"-.5", -0.5}, {"5.", 5}, {"-", 0}, {"+", 0}, {"", 0}, {"abc", 0},
+        {"1e5", 1e5}, {"1.5E-3x", 0.0015}, {"2e", 2}, {"1e400", 0}, {"0.1000000000000000055511151231257827", 0.1},
+        {"12345678901234567890123456789012345678901234567890", 12345678901234567890123456789012345678901234567890.0},
+        {"38567890.25", 38567890.25}, {"\t\r\n 7", 7}, {"1,2", 1}, {"１２", 0},
+    };
+    for (const auto& c : cases) {
+        const QString whole = QStringLiteral("9") + QString::fromUtf8(c.text) + QStringLiteral("9");
+        EXPECT_EQ(textrules::Val(QStringView(whole).sliced(1, whole.size() - 2)), c.value) << c.text;
+        EXPECT_EQ(textrules::Val(QString::fromUtf8(c.text)), c.value) << c.text;
+    }
+}
+
 TEST(TextRules, TrimRemovesBlanksOnly)
 {
     const struct {
