@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cerrno>
 #include <sqlite3.h>
 
 #include <cmath>
@@ -36,6 +37,21 @@ struct Failure : std::runtime_error {
 // The file is sound but its registration number is held already: told apart from a bad file.
 struct NumberHeld : Failure {
     using Failure::Failure;
+};
+// The database refused the write (a full disk, an I/O error…): told by the engine's code, never as a
+// bad file.
+struct WriteFailed : Failure {
+    explicit WriteFailed(sqlite3* db) : Failure(sqlite3_errmsg(db)), code(sqlite3_extended_errcode(db))
+    {
+        // A write the system refused for want of room is a full disk, whatever the engine calls it;
+        // the file's own record of the reason first, which the clean-up after the failure keeps.
+        int reason = 0;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &reason) != SQLITE_OK || reason == 0)
+            reason = sqlite3_system_errno(db);
+        if ((code & 0xff) == SQLITE_IOERR && (reason == ENOSPC || reason == EFBIG || reason == EDQUOT))
+            code = SQLITE_FULL;
+    }
+    int code;
 };
 
 QString arg(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
@@ -581,9 +597,10 @@ void importXml(const QString& dbPath, const QString& system, const QString& xmlP
                 for (size_t i = 0; i < r.cells.size(); ++i)
                     bindCell(st.get(), static_cast<int>(i + 1), r.cells[i]);
                 if (sqlite3_step(st.get()) != SQLITE_DONE)
-                    throw Failure(sqlite3_errmsg(db.get()));
+                    throw WriteFailed(db.get());
             }
-        db.exec("COMMIT");
+        if (sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw WriteFailed(db.get());
     } catch (...) {
         sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
@@ -624,6 +641,11 @@ TALLYPORT_API int xmlimport(intptr_t /*parent*/, const char* connection, const c
         if (result)
             result[0] = '2';
         return 2;
+    } catch (const WriteFailed& e) {
+        // Rolled back; the program names the fault from the engine's code it gets back.
+        if (result)
+            result[0] = '3';
+        return e.code;
     } catch (...) {
         fail(result);
         return 0;

@@ -25,6 +25,8 @@ QStringList ImportArguments(const QString& xmlPath);
 bool ExportToXml(const QString& xmlPath, const QString& number);
 // When the library refuses the file because the database holds its registration number already
 // (result "2"), *heldNumber is set: that number, or an empty text when the file does not say it.
+// A write the database refused (a full disk, an I/O error) throws db::RunBroken naming the file;
+// nothing is stored then.
 bool ImportXml(const QString& xmlPath, std::optional<QString>* heldNumber = nullptr);
 
 } // namespace XMLTools
