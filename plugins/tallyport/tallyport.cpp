@@ -20,6 +20,7 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cerrno>
 #include <sqlite3.h>
 
 #include <cfloat>
@@ -54,6 +55,29 @@ struct DatabaseBusy : Failure {
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
         throw DatabaseBusy(sqlite3_errmsg(db));
     throw Failure(sqlite3_errmsg(db));
+}
+// The database refused the write (a full disk, an I/O error…): told by the engine's code, never as a
+// bad file.
+struct WriteFailed : Failure {
+    explicit WriteFailed(sqlite3* db) : Failure(sqlite3_errmsg(db)), code(sqlite3_extended_errcode(db))
+    {
+        // A write the system refused for want of room is a full disk, whatever the engine calls it;
+        // the file's own record of the reason first, which the clean-up after the failure keeps.
+        int reason = 0;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &reason) != SQLITE_OK || reason == 0)
+            reason = sqlite3_system_errno(db);
+        if ((code & 0xff) == SQLITE_IOERR && (reason == ENOSPC || reason == EFBIG || reason == EDQUOT))
+            code = SQLITE_FULL;
+    }
+    int code;
+};
+
+// A write refused while another desk holds the lock is that lock; anything else is the database's fault.
+[[noreturn]] void throwWriteFailure(sqlite3* db, int rc)
+{
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        throw DatabaseBusy(sqlite3_errmsg(db));
+    throw WriteFailed(db);
 }
 
 QString arg(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
@@ -693,10 +717,11 @@ void importXml(const QString& dbPath, const QString& system, const QString& xmlP
                                       .arg(quoted(t.name), r.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
                 for (size_t i = 0; i < r.cells.size(); ++i)
                     bindCell(st.get(), static_cast<int>(i + 1), r.cells[i]);
-                if (sqlite3_step(st.get()) != SQLITE_DONE)
-                    throw Failure(sqlite3_errmsg(db.get()));
+                if (const int rc = sqlite3_step(st.get()); rc != SQLITE_DONE)
+                    throwWriteFailure(db.get(), rc);
             }
-        db.exec("COMMIT");
+        if (const int rc = sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+            throwWriteFailure(db.get(), rc);
     } catch (...) {
         sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
@@ -741,6 +766,11 @@ TALLYPORT_API int xmlimport(intptr_t /*parent*/, const char* connection, const c
         if (result)
             result[0] = '3';
         return 3;
+    } catch (const WriteFailed& e) {
+        // Rolled back; the program names the fault from the engine's code it gets back.
+        if (result)
+            result[0] = '4';
+        return e.code;
     } catch (...) {
         fail(result);
         return 0;

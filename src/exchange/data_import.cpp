@@ -199,8 +199,8 @@ bool DataImport::ImportTables()
                                    RenumberMap, hooks);
         });
     } catch (...) {
+        // The import rolled back whole: what it gathered about single rows no longer holds.
         PBar->hide();
-        later.show();
         throw;
     }
     PBar->hide();

@@ -323,7 +323,8 @@ private:
 
     // Copies `table` set-wise in a savepoint: `copy` gets the INSERT … SELECT and its parameters.
     // False, with nothing changed, when a row could need per-row work or the copy fails (the table
-    // then goes row by row, which meets any fault where it did). A stop of the run is passed on.
+    // then goes row by row, which meets any fault where it did). A stop of the run and a fault that
+    // ends it (a full disk, an I/O error…) are passed on.
     bool attempt(const QString& table, const QString& sql,
                  const std::function<void(const QString& insert, db::Params& params)>& copy)
     {
@@ -338,8 +339,9 @@ private:
             savepoint.commit();
             ++setWiseTables;
             return true;
-        } catch (const std::exception&) {
-            if (run::StopRequested())
+        } catch (const std::exception& e) {
+            // A fault of the file or a stop ends the run; what a row could cause goes row by row.
+            if (run::StopRequested() || db::EndsRun(e))
                 throw;
             state_ = before;
             return false;

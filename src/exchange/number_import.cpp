@@ -4,6 +4,7 @@
 #include "exchange_messages.h"
 #include "field_copy_rule.h"
 #include "program.h"
+#include "program_state.h"
 #include "registration_numbers.h"
 
 namespace exchange {
@@ -113,7 +114,7 @@ void ImportTables(const db::Connection& source, const NumberCondition& condition
 
 void BackupRegistrationDb(const db::Connection& registrations)
 {
-    const QString backup = program::JoinPath(program::Folder(), QStringLiteral("DATABASE_BAKUP.MDB"));
+    const QString backup = myvbs::RegistrationBackupPath();
     db::BackupInPlace(registrations, backup, msg::BackupCannotBeWritten(backup));
 }
 

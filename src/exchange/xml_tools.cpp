@@ -1,11 +1,14 @@
 #include "xml_tools.h"
 
+#include "db.h"
+#include "db_messages.h"
 #include "plugin_loader.h"
 #include "program.h"
 #include "program_state.h"
 
 #include <QByteArray>
 #include <cstdint>
+#include <sqlite3.h>
 #include <vector>
 
 namespace XMLTools {
@@ -42,6 +45,7 @@ struct Texts {
             bytes.push_back(s.toUtf8());
     }
     const char* operator[](size_t i) const { return bytes.at(i).constData(); }
+    QString text(size_t i) const { return QString::fromUtf8(bytes.at(i)); }
     std::vector<QByteArray> bytes;
 };
 
@@ -73,7 +77,11 @@ ImportOutcome ImportXml(const QString& xmlPath)
     const auto call = library->resolve<ImportFn>("xmlimport");
     const Texts a(ImportArguments(xmlPath));
     char result[2] = {'1', '\0'};
-    call(parentHandle(), a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], result);
+    const int code = call(parentHandle(), a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], result);
+    // The database refused the write (a full disk…): nothing was stored, and the clerk hears why.
+    if (result[0] == '4')
+        throw db::RunBroken(code, QStringLiteral("Database"),
+                            db::msg::EngineErrorText(code, QString::fromUtf8(sqlite3_errstr(code)), a.text(0)));
     ImportOutcome outcome;
     switch (result[0]) {
     case '1':

@@ -25,7 +25,8 @@ bool ExportToXml(const QString& xmlPath, const QString& number);
 
 // What became of an import, from the library's result: "1" imported, "2" the database holds the
 // file's registration number already, "3" another connection kept the database locked, anything
-// else the file refused.
+// else the file refused. A write the database refused (result "4": a full disk, an I/O error) throws
+// db::RunBroken naming the file; nothing is stored then.
 struct ImportOutcome {
     enum class Kind { Imported, Refused, NumberHeld, DatabaseBusy };
     Kind kind = Kind::Refused;

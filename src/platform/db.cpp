@@ -8,6 +8,7 @@
 #include "run_pulse.h"
 #include "text_rules.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QHash>
 #include <QFileInfo>
@@ -18,8 +19,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <mutex>
-#include <unordered_map>
 
 namespace db {
 
@@ -34,6 +33,49 @@ AccessLoader& accessLoader()
 }
 
 [[noreturn]] void fail(long number, const QString& description) { throw platform::AppError(number, kSource, description); }
+[[noreturn]] void refuse(long number, const QString& description) { throw RowRefused(number, kSource, description); }
+
+enum class Fault { Row, Run, Other };
+
+// What an engine failure leaves possible: the row alone refused, or nothing more of the run.
+Fault FaultOf(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_CONSTRAINT:
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+        return Fault::Row;
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_INTERRUPT:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_NOMEM:
+    case SQLITE_ABORT:
+    case SQLITE_PROTOCOL:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+        return Fault::Run;
+    default:
+        return Fault::Other;
+    }
+}
+
+// An engine failure where no connection's transaction can be concerned (opening a file).
+[[noreturn]] void throwEngine(int rc, const QString& description)
+{
+    switch (FaultOf(rc)) {
+    case Fault::Row:
+        refuse(rc, description);
+    case Fault::Run:
+        throw RunBroken(rc, kSource, description);
+    case Fault::Other:
+        break;
+    }
+    fail(rc, description);
+}
 
 // The system's own reason of the last failed read or write of a connection's file, which tells a
 // full disk apart from another fault: the file's own record first (the engine's errno may have been
@@ -48,13 +90,45 @@ int systemReason(sqlite3* handle)
     return sqlite3_system_errno(handle);
 }
 
-[[noreturn]] void rethrow(const SQLite::Exception& e, const QString& context, sqlite3* handle = nullptr)
+QString engineText(const SQLite::Exception& e, const QString& context, sqlite3* handle = nullptr)
 {
     QString text = QString::fromUtf8(e.what());
     if (!context.isEmpty())
         text += QStringLiteral(" (") + context + u')';
-    fail(e.getErrorCode(),
-         msg::EngineErrorText(e.getErrorCode(), text, context, systemReason(handle)));
+    return msg::EngineErrorText(e.getErrorCode(), text, context, systemReason(handle));
+}
+
+[[noreturn]] void rethrow(const SQLite::Exception& e, const QString& context)
+{
+    throwEngine(e.getErrorCode(), engineText(e, context));
+}
+
+thread_local ReadTransaction* innermostRead = nullptr;
+
+WriteInReadCheck& writeInReadCheck()
+{
+    static WriteInReadCheck check;
+    return check;
+}
+
+// A write that begins inside a read transaction: a message box would commit half of it.
+void checkNoWriteInRead(sqlite3* db, const char* what)
+{
+    if (!ReadTransaction::OpenOn(db))
+        return;
+    const QString text = QString::fromUtf8(what);
+    if (writeInReadCheck()) {
+        writeInReadCheck()(text);
+        return;
+    }
+    qCritical("A write began inside a read transaction: %s", what);
+    Q_ASSERT_X(false, "db", "a write began inside a read transaction");
+}
+
+void checkStatementInRead(sqlite3* db, sqlite3_stmt* st)
+{
+    if (!sqlite3_stmt_readonly(st) && !sqlite3_stmt_busy(st))
+        checkNoWriteInRead(db, sqlite3_sql(st));
 }
 
 std::string utf8(const QString& s) { return s.toStdString(); }
@@ -131,74 +205,6 @@ private:
 // Statements kept per connection before the idle ones are dropped; texts with values pasted in
 // (a statement of numbers made for one list) must not make the cache grow without end.
 constexpr size_t kMaxKeptStatements = 200;
-
-// The prepared statements of query() and execute(), kept by their SQL text for each open connection
-// until it closes. A connection is used by one thread at a time; the registry is shared.
-using KeptStatements = std::unordered_map<QString, sqlite3_stmt*>;
-std::mutex keptMutex;
-std::unordered_map<const void*, KeptStatements> keptByConnection;
-
-KeptStatements& keptOf(const void* conn)
-{
-    const std::lock_guard<std::mutex> lock(keptMutex);
-    return keptByConnection[conn]; // an element stays where it is while others come and go
-}
-
-// Finalises the statements of a connection: all of them, or those not in use further up the stack.
-void finaliseKept(KeptStatements& kept, bool all)
-{
-    for (auto it = kept.begin(); it != kept.end();) {
-        if (!all && sqlite3_stmt_busy(it->second)) {
-            ++it;
-            continue;
-        }
-        sqlite3_finalize(it->second);
-        it = kept.erase(it);
-    }
-}
-
-void forgetKept(const void* conn)
-{
-    const std::lock_guard<std::mutex> lock(keptMutex);
-    const auto it = keptByConnection.find(conn);
-    if (it == keptByConnection.end())
-        return;
-    finaliseKept(it->second, true);
-    keptByConnection.erase(it);
-}
-
-// The statement for `sql`, reset with its parameters cleared; kept for the next call. `owned` is set
-// for one the caller must finalise: the kept one is in use further up the stack (a function of a
-// statement that queries the same text), or the text holds no statement (null then).
-sqlite3_stmt* keptStatement(const void* conn, sqlite3* db, const QString& sql, bool& owned)
-{
-    KeptStatements& kept = keptOf(conn);
-    const auto it = kept.find(sql);
-    if (it != kept.end() && !sqlite3_stmt_busy(it->second)) {
-        sqlite3_reset(it->second);
-        sqlite3_clear_bindings(it->second);
-        owned = false;
-        return it->second;
-    }
-    // A pragma does its work when it is prepared: run again from the cache it would do nothing.
-    const bool keep = it == kept.end() && !sql.trimmed().startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive);
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    // A kept statement is prepared again by SQLite itself when the schema changed since.
-    const int rc = sqlite3_prepare_v3(db, text.constData(), static_cast<int>(text.size()),
-                                      keep ? SQLITE_PREPARE_PERSISTENT : 0, &st, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(st);
-        throw SQLite::Exception(db, rc);
-    }
-    owned = !keep || !st;
-    if (!owned) {
-        if (kept.size() >= kMaxKeptStatements)
-            finaliseKept(kept, false);
-        kept.emplace(sql, st);
-    }
-    return st;
-}
 
 TypeCode typeOfValue(const Value& v)
 {
@@ -361,32 +367,62 @@ TypeCode Recordset::fieldType(const QString& name) const
 // Held on the engine's own statement handle, so values can pass from one statement to another as
 // they are stored.
 
-Statement::Statement(sqlite3* db, sqlite3_stmt* st, QString path) : db_(db), st_(st), path_(std::move(path)) {}
+Statement::Statement(const Connection* conn, sqlite3* db, sqlite3_stmt* st) : conn_(conn), db_(db), st_(st)
+{
+    conn_->live_.insert(this);
+}
 
-Statement::Statement(Statement&& o) noexcept : db_(o.db_), st_(o.st_), path_(std::move(o.path_)) { o.st_ = nullptr; }
+Statement::Statement(Statement&& o) noexcept : conn_(o.conn_), db_(o.db_), st_(o.st_)
+{
+    o.st_ = nullptr;
+    if (conn_) {
+        conn_->live_.erase(&o);
+        conn_->live_.insert(this);
+        o.conn_ = nullptr;
+    }
+}
 
 Statement& Statement::operator=(Statement&& o) noexcept
 {
     if (this != &o) {
+        if (conn_)
+            conn_->live_.erase(this);
         sqlite3_finalize(st_);
+        conn_ = o.conn_;
         db_ = o.db_;
         st_ = o.st_;
-        path_ = std::move(o.path_);
         o.st_ = nullptr;
+        if (conn_) {
+            conn_->live_.erase(&o);
+            conn_->live_.insert(this);
+            o.conn_ = nullptr;
+        }
     }
     return *this;
 }
 
-Statement::~Statement() { sqlite3_finalize(st_); }
+Statement::~Statement()
+{
+    if (conn_)
+        conn_->live_.erase(this);
+    sqlite3_finalize(st_);
+}
 
 void Statement::fail(int rc) const
 {
-    db::fail(rc, msg::EngineErrorText(rc, QString::fromUtf8(sqlite3_errmsg(db_)) + QStringLiteral(" (") + path_ + u')', path_,
-                                      systemReason(db_)));
+    if (!conn_) // its connection is closed, and the handle with it
+        throwEngine(rc, msg::EngineErrorText(rc, QString::fromUtf8(sqlite3_errstr(rc)), QString()));
+    const QString path = conn_->path();
+    conn_->failed(rc, msg::EngineErrorText(rc, QString::fromUtf8(sqlite3_errmsg(db_)) + QStringLiteral(" (") + path + u')',
+                                           path, systemReason(db_)));
 }
 
 int Statement::step()
 {
+    if (!conn_) // its connection closed: no handle to run on
+        fail(SQLITE_MISUSE);
+    conn_->checkUsable();
+    checkStatementInRead(db_, st_);
     const int rc = sqlite3_step(st_);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         sqlite3_reset(st_);
@@ -483,7 +519,93 @@ Connection::Connection(std::unique_ptr<SQLite::Database> db, QString path, bool 
     run::InstallProgressHandler(db_->getHandle());
 }
 
-Connection::~Connection() { forgetKept(this); }
+Connection::~Connection()
+{
+    // The statements still held (a window's, a kept one) go first, whatever order the program's
+    // windows and globals are destroyed in: a connection closes only without statements.
+    for (Statement* s : live_) {
+        sqlite3_finalize(s->st_);
+        s->st_ = nullptr;
+        s->conn_ = nullptr;
+        s->db_ = nullptr;
+    }
+    live_.clear();
+    finaliseKept(true);
+    sqlite3* h = db_->getHandle();
+    if (sqlite3_next_stmt(h, nullptr) != nullptr) {
+        // A statement made outside this layer is still alive: the close would fail, and the library
+        // ends the program on a failed close. The handle closes once that statement is finalised.
+        qWarning("Database %s: closed with a statement still open", qPrintable(path_));
+        sqlite3_close_v2(h);
+        (void)db_.release();
+    }
+}
+
+void Connection::failed(int rc, const QString& description) const
+{
+    if (transactions_ > 0 && !lost_ &&
+        (FaultOf(rc) == Fault::Run || sqlite3_get_autocommit(db_->getHandle()) != 0)) {
+        lost_ = true;
+        lostNumber_ = rc;
+        lostText_ = description;
+    }
+    // Once lost, the first fault is what the clerk hears of, whatever failed after it.
+    if (lost_)
+        throw RunBroken(lostNumber_, kSource, lostText_);
+    throwEngine(rc, description);
+}
+
+void Connection::checkUsable() const
+{
+    if (lost_)
+        throw RunBroken(lostNumber_, kSource, lostText_);
+}
+
+void Connection::finaliseKept(bool all) const
+{
+    // All of them, or those not in use further up the stack.
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        if (!all && sqlite3_stmt_busy(it->second)) {
+            ++it;
+            continue;
+        }
+        sqlite3_finalize(it->second);
+        it = kept_.erase(it);
+    }
+}
+
+// The statement for `sql`, reset with its parameters cleared; kept for the next call. `owned` is set
+// for one the caller must finalise: the kept one is in use further up the stack (a function of a
+// statement that queries the same text), or the text holds no statement (null then).
+sqlite3_stmt* Connection::keptStatement(const QString& sql, bool& owned) const
+{
+    sqlite3* db = db_->getHandle();
+    const auto it = kept_.find(sql);
+    if (it != kept_.end() && !sqlite3_stmt_busy(it->second)) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+        owned = false;
+        return it->second;
+    }
+    // A pragma does its work when it is prepared: run again from the cache it would do nothing.
+    const bool keep = it == kept_.end() && !sql.trimmed().startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive);
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    // A kept statement is prepared again by SQLite itself when the schema changed since.
+    const int rc = sqlite3_prepare_v3(db, text.constData(), static_cast<int>(text.size()),
+                                      keep ? SQLITE_PREPARE_PERSISTENT : 0, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        throw SQLite::Exception(db, rc);
+    }
+    owned = !keep || !st;
+    if (!owned) {
+        if (kept_.size() >= kMaxKeptStatements)
+            finaliseKept(false);
+        kept_.emplace(sql, st);
+    }
+    return st;
+}
 
 std::shared_ptr<Connection> Connection::Open(const QString& path, Mode mode)
 {
@@ -581,7 +703,7 @@ int refuseWritesOutsideTemp(void*, int action, const char* first, const char*, c
 
 void Connection::setReadOnly()
 {
-    forgetKept(this); // prepared before the refusal was set
+    finaliseKept(true); // prepared before the refusal was set
     sqlite3_set_authorizer(db_->getHandle(), refuseWritesOutsideTemp, nullptr);
     readOnly_ = true;
 }
@@ -594,7 +716,7 @@ QStringList Connection::tableNames() const
         while (st.executeStep())
             names << QString::fromUtf8(st.getColumn(0).getText());
     } catch (const SQLite::Exception& e) {
-        rethrow(e, path_, db_->getHandle());
+        failed(e.getErrorCode(), engineText(e, path_, db_->getHandle()));
     }
     return names;
 }
@@ -618,7 +740,7 @@ const std::vector<Column>& Connection::tableColumns(const QString& table) const
             cols.push_back(c);
         }
     } catch (const SQLite::Exception& e) {
-        rethrow(e, path_, db_->getHandle());
+        failed(e.getErrorCode(), engineText(e, path_, db_->getHandle()));
     }
     if (cols.empty())
         fail(SQLITE_ERROR, msg::NoSuchTable(table));
@@ -627,10 +749,11 @@ const std::vector<Column>& Connection::tableColumns(const QString& table) const
 
 Recordset Connection::query(const QString& sql, const Params& params) const
 {
+    checkUsable();
     try {
         sqlite3* db = db_->getHandle();
         bool owned = false;
-        sqlite3_stmt* st = keptStatement(this, db, sql, owned);
+        sqlite3_stmt* st = keptStatement(sql, owned);
         if (!st)
             return Recordset();
         StatementUse use(st, owned);
@@ -673,21 +796,23 @@ Recordset Connection::query(const QString& sql, const Params& params) const
         }
         return Recordset(std::move(cols), std::move(rows));
     } catch (const SQLite::Exception& e) {
-        rethrow(e, path_, db_->getHandle());
+        failed(e.getErrorCode(), engineText(e, path_, db_->getHandle()));
     }
 }
 
 int Connection::execute(const QString& sql, const Params& params)
 {
+    checkUsable();
     try {
         sqlite3* db = db_->getHandle();
         bool owned = false;
-        sqlite3_stmt* st = keptStatement(this, db, sql, owned);
+        sqlite3_stmt* st = keptStatement(sql, owned);
         if (!st)
             return 0;
         int n = 0;
         {
             StatementUse use(st, owned);
+            checkStatementInRead(db, st);
             bindAll(db, st, params);
             const int rc = sqlite3_step(st);
             if (rc == SQLITE_ROW)
@@ -701,33 +826,35 @@ int Connection::execute(const QString& sql, const Params& params)
             columnCache_.clear();
         return n;
     } catch (const SQLite::Exception& e) {
-        rethrow(e, path_, db_->getHandle());
+        failed(e.getErrorCode(), engineText(e, path_, db_->getHandle()));
     }
 }
 
 void Connection::executeScript(const QString& sql)
 {
+    checkUsable();
     try {
         db_->exec(utf8(sql));
         columnCache_.clear();
     } catch (const SQLite::Exception& e) {
-        rethrow(e, path_, db_->getHandle());
+        failed(e.getErrorCode(), engineText(e, path_, db_->getHandle()));
     }
 }
 
 Statement Connection::prepare(const QString& sql) const
 {
+    checkUsable();
     try {
         sqlite3_stmt* st = nullptr;
         const QByteArray text = sql.toUtf8();
         const int rc = sqlite3_prepare_v2(db_->getHandle(), text.constData(), static_cast<int>(text.size()), &st, nullptr);
         if (rc != SQLITE_OK) {
             sqlite3_finalize(st);
-            fail(rc, msg::EngineErrorText(rc, QString::fromUtf8(sqlite3_errmsg(db_->getHandle())) + QStringLiteral(" (") + path_ + u')', path_));
+            failed(rc, msg::EngineErrorText(rc, QString::fromUtf8(sqlite3_errmsg(db_->getHandle())) + QStringLiteral(" (") + path_ + u')', path_));
         }
-        return Statement(db_->getHandle(), st, path_);
+        return Statement(this, db_->getHandle(), st);
     } catch (const SQLite::Exception& e) {
-        rethrow(e, path_, db_->getHandle());
+        failed(e.getErrorCode(), engineText(e, path_, db_->getHandle()));
     }
 }
 
@@ -749,7 +876,7 @@ Value ConvertForColumn(const Column& column, const Value& v, const QString& tabl
     if (v.isNull())
         return v;
     const auto mismatch = [&]() -> Value {
-        fail(platform::err::kTypeMismatch, msg::CannotStore(v.toText(), table, column.name));
+        refuse(platform::err::kTypeMismatch, msg::CannotStore(v.toText(), table, column.name));
     };
     if (col->type == adBoolean)
         return Value(static_cast<int64_t>(v.isNumber() || textrules::StrictNumber(v.toText()) ? (v.toDouble() != 0) : [&] {
@@ -777,7 +904,7 @@ Value ConvertForColumn(const Column& column, const Value& v, const QString& tabl
         case adUnsignedTinyInt: {
             const int64_t b = textrules::ToShort(d);
             if (b < 0 || b > 255)
-                fail(platform::err::kOverflow, msg::ByteOverflow(v.toText()));
+                refuse(platform::err::kOverflow, msg::ByteOverflow(v.toText()));
             return Value(b);
         }
         case adSingle:
@@ -850,7 +977,7 @@ void Connection::backupTo(const QString& path, const std::function<void(int done
         for (;;) {
             const int rc = backup.executeStep(progress ? 1024 : -1);
             if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-                fail(rc, msg::EngineErrorText(rc, QString::fromUtf8(sqlite3_errstr(rc)) + QStringLiteral(" (") + path + u')', path));
+                throwEngine(rc, msg::EngineErrorText(rc, QString::fromUtf8(sqlite3_errstr(rc)) + QStringLiteral(" (") + path + u')', path));
             const int total = backup.getTotalPageCount();
             if (progress)
                 progress(total - backup.getRemainingPageCount(), total);
@@ -866,36 +993,49 @@ void Connection::backupTo(const QString& path, const std::function<void(int done
 
 Transaction::Transaction(Connection& conn) : conn_(conn)
 {
-    if (sqlite3_get_autocommit(conn_.raw().getHandle()) != 0) {
+    sqlite3* db = conn_.raw().getHandle();
+    checkNoWriteInRead(db, "a write transaction");
+    if (sqlite3_get_autocommit(db) != 0) {
         // A deferred transaction that reads first gets SQLITE_BUSY at its first write, without the
         // busy handler, when another connection wrote meanwhile; taking the lock first waits instead.
         conn_.execute(conn_.readOnly() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
-        return;
+    } else {
+        static std::atomic<int> counter{0};
+        name_ = QStringLiteral("tx") + QString::number(++counter);
+        conn_.execute(QStringLiteral("SAVEPOINT ") + name_);
     }
-    static std::atomic<int> counter{0};
-    name_ = QStringLiteral("tx") + QString::number(++counter);
-    conn_.execute(QStringLiteral("SAVEPOINT ") + name_);
+    ++conn_.transactions_;
 }
 
 Transaction::~Transaction()
 {
-    if (done_)
-        return;
-    try {
-        if (name_.isEmpty()) {
-            if (sqlite3_get_autocommit(conn_.raw().getHandle()) == 0)
-                conn_.execute(QStringLiteral("ROLLBACK"));
-            return;
+    sqlite3* db = conn_.raw().getHandle();
+    if (!done_) {
+        if (conn_.lost_) {
+            // The engine may have ended it already; what is left goes back whole, from the outermost.
+            if (name_.isEmpty() && sqlite3_get_autocommit(db) == 0)
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        } else {
+            try {
+                if (name_.isEmpty()) {
+                    if (sqlite3_get_autocommit(db) == 0)
+                        conn_.execute(QStringLiteral("ROLLBACK"));
+                } else {
+                    conn_.execute(QStringLiteral("ROLLBACK TO ") + name_);
+                    conn_.execute(QStringLiteral("RELEASE ") + name_);
+                }
+            } catch (...) {
+                // A failed rollback leaves nothing more to undo here.
+            }
         }
-        conn_.execute(QStringLiteral("ROLLBACK TO ") + name_);
-        conn_.execute(QStringLiteral("RELEASE ") + name_);
-    } catch (...) {
-        // A failed rollback leaves nothing more to undo here.
     }
+    if (--conn_.transactions_ == 0)
+        conn_.lost_ = false;
 }
 
 void Transaction::commit()
 {
+    conn_.checkUsable();
     conn_.execute(name_.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE ") + name_);
     done_ = true;
 }
@@ -903,7 +1043,6 @@ void Transaction::commit()
 // ---- ReadTransaction
 
 namespace {
-thread_local ReadTransaction* innermostRead = nullptr;
 
 void endRead(sqlite3* db)
 {
@@ -911,6 +1050,7 @@ void endRead(sqlite3* db)
     if (sqlite3_get_autocommit(db) == 0 && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr); // never left open
 }
+
 } // namespace
 
 ReadTransaction::ReadTransaction(Connection& conn) : outer_(innermostRead)
@@ -935,9 +1075,32 @@ void ReadTransaction::EndAll()
 {
     for (ReadTransaction* t = innermostRead; t; t = t->outer_)
         if (t->db_) {
+            // A write begun inside (a fault the check reports) is never committed half done: that
+            // transaction stays open and ends with the read transaction that began it.
+            if (sqlite3_txn_state(t->db_, nullptr) == SQLITE_TXN_WRITE) {
+                checkNoWriteInRead(t->db_, "a message box while a write is open");
+                continue;
+            }
             endRead(t->db_);
             t->db_ = nullptr;
         }
+}
+
+bool ReadTransaction::OpenOn(sqlite3* db)
+{
+    for (const ReadTransaction* t = innermostRead; t; t = t->outer_)
+        if (t->db_ == db)
+            return true;
+    return false;
+}
+
+void SetWriteInReadCheck(WriteInReadCheck check) { writeInReadCheck() = std::move(check); }
+
+bool IsRowRefusal(const std::exception& e) { return dynamic_cast<const RowRefused*>(&e) != nullptr; }
+
+bool EndsRun(const std::exception& e)
+{
+    return dynamic_cast<const RunBroken*>(&e) != nullptr || dynamic_cast<const run::Stopped*>(&e) != nullptr;
 }
 
 void SetAccessLoader(AccessLoader loader) { accessLoader() = loader ? std::move(loader) : accessdb::LoadAccessFile; }

@@ -2,12 +2,15 @@
 // The database layer: registration, template, exchange and scratch files are SQLite files.
 // Values are bound, never pasted into SQL; opening never creates a file.
 #include "db_value.h"
+#include "errors.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace SQLite {
@@ -52,6 +55,22 @@ struct Column {
 };
 
 using Params = std::vector<Value>;
+class Connection;
+
+// What the layer throws, by what it leaves possible. A refusal of one row (a constraint of the file, a
+// value our own rules refuse for its column) leaves a copy free to go on without that row. A fault of
+// the file or of the run (a full disk, an I/O error, a lost lock, an interrupt, a damaged file, out of
+// memory, a transaction the engine ended) ends the whole run, which rolls back.
+class RowRefused : public platform::AppError {
+public:
+    using AppError::AppError;
+};
+class RunBroken : public platform::AppError {
+public:
+    using AppError::AppError;
+};
+bool IsRowRefusal(const std::exception& e);
+bool EndsRun(const std::exception& e); // a RunBroken, or the clerk's stop of the run
 
 // Rows of a query, read whole, with a current row as a recordset has.
 class Recordset {
@@ -116,12 +135,12 @@ public:
 
 private:
     friend class Connection;
-    Statement(sqlite3* db, sqlite3_stmt* st, QString path);
+    Statement(const Connection* conn, sqlite3* db, sqlite3_stmt* st);
     [[noreturn]] void fail(int rc) const;
     int step(); // one step; SQLITE_ROW or SQLITE_DONE, else throws
+    const Connection* conn_ = nullptr; // null once the connection closed under it
     sqlite3* db_ = nullptr;
     sqlite3_stmt* st_ = nullptr;
-    QString path_;
 };
 
 class Connection {
@@ -180,11 +199,30 @@ public:
     SQLite::Database& raw() { return *db_; }
 
 private:
+    friend class Statement;
+    friend class Transaction;
     Connection(std::unique_ptr<SQLite::Database> db, QString path, bool readOnly);
+    // Throws what a failed statement of this connection tells; inside a transaction a failure that
+    // ended it, or a fault that ends the run, makes the transaction lost.
+    [[noreturn]] void failed(int rc, const QString& description) const;
+    // Refuses every statement once the open transaction is lost: none may run alone by accident.
+    void checkUsable() const;
+    sqlite3_stmt* keptStatement(const QString& sql, bool& owned) const;
+    void finaliseKept(bool all) const;
+
     std::unique_ptr<SQLite::Database> db_;
     QString path_;
     bool readOnly_;
     mutable std::map<QString, std::vector<Column>> columnCache_;
+    // The prepared statements of query() and execute(), kept by their SQL text until the connection
+    // closes, and the statements handed out by prepare() that are still alive: all are finalised
+    // before the connection closes, whatever order their holders go in.
+    mutable std::unordered_map<QString, sqlite3_stmt*> kept_;
+    mutable std::unordered_set<Statement*> live_;
+    int transactions_ = 0; // db::Transaction objects open on this connection
+    mutable bool lost_ = false;
+    mutable long lostNumber_ = 0;
+    mutable QString lostText_;
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;
@@ -201,11 +239,21 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
+    // True once a statement failure ended the transaction or a fault ends the run: every statement
+    // on the connection and commit() throw what happened until the outermost transaction is gone.
+    bool lost() const { return conn_.lost_; }
+
 private:
     Connection& conn_;
     QString name_; // the savepoint of an inner transaction; empty for the outermost
     bool done_ = false;
 };
+
+// A write begun while a read transaction of this thread is open on the connection: a message box
+// ends read transactions with COMMIT, which would commit half of such a write. The check fails an
+// assertion in debug builds; tests may put another reaction in its place (empty: the assertion).
+using WriteInReadCheck = std::function<void(const QString& what)>;
+void SetWriteInReadCheck(WriteInReadCheck check);
 
 // Loads a genuine Access file into a read-only connection. The libmdb reader (access_reader.h) is
 // installed from the start; tests may put another in its place (an empty one puts the reader back).

@@ -8,7 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace db {
 
@@ -166,8 +168,9 @@ public:
 private:
     Refusal decide(const CopyRow& row, const PlannedColumn* column, const std::exception& e)
     {
-        // A stop of the run is never a refused row.
-        if (run::StopRequested())
+        // Only what belongs to the row is a refusal: a full disk, an I/O error, a lost lock, an
+        // interrupt or a damaged file ends the copy, and a stop of the run is never a refused row.
+        if (run::StopRequested() || !IsRowRefusal(e))
             return Refusal::Stop;
         return hooks_.refused ? hooks_.refused(row, column, e) : Refusal::Stop;
     }
@@ -297,6 +300,31 @@ QString TemporaryBeside(const QString& target)
 {
     const QFileInfo fi(target);
     return fi.absoluteDir().filePath(QStringLiteral(".") + fi.fileName() + QStringLiteral(".part"));
+}
+
+bool HeldByAnotherProcess(const QString& databaseFile)
+{
+    // SQLite locks bytes from 1 GiB on while it writes; F_GETLK asks without changing anything.
+    const int fd = ::open(QFile::encodeName(databaseFile).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0x40000000;
+    probe.l_len = 512;
+    const bool locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
+void RemoveLeftoverPart(const QString& target)
+{
+    const QString part = TemporaryBeside(target);
+    if (HeldByAnotherProcess(part))
+        return;
+    QFile::remove(part + QStringLiteral("-journal"));
+    QFile::remove(part);
 }
 
 void ReplaceThroughPart(const QString& target, const std::function<void(const QString& part)>& write,

@@ -63,8 +63,9 @@ struct CopyHooks {
     std::function<RowVerdict(CopyRow&)> row;
     // For an inspected column: the value to store, or nothing to keep the column's default.
     std::function<std::optional<Value>(const CopyRow&, const PlannedColumn&, const Value&)> value;
-    // A value the target column refuses (column given) or a row the target refuses (column null).
-    // Without a hook every refusal stops the copy.
+    // A value the target column refuses (column given) or a row the target refuses (column null):
+    // only a RowRefused comes here, any other failure stops the copy. Without a hook every refusal
+    // stops the copy.
     std::function<Refusal(const CopyRow&, const PlannedColumn*, const std::exception&)> refused;
     // Called with the rows read so far and the count of the source (from count(*)), when set.
     std::function<void(int64_t done, int64_t total)> progress;
@@ -109,6 +110,13 @@ QString StoredAsConvertedSql(const PlannedColumn& column, const QString& expr);
 
 // The file beside the target that is written before the rename (".<name>.part").
 QString TemporaryBeside(const QString& target);
+
+// True when another process holds a lock on the database file now: one that is writing it.
+bool HeldByAnotherProcess(const QString& databaseFile);
+
+// Removes the part file (and its journal) a killed run left beside `target`, unless another process
+// is writing it now. The program does this at its start.
+void RemoveLeftoverPart(const QString& target);
 
 // `write` fills the part file, which then replaces the target. On any failure the part file is
 // removed and the target stays as it was: a failed rename throws AppError 75 (from the program) with

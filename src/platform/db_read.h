@@ -16,6 +16,8 @@ public:
     // Ends the read transactions open on this thread, before the program waits on the clerk (a
     // message box): an open reader would hold off the other desks' writes. Later reads run alone.
     static void EndAll();
+    // Whether a read transaction of this thread has its own transaction open on the handle.
+    static bool OpenOn(sqlite3* db);
 
 private:
     sqlite3* db_ = nullptr; // set while this one's transaction is open

@@ -8,6 +8,7 @@ namespace myvbs {
 Vars vars;
 
 QString RegistrationDbPath() { return program::JoinPath(vars.SysConfig.DbFolder, vars.SysConfig.DbFileName); }
+QString RegistrationBackupPath() { return program::JoinPath(program::Folder(), QStringLiteral("DATABASE_BAKUP.MDB")); }
 } // namespace myvbs
 
 namespace MAINBAS {

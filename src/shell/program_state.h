@@ -76,6 +76,8 @@ extern Vars vars;
 
 // The registration database's path: DbFolder, the separator and DbFileName.
 QString RegistrationDbPath();
+// The backup of the registration database written before each database import, in the program folder.
+QString RegistrationBackupPath();
 
 } // namespace myvbs
 

@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "db_copy.h"
 #include "file_helpers.h"
 #include "help.h"
 #include "printers.h"
@@ -38,6 +39,8 @@ bool createDefaultDb(const QString& target)
 bool Main(const std::function<void()>& showMainWindow)
 {
     const QString folder = program::Folder();
+    // A backup that was killed midway left its part file: of no use to anyone.
+    db::RemoveLeftoverPart(RegistrationBackupPath());
     // The help is a folder of pages beside the program; F1 anywhere opens it.
     vars.HelpFilePath = program::JoinPath(folder, QStringLiteral("help/index.html"));
     help::SetApplicationHelpFile(vars.HelpFilePath);

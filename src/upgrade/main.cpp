@@ -3,6 +3,7 @@
 #include "help_window.h"
 #include "frm_main.h"
 #include "qt_dialogs.h"
+#include "upgrade_run.h"
 #include "ui_service.h"
 
 #include <QApplication>
@@ -21,6 +22,8 @@ int main(int argc, char* argv[])
     help::InstallHelpWindow();
     help::SetApplicationHelpFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/index.html")));
 
+    // Work copies of a run that was killed are removed at once, not only by the next run beside them.
+    Module1::RemoveRecordedWorkCopies();
     Frm_Main window;
     ui::SetMainWidget(&window);
     window.show();

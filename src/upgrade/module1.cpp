@@ -1,4 +1,5 @@
 #include "module1.h"
+#include "upgrade_run.h"
 
 #include "db.h"
 #include "errors.h"
@@ -189,6 +190,7 @@ void DeleteNewCopies()
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
         QFile::remove(path); // a copy that cannot be deleted stays where it is
     }
+    ForgetGoneWorkCopies();
 }
 
 QString ErrorDescription(const std::exception& e)

@@ -114,43 +114,86 @@ QString WorkCopyName(const QDateTime& when)
 
 namespace {
 
-// True when another process holds a lock on the database file: a run of another Veltrane that is
-// filling its copy right now (SQLite locks bytes from 1 GiB on). F_GETLK changes nothing.
-bool LockedByAnotherProcess(const QString& path)
+// The work copy's own name (WorkCopyName), and SQLite's journals beside it.
+const QRegularExpression& WorkCopyPattern()
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\.\\d{4}年\\d{2}月\\d{2}日\\d{2}时\\d{2}分\\d{2}秒\\.mdb(-journal|-wal|-shm)?$"));
+    return pattern;
+}
+
+// Removes a work copy and SQLite's files beside it; false when another process is filling it now.
+bool RemoveWorkCopy(const QString& copy)
+{
+    if (db::HeldByAnotherProcess(copy))
         return false;
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = 0x40000000;
-    probe.l_len = 512;
-    const bool locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
-    ::close(fd);
-    return locked;
+    for (const char* suffix : {"-journal", "-wal", "-shm", ""}) {
+        const QString file = copy + QLatin1String(suffix);
+        if (!QFileInfo::exists(file))
+            continue;
+        QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::WriteOwner);
+        QFile::remove(file); // one that cannot be deleted stays; the run goes on
+    }
+    return true;
+}
+
+// The work copies this program made and has not seen gone yet, one path a line, in its program folder.
+QString WorkCopyListPath() { return program::JoinPath(program::Folder(), QStringLiteral(".upgrade_work_copies")); }
+
+void RecordWorkCopy(const QString& path)
+{
+    QFile list(WorkCopyListPath());
+    if (list.open(QIODevice::Append))
+        list.write(path.toUtf8() + '\n'); // without the record only the next run beside it clears a leftover
 }
 
 } // namespace
 
 void RemoveLeftoverWorkCopies(const QString& folder)
 {
-    // The work copy's own name (WorkCopyName), and SQLite's journals beside it.
-    static const QRegularExpression leftover(
-        QStringLiteral("^\\.\\d{4}年\\d{2}月\\d{2}日\\d{2}时\\d{2}分\\d{2}秒\\.mdb(-journal|-wal|-shm)?$"));
     const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch m = leftover.match(name);
-        if (!m.hasMatch())
-            continue;
-        const QString copy = dir.filePath(name.left(name.size() - m.capturedLength(1)));
-        if (LockedByAnotherProcess(copy))
-            continue;
-        const QString file = dir.filePath(name);
-        QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::WriteOwner);
-        QFile::remove(file); // one that cannot be deleted stays; the run goes on
+        const QRegularExpressionMatch m = WorkCopyPattern().match(name);
+        if (m.hasMatch())
+            RemoveWorkCopy(dir.filePath(name.left(name.size() - m.capturedLength(1))));
     }
 }
+
+namespace {
+
+// Rewrites the record with the work copies still there; `removeLeftovers` removes them first (those
+// another process is filling now stay).
+void PruneWorkCopyRecord(bool removeLeftovers)
+{
+    QFile list(WorkCopyListPath());
+    if (!list.open(QIODevice::ReadOnly))
+        return;
+    QStringList kept;
+    for (const QByteArray& line : list.readAll().split('\n')) {
+        const QString copy = QString::fromUtf8(line).trimmed();
+        // Only a name this program gives its work copies: never a file it did not make.
+        const QRegularExpressionMatch m = WorkCopyPattern().match(QFileInfo(copy).fileName());
+        if (copy.isEmpty() || !m.hasMatch() || m.capturedLength(1) != 0)
+            continue;
+        if (!QFileInfo::exists(copy) && !QFileInfo::exists(copy + QStringLiteral("-journal")))
+            continue;
+        if (!removeLeftovers || !RemoveWorkCopy(copy))
+            kept << copy;
+    }
+    list.close();
+    if (kept.isEmpty()) {
+        QFile::remove(list.fileName());
+        return;
+    }
+    if (list.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        list.write(kept.join(u'\n').toUtf8() + '\n');
+}
+
+} // namespace
+
+void RemoveRecordedWorkCopies() { PruneWorkCopyRecord(true); }
+
+void ForgetGoneWorkCopies() { PruneWorkCopyRecord(false); }
 
 QString CreateWorkCopy(const QString& beside)
 {
@@ -165,6 +208,7 @@ QString CreateWorkCopy(const QString& beside)
     // Never over an existing file: the work copy is ours alone until it replaces the target.
     if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         Fail(platform::err::kPathFileAccess, upgrade::msg::WorkCopyNotCreated(path, copy.errorString()));
+    RecordWorkCopy(QFileInfo(path).absoluteFilePath());
     const QByteArray bytes = source.readAll();
     const bool written = copy.write(bytes) == bytes.size() && copy.flush();
     copy.close();
@@ -512,6 +556,7 @@ RunOutcome doBusinessSteps(const RunHooks& hooks)
                                  QStringLiteral("新增登记库已升级，补办登记库未升级：\n") + ErrorDescription(e));
     }
     outcome.completed = true;
+    ForgetGoneWorkCopies();
     return outcome;
 }
 

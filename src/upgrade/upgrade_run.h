@@ -26,6 +26,12 @@ QString WorkCopyName(const QDateTime& when);
 // Deletes the work copies (and their journals) an interrupted run left in the folder, but one that
 // another process is filling now. Making a work copy does this first.
 void RemoveLeftoverWorkCopies(const QString& folder);
+// At the program's start: deletes the work copies (and journals) this program made, wherever they
+// are, that a killed run left behind, but one that another process is filling now. Only files named
+// as work copies and recorded when made are touched.
+void RemoveRecordedWorkCopies();
+// Drops from that record the work copies that are gone (put in place or deleted).
+void ForgetGoneWorkCopies();
 
 // What the run asks of its window.
 struct RunHooks {

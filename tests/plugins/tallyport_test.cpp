@@ -170,6 +170,28 @@ TEST_F(TallyportTest, AnExportCutShortByAFullDiskFailsAndKeepsTheOldFile)
     EXPECT_GT(readFile(QStringLiteral("out.xml")).size(), 200);
 }
 
+// The import's writes under a full disk: nothing is stored, and the clerk hears of the full disk,
+// naming the registration database, not of a damaged XML file.
+TEST_F(TallyportTest, AnImportOntoAFullDiskStoresNothingAndSaysSo)
+{
+    conn().execute(QStringLiteral("UPDATE 坐标 SET 矿权坐标 = ?"), {QString(60000, u'1')});
+    ASSERT_TRUE(XMLTools::ExportToXml(xml_, kNumber));
+    switchToEmptyDb();
+    const QString empty = conn().path();
+    try {
+        // The file may not grow: the registration's coordinates need new pages.
+        testing_support::FileSizeLimit limit(static_cast<rlim_t>(QFileInfo(empty).size()));
+        XMLTools::ImportXml(xml_);
+        ADD_FAILURE() << "the import stored the registration on a full disk";
+    } catch (const db::RunBroken& e) {
+        EXPECT_TRUE(e.description().startsWith(QStringLiteral("磁盘已满，数据库文件“%1”").arg(QDir::toNativeSeparators(empty))))
+            << e.description().toStdString();
+    }
+    EXPECT_EQ(dump(), QString());
+    EXPECT_FALSE(QFile::exists(empty + QStringLiteral("-journal")));
+    EXPECT_TRUE(XMLTools::ImportXml(xml_).imported()) << "the same file goes in once there is room";
+}
+
 TEST_F(TallyportTest, WithoutACompanionFileBothCallsFail)
 {
     const QString exported = path(QStringLiteral("exported.xml"));

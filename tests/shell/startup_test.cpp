@@ -59,6 +59,19 @@ TEST_F(StartupTest, FirstStartCopiesTheTemplateAndOpensItUnchecked)
     EXPECT_FALSE(QFileInfo::exists(path("djk.ini"))) << "settings are not rewritten";
 }
 
+// A backup that was killed midway left its part file and journal in the program folder: the start
+// removes them, and leaves the backup itself.
+TEST_F(StartupTest, TheStartRemovesThePartFileOfAKilledBackup)
+{
+    for (const char* name : {"DATABASE_BAKUP.MDB", ".DATABASE_BAKUP.MDB.part", ".DATABASE_BAKUP.MDB.part-journal"})
+        writeFile(QString::fromUtf8(name), "x");
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(QFileInfo::exists(path("DATABASE_BAKUP.MDB")));
+    EXPECT_FALSE(QFileInfo::exists(path(".DATABASE_BAKUP.MDB.part")));
+    EXPECT_FALSE(QFileInfo::exists(path(".DATABASE_BAKUP.MDB.part-journal")));
+}
+
 TEST_F(StartupTest, ConfiguredDatabaseIsCheckedAndOpened)
 {
     const QString reg = otherDb(QStringLiteral("data"), false);

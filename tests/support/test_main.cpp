@@ -1,3 +1,4 @@
+#include "db.h"
 #include "qt_print_surface.h"
 
 #include <QApplication>
@@ -11,5 +12,9 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     printer::InstallQtPrinters(); // as the program does at start
+    // The debug builds' assertion, in every build the tests run in.
+    db::SetWriteInReadCheck([](const QString& what) {
+        ADD_FAILURE() << "a write began inside a read transaction: " << what.toStdString();
+    });
     return RUN_ALL_TESTS();
 }

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -369,6 +370,30 @@ TEST_F(UpgradeRunTest, TheNextRunRemovesWorkCopiesAnInterruptedRunLeft)
     left.sort();
     EXPECT_EQ(left, expected);
     EXPECT_EQ(dump(source, QStringLiteral("SELECT \"版本号\" FROM \"数据库参数\"")), QStringLiteral("2.0"));
+}
+
+// A run that was killed leaves its work copy in its target's folder; the program's next start removes
+// it there, with its journal, and only the copies it recorded making: a file of the same name it did
+// not make, and a record naming a file of another name, are left alone.
+TEST_F(UpgradeRunTest, TheNextStartRemovesTheWorkCopiesAKilledRunLeft)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString copy = Module1::CreateWorkCopy(elsewhere.filePath(QStringLiteral("target.mdb")));
+    copyTemplate(copy + QStringLiteral("-journal"));
+    const QString notMade = copyTemplate(elsewhere.filePath(QStringLiteral(".2020年01月01日00时00分00秒.mdb")));
+    const QString otherName = copyTemplate(elsewhere.filePath(QStringLiteral("target.mdb")));
+    {
+        QFile record(path(QStringLiteral(".upgrade_work_copies")));
+        ASSERT_TRUE(record.open(QIODevice::Append));
+        record.write(otherName.toUtf8() + '\n');
+    }
+    Module1::RemoveRecordedWorkCopies();
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("-journal")));
+    EXPECT_TRUE(QFileInfo::exists(notMade));
+    EXPECT_TRUE(QFileInfo::exists(otherName));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral(".upgrade_work_copies")))) << "nothing left to remember";
 }
 
 // A work copy that another Veltrane is filling at this moment holds a lock on it: it is not a leftover.

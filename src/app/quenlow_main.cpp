@@ -1,0 +1,46 @@
+#include "quenlow_main.h"
+
+#include "errors.h"
+#include "help_window.h"
+#include "program_state.h"
+#include "qt_dialogs.h"
+#include "qt_print_surface.h"
+#include "startup.h"
+#include "tab_main.h"
+#include "window_registration.h"
+
+#include <QApplication>
+#include <memory>
+
+int RunQuenlow(int argc, char* argv[], const std::function<void(TabMain&)>& started)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quenlow"));
+    ui::kProgramTitle = "Quenlow";
+    platform::kAppSource = "Quenlow";
+    ui::UseFormFont();
+    ui::InstallQtTranslation();
+    ui::QtDialogs dialogs;
+    ui::SetDialogs(&dialogs);
+    help::InstallHelpWindow();
+    printer::InstallQtPrinters();
+    RegisterAllWindows();
+
+    std::unique_ptr<TabMain> mainWindow;
+    const bool running = myvbs::Main([&] {
+        mainWindow = std::make_unique<TabMain>();
+        mainWindow->MDIForm_Load();
+        mainWindow->showMaximized();
+    });
+    if (!running)
+        return 0;
+    if (started)
+        started(*mainWindow);
+    const int code = QApplication::exec();
+    mainWindow.reset();
+    // The registration database closes while the application still stands, after every window that
+    // held a statement on it.
+    MAINBAS::vars.AdoConn.reset();
+    ui::SetDialogs(nullptr);
+    return code;
+}
