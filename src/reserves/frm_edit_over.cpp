@@ -124,9 +124,15 @@ void FrmEditOver::ShowStoredRows()
 
 void FrmEditOver::LoadOverlapKeyList()
 {
+    const bool showsChosenKey = !KeyTypedNotAdded();
     List2->clear();
     List2->addItems(OverlapKeyList(MAINBAS::SharedConnection(), reg()));
     if (List2->count() == 0) {
+        // The key the boxes showed went with its last row: they show no key that is not there.
+        if (showsChosenKey) {
+            Text1->clear();
+            Text2->clear();
+        }
         vars.DeductAreaNumber.clear();
         vars.DeductClassNumber.clear();
     }

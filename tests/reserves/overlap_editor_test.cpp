@@ -74,6 +74,8 @@ TEST_F(OverlapEditorTest, AKeyTypedAndNotAddedIsNamedAndAskedAbout)
 {
     FrmEditOver f;
     f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     ASSERT_EQ(f.List2->count(), 0);
     f.Text1->setFocus();
     for (const QChar c : QStringLiteral("410102005")) {
@@ -291,6 +293,7 @@ TEST_F(OverlapEditorTest, DeletingTheOnlyRowOfTheOnlyKeyLeavesNoKeyToBrowse)
     dialogs.expectBox(u("确定要删除第1行资源储量数据吗？"), kTitle, ui::vbQuestion | ui::vbOKCancel);
     f.Command2_Click(2);
     EXPECT_EQ(f.List2->count(), 0);
+    EXPECT_EQ(f.Text1->text(), QString()) << "the boxes no longer show the key that went";
     int opened = 0;
     ui::SetModalOpener([&](QDialog&) { return ++opened, 0; });
     dialogs.expectBox(u("请先输入扣矿区编号！"), kTitle, ui::vbInformation);
