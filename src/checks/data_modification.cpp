@@ -11,7 +11,6 @@
 #include "typed_keys.h"
 #include "ui_service.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -110,7 +109,7 @@ int DataModification::DigitsOnlyKey(int key)
 {
     if ((key >= '0' && key <= '9') || key == 8)
         return 1;
-    QApplication::beep();
+    ui::Beep();
     return -1;
 }
 

@@ -6,11 +6,13 @@
 #include "new_tab.h"
 #include "program_state.h"
 #include "ring_text_loading.h"
+#include "sketch_map_page.h"
 #include "twips.h"
 #include "ui_service.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableWidget>
 
 namespace coords {
@@ -172,6 +174,10 @@ void InitAreaGrid(NewTab& tab, int index)
     SetAreaRowCount(*grid, 0);
     if (!myvbs::vars.GridCoordText.isEmpty())
         LoadAreaGridText(tab, index);
+    // A registration opens on its first corner, whatever the previous one was scrolled to.
+    grid->setCurrentCell(1, 1);
+    grid->scrollToTop();
+    grid->horizontalScrollBar()->setValue(0);
 }
 
 void LoadAreaGridText(NewTab& tab, int index)
@@ -222,17 +228,19 @@ void GridToCoordString(QTableWidget& grid, QString& text, int index)
 bool ValidateCoordGrid(QTableWidget& grid, int mode, int index)
 {
     bool degrees = false;
-    for (QObject* p = grid.parent(); p; p = p->parent())
-        if (auto* tab = qobject_cast<NewTab*>(p)) {
-            if ((index == 0 || index == 1) && tab->Check1[static_cast<size_t>(index)])
-                degrees = tab->Check1[static_cast<size_t>(index)]->isChecked();
-            break;
-        }
-    coords::CoordRows rows = coords::ReadDataRows(grid);
+    NewTab* tab = nullptr;
+    for (QObject* p = grid.parent(); p && !tab; p = p->parent())
+        if ((tab = qobject_cast<NewTab*>(p)) && (index == 0 || index == 1) && tab->Check1[static_cast<size_t>(index)])
+            degrees = tab->Check1[static_cast<size_t>(index)]->isChecked();
+    const coords::CoordRows read = coords::ReadDataRows(grid);
+    coords::CoordRows rows = read;
     const ui::Verdict verdict = coords::ValidateCoordRows(rows, degrees, ui::MsgBox);
     if (verdict.problem)
         ui::Show(*verdict.problem);
     coords::WriteDataRows(grid, rows);
+    // A ring end completed by the check (its 性质) is a ring on the map from now on.
+    if (rows != read && tab)
+        coords::KNPIC_Paint(*tab, 3);
     return verdict.passes;
 }
 

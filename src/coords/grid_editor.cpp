@@ -307,13 +307,19 @@ bool EditAllowed(const QTableWidget& g, const GridCursor& c)
 
 } // namespace
 
-void GridEditor::Area_Flex_DblClick(int i)
+void GridEditor::Area_Flex_DblClick(int i) { openCell(i, false); }
+
+void GridEditor::openCell(int i, bool typingReplaces)
 {
     AdvanceAfterCommit = false;
     if (!EditAllowed(grid(i), CursorOf(grid(i))))
         return;
     SET_EDIT_CONTROL(i);
     StartCellEdit(QString(), i);
+    // Moved onto by the keyboard: what the clerk types next is the cell's value, not an addition to
+    // the one the cell holds (a coordinate filled in for a new corner, a value typed before).
+    if (typingReplaces)
+        txtEdit[static_cast<size_t>(i)]->selectAll();
 }
 
 void GridEditor::Area_Flex_KeyPress(int i, const QString& typed)
@@ -382,7 +388,7 @@ bool GridEditor::EditBoxKeyDown(int i, int keyCode, int shift)
         if (shift == kCtrl) {
             if (c.col != 1)
                 setCurrent(i, c.row, c.col - 1);
-            Area_Flex_DblClick(i);
+            openCell(i, true);
         } else if (c.row != 1) {
             setCurrent(i, c.row - 1, c.col);
         }
@@ -394,7 +400,7 @@ bool GridEditor::EditBoxKeyDown(int i, int keyCode, int shift)
         if (shift == kCtrl) {
             if (c.col != g.columnCount() - 1)
                 setCurrent(i, c.row, c.col + 1);
-            Area_Flex_DblClick(i);
+            openCell(i, true);
         } else if (c.row != g.rowCount() - 1) {
             setCurrent(i, c.row + 1, c.col);
         }
@@ -502,7 +508,7 @@ void GridEditor::EDIT_FLEX_GRID(int i)
     }
     setCurrent(i, nextRow, nextCol);
     autoFillCorner(i, g.currentRow());
-    Area_Flex_DblClick(i);
+    openCell(i, true);
     KCUTIL::SyncRegMenuWithToolbar();
     AdvanceAfterCommit = false;
     checkCoordinateOrder(i);

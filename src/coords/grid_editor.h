@@ -90,6 +90,9 @@ protected:
 private:
     QTableWidget& grid(int i) const;
     int gridIndexOf(const QObject* o) const;
+    // Starts editing the current cell as a double click does; with `typingReplaces` the box opens
+    // with the cell's text selected.
+    void openCell(int i, bool typingReplaces);
     void focusGrid(int i);
     void focusBox(int i);
     void markChanged();

@@ -146,17 +146,29 @@ bool NavTreeView::onNode(const QModelIndex& index, const QPoint& pos) const
     return index.isValid() && pos.x() >= visualRect(index).left();
 }
 
+bool NavTreeView::onExpandSign(const QModelIndex& index, const QPoint& pos) const
+{
+    const int left = visualRect(index).left();
+    return model_->hasChildren(index) && pos.x() < left && pos.x() >= left - indentation();
+}
+
 void NavTreeView::mousePressEvent(QMouseEvent* e)
 {
-    const QModelIndex index = indexAt(e->position().toPoint());
-    pressTaken_ = e->button() == Qt::LeftButton && onNode(index, e->position().toPoint());
+    const QPoint pos = e->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    // The expand sign of an area expands it; the view moves no selection of its own for it.
+    pressTaken_ = !(e->button() == Qt::LeftButton && index.isValid() && onExpandSign(index, pos));
     if (!pressTaken_) {
         QTreeView::mousePressEvent(e);
         return;
     }
+    // Anywhere else on a row, its left margin included, the left button clicks the node; the other
+    // buttons and the empty space below the nodes select nothing: the selection is always the node
+    // the pages show.
     setFocus(Qt::MouseFocusReason);
     e->accept();
-    Q_EMIT nodeClicked(model_->nodeOf(index));
+    if (e->button() == Qt::LeftButton && index.isValid())
+        Q_EMIT nodeClicked(model_->nodeOf(index));
 }
 
 void NavTreeView::mouseMoveEvent(QMouseEvent* e)
@@ -181,13 +193,16 @@ void NavTreeView::mouseReleaseEvent(QMouseEvent* e)
 
 void NavTreeView::mouseDoubleClickEvent(QMouseEvent* e)
 {
-    const QModelIndex index = indexAt(e->position().toPoint());
-    if (onNode(index, e->position().toPoint())) {
-        setExpanded(index, !isExpanded(index));
-        e->accept();
+    const QPoint pos = e->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    if (index.isValid() && onExpandSign(index, pos)) {
+        QTreeView::mouseDoubleClickEvent(e);
         return;
     }
-    QTreeView::mouseDoubleClickEvent(e);
+    // The press of the double click clicked the node already.
+    if (e->button() == Qt::LeftButton && onNode(index, pos))
+        setExpanded(index, !isExpanded(index));
+    e->accept();
 }
 
 void NavTreeView::keyPressEvent(QKeyEvent* e)

@@ -41,6 +41,7 @@ private:
     int columnWidthFor(std::span<const int> nodes) const;
     mutable std::vector<int> advances_; // per UTF-16 unit in the view's font, -1 until measured
     bool onNode(const QModelIndex& index, const QPoint& pos) const;
+    bool onExpandSign(const QModelIndex& index, const QPoint& pos) const;
 
     NavTreeModel* model_ = nullptr;
     bool pressTaken_ = false;

@@ -140,7 +140,11 @@ void NewTab::buildFrame()
     // Each load shows the list's count of registrations: it is kept across loads and taken down by
     // a removal, and any other change of the list has it counted again.
     const auto recount = [this] { listedCount_ = -1; };
-    connect(listModel_, &QAbstractItemModel::modelReset, this, recount);
+    // A rebuild shows its count at once, also when it loads no registration.
+    connect(listModel_, &QAbstractItemModel::modelReset, this, [this] {
+        listedCount_ = -1;
+        ShowListedCount();
+    });
     connect(listModel_, &QAbstractItemModel::rowsInserted, this, recount);
     connect(listModel_, &QAbstractItemModel::dataChanged, this, recount);
     connect(listModel_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
@@ -173,6 +177,13 @@ void NewTab::buildFrame()
     }
     Tab1->installEventFilter(this);
     connect(Tab1, &QTabBar::currentChanged, this, [this] { Tab1_Click(); });
+    // A page chosen with the mouse takes the keys typed next: its first box gets the focus.
+    connect(Tab1, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index < 0)
+            return;
+        Tab1->setCurrentIndex(index); // shows the page now, before the strip does it on its own
+        FocusFirstControlOfPage();
+    });
 
     Pic1 = new QWidget(this);
     Pic1->setObjectName(QStringLiteral("Pic1"));
@@ -388,6 +399,9 @@ void NewTab::buildPages()
     });
     for (size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(control(order[i - 1]->objectName()), control(order[i]->objectName()));
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if ((*it)->page >= 0 && (*it)->page < 4)
+            firstEntry_[static_cast<size_t>((*it)->page)] = control((*it)->objectName());
     wireRules();
 }
 
@@ -652,6 +666,19 @@ void NewTab::ShowCurrentPage()
         for (QTableWidget* grid : Area_Flex)
             if (grid)
                 grid->setUpdatesEnabled(true);
+}
+
+void NewTab::FocusFirstControlOfPage()
+{
+    // A page's entries follow each other in the focus chain.
+    const QWidget* page = KNPIC[CurrentPage];
+    for (QWidget* w = firstEntry_[CurrentPage]; w && page->isAncestorOf(w); w = w->nextInFocusChain())
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::OtherFocusReason); // not Tab: a value there is not selected for replacing
+            return;
+        }
+    // A locked page takes no typing: the strip keeps the keys, whose arrows turn the pages.
+    Tab1->setFocus(Qt::TabFocusReason);
 }
 
 void NewTab::Tab1_Click()

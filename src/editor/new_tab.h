@@ -54,6 +54,10 @@ public:
     void TEMPPIC_MouseUp(int x);
     void Form_MouseMove(int button, int shift, int x, int y);
     void ShowCurrentPage();
+    // "共有" N "个项目" on the main window's status panel 3: N registrations in the list.
+    void ShowListedCount();
+    // The first control of the shown page, in the form's entry order, that takes typing gets the focus.
+    void FocusFirstControlOfPage();
     void LoadGradeUnitList();
 
     // Navigation panel.
@@ -294,6 +298,7 @@ private:
     QString shownMode_;                             // the navigation mode the trees were built for
     int leaveConfirmed_ = 0;                        // > 0 while an operation has asked already
     bool loadFailed_ = false;                       // a part of the last load could not be read
+    std::array<QWidget*, 4> firstEntry_{}; // each page's first control in the form's entry order
     int listedCount_ = -1;                          // registrations in the list; -1: to be counted
     struct LoadedDate {
         QString stored;                             // the DateText the load split

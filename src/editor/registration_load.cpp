@@ -182,6 +182,16 @@ QString NewTab::DateTextToSave(const QString& array, int yearIndex) const
     return editor::DateTextToStore(it == storedDates_.end() ? QString() : it->second.stored, {now[0], now[1], now[2]});
 }
 
+void NewTab::ShowListedCount()
+{
+    shell::MainWindowPort* main = shell::MainWindow();
+    if (!main)
+        return;
+    if (listedCount_ < 0)
+        listedCount_ = RegistrationsListed(listModel_->tree());
+    main->setStatusText(3, editor::RecordCountText(listedCount_));
+}
+
 void NewTab::OutDataMove(int32_t& /*listIndex*/)
 {
     loadFailed_ = false;
@@ -191,13 +201,7 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
     // are gathered into one box at the end of the load.
     editor::LoadSteps step([this](const std::exception& e) { loadFailed(e); });
     const editor::NavTree& tree = listModel_->tree();
-    step([&] {
-        if (shell::MainWindowPort* main = shell::MainWindow()) {
-            if (listedCount_ < 0)
-                listedCount_ = RegistrationsListed(tree);
-            main->setStatusText(3, editor::RecordCountText(listedCount_));
-        }
-    });
+    step([&] { ShowListedCount(); });
     const int node = tree.selected();
     if (node == 0)
         return;

@@ -1,6 +1,7 @@
 #include "typing_limits.h"
 
 #include "form_widgets.h"
+#include "typed_keys.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -16,19 +17,26 @@ namespace editor {
 namespace {
 
 // Refuses an edit that makes the text longer than the limit, unless the text was longer already
-// (a stored value): shortening such a text, or changing it in place, stays possible.
+// (a stored value): shortening such a text, or changing it in place, stays possible. A refused
+// character is told with a beep, as the boxes that take digits only tell theirs.
 class TypingLimit final : public QValidator {
 public:
-    TypingLimit(QLineEdit* box, int maxLength) : QValidator(box), max_(maxLength)
+    TypingLimit(QLineEdit* box, int maxLength) : QValidator(box), box_(box), max_(maxLength)
     {
         connect(box, &QLineEdit::textChanged, this, [this](const QString& t) { committed_ = t.size(); });
     }
     State validate(QString& input, int&) const override
     {
-        return input.size() <= max_ || input.size() <= committed_ ? Acceptable : Invalid;
+        if (input.size() <= max_ || input.size() <= committed_)
+            return Acceptable;
+        // A text set from code (a load) is checked too, but with the box unmodified: nothing was typed.
+        if (box_->isModified())
+            ui::Beep();
+        return Invalid;
     }
 
 private:
+    const QLineEdit* box_;
     int max_;
     qsizetype committed_ = 0;
 };
@@ -60,6 +68,7 @@ void LimitTyping(QPlainTextEdit* box, int maxLength)
             return;
         }
         const qsizetype over = size - allowed;
+        ui::Beep();
         const qsizetype end = std::max<qsizetype>(box->textCursor().position(), over);
         QTextCursor cut(box->document());
         cut.setPosition(static_cast<int>(end - over));

@@ -66,7 +66,9 @@ void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages
     if (!MAINBAS::PreparePaperForPrinting())
         return;
     QStringList leftOut;
-    QString lastRead;
+    QString lastPrinted;
+    // Each registration read for the printout becomes the current one while it prints.
+    const QString shownBefore = myvbs::vars.CurrentRegNumber;
     int done = 0;
     bool stopped = false;
     MAINBAS::PrintOutcome outcome = MAINBAS::PrintOutcome::Printed;
@@ -81,7 +83,6 @@ void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages
             std::optional<db::ReadTransaction> reading;
             if (MAINBAS::vars.AdoConn)
                 reading.emplace(*MAINBAS::vars.AdoConn);
-            lastRead = numbers[i];
             if (!hooks.load(numbers[i])) {
                 leftOut << numbers[i];
                 continue;
@@ -93,12 +94,19 @@ void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages
                 return one; // a refusal does not depend on the registration: the batch ends
             else
                 ++done;
+            lastPrinted = numbers[i];
         }
         return reported ? MAINBAS::PrintOutcome::Reported : MAINBAS::PrintOutcome::Printed;
     }, &outcome);
     KCUTIL::RestorePrinterPaper();
-    if (hooks.shown && !lastRead.isEmpty())
-        hooks.shown(lastRead);
+    if (hooks.ended)
+        hooks.ended();
+    if (hooks.shown) {
+        if (!lastPrinted.isEmpty())
+            hooks.shown(lastPrinted);
+        else
+            myvbs::vars.CurrentRegNumber = shownBefore; // the registration the editor still shows
+    }
     if (!printed && outcome != MAINBAS::PrintOutcome::Reported)
         return;
     // A stopped batch says how far it came; stopped before the first registration, nothing was printed

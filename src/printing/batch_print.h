@@ -22,11 +22,14 @@ QStringList BatchNumbers();
 struct BatchHooks {
     // Reads a registration into the form the batch prints; false when it did not read everything.
     std::function<bool(const QString& number)> load;
-    // After the run, the last registration read: the editor is left showing it. Unset when the form
-    // printed is the editor's own.
+    // After the run, the last registration printed: the editor is left showing it. Not called when
+    // nothing was printed (the file dialog cancelled, the printer refused): the editor stays as it
+    // was. Unset when the form printed is the editor's own.
     std::function<void(const QString& number)> shown;
     // Before each registration: its position (from 1) and the count; answers false to stop there.
     std::function<bool(int position, int count, const QString& number)> progress;
+    // When the run is over, finished or stopped, before anything is told about it.
+    std::function<void()> ended;
 };
 
 // "打 印" of the batch dialog: checks, the unsaved edits settled, the paper switch, every number

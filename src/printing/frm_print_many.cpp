@@ -26,6 +26,12 @@ namespace {
 constexpr int kWidth = 6345;
 constexpr int kHeight = 5340;
 
+void ShowDialogStatus()
+{
+    if (shell::MainWindowPort* main = shell::MainWindow())
+        main->setStatusText(1, QStringLiteral("打印登记书选择..."));
+}
+
 std::vector<int> SelectedRows(const QListView* list)
 {
     std::vector<int> rows;
@@ -195,10 +201,11 @@ void FrmPrintMany::Command1_Click()
                 List2->setCurrentIndex(List2->model()->index(position - 1, 0));
             return true;
         };
+        // The run's progress gives way to the dialog's own text before the run's last message.
+        hooks.ended = [] { ShowDialogStatus(); };
         Module_PrintTable::PrintBatch(form, List2Items->stringList(), pages, hooks);
     });
-    if (shell::MainWindowPort* main = shell::MainWindow())
-        main->setStatusText(1, QStringLiteral("打印登记书选择..."));
+    ShowDialogStatus();
     for (size_t i = 0; i < locked.size(); ++i)
         locked[i]->setEnabled(wasEnabled[i]);
     running_ = false;

@@ -16,7 +16,6 @@
 #include "typed_keys.h"
 #include "ui_service.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -125,9 +124,15 @@ void FrmEditOver::ShowStoredRows()
 
 void FrmEditOver::LoadOverlapKeyList()
 {
+    const bool showsChosenKey = !KeyTypedNotAdded();
     List2->clear();
     List2->addItems(OverlapKeyList(MAINBAS::SharedConnection(), reg()));
     if (List2->count() == 0) {
+        // The key the boxes showed went with its last row: they show no key that is not there.
+        if (showsChosenKey) {
+            Text1->clear();
+            Text2->clear();
+        }
         vars.DeductAreaNumber.clear();
         vars.DeductClassNumber.clear();
     }
@@ -179,10 +184,29 @@ void FrmEditOver::setRowButtonsEnabled(bool enabled)
     Command2[3]->setEnabled(enabled);
 }
 
+bool FrmEditOver::KeyTypedNotAdded() const
+{
+    if (Text1->text().isEmpty())
+        return false;
+    return Text1->text() != vars.DeductAreaNumber || Text2->text() != vars.DeductClassNumber.right(3);
+}
+
 void FrmEditOver::askForKey()
 {
+    // A key typed into the boxes is not the chosen one until 增 加 has put it into the list.
+    if (KeyTypedNotAdded()) {
+        ui::MsgBox(QStringLiteral("扣矿区编号尚未增加，请先点击“增 加”！"), ui::vbInformation, title());
+        Command3->setFocus();
+        return;
+    }
     ui::MsgBox(QStringLiteral("请先输入扣矿区编号！"), ui::vbInformation, title());
     Text1->setFocus();
+}
+
+bool FrmEditOver::mayClose()
+{
+    return RowEditorWindow::mayClose()
+           && ConfirmClose(KeyTypedNotAdded(), QStringLiteral("扣矿区编号尚未增加，将不保存，确定要退出吗？"), ui::MsgBox);
 }
 
 bool FrmEditOver::gridClickAllowed()
@@ -354,7 +378,7 @@ bool FrmEditOver::eventFilter(QObject* watched, QEvent* event)
         if (watched == Combo1->lineEdit() && !typed.isNull())
             return true; // typed characters are discarded
         if ((watched == Text1 || watched == Text2) && !typed.isNull() && !(typed >= u'0' && typed <= u'9')) {
-            QApplication::beep();
+            ui::Beep();
             return true;
         }
     }

@@ -22,6 +22,8 @@ public:
     void Command3_Click();
     void Command4_Click();
     void Combo1_Click();
+    // The boxes hold a key other than the chosen one: typed, and not yet added with 增 加.
+    bool KeyTypedNotAdded() const;
 
     QListWidget* List2 = nullptr;
     QLineEdit* Text1 = nullptr;
@@ -38,6 +40,8 @@ protected:
     bool applyListChoice(int listIndex, int32_t code, const QString& name) override;
     QString rowsWithoutDataText() const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Asks before a key typed into the boxes and not yet added is dropped.
+    bool mayClose() override;
 
 private:
     void selectKey(int index);

@@ -318,6 +318,96 @@ TEST_F(GridEditorTest, TypingARingEndRowShowsNoBoxAndLosesNoKey)
     QTest::keyClick(&box(0), Qt::Key_Escape);
 }
 
+// A ring typed row by row, 拐点号 Tab X Tab Y Enter, every key to whatever holds the focus and handled
+// before the next: each value stays in the cell it was typed into, also where the next corner's
+// shared coordinate was filled in ahead of the clerk (rows 3, 4 and the ring end here).
+TEST_F(GridEditorTest, ARingTypedRowByRowKeepsEveryValueWhereItWasTyped)
+{
+    main_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    const std::vector<QStringList> typed{{"1", "3456700.00", "39431000.00"},
+                                         {"2", "3456700.00", "39432000.00"},
+                                         {"3", "3457700.00", "39432000.00"},
+                                         {"4", "3457700.00", "39431000.00"},
+                                         {"*", "100", "500", "K1", "1"}};
+    const QStringList stored{"1|3456700.00|39431000.00||", "2|3456700.00|39432000.00||", "3|3457700.00|39432000.00||",
+                             "4|3457700.00|39431000.00||", "*|100|500|K1|1"};
+    for (int i = 0; i < 2; ++i) {
+        fill(i, {});
+        grid(i).setFocus();
+        grid(i).setCurrentCell(1, 1);
+        ScriptedDialogs dialogs; // any box fails the test
+        for (const QStringList& row : typed)
+            for (qsizetype k = 0; k < row.size(); ++k) {
+                for (const QChar c : row[k]) {
+                    QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+                    QCoreApplication::processEvents();
+                }
+                QTest::keyClick(QApplication::focusWidget(), k + 1 < row.size() ? Qt::Key_Tab : Qt::Key_Return);
+                QCoreApplication::processEvents();
+            }
+        EXPECT_EQ(lines(i), stored) << "grid " << i;
+        EXPECT_EQ(count(i), 5);
+        EXPECT_TRUE(ed().Editing(i));
+        EXPECT_EQ(grid(i).currentRow(), 6);
+        EXPECT_EQ(grid(i).currentColumn(), 1);
+        EXPECT_TRUE(coords::SketchMapOf(*tab_).plan().ranges[static_cast<size_t>(i)].drawable);
+        QTest::keyClick(&box(i), Qt::Key_Escape);
+    }
+}
+
+// A double click opens the cell to change its value: the cursor at the end, nothing selected.
+TEST_F(GridEditorTest, ADoubleClickKeepsTheValueAndAddsToIt)
+{
+    fill(0, {"1|3456700.00|38567800.00"});
+    grid(0).setCurrentCell(1, 2);
+    ed().Area_Flex_DblClick(0);
+    EXPECT_FALSE(box(0).hasSelectedText());
+    EXPECT_EQ(box(0).cursorPosition(), 10);
+    QTest::keyClicks(&box(0), QStringLiteral("5"));
+    QTest::keyClick(&box(0), Qt::Key_Return);
+    EXPECT_EQ(coords::CellText(grid(0), 1, 2), QStringLiteral("3456700.005"));
+}
+
+// Another registration opens on its first corner, wherever the grid of the one before was scrolled.
+TEST_F(GridEditorTest, ALoadShowsTheGridFromItsFirstCorner)
+{
+    QString stored = QStringLiteral("1,30,");
+    for (int k = 1; k <= 30; ++k)
+        stored += QStringLiteral("%1,3456700.00,%2.00,").arg(k).arg(39431000 + k);
+    stored += QStringLiteral("100,200,K1,1,");
+    for (int i = 0; i < 2; ++i) {
+        load(i, stored.toUtf8().constData());
+        QCoreApplication::processEvents();
+        grid(i).setCurrentCell(25, 3);
+        grid(i).scrollToBottom();
+        grid(i).horizontalScrollBar()->setValue(grid(i).horizontalScrollBar()->maximum());
+        ASSERT_GT(grid(i).verticalScrollBar()->value(), 0);
+        load(i, stored.toUtf8().constData());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid(i).verticalScrollBar()->value(), 0) << "grid " << i;
+        EXPECT_EQ(grid(i).horizontalScrollBar()->value(), 0) << "grid " << i;
+        EXPECT_EQ(grid(i).currentRow(), 1);
+        EXPECT_EQ(grid(i).currentColumn(), 1);
+    }
+}
+
+// The save's check completes a ring end whose 性质 was left empty: the map shows the ring at once.
+TEST_F(GridEditorTest, TheMapShowsTheRingsTheSaveCheckCompleted)
+{
+    ScriptedDialogs dialogs;
+    dialogs.expectBox(QStringLiteral("错误坐标系统:100|500"), QString::fromUtf8(ui::kProgramTitle), ui::vbOKOnly);
+    fill(0, {"1|3456700.00|39431000.00", "2|3456700.00|39432000.00", "3|3457700.00|39432000.00", "*|100|500|K1|1",
+             "5|3458700.00|39431000.00", "6|3458700.00|39432000.00", "7|3459700.00|39432000.00", "*|100|500|K2|"});
+    tab_->RedrawMap();
+    ASSERT_FALSE(coords::SketchMapOf(*tab_).plan().ranges[0].drawable) << "a ring end without 性质 reads as a corner";
+    ASSERT_TRUE(editor::Services().ValidateCoordGrid(*tab_, 0, 0));
+    EXPECT_EQ(coords::CellText(grid(0), 8, 5), QStringLiteral("1"));
+    const coords::MapPlan& plan = coords::SketchMapOf(*tab_).plan();
+    ASSERT_TRUE(plan.ranges[0].drawable);
+    EXPECT_EQ(plan.ranges[0].rings.size(), 2u);
+}
+
 // A corner in no zone is still told, once, when its row is complete, and once after a load.
 TEST_F(GridEditorTest, ABadZoneIsToldOnceTheRowIsComplete)
 {

@@ -13,7 +13,9 @@
 #include "print_surface.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
+#include "stored_form.h"
 #include "test_support.h"
+#include "watched_dialogs.h"
 
 #include "../editor/editor_fixture.h"
 
@@ -254,8 +256,57 @@ TEST_F(BatchDialog, ClicksDuringARunChangeNothingOfIt)
         EXPECT_EQ(boxes[i]->isEnabled(), before[i]) << boxes[i]->objectName().toStdString() << " after the run";
 }
 
+// A batch stopped between two registrations: while the run's last message is up the status bar no
+// longer reads the progress of the registration that was not printed.
+TEST_F(BatchDialog, AStoppedRunTellsItsEndWithTheDialogsOwnStatus)
+{
+    FrmPrintMany dlg;
+    dlg.List2Items->setStringList(
+        {QStringLiteral("1110000250001"), QStringLiteral("1110000250002"), QStringLiteral("1110000250003")});
+    dlg.Check1[0]->click();
+    int rounds = 0;
+    std::function<void()> stopAtSecond = [&] {
+        if (++rounds == 2)
+            dlg.Command2->click(); // 取 消 while the run goes: stop after the current registration
+        else
+            QMetaObject::invokeMethod(&dlg, stopAtSecond, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(&dlg, stopAtSecond, Qt::QueuedConnection);
+    QString statusAtMessage;
+    testing_support::WatchedDialogs boxes;
+    boxes.whileShown = [&](const QString&) { statusAtMessage = main->statusText(1); };
+    boxes.expectBox(QStringLiteral("打印已取消：已输出 1/3 个登记书。"), QStringLiteral("提示"), kInfo);
+    dlg.Command1->click();
+    EXPECT_TRUE(boxes.allAnswered());
+    EXPECT_EQ(statusAtMessage, QStringLiteral("打印登记书选择..."));
+    EXPECT_EQ(main->statusText(1), QStringLiteral("打印登记书选择..."));
+}
+
 // PDF files: a batch through the editor, and the continuation pages of long grids.
 class BatchToPdf : public print_testing::EditorToPdf {};
+
+// The file dialog cancelled: nothing was printed, and the editor keeps its list and its registration.
+TEST_F(BatchToPdf, CancellingTheFileLeavesTheEditorAsItWas)
+{
+    const QStringList numbers{QStringLiteral("1110000250002"), QStringLiteral("1110000250001")};
+    for (const QString& n : numbers)
+        row("登记", n);
+    open();
+    clickListNode(numbers[1]);
+    ASSERT_EQ(myvbs::vars.CurrentRegNumber, numbers[1]);
+    const QStringList listed = listTexts();
+    dialogs->expectFile(QString());
+    PT::StoredFormSource form(*conn);
+    PT::BatchHooks hooks;
+    hooks.load = [&form](const QString& n) { return form.load(n); };
+    hooks.shown = [this](const QString& n) { tab->LoadSingleRegistration(n); };
+    const bool pages[4] = {true, false, false, false};
+    PT::PrintBatch(form, numbers, pages, hooks);
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(listTexts(), listed);
+    EXPECT_EQ(myvbs::vars.CurrentRegNumber, numbers[1]);
+    EXPECT_EQ(list().node(list().selected()).text(), numbers[1]);
+}
 
 TEST_F(BatchToPdf, TwoRegistrationsInOneFile)
 {

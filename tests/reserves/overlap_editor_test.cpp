@@ -68,6 +68,65 @@ TEST_F(OverlapEditorTest, WithoutKeysTheGridAsksForOneAndOldKeysAreForgotten)
     f.Command2_Click(4);
 }
 
+// A key typed into the boxes is the clerk's input until 增 加 takes it: the grid and the browse
+// buttons say it has yet to be added, and every way of closing asks before it is dropped.
+TEST_F(OverlapEditorTest, AKeyTypedAndNotAddedIsNamedAndAskedAbout)
+{
+    FrmEditOver f;
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_EQ(f.List2->count(), 0);
+    f.Text1->setFocus();
+    for (const QChar c : QStringLiteral("410102005")) {
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(f.Text1->text(), u("410102005"));
+    ScriptedDialogs dialogs;
+    const QString notAdded = u("扣矿区编号尚未增加，请先点击“增 加”！");
+    for (int i = 0; i < 3; ++i)
+        dialogs.expectBox(notAdded, kTitle, ui::vbInformation);
+    f.setCurrentCell(1, 1);
+    f.MSFlexGrid1_Click();
+    f.Command2_Click(0);
+    f.Command2_Click(4);
+    EXPECT_TRUE(dialogs.allAnswered());
+
+    const QString question = u("扣矿区编号尚未增加，将不保存，确定要退出吗？");
+    dialogs.expectBox(question, kTitle, ui::vbInformation | ui::vbOKCancel, ui::vbCancel);
+    f.Text1->setFocus();
+    QTest::keyClick(f.Text1, Qt::Key_Escape);
+    EXPECT_TRUE(f.isVisible()) << "Cancel keeps the window";
+    EXPECT_EQ(f.Text1->text(), u("410102005"));
+    dialogs.expectBox(question, kTitle, ui::vbInformation | ui::vbOKCancel, ui::vbOK);
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(dialogs.allAnswered());
+}
+
+// The boxes showing the chosen key are no typed input; changing them is.
+TEST_F(OverlapEditorTest, TheChosenKeyInTheBoxesIsNoInputToAskAbout)
+{
+    keyRow(101, "410102001", "1000");
+    FrmEditOver f;
+    f.show();
+    ASSERT_EQ(f.Text1->text(), u("410102001"));
+    ScriptedDialogs dialogs;
+    f.Text1->setFocus();
+    QTest::keyClick(f.Text1, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
+    f.show();
+    f.Text1->setFocus();
+    QTest::keyClick(f.Text1, Qt::Key_Backspace);
+    QTest::keyClick(f.Text1, Qt::Key_7);
+    dialogs.expectBox(u("扣矿区编号尚未增加，将不保存，确定要退出吗？"), kTitle, ui::vbInformation | ui::vbOKCancel,
+                      ui::vbOK);
+    QTest::keyClick(f.Text1, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(dialogs.allAnswered());
+}
+
 TEST_F(OverlapEditorTest, KeysAreListedInOrderAndTheFirstIsChosen)
 {
     keyRow(101, "410102002", "1000");
@@ -234,6 +293,7 @@ TEST_F(OverlapEditorTest, DeletingTheOnlyRowOfTheOnlyKeyLeavesNoKeyToBrowse)
     dialogs.expectBox(u("确定要删除第1行资源储量数据吗？"), kTitle, ui::vbQuestion | ui::vbOKCancel);
     f.Command2_Click(2);
     EXPECT_EQ(f.List2->count(), 0);
+    EXPECT_EQ(f.Text1->text(), QString()) << "the boxes no longer show the key that went";
     int opened = 0;
     ui::SetModalOpener([&](QDialog&) { return ++opened, 0; });
     dialogs.expectBox(u("请先输入扣矿区编号！"), kTitle, ui::vbInformation);

@@ -1,5 +1,6 @@
 #include "typed_keys.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 
 namespace ui {
@@ -16,6 +17,25 @@ QChar TypedCharacter(const QKeyEvent& key)
     if (c.unicode() < 0x20 || c.unicode() == 0x7f)
         return {};
     return c;
+}
+
+namespace {
+std::function<void()> g_beep;
+} // namespace
+
+void Beep()
+{
+    if (g_beep)
+        g_beep();
+    else
+        QApplication::beep();
+}
+
+std::function<void()> SetBeep(std::function<void()> beep)
+{
+    std::function<void()> previous = std::move(g_beep);
+    g_beep = std::move(beep);
+    return previous;
 }
 
 } // namespace ui

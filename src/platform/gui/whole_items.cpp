@@ -1,6 +1,8 @@
 #include "whole_items.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QFocusEvent>
 #include <QFont>
 #include <QEvent>
 #include <QHelpEvent>
@@ -32,7 +34,19 @@ bool TextIsCut(const QLineEdit& box)
     return QFontMetrics(box.font()).horizontalAdvance(box.text()) > contents.width() - m.left() - m.right() - 4;
 }
 
-// Puts the box's view back on the first character when the focus leaves it; with `wholeTextTip`,
+// Whether the focus leaves the box for another widget of its window. A message box, a pop-up or
+// another program takes the focus only for a while: it comes back to the box, whose cursor must be
+// where the clerk left it.
+bool LeavesForAnotherWidget(const QLineEdit& box, const QFocusEvent& event)
+{
+    if (event.reason() == Qt::ActiveWindowFocusReason || event.reason() == Qt::PopupFocusReason)
+        return false;
+    const QWidget* next = QApplication::focusWidget();
+    return !next || next->window() == box.window();
+}
+
+// Puts the box's view back on the first character when the focus leaves it for another widget of
+// the window; with `wholeTextTip`,
 // shows the whole text as the tooltip while it is wider than the box (the box's own tooltip, its
 // column, stays as it is: the form finds its fields by it).
 class StartOnLeaving final : public QObject {
@@ -47,7 +61,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* box = static_cast<QLineEdit*>(watched);
-        if (event->type() == QEvent::FocusOut)
+        if (event->type() == QEvent::FocusOut && LeavesForAnotherWidget(*box, static_cast<QFocusEvent&>(*event)))
             box->setCursorPosition(0);
         if (event->type() == QEvent::ToolTip && wholeTextTip_ && TextIsCut(*box)) {
             QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), box->text(), box);

@@ -28,7 +28,8 @@ int WidthToShowWhole(const QAbstractItemView* view, const QString& text, int dep
 void WidenToShowWhole(QAbstractItemView* view, const QString& text, int depth = 0);
 
 // A one-line box that shows its value from the first character whenever the value is set from code
-// (a load) and when the focus leaves it, instead of its end. With `wholeTextTip`, a text wider than
+// (a load) and when the focus leaves it for another widget of the window, instead of its end; a
+// message box or pop-up that takes the focus for a while leaves the cursor where it was. With `wholeTextTip`, a text wider than
 // the box shows whole as the tooltip; the box's own tooltip (toolTip()) stays as it is.
 void ShowFromStart(QLineEdit* box, bool wholeTextTip = false);
 // The tooltip the box shows now: its whole text where ShowFromStart lets it and the text is cut.
