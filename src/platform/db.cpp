@@ -171,6 +171,7 @@ void forgetKept(const void* conn)
 // statement that queries the same text), or the text holds no statement (null then).
 sqlite3_stmt* keptStatement(const void* conn, sqlite3* db, const QString& sql, bool& owned)
 {
+    run::RefuseInsideProgressHandler(db);
     KeptStatements& kept = keptOf(conn);
     const auto it = kept.find(sql);
     if (it != kept.end() && !sqlite3_stmt_busy(it->second)) {
@@ -368,6 +369,7 @@ void Statement::fail(int rc) const
 
 int Statement::step()
 {
+    run::RefuseInsideProgressHandler(db_);
     const int rc = sqlite3_step(st_);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         sqlite3_reset(st_);
@@ -570,6 +572,7 @@ void Connection::setReadOnly()
 QStringList Connection::tableNames() const
 {
     QStringList names;
+    run::RefuseInsideProgressHandler(db_->getHandle());
     try {
         SQLite::Statement st(*db_, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
         while (st.executeStep())
@@ -588,6 +591,7 @@ const std::vector<Column>& Connection::tableColumns(const QString& table) const
     if (it != columnCache_.end())
         return it->second;
     std::vector<Column> cols;
+    run::RefuseInsideProgressHandler(db_->getHandle());
     try {
         SQLite::Statement st(*db_, "SELECT name, type FROM pragma_table_info(?) ORDER BY cid");
         st.bind(1, utf8(table));
@@ -688,6 +692,7 @@ int Connection::execute(const QString& sql, const Params& params)
 
 void Connection::executeScript(const QString& sql)
 {
+    run::RefuseInsideProgressHandler(db_->getHandle());
     try {
         db_->exec(utf8(sql));
         columnCache_.clear();
@@ -698,6 +703,7 @@ void Connection::executeScript(const QString& sql)
 
 Statement Connection::prepare(const QString& sql) const
 {
+    run::RefuseInsideProgressHandler(db_->getHandle());
     try {
         sqlite3_stmt* st = nullptr;
         const QByteArray text = sql.toUtf8();

@@ -70,7 +70,7 @@ TEST_F(LongRunTest, OneLongStatementLetsTheGuiThreadRunAndEndsAsWithoutTheGuard)
 {
         qint64 last = -1, longest = 0;
     int ticks = 0;
-    QTimer tick;
+    QTimer tick(&window_); // the run's own window: the program's other timers wait for the end
     tick.setInterval(10);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const qint64 now = ThreadCpuMs();
