@@ -277,6 +277,8 @@ void Frm_Main::runInWindow()
     // 停 止 stands in the bar's cancel place; a stop rolls the work copy back and deletes it, and the
     // source and the target stay untouched.
     progress.setCancelButtonText(QStringLiteral("停 止"));
+    // Shown before the run starts, so that it takes the keys: Esc there stops the run.
+    progress.show();
     Module1::RunOutcome outcome;
     const bool done = ui::RunLong(&progress, progress.findChild<QPushButton*>(),
                                   [&] { outcome = Module1::doBusinessSteps(hooks); });

@@ -1,10 +1,14 @@
 #include "long_run.h"
 
+#include "access_reader.h"
 #include "db.h"
 #include "run_pulse.h"
 #include "test_support.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +24,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <time.h>
 
 namespace {
@@ -464,6 +469,42 @@ TEST_F(LongRunTest, APhaseWithoutStepsShowsItsNameAndABusyBar)
         EXPECT_EQ(window_.findChild<QLabel*>(QStringLiteral("runPhase")), nullptr) << ownBar;
         delete windowBar;
     }
+}
+
+// A stop while an Access file is being read ends the reader at once (it would go on for up to its
+// time limit) and leaves neither the reader nor its work folder behind.
+TEST_F(LongRunTest, AStopEndsTheAccessReaderAndLeavesNothingBehind)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A reader that tells where it works and then takes its time.
+    const QString reader = dir.filePath(QStringLiteral("slow-reader"));
+    const QString told = dir.filePath(QStringLiteral("told"));
+    {
+        QFile script(reader);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho $$ \"$(dirname \"$2\")\" > '%1'\nexec sleep 60\n").arg(told).toUtf8());
+    }
+    QFile::setPermissions(reader, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString source = dir.filePath(QStringLiteral("source.mdb"));
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4, '\0') + "Standard Jet DB" + QByteArray(4096, '\0'));
+    }
+    accessdb::SetReaderProgram(reader);
+    during([&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile(told).size() > 0; }, 10000));
+        QTest::keyClick(&window_, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(ui::RunLong(&window_, exit_, [&] { accessdb::LoadAccessFile(source); }));
+    accessdb::SetReaderProgram({});
+    QFile f(told);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> words = f.readAll().trimmed().split(' ');
+    ASSERT_EQ(words.size(), 2);
+    EXPECT_NE(::kill(words[0].toInt(), 0), 0); // ended and reaped
+    EXPECT_FALSE(QDir(QString::fromUtf8(words[1])).exists());
 }
 
 } // namespace

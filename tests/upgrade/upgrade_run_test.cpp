@@ -9,12 +9,16 @@
 #include "run_pulse.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -133,6 +137,84 @@ TEST_F(UpgradeRunTest, AStopLeavesSourceAndTargetAndNoWorkCopy)
         .expectBox(QStringLiteral("已停止，数据库未作任何修改。"), kHint, ui::vbOKOnly | ui::vbInformation);
     w.cmdStart_Click();
     run::SetTestStopAtStep(0);
+    EXPECT_TRUE(dialogs.allAnswered());
+    EXPECT_EQ(bytesOf(source), sourceBytes);
+    EXPECT_EQ(bytesOf(target), targetBytes);
+    EXPECT_EQ(filesIn(path(QStringLiteral("out"))), QStringList{QStringLiteral("new.mdb")});
+    EXPECT_EQ(filesIn(path({})), files);
+}
+
+// 取消 at the error-list question ends the run: nothing is written, and the clerk is told so.
+TEST_F(UpgradeRunTest, CancelAtTheErrorListSaysNothingWasWritten)
+{
+    const QString source = makeDb(QStringLiteral("old.mdb"));
+    exec(source, QStringLiteral(R"(
+INSERT INTO "查明" ("登记号","矿区编号") VALUES ('1110000002001','110000001');
+INSERT INTO "资源储量" ("登记号","原登记号","显示序号") VALUES ('1110000002009','2110000003001',1);
+)"));
+    const QByteArray before = bytesOf(source);
+    const QStringList files = filesIn(path({}));
+    Frm_Main w;
+    w.txtSource->setText(source);
+    w.txtDesSource->setText(source);
+    ScriptedDialogs dialogs;
+    dialogs.expectBox(kAsk, kHint, ui::vbYesNo | ui::vbQuestion, ui::vbYes)
+        .expectBox(kErrors, kHint, ui::vbYesNoCancel | ui::vbQuestion, ui::vbCancel)
+        .expectBox(QStringLiteral("已停止，数据库未作任何修改。"), kHint, ui::vbOKOnly | ui::vbInformation);
+    w.cmdStart_Click();
+    EXPECT_TRUE(dialogs.allAnswered());
+    EXPECT_EQ(bytesOf(source), before);
+    EXPECT_EQ(filesIn(path({})), files);
+}
+
+// Esc stops the run during the copy, whichever window has the keys: the progress window takes them
+// when the run starts. Source and target stay as they were and no work copy is left.
+TEST_F(UpgradeRunTest, EscStopsTheRunDuringTheCopy)
+{
+    const QString source = makeDb(QStringLiteral("old.mdb"));
+    exec(source, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                                "INSERT INTO \"资源储量\" (\"登记号\",\"矿产代码\",\"显示序号\") "
+                                "SELECT printf('1110000%06d', i), 10001, i FROM n;"));
+    ASSERT_TRUE(QDir(path({})).mkdir(QStringLiteral("out")));
+    const QString target = makeDb(QStringLiteral("out/new.mdb"), QStringLiteral("9"));
+    const QByteArray sourceBytes = bytesOf(source), targetBytes = bytesOf(target);
+    const QStringList files = filesIn(path({}));
+    Frm_Main w;
+    w.show();
+    w.activateWindow();
+    w.txtSource->setText(source);
+    w.txtDesSource->setText(target);
+    // Once the progress window is up, Esc goes to the window that has the keys, as a keyboard's would.
+    bool pressed = false;
+    struct OnShow : QObject {
+        std::function<void(QWidget*)> act;
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            if (e->type() == QEvent::Show && o->objectName() == QLatin1String("upgradeProgress"))
+                act(static_cast<QWidget*>(o));
+            return false;
+        }
+    } onShow;
+    onShow.act = [&](QWidget* progress) {
+        auto* later = new QTimer(progress); // the run's own window: its timers go on during the run
+        later->setSingleShot(true);
+        later->setInterval(30);
+        QObject::connect(later, &QTimer::timeout, [&] {
+            QWindow* keys = QGuiApplication::focusWindow();
+            ASSERT_NE(keys, nullptr);
+            EXPECT_EQ(keys, progress->windowHandle());
+            QTest::keyClick(keys, Qt::Key_Escape);
+            pressed = true;
+        });
+        later->start();
+    };
+    qApp->installEventFilter(&onShow);
+    ScriptedDialogs dialogs;
+    dialogs.expectBox(kAsk, kHint, ui::vbYesNo | ui::vbQuestion, ui::vbYes)
+        .expectBox(QStringLiteral("已停止，数据库未作任何修改。"), kHint, ui::vbOKOnly | ui::vbInformation);
+    w.cmdStart_Click();
+    qApp->removeEventFilter(&onShow);
+    EXPECT_TRUE(pressed);
     EXPECT_TRUE(dialogs.allAnswered());
     EXPECT_EQ(bytesOf(source), sourceBytes);
     EXPECT_EQ(bytesOf(target), targetBytes);
