@@ -149,7 +149,7 @@ void Step()
         s.stop = true;
     pulseIfDue();
     if (s.fault)
-        std::rethrow_exception(TakeFault());
+        std::rethrow_exception(s.fault); // kept: the run ends with it even if a caller swallows it
     if (s.stop)
         throw Stopped();
 }
@@ -166,7 +166,7 @@ void Phase(const QString& name)
         s.phaseObserver(name);
     pulseIfDue(true); // shown at once, before the statement starts
     if (s.fault)
-        std::rethrow_exception(TakeFault());
+        std::rethrow_exception(s.fault); // kept: the run ends with it even if a caller swallows it
     if (s.stop)
         throw Stopped();
 }

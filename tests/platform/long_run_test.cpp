@@ -63,6 +63,13 @@ protected:
         conn_->execute(QString(kLongInsert).replace(QStringLiteral("2000000"), QString::number(n)));
         tx.commit();
     }
+    // 停 止, clicked.
+    void pressStop()
+    {
+        auto* stop = window_.findChild<QPushButton*>(QStringLiteral("cmdStop"));
+        ASSERT_NE(stop, nullptr);
+        QTest::mouseClick(stop, Qt::LeftButton);
+    }
     // Calls `act` once, from the GUI thread, while the run is on.
     QTimer* during(std::function<void()> act)
     {
@@ -114,7 +121,7 @@ TEST_F(LongRunTest, EachWayOfStoppingRollsBackAndLeavesTheConnectionUsable)
              ASSERT_NE(stop, nullptr);
              EXPECT_FALSE(exit_->isVisible());
              EXPECT_EQ(stop->geometry(), exit_->geometry());
-             QTest::mouseClick(stop, Qt::LeftButton);
+             pressStop();
          }},
         {"Esc", [this] { QTest::keyClick(&window_, Qt::Key_Escape); }},
         {"close box, then 是", [this] {
@@ -360,11 +367,7 @@ TEST_F(LongRunTest, ARunInsideARunPassesTheStopOutward)
         const char* how;
         std::function<void()> stop;
     } cases[] = {
-        {"button", [this] {
-             auto* stop = window_.findChild<QPushButton*>(QStringLiteral("cmdStop"));
-             ASSERT_NE(stop, nullptr);
-             QTest::mouseClick(stop, Qt::LeftButton);
-         }},
+        {"button", [this] { pressStop(); }},
         {"Esc", [this] { QTest::keyClick(&other_, Qt::Key_Escape); }},
     };
     for (const auto& c : cases) {

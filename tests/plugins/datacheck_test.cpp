@@ -89,6 +89,20 @@ protected:
         ProgramFolderTest::TearDown();
     }
     void writeXml(const QByteArray& body) { writeFile(QStringLiteral("checkinfodjk.xml"), body); }
+    // The built component in the program folder, on a registration database of year 2009 holding
+    // the rows `rowsSql` makes; the database's path, empty when the component could not be copied.
+    QString realComponentOn(const QString& rowsSql)
+    {
+        ModMCD::SetComponentFactory({});
+        if (!QFile::copy(QStringLiteral(QL_DATACHECK), path(QStringLiteral("DataCheckComponent.so"))))
+            return {};
+        const QString dbPath = copyTemplate(path(QStringLiteral("djk.mdb")));
+        db::ConnectionPtr c = db::Connection::Open(dbPath);
+        c->execute(rowsSql);
+        c->execute(QStringLiteral("update \"参数表\" set \"年度\"=2009"));
+        myvbs::vars.SysConfig.DbFolder = dir_.path();
+        return dbPath;
+    }
 };
 
 TEST_F(DataCheckLinkTest, CheckDataGetsItsNineArgumentsAndTheProvincePrefix)
@@ -506,22 +520,24 @@ struct WindowPort : shell::MainWindowPort {
     QWidget* addChildWindow(QWidget* c) override { return c; }
 };
 
+// The stand-in main window for the length of a test.
+struct StandInMain {
+    WindowPort port;
+    explicit StandInMain(QWidget& w)
+    {
+        port.w = &w;
+        shell::SetMainWindow(&port);
+    }
+    ~StandInMain() { shell::SetMainWindow(nullptr); }
+};
+
 TEST_F(DataCheckLinkTest, RealComponentReportsAChosenFindingToTheMainWindow)
 {
-    ModMCD::SetComponentFactory({});
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QL_DATACHECK), path(QStringLiteral("DataCheckComponent.so"))));
-    const QString dbPath = copyTemplate(path(QStringLiteral("djk.mdb")));
-    {
-        db::ConnectionPtr c = db::Connection::Open(dbPath);
-        c->execute(QStringLiteral("insert into \"查明\" (\"登记号\",\"矿区编号\") values ('1001','110000001')"));
-        c->execute(QStringLiteral("update \"参数表\" set \"年度\"=2009"));
-    }
-    myvbs::vars.SysConfig.DbFolder = dir_.path();
-
+    const QString dbPath = realComponentOn(QStringLiteral(
+        "insert into \"查明\" (\"登记号\",\"矿区编号\") values ('1001','110000001')"));
+    ASSERT_FALSE(dbPath.isEmpty());
     JumpWindow window;
-    WindowPort port;
-    port.w = &window;
-    shell::SetMainWindow(&port);
+    StandInMain main(window);
 
     bool drove = false;
     QTimer::singleShot(0, [&drove] {
@@ -555,20 +571,12 @@ TEST_F(DataCheckLinkTest, RealComponentReportsAChosenFindingToTheMainWindow)
 // busy time and fail.
 TEST_F(DataCheckLinkTest, AFindingChosenDuringTheCheckIsReportedWhenTheCheckHoldsNothing)
 {
-    ModMCD::SetComponentFactory({});
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QL_DATACHECK), path(QStringLiteral("DataCheckComponent.so"))));
-    const QString dbPath = copyTemplate(path(QStringLiteral("djk.mdb")));
-    {
-        db::ConnectionPtr c = db::Connection::Open(dbPath);
-        c->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
-                                  "INSERT INTO \"查明\" (\"登记号\") SELECT printf('%013d', i) FROM n"));
-        c->execute(QStringLiteral("update \"参数表\" set \"年度\"=2009"));
-    }
-    myvbs::vars.SysConfig.DbFolder = dir_.path();
+    const QString dbPath = realComponentOn(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+        "INSERT INTO \"查明\" (\"登记号\") SELECT printf('%013d', i) FROM n"));
+    ASSERT_FALSE(dbPath.isEmpty());
     JumpWindow window;
-    WindowPort port;
-    port.w = &window;
-    shell::SetMainWindow(&port);
+    StandInMain main(window);
     int writeWhenJumped = -1;
     window.onJump = [&] {
         // What a save of the main window does: a write of the registration database, without waiting.

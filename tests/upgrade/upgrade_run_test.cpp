@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -167,9 +168,10 @@ INSERT INTO "资源储量" ("登记号","原登记号","显示序号") VALUES ('
     EXPECT_EQ(filesIn(path({})), files);
 }
 
-// Esc stops the run during the copy, whichever window has the keys: the progress window takes them
-// when the run starts. Source and target stay as they were and no work copy is left.
-TEST_F(UpgradeRunTest, EscStopsTheRunDuringTheCopy)
+// Esc stops the run during the copy, whichever window had the keys: the progress window takes them
+// when the run starts. The main window's close box asks first; 是 stops the run and the window closes
+// once the run is over. Source and target stay as they were and no work copy is left.
+TEST_F(UpgradeRunTest, EscOrTheCloseBoxStopsTheRunDuringTheCopy)
 {
     const QString source = makeDb(QStringLiteral("old.mdb"));
     exec(source, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
@@ -179,47 +181,69 @@ TEST_F(UpgradeRunTest, EscStopsTheRunDuringTheCopy)
     const QString target = makeDb(QStringLiteral("out/new.mdb"), QStringLiteral("9"));
     const QByteArray sourceBytes = bytesOf(source), targetBytes = bytesOf(target);
     const QStringList files = filesIn(path({}));
-    Frm_Main w;
-    w.show();
-    w.activateWindow();
-    w.txtSource->setText(source);
-    w.txtDesSource->setText(target);
-    // Once the progress window is up, Esc goes to the window that has the keys, as a keyboard's would.
-    bool pressed = false;
-    struct OnShow : QObject {
-        std::function<void(QWidget*)> act;
-        bool eventFilter(QObject* o, QEvent* e) override
-        {
-            if (e->type() == QEvent::Show && o->objectName() == QLatin1String("upgradeProgress"))
-                act(static_cast<QWidget*>(o));
-            return false;
-        }
-    } onShow;
-    onShow.act = [&](QWidget* progress) {
-        auto* later = new QTimer(progress); // the run's own window: its timers go on during the run
-        later->setSingleShot(true);
-        later->setInterval(30);
-        QObject::connect(later, &QTimer::timeout, [&] {
-            QWindow* keys = QGuiApplication::focusWindow();
-            ASSERT_NE(keys, nullptr);
-            EXPECT_EQ(keys, progress->windowHandle());
-            QTest::keyClick(keys, Qt::Key_Escape);
-            pressed = true;
-        });
-        later->start();
+    const struct Case {
+        const char* how;
+        std::function<void(Frm_Main& main, QWidget& progress)> act;
+        bool closes;
+    } cases[] = {
+        {"Esc", [](Frm_Main&, QWidget& progress) {
+             QWindow* keys = QGuiApplication::focusWindow();
+             ASSERT_NE(keys, nullptr);
+             EXPECT_EQ(keys, progress.windowHandle());
+             QTest::keyClick(keys, Qt::Key_Escape);
+         }, false},
+        {"close box, 是", [](Frm_Main& main, QWidget& progress) {
+             main.close();
+             EXPECT_TRUE(main.isVisible());
+             auto* box = progress.findChild<QMessageBox*>(QStringLiteral("stopFirstQuestion"));
+             ASSERT_NE(box, nullptr);
+             EXPECT_EQ(box->text(), QStringLiteral("正在运行，是否停止？"));
+             for (QAbstractButton* b : box->buttons())
+                 if (box->buttonRole(b) == QMessageBox::YesRole)
+                     QTest::mouseClick(b, Qt::LeftButton);
+         }, true},
     };
-    qApp->installEventFilter(&onShow);
-    ScriptedDialogs dialogs;
-    dialogs.expectBox(kAsk, kHint, ui::vbYesNo | ui::vbQuestion, ui::vbYes)
-        .expectBox(QStringLiteral("已停止，数据库未作任何修改。"), kHint, ui::vbOKOnly | ui::vbInformation);
-    w.cmdStart_Click();
-    qApp->removeEventFilter(&onShow);
-    EXPECT_TRUE(pressed);
-    EXPECT_TRUE(dialogs.allAnswered());
-    EXPECT_EQ(bytesOf(source), sourceBytes);
-    EXPECT_EQ(bytesOf(target), targetBytes);
-    EXPECT_EQ(filesIn(path(QStringLiteral("out"))), QStringList{QStringLiteral("new.mdb")});
-    EXPECT_EQ(filesIn(path({})), files);
+    for (const Case& c : cases) {
+        Frm_Main w;
+        w.show();
+        w.activateWindow();
+        w.txtSource->setText(source);
+        w.txtDesSource->setText(target);
+        // Once the progress window is up, a moment later, as a clerk would.
+        bool acted = false;
+        struct OnShow : QObject {
+            std::function<void(QWidget*)> act;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::Show && o->objectName() == QLatin1String("upgradeProgress"))
+                    act(static_cast<QWidget*>(o));
+                return false;
+            }
+        } onShow;
+        onShow.act = [&](QWidget* progress) {
+            auto* later = new QTimer(progress); // the run's own window: its timers go on during the run
+            later->setSingleShot(true);
+            later->setInterval(30);
+            QObject::connect(later, &QTimer::timeout, [&, progress] {
+                c.act(w, *progress);
+                acted = true;
+            });
+            later->start();
+        };
+        qApp->installEventFilter(&onShow);
+        ScriptedDialogs dialogs;
+        dialogs.expectBox(kAsk, kHint, ui::vbYesNo | ui::vbQuestion, ui::vbYes)
+            .expectBox(QStringLiteral("已停止，数据库未作任何修改。"), kHint, ui::vbOKOnly | ui::vbInformation);
+        w.cmdStart_Click();
+        qApp->removeEventFilter(&onShow);
+        EXPECT_TRUE(acted) << c.how;
+        EXPECT_TRUE(dialogs.allAnswered()) << c.how;
+        EXPECT_EQ(QTest::qWaitFor([&] { return !w.isVisible(); }, c.closes ? 2000 : 100), c.closes) << c.how;
+        EXPECT_EQ(bytesOf(source), sourceBytes) << c.how;
+        EXPECT_EQ(bytesOf(target), targetBytes) << c.how;
+        EXPECT_EQ(filesIn(path(QStringLiteral("out"))), QStringList{QStringLiteral("new.mdb")}) << c.how;
+        EXPECT_EQ(filesIn(path({})), files) << c.how;
+    }
 }
 
 TEST_F(UpgradeRunTest, AnotherTargetLeavesTheSourceAndReplacesTheTarget)
