@@ -156,9 +156,11 @@ public:
             if (!stopRequested_)
                 throw;
             QMessageBox::information(this, windowTitle(), QStringLiteral("已停止，数据库未作任何修改。"));
+            locateQueued();
             return;
         }
         finish();
+        locateQueued();
     }
 
     void reject() override
@@ -170,11 +172,27 @@ public:
     }
 
 private:
+    // While the checks run their statements hold the database: the program must not open or save a
+    // registration then, so a finding chosen meanwhile is reported once they are done.
+    void locateQueued()
+    {
+        const int row = queuedRow_;
+        queuedRow_ = -1;
+        if (row < 0 || row >= table_->rowCount())
+            return;
+        table_->setCurrentCell(row, 0);
+        locateCurrent();
+    }
+
     void locateCurrent()
     {
         const int row = table_->currentRow();
         if (row < 0)
             return;
+        if (running_) {
+            queuedRow_ = row;
+            return;
+        }
         datacheck::Finding f{table_->item(row, 0)->text(), table_->item(row, 1)->text(), table_->item(row, 2)->text(),
                              table_->item(row, 3)->text(), table_->item(row, 4)->text()};
         if (!datacheck::WriteCheckInfoXml(folder_, year_, f)) {
@@ -211,6 +229,7 @@ private:
     QPushButton* stop_ = nullptr;
     bool running_ = false;
     bool stopRequested_ = false;
+    int queuedRow_ = -1;
     QElapsedTimer sinceBeat_;
     QString folder_;
     int32_t handle_;

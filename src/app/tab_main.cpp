@@ -6,6 +6,7 @@
 #include "program.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
+#include "run_pulse.h"
 #include "twips.h"
 #include "ui_service.h"
 
@@ -17,6 +18,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStyle>
@@ -336,6 +338,15 @@ void TabMain::closeEvent(QCloseEvent* e)
 bool TabMain::event(QEvent* e)
 {
     if (static_cast<int>(e->type()) == shell::kCheckInfoEventType) {
+        // A jump opens and saves registrations: it waits while a run holds the database.
+        if (run::Active()) {
+            QPointer<TabMain> self(this);
+            run::AfterRun([self] {
+                if (self)
+                    QCoreApplication::postEvent(self, new QEvent(static_cast<QEvent::Type>(shell::kCheckInfoEventType)));
+            });
+            return true;
+        }
         if (const auto& handler = shell::CheckInfoHandler())
             handler();
         return true;

@@ -369,6 +369,7 @@ private:
                     hooks_.progress(table, ++done, total);
             }
             const QString kept = QStringLiteral(" WHERE s.rowid NOT IN (SELECT r FROM temp.ql_left_out)");
+            run::Phase(QStringLiteral("正在追加%1...").arg(table));
             target_.execute(insert + kept, params);
             target_.execute(QStringLiteral("INSERT INTO temp.ql_appended SELECT s.\"登记号\", ?") + from(table) + kept +
                                 QStringLiteral(" AND s.\"登记号\" IS NOT NULL"),
@@ -382,6 +383,7 @@ private:
             // The children of the numbers appended from this kind table, in the order the row by row
             // copy reads them.
             params.push_back(db::Value(kind));
+            run::Phase(QStringLiteral("正在追加%1...").arg(child));
             const int stored = target_.execute(
                 insert + QStringLiteral(" WHERE s.\"登记号\" IN (SELECT number FROM temp.ql_appended WHERE kind = ?)"), params);
             if (hooks_.progress)

@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "exchange_messages.h"
 #include "field_copy_rule.h"
+#include "run_pulse.h"
 
 namespace exchange {
 
@@ -161,6 +162,7 @@ void ImportRegion(const db::Connection& source, db::Connection& target, const Re
                   const RegionImportHooks& hooks)
 {
     db::Transaction tx(target);
+    run::Phase(QStringLiteral("正在删除该行政区的原有数据..."));
     DeleteRegionBeforeImport(target, filter, allKinds);
     CopyRegionData(source, target, filter, allKinds, hooks);
     tx.commit();

@@ -4,6 +4,7 @@
 
 #include "errors.h"
 #include "program.h"
+#include "run_pulse.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -118,7 +119,7 @@ db::ConnectionPtr LoadAccessFile(const QString& path)
     QByteArray complaint;
     bool timedOut = false;
     while (reader.state() != QProcess::NotRunning) {
-        if (reader.waitForFinished(50))
+        if (reader.waitForFinished(25))
             break;
         if (complaint.size() < kComplaintBytes)
             complaint += reader.readAllStandardError().left(kComplaintBytes);
@@ -136,7 +137,17 @@ db::ConnectionPtr LoadAccessFile(const QString& path)
             reader.waitForFinished(-1);
             break;
         }
-        keepWindowsPainted();
+        // Inside a long run the run's pulse paints and carries the clerk's stop: the reader is
+        // ended at once, and its work folder goes with it.
+        if (run::Active()) {
+            if (run::Beat()) {
+                reader.kill();
+                reader.waitForFinished(-1);
+                throw run::Stopped();
+            }
+        } else {
+            keepWindowsPainted();
+        }
     }
     if (complaint.size() < kComplaintBytes)
         complaint += reader.readAllStandardError().left(kComplaintBytes);

@@ -423,6 +423,7 @@ int Statement::step()
         fail(SQLITE_MISUSE);
     conn_->checkUsable();
     checkStatementInRead(db_, st_);
+    run::RefuseInsideProgressHandler(db_);
     const int rc = sqlite3_step(st_);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         sqlite3_reset(st_);
@@ -580,6 +581,7 @@ void Connection::finaliseKept(bool all) const
 sqlite3_stmt* Connection::keptStatement(const QString& sql, bool& owned) const
 {
     sqlite3* db = db_->getHandle();
+    run::RefuseInsideProgressHandler(db);
     const auto it = kept_.find(sql);
     if (it != kept_.end() && !sqlite3_stmt_busy(it->second)) {
         sqlite3_reset(it->second);
@@ -711,6 +713,7 @@ void Connection::setReadOnly()
 QStringList Connection::tableNames() const
 {
     QStringList names;
+    run::RefuseInsideProgressHandler(db_->getHandle());
     try {
         SQLite::Statement st(*db_, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
         while (st.executeStep())
@@ -729,6 +732,7 @@ const std::vector<Column>& Connection::tableColumns(const QString& table) const
     if (it != columnCache_.end())
         return it->second;
     std::vector<Column> cols;
+    run::RefuseInsideProgressHandler(db_->getHandle());
     try {
         SQLite::Statement st(*db_, "SELECT name, type FROM pragma_table_info(?) ORDER BY cid");
         st.bind(1, utf8(table));
@@ -833,6 +837,7 @@ int Connection::execute(const QString& sql, const Params& params)
 void Connection::executeScript(const QString& sql)
 {
     checkUsable();
+    run::RefuseInsideProgressHandler(db_->getHandle());
     try {
         db_->exec(utf8(sql));
         columnCache_.clear();
@@ -844,6 +849,7 @@ void Connection::executeScript(const QString& sql)
 Statement Connection::prepare(const QString& sql) const
 {
     checkUsable();
+    run::RefuseInsideProgressHandler(db_->getHandle());
     try {
         sqlite3_stmt* st = nullptr;
         const QByteArray text = sql.toUtf8();

@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <sqlite3.h>
+#include <vector>
 
 namespace run {
 
@@ -21,6 +22,12 @@ struct State {
     bool stop = false;
     bool stoppable = true;
     bool inPulse = false;
+    // The connection whose progress handler is running the pulse.
+    const sqlite3* handlerOf = nullptr;
+    std::exception_ptr fault;
+    std::vector<std::function<void()>> afterRun;
+    std::function<void(const QString&)> phaseObserver;
+    bool inPhase = false;
     int steps = 0;
     int testStopAt = 0;
 };
@@ -31,21 +38,33 @@ State& state()
     return s;
 }
 
-void pulseIfDue()
+void pulseIfDue(bool now = false)
 {
     State& s = state();
-    if (!s.armed || s.inPulse || !s.pulse || s.sincePulse.elapsed() < kPulseMs)
+    if (!s.armed || s.inPulse || !s.pulse || (!now && s.sincePulse.elapsed() < kPulseMs))
         return;
     s.inPulse = true;
     try {
         s.pulse();
     } catch (...) {
+        if (!s.fault)
+            s.fault = std::current_exception();
     }
     s.inPulse = false;
     s.sincePulse.restart();
 }
 
-int progressHandler(void*) { return Beat() ? 1 : 0; }
+int progressHandler(void* handle)
+{
+    State& s = state();
+    if (!s.armed)
+        return 0;
+    const sqlite3* outer = s.handlerOf;
+    s.handlerOf = static_cast<const sqlite3*>(handle);
+    const bool interrupt = Beat();
+    s.handlerOf = outer;
+    return interrupt ? 1 : 0;
+}
 
 } // namespace
 
@@ -71,9 +90,23 @@ void End()
     s.armed = false;
     s.stop = false;
     s.pulse = nullptr;
+    s.fault = nullptr;
+    s.inPhase = false;
+    auto later = std::move(s.afterRun);
+    s.afterRun.clear();
+    for (const auto& work : later)
+        work();
 }
 
 bool Active() { return state().armed; }
+
+void AfterRun(std::function<void()> work)
+{
+    if (state().armed)
+        state().afterRun.push_back(std::move(work));
+    else
+        work();
+}
 
 void RequestStop()
 {
@@ -98,7 +131,7 @@ bool Beat()
     if (!state().armed)
         return false;
     pulseIfDue();
-    return state().stop;
+    return state().stop || state().fault;
 }
 
 void Step()
@@ -107,16 +140,65 @@ void Step()
     if (!s.armed)
         return;
     ++s.steps;
+    if (s.inPhase) {
+        s.inPhase = false;
+        if (s.phaseObserver)
+            s.phaseObserver(QString());
+    }
     if (s.testStopAt > 0 && s.steps >= s.testStopAt && s.stoppable)
         s.stop = true;
     pulseIfDue();
+    if (s.fault)
+        std::rethrow_exception(s.fault); // kept: the run ends with it even if a caller swallows it
     if (s.stop)
         throw Stopped();
 }
 
 int Steps() { return state().steps; }
 
-void InstallProgressHandler(sqlite3* handle) { sqlite3_progress_handler(handle, kStepsPerBeat, &progressHandler, nullptr); }
+void Phase(const QString& name)
+{
+    State& s = state();
+    if (!s.armed)
+        return;
+    s.inPhase = true;
+    if (s.phaseObserver)
+        s.phaseObserver(name);
+    pulseIfDue(true); // shown at once, before the statement starts
+    if (s.fault)
+        std::rethrow_exception(s.fault); // kept: the run ends with it even if a caller swallows it
+    if (s.stop)
+        throw Stopped();
+}
+
+void SetPhaseObserver(std::function<void(const QString& name)> observer) { state().phaseObserver = std::move(observer); }
+
+void InstallProgressHandler(sqlite3* handle) { sqlite3_progress_handler(handle, kStepsPerBeat, &progressHandler, handle); }
+
+bool InsideProgressHandlerOf(const sqlite3* handle)
+{
+    const State& s = state();
+    return s.armed && handle && s.handlerOf == handle;
+}
+
+void RefuseInsideProgressHandler(const sqlite3* handle)
+{
+    if (!InsideProgressHandlerOf(handle))
+        return;
+    std::logic_error error("a statement on a database connection from inside that connection's progress handler "
+                           "(an event delivered during a long run reached the database)");
+    State& s = state();
+    if (!s.fault)
+        s.fault = std::make_exception_ptr(error);
+    throw error;
+}
+
+std::exception_ptr TakeFault()
+{
+    std::exception_ptr fault = std::move(state().fault);
+    state().fault = nullptr;
+    return fault;
+}
 
 void SetTestStopAtStep(int n) { state().testStopAt = n; }
 

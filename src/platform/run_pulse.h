@@ -5,6 +5,8 @@
 // carries the clerk's stop into the run: SQLite interrupts the running statement, a progress step
 // throws Stopped, and the run's transaction rolls back as for any other failure. No widgets here:
 // the window side (ui::LongRun) installs the pulse.
+#include <exception>
+#include <QString>
 #include <functional>
 #include <stdexcept>
 
@@ -24,6 +26,10 @@ bool Begin(std::function<void()> pulse);
 void End();
 bool Active();
 
+// Work that must wait until no run holds the database (a jump an outside component asked for):
+// done at once when no run is armed, else when the run ends.
+void AfterRun(std::function<void()> work);
+
 void RequestStop();
 bool StopRequested();
 // The run's point of no return (a file put in place of another): a stop requested before it still
@@ -39,8 +45,25 @@ void Step();
 // Progress steps since the run began.
 int Steps();
 
+// A phase of the run that counts no steps (one long statement: a deletion, a set-wise copy): the
+// run's window shows its name and a busy bar until the next progress step or phase.
+void Phase(const QString& name);
+// The window side: told each phase's name, and an empty name when counted steps resume.
+void SetPhaseObserver(std::function<void(const QString& name)> observer);
+
 // Installed on every connection the database layer opens: beats every few thousand machine steps.
 void InstallProgressHandler(sqlite3* handle);
+
+// True while the pulse runs from inside the progress handler of this connection: a statement on it
+// now would run in the middle of the one being stepped, which SQLite forbids.
+bool InsideProgressHandlerOf(const sqlite3* handle);
+// Refuses such a statement: a programming error, thrown as std::logic_error and kept as the run's
+// fault, so the run fails with it even when the code that caused it swallows the error.
+void RefuseInsideProgressHandler(const sqlite3* handle);
+// The fault an event handler raised from inside the pulse (kept: the pulse cannot throw through
+// SQLite); taken, so it is reported once. A kept fault interrupts the running statement and the
+// next progress step throws it.
+std::exception_ptr TakeFault();
 
 // For tests: a stop is requested at the n-th progress step of the next runs (0: never).
 void SetTestStopAtStep(int n);

@@ -283,6 +283,8 @@ void Frm_Main::runInWindow()
     }
     if (outcome.completed)
         ui::MsgBox(outcome.foundOrigins ? QStringLiteral("升级完成！") : QStringLiteral("升级完成"));
+    else
+        ui::TellStopped(kTitle); // 取消 at the error-list question: the work copy is gone, nothing written
 }
 
 void Frm_Main::SaveErrorList(const QStringList& errorList)

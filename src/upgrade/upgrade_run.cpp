@@ -489,8 +489,10 @@ bool UpgradeInto(db::Connection& copy, const QString& sourcePath, bool mainRun, 
     const bool merged = mainRun && vars.HasSupplement;
     if (merged)
         BuildMergedKindTables(copy, vars.SupplementSourcePath);
+    run::Phase(QStringLiteral("正在建立扣减的原登记号索引..."));
     BuildOriginKeys(copy, merged);
     if (mainRun) {
+        run::Phase(QStringLiteral("正在检查扣减的原登记号..."));
         const QStringList errorList = FindMissingDeductionOrigins(copy);
         if (!errorList.isEmpty() && hooks.errorsFound && !hooks.errorsFound(errorList))
             return false;
@@ -500,10 +502,12 @@ bool UpgradeInto(db::Connection& copy, const QString& sourcePath, bool mainRun, 
                 .toInt64() != 0;
     }
     // The main run looks each reference up trimmed; the supplementary one as it is stored.
+    run::Phase(QStringLiteral("正在填写扣减矿区编号..."));
     FillDeductionKeys(copy, mainRun);
     DropOriginKeys(copy);
     if (merged)
         DropMergedKindTables(copy);
+    run::Phase(QStringLiteral("正在转换煤炭品级..."));
     RecodeCoalGrades(copy);
     tx.commit();
     return true;

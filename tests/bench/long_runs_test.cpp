@@ -167,7 +167,7 @@ TEST_P(LongRunsTest, TheWindowStaysAliveAndTheDataEqualThoseOfARunWithoutIt)
     QSet<int> values;
     QObject::connect(&bar, &QProgressBar::valueChanged, [&](int v) { values.insert(v); });
         qint64 last = -1, longest = 0;
-    QTimer tick;
+    QTimer tick(&window); // the run's own window: the program's other timers wait for the end
     tick.setInterval(10);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         if (last >= 0)

@@ -21,8 +21,10 @@
 #include <QLibrary>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 #include <sqlite3.h>
 
 using testing_support::ProgramFolderTest;
@@ -87,6 +89,20 @@ protected:
         ProgramFolderTest::TearDown();
     }
     void writeXml(const QByteArray& body) { writeFile(QStringLiteral("checkinfodjk.xml"), body); }
+    // The built component in the program folder, on a registration database of year 2009 holding
+    // the rows `rowsSql` makes; the database's path, empty when the component could not be copied.
+    QString realComponentOn(const QString& rowsSql)
+    {
+        ModMCD::SetComponentFactory({});
+        if (!QFile::copy(QStringLiteral(QL_DATACHECK), path(QStringLiteral("DataCheckComponent.so"))))
+            return {};
+        const QString dbPath = copyTemplate(path(QStringLiteral("djk.mdb")));
+        db::ConnectionPtr c = db::Connection::Open(dbPath);
+        c->execute(rowsSql);
+        c->execute(QStringLiteral("update \"参数表\" set \"年度\"=2009"));
+        myvbs::vars.SysConfig.DbFolder = dir_.path();
+        return dbPath;
+    }
 };
 
 TEST_F(DataCheckLinkTest, CheckDataGetsItsNineArgumentsAndTheProvincePrefix)
@@ -474,43 +490,54 @@ TEST_F(DataCheckEngineTest, IndicatorsAreAllOnWithoutTheirFileAndKeptInTheFolder
 
 // ---- The real component in a program folder.
 
+// The main window as the component sees it: it counts the jumps (message 602) it is told.
+struct JumpWindow : QWidget {
+    int seen = 0;
+    std::function<void()> onJump;
+    bool event(QEvent* e) override
+    {
+        if (static_cast<int>(e->type()) != shell::kCheckInfoEventType)
+            return QWidget::event(e);
+        ++seen;
+        if (onJump)
+            onJump();
+        return true;
+    }
+};
+
+struct WindowPort : shell::MainWindowPort {
+    QWidget* w = nullptr;
+    void setStatusText(int, const QString&) override {}
+    QString statusText(int) const override { return {}; }
+    void setButtonPressed(const QString&, bool) override {}
+    bool buttonPressed(const QString&) const override { return false; }
+    void setButtonEnabled(const QString&, bool) override {}
+    bool buttonEnabled(const QString&) const override { return true; }
+    void setMenuEnabled(const QString&, int, bool) override {}
+    bool menuEnabled(const QString&, int) const override { return true; }
+    void fireToolbar(const QString&) override {}
+    QWidget* widget() override { return w; }
+    QWidget* addChildWindow(QWidget* c) override { return c; }
+};
+
+// The stand-in main window for the length of a test.
+struct StandInMain {
+    WindowPort port;
+    explicit StandInMain(QWidget& w)
+    {
+        port.w = &w;
+        shell::SetMainWindow(&port);
+    }
+    ~StandInMain() { shell::SetMainWindow(nullptr); }
+};
+
 TEST_F(DataCheckLinkTest, RealComponentReportsAChosenFindingToTheMainWindow)
 {
-    ModMCD::SetComponentFactory({});
-    ASSERT_TRUE(QFile::copy(QStringLiteral(QL_DATACHECK), path(QStringLiteral("DataCheckComponent.so"))));
-    const QString dbPath = copyTemplate(path(QStringLiteral("djk.mdb")));
-    {
-        db::ConnectionPtr c = db::Connection::Open(dbPath);
-        c->execute(QStringLiteral("insert into \"查明\" (\"登记号\",\"矿区编号\") values ('1001','110000001')"));
-        c->execute(QStringLiteral("update \"参数表\" set \"年度\"=2009"));
-    }
-    myvbs::vars.SysConfig.DbFolder = dir_.path();
-
-    struct Window : QWidget {
-        int seen = 0;
-        bool event(QEvent* e) override
-        {
-            if (static_cast<int>(e->type()) == shell::kCheckInfoEventType)
-                ++seen;
-            return QWidget::event(e);
-        }
-    } window;
-    struct Port : shell::MainWindowPort {
-        QWidget* w;
-        void setStatusText(int, const QString&) override {}
-        QString statusText(int) const override { return {}; }
-        void setButtonPressed(const QString&, bool) override {}
-        bool buttonPressed(const QString&) const override { return false; }
-        void setButtonEnabled(const QString&, bool) override {}
-        bool buttonEnabled(const QString&) const override { return true; }
-        void setMenuEnabled(const QString&, int, bool) override {}
-        bool menuEnabled(const QString&, int) const override { return true; }
-        void fireToolbar(const QString&) override {}
-        QWidget* widget() override { return w; }
-        QWidget* addChildWindow(QWidget* c) override { return c; }
-    } port;
-    port.w = &window;
-    shell::SetMainWindow(&port);
+    const QString dbPath = realComponentOn(QStringLiteral(
+        "insert into \"查明\" (\"登记号\",\"矿区编号\") values ('1001','110000001')"));
+    ASSERT_FALSE(dbPath.isEmpty());
+    JumpWindow window;
+    StandInMain main(window);
 
     bool drove = false;
     QTimer::singleShot(0, [&drove] {
@@ -537,6 +564,59 @@ TEST_F(DataCheckLinkTest, RealComponentReportsAChosenFindingToTheMainWindow)
     EXPECT_EQ(ModMCD::vars.CheckInfo.djh, QStringLiteral("1001"));
     EXPECT_EQ(ModMCD::vars.CheckInfo.nd, 2009);
     EXPECT_EQ(ModMCD::vars.CheckInfo.kqbh, QStringLiteral("110000001"));
+}
+
+// A finding double-clicked while the checks still read the database is reported once they are done:
+// the main window's jump may save, and a save while the component held its read would wait out the
+// busy time and fail.
+TEST_F(DataCheckLinkTest, AFindingChosenDuringTheCheckIsReportedWhenTheCheckHoldsNothing)
+{
+    const QString dbPath = realComponentOn(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+        "INSERT INTO \"查明\" (\"登记号\",\"矿区编号\") SELECT i, '110000001' FROM n"));
+    ASSERT_FALSE(dbPath.isEmpty());
+    JumpWindow window;
+    StandInMain main(window);
+    int writeWhenJumped = -1;
+    window.onJump = [&] {
+        // What a save of the main window does: a write of the registration database, without waiting.
+        sqlite3* other = nullptr;
+        sqlite3_open_v2(dbPath.toUtf8().constData(), &other, SQLITE_OPEN_READWRITE, nullptr);
+        writeWhenJumped = sqlite3_exec(other, "UPDATE \"参数表\" SET \"年度\"=\"年度\"", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+    };
+
+    bool clickedWhileChecking = false;
+    QTimer drive;
+    drive.setInterval(5);
+    QObject::connect(&drive, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("DataCheckWindow") || !w->isVisible())
+                continue;
+            auto* table = w->findChild<QTableWidget*>(QStringLiteral("Findings"));
+            auto* close = w->findChild<QPushButton*>(QStringLiteral("Close"));
+            if (!clickedWhileChecking && !close->isEnabled() && table->rowCount() > 0) {
+                const QRect cell = table->visualItemRect(table->item(0, 0));
+                QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+                QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+                clickedWhileChecking = true;
+                EXPECT_EQ(window.seen, 0);
+            } else if (close->isEnabled()) {
+                QTest::qWait(20);
+                close->click();
+                drive.stop();
+            }
+        }
+    });
+    drive.start();
+    ModMCD::RunDataCheck(1, QStringLiteral("登记库查明"));
+    shell::SetMainWindow(nullptr);
+    QCoreApplication::sendPostedEvents(&window);
+    ASSERT_TRUE(clickedWhileChecking);
+    EXPECT_EQ(window.seen, 1);
+    EXPECT_EQ(writeWhenJumped, SQLITE_OK);
+    ModMCD::ReadCheckInfoXml();
+    EXPECT_FALSE(ModMCD::vars.CheckInfo.djh.isEmpty());
 }
 
 TEST_F(DataCheckLinkTest, MessageOnTheMainWindowShowsTheReportedRegistrationInTheOpenEditor)

@@ -173,7 +173,7 @@ TEST_F(UpgradeErrorsTest, AListThatCannotBeWrittenIsReportedAndTheRunGoesOn)
     }
 }
 
-// Cancel at the question ends the run: nothing is replaced, no work copy stays, no message follows.
+// 取消 ends the run; nothing is written, and the clerk is told so.
 TEST_F(UpgradeErrorsTest, CancelAtTheQuestionEndsTheRun)
 {
     const QString source = makeDb(QStringLiteral("old.mdb"));
@@ -184,8 +184,10 @@ TEST_F(UpgradeErrorsTest, CancelAtTheQuestionEndsTheRun)
     Frm_Main w;
     ScriptedDialogs dialogs;
     dialogs.expectBox(kAsk, kHint, ui::vbYesNo | ui::vbQuestion, ui::vbYes)
-        .expectBox(kErrors, kHint, ui::vbYesNoCancel | ui::vbQuestion, ui::vbCancel);
+        .expectBox(kErrors, kHint, ui::vbYesNoCancel | ui::vbQuestion, ui::vbCancel)
+        .expectBox(QStringLiteral("已停止，数据库未作任何修改。"), kHint, ui::vbOKOnly | ui::vbInformation);
     start(w, {source, target, {}, {}});
+    EXPECT_TRUE(dialogs.allAnswered());
     EXPECT_EQ(bytesOf(source), sourceBytes);
     EXPECT_EQ(bytesOf(target), targetBytes);
     EXPECT_EQ(filesIn(path({})), files);

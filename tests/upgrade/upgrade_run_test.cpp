@@ -10,12 +10,18 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -150,6 +156,81 @@ TEST_F(UpgradeRunTest, AStopLeavesSourceAndTargetAndNoWorkCopy)
     EXPECT_EQ(bytesOf(target), targetBytes);
     EXPECT_EQ(filesIn(path(QStringLiteral("out"))), QStringList{QStringLiteral("new.mdb")});
     EXPECT_EQ(filesIn(path({})), files);
+}
+
+// Esc stops the run during the copy, also where the main window kept the keys. The main window's close box asks first; 是 stops the run and the window closes
+// once the run is over. Source and target stay as they were and no work copy is left.
+TEST_F(UpgradeRunTest, EscOrTheCloseBoxStopsTheRunDuringTheCopy)
+{
+    const QString source = makeDb(QStringLiteral("old.mdb"));
+    exec(source, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                                "INSERT INTO \"资源储量\" (\"登记号\",\"矿产代码\",\"显示序号\") "
+                                "SELECT printf('1110000%06d', i), 10001, i FROM n;"));
+    ASSERT_TRUE(QDir(path({})).mkdir(QStringLiteral("out")));
+    const QString target = makeDb(QStringLiteral("out/new.mdb"), QStringLiteral("9"));
+    const QByteArray sourceBytes = bytesOf(source), targetBytes = bytesOf(target);
+    const QStringList files = filesIn(path({}));
+    const struct Case {
+        const char* how;
+        std::function<void(Frm_Main& main, QWidget& progress)> act;
+        bool closes;
+    } cases[] = {
+        {"Esc where the main window had the keys", [](Frm_Main& main, QWidget&) {
+             QWidget* keys = QApplication::focusWidget();
+             QTest::keyClick(keys ? keys : static_cast<QWidget*>(main.txtSource), Qt::Key_Escape);
+         }, false},
+        {"close box, 是", [](Frm_Main& main, QWidget& progress) {
+             main.close();
+             EXPECT_TRUE(main.isVisible());
+             auto* box = progress.findChild<QMessageBox*>(QStringLiteral("stopFirstQuestion"));
+             ASSERT_NE(box, nullptr);
+             EXPECT_EQ(box->text(), QStringLiteral("正在运行，是否停止？"));
+             for (QAbstractButton* b : box->buttons())
+                 if (box->buttonRole(b) == QMessageBox::YesRole)
+                     QTest::mouseClick(b, Qt::LeftButton);
+         }, true},
+    };
+    for (const Case& c : cases) {
+        Frm_Main w;
+        w.show();
+        w.txtSource->setFocus();
+        w.txtSource->setText(source);
+        w.txtDesSource->setText(target);
+        // Once the progress window is up, a moment later, as a clerk would.
+        bool acted = false;
+        struct OnShow : QObject {
+            std::function<void(QWidget*)> act;
+            bool eventFilter(QObject* o, QEvent* e) override
+            {
+                if (e->type() == QEvent::Show && o->objectName() == QLatin1String("upgradeProgress"))
+                    act(static_cast<QWidget*>(o));
+                return false;
+            }
+        } onShow;
+        onShow.act = [&](QWidget* progress) {
+            auto* later = new QTimer(progress); // the run's own window: its timers go on during the run
+            later->setSingleShot(true);
+            later->setInterval(30);
+            QObject::connect(later, &QTimer::timeout, [&, progress] {
+                c.act(w, *progress);
+                acted = true;
+            });
+            later->start();
+        };
+        qApp->installEventFilter(&onShow);
+        ScriptedDialogs dialogs;
+        dialogs.expectBox(kAsk, kHint, ui::vbYesNo | ui::vbQuestion, ui::vbYes)
+            .expectBox(QStringLiteral("已停止，数据库未作任何修改。"), kHint, ui::vbOKOnly | ui::vbInformation);
+        w.cmdStart_Click();
+        qApp->removeEventFilter(&onShow);
+        EXPECT_TRUE(acted) << c.how;
+        EXPECT_TRUE(dialogs.allAnswered()) << c.how;
+        EXPECT_EQ(QTest::qWaitFor([&] { return !w.isVisible(); }, c.closes ? 2000 : 100), c.closes) << c.how;
+        EXPECT_EQ(bytesOf(source), sourceBytes) << c.how;
+        EXPECT_EQ(bytesOf(target), targetBytes) << c.how;
+        EXPECT_EQ(filesIn(path(QStringLiteral("out"))), QStringList{QStringLiteral("new.mdb")}) << c.how;
+        EXPECT_EQ(filesIn(path({})), files) << c.how;
+    }
 }
 
 TEST_F(UpgradeRunTest, AnotherTargetLeavesTheSourceAndReplacesTheTarget)
