@@ -77,6 +77,12 @@ extern Vars vars;
 // The registration database's path: DbFolder, the separator and DbFileName.
 QString RegistrationDbPath();
 
+// The folder the exports propose, "导出数据" in the program folder; part of the program folder,
+// which the build and every start make when it is missing.
+QString ExportFolder();
+// Makes the export folder when it is missing; false when it cannot be made.
+bool MakeExportFolder();
+
 } // namespace myvbs
 
 namespace MAINBAS {
