@@ -17,6 +17,7 @@
 #include "typing_limits.h"
 #include "ui_service.h"
 #include "whole_items.h"
+#include "whole_lines.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -303,6 +304,7 @@ void NewTab::buildPages()
                 if (s.multiline) {
                     auto* m = new QPlainTextEdit(parent);
                     m->setTabChangesFocus(true);
+                    ui::ShowWholeLines(*m);
                     editor::LimitTyping(m, s.maxLength);
                     w = m;
                 } else {
