@@ -302,9 +302,8 @@ void NewTab::buildPages()
             }
             default:
                 if (s.multiline) {
-                    auto* m = new QPlainTextEdit(parent);
+                    auto* m = new ui::WholeLinesEdit(parent);
                     m->setTabChangesFocus(true);
-                    ui::ShowWholeLines(*m);
                     editor::LimitTyping(m, s.maxLength);
                     w = m;
                 } else {
