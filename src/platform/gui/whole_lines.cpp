@@ -11,6 +11,9 @@ namespace ui {
 WholeLinesEdit::WholeLinesEdit(QWidget* parent) : QPlainTextEdit(parent)
 {
     document()->setDocumentMargin(1);
+    // Lines wrap at the box's width, so nothing scrolls sideways; a sideways bar would only take
+    // the room of the lines.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     fit();
 }
 
