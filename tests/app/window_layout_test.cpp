@@ -133,6 +133,17 @@ public:
         walk(root);
     }
 
+    // Where a group box draws its title or its frame.
+    static QRect GroupPart(const QGroupBox* group, QStyle::SubControl part)
+    {
+        QStyleOptionGroupBox opt;
+        opt.initFrom(group);
+        opt.text = group->title();
+        opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        opt.textAlignment = group->alignment();
+        return group->style()->subControlRect(QStyle::CC_GroupBox, &opt, part, group);
+    }
+
     // A caption that fits its control's content rectangle.
     void checkText(QWidget* w)
     {
@@ -173,12 +184,7 @@ public:
         } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
             if (group->title().isEmpty())
                 return;
-            QStyleOptionGroupBox opt;
-            opt.initFrom(group);
-            opt.text = group->title();
-            opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-            opt.textAlignment = group->alignment();
-            const QRect label = w->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, w);
+            const QRect label = GroupPart(group, QStyle::SC_GroupBoxLabel);
             if (label.right() >= group->width() || fm.horizontalAdvance(group->title()) > label.width())
                 fail(w, QStringLiteral("cuts its title \"%1\"").arg(group->title()));
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
@@ -249,13 +255,8 @@ public:
         // The frame line of a titled group box runs along the top of its frame; its title stands on it.
         // Only what is drawn counts: a plain container inside the frame draws no line of its own.
         if (auto* group = qobject_cast<QGroupBox*>(parent); group && !group->title().isEmpty() && (IsLeaf(w) || hasText)) {
-            QStyleOptionGroupBox opt;
-            opt.initFrom(group);
-            opt.text = group->title();
-            opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-            opt.textAlignment = group->alignment();
-            const QRect frame = group->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxFrame, group);
-            const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, group);
+            const QRect frame = GroupPart(group, QStyle::SC_GroupBoxFrame);
+            const QRect title = GroupPart(group, QStyle::SC_GroupBoxLabel);
             const QRect drawn = hasText ? ink : w->geometry();
             if (drawn.top() <= frame.top() && drawn.bottom() >= frame.top())
                 fail(w, QStringLiteral("is struck through by the frame line of %1 (%2, line at y %3)")

@@ -112,7 +112,17 @@ TEST(ViewerFront, TheReportViewerComesToTheFrontOfAMaximisedMainWindow)
         if (QStandardPaths::findExecutable(QString::fromUtf8(tool)).isEmpty())
             GTEST_SKIP() << tool << " is not installed (packages xvfb, openbox, xdotool, x11-utils): no real "
                                     "window manager to try the viewer under";
+    // The server and the window manager go with the test, whatever it finds.
+    struct Stop {
+        QProcess& p;
+        ~Stop()
+        {
+            p.kill();
+            p.waitForFinished();
+        }
+    };
     QProcess xvfb;
+    Stop stopServer{xvfb};
     xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                         QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
                                         QStringLiteral("tcp")});
@@ -126,6 +136,7 @@ TEST(ViewerFront, TheReportViewerComesToTheFrontOfAMaximisedMainWindow)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), u':' + display);
     QProcess wm;
+    Stop stopManager{wm};
     wm.setProcessEnvironment(env);
     wm.start(QStringLiteral("openbox"), {});
     ASSERT_TRUE(wm.waitForStarted(10000));
@@ -148,14 +159,11 @@ TEST(ViewerFront, TheReportViewerComesToTheFrontOfAMaximisedMainWindow)
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=ViewerFront.TheReportViewerComesToTheFrontOfAMaximisedMainWindow")});
-    ASSERT_TRUE(child.waitForFinished(60000));
+    child.waitForFinished(60000);
+    ASSERT_EQ(child.state(), QProcess::NotRunning) << "the run on the display did not end";
     const QString out = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
-    wm.kill();
-    wm.waitForFinished();
-    xvfb.kill();
-    xvfb.waitForFinished();
 }
 
 } // namespace
