@@ -65,7 +65,11 @@ void RunOnDisplay()
     main.setWindowTitle(QStringLiteral("Corvessa"));
     main.showMaximized();
     ui::SetMainWidget(&main);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&main, 10000));
+    // A busy machine may map the window before the manager gives it the focus: asked once more.
+    if (!QTest::qWaitForWindowActive(&main, 5000)) {
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main, 10000));
+    }
     QTest::qWait(500);
     for (int run = 1; run <= 2; ++run) {
         QDialog dialog(&main);
@@ -152,6 +156,7 @@ TEST(ViewerFront, TheReportViewerComesToTheFrontOfAMaximisedMainWindow)
             QTest::qWait(100);
     }
     ASSERT_TRUE(ready) << "openbox did not start";
+    QTest::qWait(500); // its first round of managing the screen
     QProcess child;
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QString::fromUtf8(kChild), QStringLiteral("1"));
