@@ -351,12 +351,13 @@ TEST_F(DataImportAllTest, ASecondImportReopensTheFileOfThePathBox)
     button(dlg, "Command2_0")->click();
     program::SetNow(QDateTime(QDate(2026, 3, 4), QTime(15, 30)));
     button(dlg, "Command2_0")->click();
+    const QString listed = QFileInfo(report()).fileName();
     program::SetNow({});
     EXPECT_EQ(rowsOf(kNew), QStringLiteral("1,0,1,1,1,1,1"));
     EXPECT_TRUE(editor_.calls.isEmpty()); // the editor is closed
     // The second list of the day stands in front of the first, which is kept; each sorted under its header.
     const QString from = QStringLiteral("源文件：") + QDir::toNativeSeparators(source_) + QStringLiteral("\r\n");
-    EXPECT_EQ(QString::fromUtf8(readFile(QFileInfo(report()).fileName())),
+    EXPECT_EQ(QString::fromUtf8(readFile(listed)),
               QStringLiteral("【追加导入未导入登记号】2026-03-04 15:30:00\r\n") + from +
                   QStringLiteral("共 2 条\r\n数据重复或其它错误：登记号【1110101001001】\r\n数据重复或其它错误：登记号【1110101001002】\r\n\r\n"
                                  "【追加导入未导入登记号】2026-03-04 09:00:00\r\n") +
