@@ -241,7 +241,7 @@ void DataCheck::startCheck()
         return;
     }
     ui::TellRefusals(errors, typed, QStringLiteral("数据检查错误"),
-                     QStringLiteral("检查过程中共有 %1 个错误。").arg(errors.size()), QStringLiteral("错误"));
+                     QStringLiteral("检查过程中共有 %1 个错误。").arg(errors.size()), QStringLiteral("错误"), typed);
     switch (outcome) {
     case checks::FieldCheckOutcome::Completed:
         Tell(QStringLiteral("数据检查完成！"));

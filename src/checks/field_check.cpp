@@ -62,16 +62,36 @@ const char* const kKindOne = " where substr(\"登记号\",1,1)='1'";
 }
 
 // Error boxes of one step: at most one per key (a rule, or the step itself), however many rows fail.
+// Where an error was met, in the words of the report's lines: "表(质量),登记号(…),字段(统计对象)".
+QString PlaceText(const QString& table, const QString& djh, const QString& column = {})
+{
+    QString place = QStringLiteral("表(") + table + QStringLiteral("),登记号(") + djh + u')';
+    if (!column.isEmpty())
+        place += QStringLiteral(",字段(") + column + u')';
+    return place;
+}
+
 class StepErrors {
 public:
     explicit StepErrors(const ErrorSink& sink) : sink_(sink) {}
     // Called while the error is handled; a stop of the run is no error of a rule and ends the check.
-    void report(const std::exception& e, int key = -1)
+    // A place names the row the error was met on after the error's own text.
+    void report(const std::exception& e, int key = -1, const QString& place = {})
     {
         if (run::StopRequested())
             throw;
-        if (sink_ && shown_.insert(key).second)
+        if (!sink_ || !shown_.insert(key).second)
+            return;
+        if (place.isEmpty()) {
             sink_(e);
+            return;
+        }
+        const auto* app = dynamic_cast<const platform::AppError*>(&e);
+        const platform::AppError placed(app ? app->number() : platform::err::kNoNumber,
+                                        app ? app->source() : QString::fromUtf8(platform::kAppSource),
+                                        (app ? app->description() : QString::fromUtf8(e.what())) + QStringLiteral("（") +
+                                            place + QStringLiteral("）"));
+        sink_(placed);
     }
 
 private:
@@ -540,7 +560,7 @@ void RulePass(db::Connection& conn, const Step& step, SectionWriter& w, const Er
                     try {
                         failed = test.fails(row, errors);
                     } catch (const std::exception& e) {
-                        errors.report(e, static_cast<int>(ri));
+                        errors.report(e, static_cast<int>(ri), PlaceText(step.table, row.textOrEmpty(djh)));
                         failed = true;
                     }
                     if (!failed)
@@ -583,7 +603,7 @@ void AveragesPass(db::Connection& conn, const Step& step, SectionWriter& w, cons
         int64_t curCode = 0, curObject = 0, readCode = 0, readObject = 0;
         int rows = 0;
         bool anyAverage = false;
-        auto whole = [&errors](const db::Value& v, int64_t& held) {
+        auto whole = [&errors, &step](const db::Value& v, int64_t& held, const QString& djh, const QString& column) {
             try {
                 if (v.isNull())
                     ThrowAppError(platform::err::kInvalidUseOfNull, platform::msg::InvalidUseOfNull());
@@ -592,7 +612,7 @@ void AveragesPass(db::Connection& conn, const Step& step, SectionWriter& w, cons
                     ThrowAppError(platform::err::kTypeMismatch, platform::msg::TypeMismatch());
                 held = textrules::ToLong(*n);
             } catch (const std::exception& e) {
-                errors.report(e);
+                errors.report(e, -1, PlaceText(step.table, djh, column));
             }
         };
         auto flush = [&] {
@@ -605,8 +625,8 @@ void AveragesPass(db::Connection& conn, const Step& step, SectionWriter& w, cons
             if (!bar)
                 bar.emplace(progress, TableHasData(conn, step.table, {}));
             const QString djh = KCUTIL::FieldText({djhType, st.value(0)});
-            whole(st.value(1), readCode);
-            whole(st.value(2), readObject);
+            whole(st.value(1), readCode, djh, QStringLiteral("矿产代码"));
+            whole(st.value(2), readObject, djh, QStringLiteral("统计对象"));
             const db::Value avg = st.value(5);
             const bool isAverage = !avg.isNull() && avg.toBool();
             if (have && djh == curDjh && readCode == curCode && readObject == curObject) {

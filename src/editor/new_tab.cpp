@@ -17,6 +17,7 @@
 #include "typing_limits.h"
 #include "ui_service.h"
 #include "whole_items.h"
+#include "whole_lines.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -312,7 +313,7 @@ void NewTab::buildPages()
             }
             default:
                 if (s.multiline) {
-                    auto* m = new QPlainTextEdit(parent);
+                    auto* m = new ui::WholeLinesEdit(parent);
                     m->setTabChangesFocus(true);
                     editor::LimitTyping(m, s.maxLength);
                     w = m;

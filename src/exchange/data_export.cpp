@@ -2,6 +2,7 @@
 
 #include "dialog_parts.h"
 #include "exchange_file.h"
+#include "exchange_messages.h"
 #include "file_helpers.h"
 #include "listed_numbers.h"
 #include "long_run.h"
@@ -172,7 +173,7 @@ void DataExport::Command2_Click(int index)
         return;
     }
     if (!QDir(KCUTIL::FolderOfPath(target)).exists() || KCUTIL::FolderOfPath(target).isEmpty()) {
-        tell(QStringLiteral("指定的导出文件路径不存在！"), ui::vbExclamation);
+        tell(exchange::msg::ExportFolderMissing(KCUTIL::FolderOfPath(target)), ui::vbExclamation);
         Text1->setFocus();
         return;
     }

@@ -204,9 +204,10 @@ void DataImportAll::Command2_Click(int index)
         return;
     }
     PBar->hide();
-    exchange::TellDateNotes(notes.lines);
+    exchange::TellDateNotes(notes.lines, Text1->text());
     ui::TellRefusals(refused, myvbs::RegistrationDbPath(), QStringLiteral("追加导入未导入登记号"),
-                     QStringLiteral("共有 %1 个登记号数据重复或有其它错误，未导入。").arg(refused.size()), kTitle);
+                     QStringLiteral("共有 %1 个登记号数据重复或有其它错误，未导入。").arg(refused.size()), kTitle,
+                     Text1->text());
     Tell(exchange::WithLeftOutColumns(QStringLiteral("数据导入完成！")));
     importConn_.reset();
     if (myvbs::vars.EditorOpen[1])

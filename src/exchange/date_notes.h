@@ -4,7 +4,7 @@
 
 namespace exchange {
 
-// One box and the list as a report beside the registration database.
-void TellDateNotes(const QStringList& notes);
+// One box and the list as a report beside the registration database; the source is the imported file.
+void TellDateNotes(const QStringList& notes, const QString& source);
 
 } // namespace exchange

@@ -32,8 +32,7 @@ const QStringList& ExportTables()
 QString DefaultExportPath()
 {
     const QDate d = program::Now().date();
-    return program::JoinPath(program::JoinPath(program::Folder(), QStringLiteral("导出数据")),
-                             QStringLiteral("%1年%2月%3日.mdb").arg(d.year()).arg(d.month()).arg(d.day()));
+    return program::JoinPath(myvbs::ExportFolder(), QStringLiteral("%1年%2月%3日.mdb").arg(d.year()).arg(d.month()).arg(d.day()));
 }
 
 QString WorkFilePath() { return program::JoinPath(program::Folder(), QStringLiteral("Export.mdb")); }

@@ -52,6 +52,12 @@ inline QString WholeImportQuestion(int64_t registrations, bool allKinds)
         .arg(QString::number(registrations), allKinds ? QStringLiteral("登记") : QStringLiteral("查明登记"));
 }
 
+// The export's target folder is missing: the kept first line, then which folder and what to do.
+inline QString ExportFolderMissing(const QString& folder)
+{
+    return QStringLiteral("指定的导出文件路径不存在！\n文件夹“%1”不存在，请点“...”选择一个已有的文件夹。").arg(Native(folder));
+}
+
 // The XML import.
 inline QString XmlNumberHeld(const QString& number) { return QStringLiteral("登记号【%1】已存在，未导入！").arg(number); }
 inline QString XmlNoFile() { return QStringLiteral("请先指定导入文件名！"); }

@@ -7,6 +7,7 @@
 #include "exchange_messages.h"
 #include "field_copy_rule.h"
 #include "exchange_file.h"
+#include "exchange_messages.h"
 #include "field_copy_rule.h"
 #include "file_helpers.h"
 #include "import_file_dialogs.h"
@@ -262,7 +263,7 @@ void DataExportXzq::Command2_Click(int index)
         ui::MsgBox(QStringLiteral("行政区未选择,导出全库数据吗?"), ui::vbOKCancel | ui::vbQuestion, kTitle) != ui::vbOK)
         return;
     if (!QDir(KCUTIL::FolderOfPath(target)).exists()) {
-        Tell(QStringLiteral("指定的导出文件路径不存在！"), ui::vbExclamation);
+        Tell(exchange::msg::ExportFolderMissing(KCUTIL::FolderOfPath(target)), ui::vbExclamation);
         Text1->setFocus();
         return;
     }
@@ -458,7 +459,7 @@ void DataImportXzq::Command2_Click(int index)
                 return;
             }
         }
-        exchange::TellDateNotes(notes.lines);
+        exchange::TellDateNotes(notes.lines, Text1->text().trimmed());
         Tell(exchange::WithLeftOutColumns(QStringLiteral("数据导入完成！")));
         ImportFileConn.reset();
         if (myvbs::vars.EditorOpen[1])

@@ -1,6 +1,7 @@
 #include "print_table.h"
 
 #include "form_table.h"
+#include "line_breaks.h"
 #include "page_geometry.h"
 #include "print_surface.h"
 #include "text_rules.h"
@@ -94,24 +95,11 @@ void PrintCurrentCell(printer::Surface& printer, QString text, int16_t align)
 
 void WrapToWidth(printer::Surface& printer, float width, const QString& text, int16_t& lineCount, QString& wrapped)
 {
-    wrapped.clear();
-    QString line;
+    // A line grows until it is at least as wide as the width; a unit or a word after a blank, and
+    // the text's last character, are not split from the rest of their word.
     int count = 1;
-    for (const QChar c : text) {
-        if (c == QChar(10)) {
-            wrapped += c;
-            line.clear();
-            ++count;
-        } else if (printer.textWidth(line) >= width) {
-            wrapped += QChar(10);
-            wrapped += c;
-            line = c;
-            ++count;
-        } else {
-            wrapped += c;
-            line += c;
-        }
-    }
+    wrapped = textrules::BreakLines(
+        text, [&printer, width](const QString& line, QChar) { return printer.textWidth(line) >= width; }, &count);
     lineCount = static_cast<int16_t>(count);
 }
 

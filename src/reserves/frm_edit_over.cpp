@@ -48,21 +48,22 @@ FrmEditOver::FrmEditOver(QWidget* parent) : RowEditorWindow(7, parent)
     List2->setObjectName(QStringLiteral("List2"));
     ui::SetTwipsGeometry(List2, 195, 1170, 1710, 1230);
     connect(List2, &QListWidget::itemClicked, this, [this] { ui::Guarded([this] { List2_Click(); }); });
+    // Each caption a whole line high, each above its box without touching it.
     auto label = [this](const char* text, int left, int top) {
         auto* l = new QLabel(QString::fromUtf8(text), this);
-        ui::SetTwipsGeometry(l, left, top, 1700, 200);
+        ui::SetTwipsGeometry(l, left, top, 1700, 240);
     };
-    label("输入", 180, 2610);
-    label("扣矿区编号：", 180, 2805);
-    label("扣所属矿山编号", 195, 3300);
+    label("输入", 180, 2430);
+    label("扣矿区编号：", 180, 2670);
+    label("扣所属矿山编号", 195, 3195);
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setMaxLength(9);
-    ui::SetTwipsGeometry(Text1, 210, 3000, 1665, 270);
+    ui::SetTwipsGeometry(Text1, 210, 2910, 1665, 270);
     Text2 = new QLineEdit(this);
     Text2->setObjectName(QStringLiteral("Text2"));
     Text2->setMaxLength(3);
-    ui::SetTwipsGeometry(Text2, 195, 3480, 720, 285);
+    ui::SetTwipsGeometry(Text2, 195, 3450, 720, 285);
     for (QLineEdit* t : {Text1, Text2})
         t->installEventFilter(this);
     Combo1 = new QComboBox(this);
@@ -72,7 +73,7 @@ FrmEditOver::FrmEditOver(QWidget* parent) : RowEditorWindow(7, parent)
     Combo1->setCurrentIndex(-1);
     Combo1->setEditText(QString());
     Combo1->lineEdit()->installEventFilter(this);
-    ui::SetTwipsGeometry(Combo1, 975, 3480, 900, 300);
+    ui::SetTwipsGeometry(Combo1, 975, 3450, 900, 300);
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
     Command4 = new QPushButton(QStringLiteral("修 改"), this);
     Command4->setObjectName(QStringLiteral("Command4"));

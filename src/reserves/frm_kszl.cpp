@@ -7,6 +7,7 @@
 #include "reserve_guard.h"
 #include "twips.h"
 #include "ui_service.h"
+#include "whole_lines.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -49,7 +50,7 @@ FrmKszl::FrmKszl(QWidget* parent) : AskingDialog(parent, ui::kFixedDialogFlags |
     for (int i = 0; i < kQualityBoxCount; ++i) {
         QWidget* box;
         if (i < 2) {
-            auto* edit = new QPlainTextEdit(this);
+            auto* edit = new ui::WholeLinesEdit(this);
             connect(edit, &QPlainTextEdit::textChanged, this, [this, i] { Kn4Data_Change(i); });
             box = edit;
             ui::SetTwipsGeometry(box, 5700, 1500 + i * 1500, 2400, 1100);

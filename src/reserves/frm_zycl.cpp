@@ -17,9 +17,12 @@ using namespace reserves;
 
 namespace {
 constexpr int kWidth = 8160;
-constexpr int kHeight = 6600;
+// The column headings stand below the frame's line, a whole line high each: the form grows by what
+// that takes.
+constexpr int kHeight = 6860;
 constexpr int kFrameLeft = 150, kFrameTop = 1000;
-constexpr int kLineTop = 520, kLineHeight = 600, kBoxHeight = 300;
+constexpr int kHeadTop = 270, kHeadHeight = 240;
+constexpr int kLineTop = kHeadTop + 2 * kHeadHeight + 30, kLineHeight = 600, kBoxHeight = 300;
 constexpr int kCodeWidth = 660, kQuantityWidth = 1800, kClassWidth = 2580;
 } // namespace
 
@@ -43,12 +46,12 @@ FrmZycl::FrmZycl(QWidget* parent) : AskingDialog(parent, ui::kFixedDialogFlags |
     for (int c = 0; c < 3; ++c) {
         auto* head = new QLabel(QString::fromUtf8(heads[c]), Frame6);
         head->setAlignment(Qt::AlignCenter);
-        ui::SetTwipsGeometry(head, 120 + c * kClassWidth, 200, kCodeWidth + kQuantityWidth, 150);
+        ui::SetTwipsGeometry(head, 120 + c * kClassWidth, kHeadTop, kCodeWidth + kQuantityWidth, kHeadHeight);
         auto* code = new QLabel(QStringLiteral("编码 "), Frame6);
-        ui::SetTwipsGeometry(code, 120 + c * kClassWidth, 350, kCodeWidth, 150);
+        ui::SetTwipsGeometry(code, 120 + c * kClassWidth, kHeadTop + kHeadHeight, kCodeWidth, kHeadHeight);
         auto* qty = new QLabel(QStringLiteral("数 量"), Frame6);
         qty->setAlignment(Qt::AlignCenter);
-        ui::SetTwipsGeometry(qty, 120 + c * kClassWidth + kCodeWidth, 350, kQuantityWidth, 150);
+        ui::SetTwipsGeometry(qty, 120 + c * kClassWidth + kCodeWidth, kHeadTop + kHeadHeight, kQuantityWidth, kHeadHeight);
     }
     for (int i = 0; i < kReserveBoxCount; ++i) {
         auto* box = new QLineEdit(Frame6);

@@ -1,6 +1,7 @@
 #include "reserve_grids.h"
 
 #include "cell_delegate.h"
+#include "line_breaks.h"
 #include "new_tab.h"
 #include "page_services.h"
 #include "program_state.h"
@@ -14,6 +15,7 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 namespace reserves {
@@ -116,8 +118,20 @@ void fitRowHeights(QTableWidget& body, const CellRows& rows, const std::vector<C
 
 void InitReserveGrids(NewTab& tab)
 {
-    const QWidget* frame = tab.control(QStringLiteral("Shape1_0"));
+    QWidget* frame = tab.control(QStringLiteral("Shape1_0"));
     LayoutTableGrids(*tab.THFLEX0, *tab.TBFLEX0, frame ? frame->x() : tab.THFLEX0->x(), kBodyHeightTwips);
+    // The body's scroll bar stands right of the columns the design measured; the page's frame, and
+    // the rules that run to its right edge, reach past it so the grid stays inside its frame.
+    if (frame && frame->parentWidget() == tab.TBFLEX0->parentWidget()) {
+        const int oldRight = frame->geometry().right();
+        const int newRight = tab.TBFLEX0->geometry().right();
+        if (newRight > oldRight)
+            for (QFrame* rule : frame->parentWidget()->findChildren<QFrame*>(Qt::FindDirectChildrenOnly)) {
+                const bool ruled = rule->frameShape() == QFrame::Box || rule->frameShape() == QFrame::HLine;
+                if (ruled && !qobject_cast<QAbstractScrollArea*>(rule) && std::abs(rule->geometry().right() - oldRight) <= 1)
+                    rule->resize(rule->width() + newRight - oldRight, rule->height());
+            }
+    }
     // The page grows to hold the body's scroll bar beside its frame.
     if (QWidget* page = tab.TBFLEX0->parentWidget()) {
         const int right = tab.TBFLEX0->geometry().right() + 1 + ui::TwipsToPixelsX(60);
@@ -177,8 +191,29 @@ void PaintReserveBody(QTableWidget& body, const CellRows& rows)
     PaintTableBody(body, rows, kBodyRowMinTwips, BodyAlignment);
 }
 
-void PaintTableBody(QTableWidget& body, const CellRows& rows, int minRowTwips, const std::function<Qt::Alignment(int)>& alignment)
+namespace {
+
+// The first three columns (mineral, combination, statistic object and unit) broken as the printout
+// breaks them: a unit such as "千吨" or a word such as "矿产" never split over two lines.
+CellRows BreakLeadingCells(const QTableWidget& body, CellRows rows)
 {
+    const QFontMetrics metrics(body.font());
+    for (CellRow& row : rows)
+        for (int c = 0; c < 3; ++c) {
+            const int room = body.columnWidth(c) - 2 * ui::WholeTextDelegate::kMargin - 1;
+            QString& text = row[static_cast<size_t>(c)];
+            text = textrules::BreakLines(ui::CellDisplayText(text), [&metrics, room](const QString& line, QChar next) {
+                return !line.isEmpty() && metrics.horizontalAdvance(line + next) > room;
+            });
+        }
+    return rows;
+}
+
+} // namespace
+
+void PaintTableBody(QTableWidget& body, const CellRows& given, int minRowTwips, const std::function<Qt::Alignment(int)>& alignment)
+{
+    const CellRows rows = BreakLeadingCells(body, given);
     body.setUpdatesEnabled(false);
     body.clearSpans();
     body.setRowCount(0);

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableView>
 
@@ -284,9 +285,14 @@ void FrmCode::ShowCodeTable(const QString& table)
     try {
         model_->setGrid(code_browser::ReadCodeTable(MAINBAS::vars.AdoConn.get(), table));
         applyGridGeometry();
-        // Row 1 becomes current, in the column the header pass ended on.
-        if (model_->rowCount() > 0)
+        // Row 1 becomes current, in the column the header pass ended on, without scrolling the grid
+        // to that column: the first columns (表号 of cb01) stay in view, now and when the window shows.
+        if (model_->rowCount() > 0) {
+            MSFlex1->setAutoScroll(false);
             MSFlex1->setCurrentIndex(model_->index(0, model_->columnCount() - 1));
+            MSFlex1->setAutoScroll(true);
+        }
+        MSFlex1->horizontalScrollBar()->setValue(0);
     } catch (const std::exception& e) {
         // No rows of the previously shown table may stay under the new selection.
         model_->setGrid({});

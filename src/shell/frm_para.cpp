@@ -11,6 +11,7 @@
 #include "settings_files.h"
 #include "twips.h"
 #include "ui_service.h"
+#include "whole_lines.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -45,7 +46,7 @@ db::Connection& adoConn()
 
 QPlainTextEdit* makePathBox(QWidget* parent, const char* name)
 {
-    auto* box = new QPlainTextEdit(parent);
+    auto* box = new ui::WholeLinesEdit(parent);
     box->setObjectName(QString::fromUtf8(name));
     box->setReadOnly(true);
     box->setEnabled(false);

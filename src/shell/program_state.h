@@ -79,6 +79,12 @@ QString RegistrationDbPath();
 // The backup of the registration database written before each database import, in the program folder.
 QString RegistrationBackupPath();
 
+// The folder the exports propose, "导出数据" in the program folder; part of the program folder,
+// which the build and every start make when it is missing.
+QString ExportFolder();
+// Makes the export folder when it is missing; false when it cannot be made.
+bool MakeExportFolder();
+
 } // namespace myvbs
 
 namespace MAINBAS {

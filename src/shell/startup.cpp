@@ -48,6 +48,9 @@ bool Main(const std::function<void()>& showMainWindow)
     vars.PrintScaleX = 1.2f;
     vars.PrintScaleY = 1.5f;
     vars.EditorOpen.fill(false);
+    // The exports propose this folder; a program folder copied without it gets it back. A folder
+    // that cannot be made is told when an export names it.
+    MakeExportFolder();
 
     vars.PrinterCount = static_cast<int16_t>(printers::Names().size());
 

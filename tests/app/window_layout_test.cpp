@@ -3,7 +3,9 @@
 // showing whole numbers and whole "名称(代码)" of regions without scrolling sideways.
 #include "db.h"
 #include "fake_main_window.h"
+#include "frm_kszl.h"
 #include "frm_main.h"
+#include "frm_zycl.h"
 #include "main_window_port.h"
 #include "nav_tree.h"
 #include "program.h"
@@ -30,6 +32,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QtMath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -94,7 +100,10 @@ bool IsLeaf(const QWidget* w)
 
 class LayoutChecker {
 public:
-    explicit LayoutChecker(QString window) : window_(std::move(window)) {}
+    // The editor's pages copy the paper form, whose captions stand close to their boxes by design:
+    // there the captions' own checks are left out.
+    explicit LayoutChecker(QString window, bool captionsApart = true)
+        : window_(std::move(window)), captionsApart_(captionsApart) {}
 
     // Every visible control of `root` inside `root`'s client rectangle and inside its own parent.
     void checkContained(QWidget* root, const std::function<bool(const QWidget*)>& skip = {})
@@ -111,6 +120,9 @@ public:
                     fail(c, QStringLiteral("is cut by %1 (%2 in %3)")
                                 .arg(Describe(parent), rectText(c->geometry()), rectText(parent->rect())));
                 checkText(c);
+                checkCrossings(c);
+                if (auto* box = qobject_cast<QPlainTextEdit*>(c))
+                    checkWholeLines(box);
                 if (!IsLeaf(c))
                     walk(c);
                 else if (auto* view = qobject_cast<QAbstractItemView*>(c))
@@ -120,6 +132,17 @@ public:
             }
         };
         walk(root);
+    }
+
+    // Where a group box draws its title or its frame.
+    static QRect GroupPart(const QGroupBox* group, QStyle::SubControl part)
+    {
+        QStyleOptionGroupBox opt;
+        opt.initFrom(group);
+        opt.text = group->title();
+        opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        opt.textAlignment = group->alignment();
+        return group->style()->subControlRect(QStyle::CC_GroupBox, &opt, part, group);
     }
 
     // A caption that fits its control's content rectangle.
@@ -162,12 +185,7 @@ public:
         } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
             if (group->title().isEmpty())
                 return;
-            QStyleOptionGroupBox opt;
-            opt.initFrom(group);
-            opt.text = group->title();
-            opt.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
-            opt.textAlignment = group->alignment();
-            const QRect label = w->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, w);
+            const QRect label = GroupPart(group, QStyle::SC_GroupBoxLabel);
             if (label.right() >= group->width() || fm.horizontalAdvance(group->title()) > label.width())
                 fail(w, QStringLiteral("cuts its title \"%1\"").arg(group->title()));
         } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
@@ -178,6 +196,86 @@ public:
                 if (fm.horizontalAdvance(tabs->tabText(i)) + space > tabs->tabRect(i).width())
                     fail(w, QStringLiteral("cuts its tab \"%1\"").arg(tabs->tabText(i)));
         }
+    }
+
+    // Where a label's text is inked: its line placed by the label's alignment, from the top of the
+    // highest glyph to the bottom of the lowest, in the label's parent's coordinates.
+    static QRect InkRect(const QLabel* label)
+    {
+        const QFontMetrics fm(label->font());
+        const QString text = label->text();
+        const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+        const QRect line = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
+                                               QSize(fm.horizontalAdvance(text), fm.height()), room);
+        const QRect tight = fm.tightBoundingRect(text);
+        const int baseline = line.top() + fm.ascent();
+        return QRect(QPoint(line.left(), baseline + tight.top()), QPoint(line.right(), baseline + tight.bottom()))
+            .translated(label->pos());
+    }
+
+    // What a clerk sees struck through or covered: a label's text cut at its top or bottom edge or
+    // touched by another control, a group box's frame line through a control or the text of one of
+    // its labels, and a grid sticking out of the frame drawn around it.
+    void checkCrossings(QWidget* w)
+    {
+        QWidget* parent = w->parentWidget();
+        if (!parent)
+            return;
+        const auto* label = qobject_cast<const QLabel*>(w);
+        const bool hasText = captionsApart_ && label && !label->text().isEmpty() && label->textFormat() != Qt::RichText &&
+                             !Qt::mightBeRichText(label->text()) && !label->wordWrap() && label->pixmap().isNull();
+        const QRect ink = hasText ? InkRect(label) : QRect();
+        // A pixel of rounding either way is no cut.
+        if (hasText && !w->geometry().adjusted(0, -1, 0, 1).contains(ink))
+            fail(w, QStringLiteral("cuts the top or bottom of \"%1\" (text %2 in %3)")
+                        .arg(label->text(), rectText(ink), rectText(w->geometry())));
+        for (QWidget* other : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (other == w || other->isWindow() || !other->isVisible())
+                continue;
+            const auto* otherLabel = qobject_cast<const QLabel*>(other);
+            // Lists and trees left out: the drop-down ones open over the captions by design.
+            const bool control = qobject_cast<const QLineEdit*>(other) || qobject_cast<const QComboBox*>(other) ||
+                                 qobject_cast<const QAbstractButton*>(other) || qobject_cast<const QAbstractSpinBox*>(other) ||
+                                 (qobject_cast<const QAbstractScrollArea*>(other) && !qobject_cast<const QListView*>(other) &&
+                                  !qobject_cast<const QTreeView*>(other)) ||
+                                 (otherLabel && !otherLabel->text().isEmpty() && !otherLabel->wordWrap() &&
+                                  otherLabel->pixmap().isNull());
+            if (hasText && control) {
+                const QRect otherInk = otherLabel ? InkRect(otherLabel) : other->geometry();
+                if (otherInk.intersects(ink.adjusted(1, 1, -1, -1)))
+                    fail(w, QStringLiteral("has \"%1\" touched by %2").arg(label->text(), Describe(other)));
+            }
+            // A grid inside a drawn box stays inside it.
+            const auto* box = qobject_cast<const QFrame*>(other);
+            if (qobject_cast<QAbstractScrollArea*>(w) && box && !qobject_cast<const QAbstractScrollArea*>(box) &&
+                !qobject_cast<const QLabel*>(box) && box->frameShape() == QFrame::Box &&
+                box->geometry().contains(w->geometry().topLeft()) && !box->geometry().contains(w->geometry()))
+                fail(w, QStringLiteral("sticks out of the frame %1 (%2 in %3)")
+                            .arg(Describe(other), rectText(w->geometry()), rectText(other->geometry())));
+        }
+        // The frame line of a titled group box runs along the top of its frame; its title stands on it.
+        // Only what is drawn counts: a plain container inside the frame draws no line of its own.
+        if (auto* group = qobject_cast<QGroupBox*>(parent); group && !group->title().isEmpty() && (IsLeaf(w) || hasText)) {
+            const QRect frame = GroupPart(group, QStyle::SC_GroupBoxFrame);
+            const QRect title = GroupPart(group, QStyle::SC_GroupBoxLabel);
+            const QRect drawn = hasText ? ink : w->geometry();
+            if (drawn.top() <= frame.top() && drawn.bottom() >= frame.top())
+                fail(w, QStringLiteral("is struck through by the frame line of %1 (%2, line at y %3)")
+                            .arg(Describe(group), rectText(drawn))
+                            .arg(frame.top()));
+            else if (drawn.intersects(title))
+                fail(w, QStringLiteral("touches the title of %1").arg(Describe(group)));
+        }
+    }
+
+    // A multi-line box of a fixed height shows whole lines, never the top of a line it cannot show.
+    void checkWholeLines(QPlainTextEdit* box)
+    {
+        const int line = qCeil(QFontMetricsF(box->font()).lineSpacing());
+        const int room = box->viewport()->height() - 2 * qCeil(box->document()->documentMargin());
+        const int part = room % line;
+        if (room >= line && part > 2)
+            fail(box, QStringLiteral("shows %1 pixels of line %2 (room %3, lines of %4)").arg(part).arg(room / line + 1).arg(room).arg(line));
     }
 
     // Each item fits the combo's edit field and its drop-down list shows it whole.
@@ -275,6 +373,7 @@ public:
 
 private:
     QString window_;
+    bool captionsApart_ = true;
     QStringList problems_;
     QSet<QString> shown_;
 };
@@ -379,8 +478,21 @@ TEST_F(WindowLayoutTest, EveryWindowHoldsItsControlsAndShowsItsTextsWhole)
     }
     checkDialog(QStringLiteral("FrmQuery"));
     for (const char* expected : {"DataExport", "DataImport", "DataExportXzq", "DataImportXzq", "DataDelete", "DBDelete",
-                                 "FrmCheckData", "DataCheck", "FrmPara", "FrmSysView", "FrmCode", "FrmPrintMany", "FrmQuery"})
+                                 "FrmCheckData", "DataCheck", "FrmPara", "FrmSysView", "FrmCode", "FrmPrintMany", "FrmQuery",
+                                 "FrmEditOver"})
         EXPECT_TRUE(opened.contains(QString::fromUtf8(expected))) << expected << " did not open";
+
+    // The reserve dialogs the reserve-row editors open.
+    {
+        FrmZycl zycl;
+        LayoutChecker checker(QStringLiteral("FrmZycl"));
+        check(QStringLiteral("FrmZycl"), zycl, checker);
+        problems << checker.problems();
+        FrmKszl kszl;
+        LayoutChecker kszlChecker(QStringLiteral("FrmKszl"));
+        check(QStringLiteral("FrmKszl"), kszl, kszlChecker);
+        problems << kszlChecker.problems();
+    }
 
     // The upgrade tool's window.
     {
@@ -412,7 +524,7 @@ TEST_F(WindowLayoutTest, EveryWindowHoldsItsControlsAndShowsItsTextsWhole)
         }
         QApplication::processEvents();
         const QString name = QStringLiteral("NewTab mode ") + tab->cobNavigate->currentText();
-        LayoutChecker checker(name);
+        LayoutChecker checker(name, false);
         checker.checkContained(tab, [](const QWidget* w) { return w->objectName() == QStringLiteral("Pic1"); });
         for (editor::NavTreeView* list : {tab->TvDataList, tab->TvmDataList})
             if (list->isVisible())
@@ -444,7 +556,7 @@ TEST_F(WindowLayoutTest, EveryWindowHoldsItsControlsAndShowsItsTextsWhole)
         QWidget* knpic = tab->KNPIC[static_cast<size_t>(page)];
         knpic->show();
         QApplication::processEvents();
-        LayoutChecker checker(QStringLiteral("NewTab page %1").arg(page));
+        LayoutChecker checker(QStringLiteral("NewTab page %1").arg(page), false);
         checker.checkContained(knpic);
         problems << checker.problems();
     }

@@ -429,6 +429,7 @@ TEST_F(FieldCheckTest, EmptyTextAreaNumbersGiveOneErrorBoxAndARuleLineEach)
     run();
     ASSERT_EQ(errors_.size(), 1u);
     EXPECT_TRUE(errors_[0].startsWith(QStringLiteral("类型不匹配：字段“矿区编号”"))) << errors_[0].toStdString();
+    EXPECT_TRUE(errors_[0].endsWith(QStringLiteral("（表(查明),登记号(1001)）"))) << errors_[0].toStdString();
     const QString text = reportText();
     EXPECT_EQ(text.count(QString::fromUtf8(kArea)), 50);
     EXPECT_EQ(text.count(QStringLiteral("以下数据没有填写：矿区编号")), 50);
@@ -493,7 +494,10 @@ TEST_F(FieldCheckTest, NullGroupCodesGiveOneBoxAndKeepTheValueReadBefore)
                                   {{QString::fromUtf8(c.column), nullptr}, {"矿石品级", grade}}));
         run();
         EXPECT_EQ(reportText(), header() + kPageTwo + QString::fromUtf8(c.line)) << c.column;
-        EXPECT_EQ(errors_, std::vector<QString>{QStringLiteral("无效使用 Null：必需的数据为空。")}) << c.column;
+        // The error names the registration, table and column it was met on, as the report's lines do.
+        EXPECT_EQ(errors_, std::vector<QString>{QStringLiteral("无效使用 Null：必需的数据为空。（表(质量),登记号(1002),字段(") +
+                                                QString::fromUtf8(c.column) + QStringLiteral(")）")})
+            << c.column;
     }
 }
 

@@ -158,9 +158,13 @@ TEST_F(DataExportTest, DefaultTargetUnderTheFixedClockAndItsMissingFolder)
     DataExport fresh;
     EXPECT_EQ(QDir::fromNativeSeparators(fresh.Text1->text()), QDir(path(QStringLiteral("导出数据"))).filePath("2024年3月5日.mdb"));
     fresh.Chooser->Command1_Click(2);
-    dialogs->expectBox(QStringLiteral("指定的导出文件路径不存在！"), kTitle, kExclaim);
+    // The kept first line, then the folder and what to do.
+    dialogs->expectBox(QStringLiteral("指定的导出文件路径不存在！\n文件夹“") + QDir::toNativeSeparators(path(QStringLiteral("导出数据"))) +
+                           QStringLiteral("”不存在，请点“...”选择一个已有的文件夹。"),
+                       kTitle, kExclaim);
     fresh.Command2_Click(0);
     EXPECT_TRUE(dialogs->allAnswered());
+
 }
 
 TEST_F(DataExportTest, ChecksStopBeforeAnythingIsWritten)

@@ -6,6 +6,7 @@
 #include "db.h"
 #include "fake_editor.h"
 #include "fake_main_window.h"
+#include "program.h"
 #include "program_state.h"
 #include "refusal_report.h"
 #include "test_support.h"
@@ -267,6 +268,7 @@ protected:
 
 TEST_F(DataImportAllTest, ChoosesBacksUpAppendsReportsAndRelistsTheOpenEditor)
 {
+    program::SetNow(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
     myvbs::vars.EditorOpen[1] = true;
     main_.setButtonPressed(QStringLiteral("IMPORT"), true);
     {
@@ -276,8 +278,9 @@ TEST_F(DataImportAllTest, ChoosesBacksUpAppendsReportsAndRelistsTheOpenEditor)
         EXPECT_FALSE(dlg.findChild<QLineEdit*>(QStringLiteral("Text1"))->isEnabled());
         dialogs_.expectBox(QStringLiteral("请先指定导入文件名！"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation)
             .expectFile(source_)
-            .expectBox(QStringLiteral("共有 1 个登记号数据重复或有其它错误，未导入。"), QStringLiteral("提示"),
-                       ui::vbOKOnly | ui::vbExclamation)
+            .expectBox(QStringLiteral("共有 1 个登记号数据重复或有其它错误，未导入。\n清单已保存在文件“") +
+                           QDir::toNativeSeparators(report()) + QStringLiteral("”中。"),
+                       QStringLiteral("提示"), ui::vbOKOnly | ui::vbExclamation)
             .expectBox(QStringLiteral("数据导入完成！"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation);
         button(dlg, "Command2_0")->click();
         button(dlg, "Command4")->click();
@@ -292,7 +295,10 @@ TEST_F(DataImportAllTest, ChoosesBacksUpAppendsReportsAndRelistsTheOpenEditor)
         EXPECT_EQ(editor_.calls, (QStringList{"settle", "all"}));
         EXPECT_TRUE(main_.buttonPressed(QStringLiteral("IMPORT")));
         EXPECT_EQ(opened_, QStringList{report()});
-        EXPECT_EQ(QString::fromUtf8(readFile(QFileInfo(report()).fileName())), QStringLiteral("数据重复或其它错误：登记号【1110101001001】\r\n"));
+        EXPECT_EQ(QString::fromUtf8(readFile(QFileInfo(report()).fileName())),
+                  QStringLiteral("【追加导入未导入登记号】2026-03-04 09:05:07\r\n源文件：") + QDir::toNativeSeparators(source_) +
+                      QStringLiteral("\r\n共 1 条\r\n数据重复或其它错误：登记号【1110101001001】\r\n\r\n"));
+        program::SetNow({});
     }
     EXPECT_FALSE(main_.buttonPressed(QStringLiteral("IMPORT")));
     EXPECT_EQ(main_.statusText(1), QStringLiteral("待命..."));
@@ -331,22 +337,31 @@ TEST_F(DataImportAllTest, AFailedBackupStopsTheImport)
 
 TEST_F(DataImportAllTest, ASecondImportReopensTheFileOfThePathBox)
 {
+    program::SetNow(QDateTime(QDate(2026, 3, 4), QTime(9, 0)));
     DataImportAll dlg;
+    const QString saved = QStringLiteral("\n清单已保存在文件“") + QDir::toNativeSeparators(report()) + QStringLiteral("”中。");
     dialogs_.expectFile(source_)
-        .expectBox(QStringLiteral("共有 1 个登记号数据重复或有其它错误，未导入。"), QStringLiteral("提示"),
+        .expectBox(QStringLiteral("共有 1 个登记号数据重复或有其它错误，未导入。") + saved, QStringLiteral("提示"),
                    ui::vbOKOnly | ui::vbExclamation)
         .expectBox(QStringLiteral("数据导入完成！"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation)
-        .expectBox(QStringLiteral("共有 2 个登记号数据重复或有其它错误，未导入。"), QStringLiteral("提示"),
+        .expectBox(QStringLiteral("共有 2 个登记号数据重复或有其它错误，未导入。") + saved, QStringLiteral("提示"),
                    ui::vbOKOnly | ui::vbExclamation)
         .expectBox(QStringLiteral("数据导入完成！"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation);
     button(dlg, "Command4")->click();
     button(dlg, "Command2_0")->click();
+    program::SetNow(QDateTime(QDate(2026, 3, 4), QTime(15, 30)));
     button(dlg, "Command2_0")->click();
+    const QString listed = QFileInfo(report()).fileName();
+    program::SetNow({});
     EXPECT_EQ(rowsOf(kNew), QStringLiteral("1,0,1,1,1,1,1"));
     EXPECT_TRUE(editor_.calls.isEmpty()); // the editor is closed
-    // The second report of the day takes the first one's place.
-    EXPECT_EQ(QString::fromUtf8(readFile(QFileInfo(report()).fileName())),
-              QStringLiteral("数据重复或其它错误：登记号【1110101001001】\r\n数据重复或其它错误：登记号【1110101001002】\r\n"));
+    // The second list of the day stands in front of the first, which is kept; each sorted under its header.
+    const QString from = QStringLiteral("源文件：") + QDir::toNativeSeparators(source_) + QStringLiteral("\r\n");
+    EXPECT_EQ(QString::fromUtf8(readFile(listed)),
+              QStringLiteral("【追加导入未导入登记号】2026-03-04 15:30:00\r\n") + from +
+                  QStringLiteral("共 2 条\r\n数据重复或其它错误：登记号【1110101001001】\r\n数据重复或其它错误：登记号【1110101001002】\r\n\r\n"
+                                 "【追加导入未导入登记号】2026-03-04 09:00:00\r\n") +
+                  from + QStringLiteral("共 1 条\r\n数据重复或其它错误：登记号【1110101001001】\r\n\r\n"));
 }
 
 } // namespace

@@ -195,6 +195,32 @@ TEST_F(PrintFoundations, CountPartsAndWrapping)
     EXPECT_EQ(lines, 4);
 }
 
+// A unit after its blanks and a short word keep their characters together: the 统计对象及单位 and
+// 矿产组合 cells of the reserves table print "千吨" and "矿产" whole.
+TEST_F(PrintFoundations, WrappingKeepsUnitsAndShortWordsWhole)
+{
+    const struct Case {
+        float width;
+        const char* text;
+        const char* wrapped;
+        int lines;
+    } cases[] = {
+        {700, "矿石  千吨", "矿石  \n千吨", 2},    // not "矿石  千" / "吨"
+        {700, "矿石  万吨", "矿石  \n万吨", 2},
+        {539, "单一矿产", "单一\n矿产", 2},        // not "单一矿" / "产"
+        {539, "共生矿产\n单一矿产", "共生\n矿产\n单一\n矿产", 4},
+        {700, "矿石  吨", "矿石  吨", 1},           // fits: nothing moves
+        {539, "一二三四五", "一二三\n四五", 2},      // two left: as before
+    };
+    for (const Case& c : cases) {
+        int16_t lines = 0;
+        QString wrapped;
+        PT::WrapToWidth(surface, c.width, QString::fromUtf8(c.text), lines, wrapped);
+        EXPECT_EQ(wrapped, QString::fromUtf8(c.wrapped)) << c.text;
+        EXPECT_EQ(lines, c.lines) << c.text;
+    }
+}
+
 TEST_F(PrintFoundations, PrintCellPlacesLinesAndEdges)
 {
     PT::state.CellCharWidthBase = true;

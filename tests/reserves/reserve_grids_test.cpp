@@ -114,6 +114,46 @@ TEST_F(ReserveGridsTest, TheBodyIsLaidOutEmptyUnderTheHeader)
     EXPECT_GT(siblings.indexOf(body), siblings.indexOf(header)) << "the body lies in front of the header";
 }
 
+// The page's frame and the rules to its right edge reach past the body's scroll bar: the grid stands
+// inside its frame.
+TEST_F(ReserveGridsTest, TheGridStandsInsideThePagesFrame)
+{
+    editor::Services().InitReserveGrids(*tab_);
+    const QWidget* frame = tab_->control(QStringLiteral("Shape1_0"));
+    ASSERT_NE(frame, nullptr);
+    for (const QWidget* grid : {static_cast<QWidget*>(tab_->THFLEX0), static_cast<QWidget*>(tab_->TBFLEX0)})
+        EXPECT_TRUE(frame->geometry().contains(grid->geometry())) << grid->objectName().toStdString();
+    for (const char* rule : {"Line3_3", "Line3_4"})
+        EXPECT_EQ(tab_->control(QString::fromUtf8(rule))->geometry().right(), frame->geometry().right()) << rule;
+    // Laid out again, nothing moves further.
+    const QRect before = frame->geometry();
+    editor::Services().InitReserveGrids(*tab_);
+    EXPECT_EQ(frame->geometry(), before);
+}
+
+// A unit or a short word of the first columns never breaks over two lines on screen.
+TEST_F(ReserveGridsTest, UnitsAndShortWordsOfTheFirstColumnsStayWhole)
+{
+    editor::Services().InitReserveGrids(*tab_);
+    QTableWidget* body = tab_->TBFLEX0;
+    reserves::CellRows rows(1);
+    rows[0][0] = u("铀矿");
+    rows[0][1] = u("单一矿产");
+    rows[0][2] = u("矿石量  千吨");
+    reserves::PaintTableBody(*body, rows, reserves::kBodyRowMinTwips, [](int) { return Qt::AlignLeft | Qt::AlignVCenter; });
+    const QFontMetrics fm(body->font());
+    for (int c = 0; c < 3; ++c) {
+        const QStringList lines = text(body, 0, c).split(u'\n');
+        EXPECT_EQ(lines.join(QString()).remove(u' '), rows[0][static_cast<size_t>(c)].remove(u' ')) << c;
+        for (const QString& line : lines)
+            EXPECT_LE(fm.horizontalAdvance(line), body->columnWidth(c)) << line.toStdString();
+    }
+    const QStringList units = text(body, 0, 2).split(u'\n');
+    EXPECT_TRUE(units.contains(u("千吨"))) << text(body, 0, 2).toStdString();
+    EXPECT_FALSE(units.contains(u("吨")));
+    EXPECT_FALSE(text(body, 0, 1).split(u'\n').contains(u("产")));
+}
+
 TEST_F(ReserveGridsTest, LoadingShowsTheRegistrationOnThePageWithItsMergedCells)
 {
     addAverageExample();

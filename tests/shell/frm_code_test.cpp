@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <map>
@@ -216,6 +217,28 @@ TEST_F(FrmCodeTest, TheCloseBoxAndEscapeUnloadAsTheButtonDoes)
     }
     // Closed once, the window writes nothing more when it goes.
     EXPECT_EQ(main_.statusText(1), QStringLiteral("数据库导出..."));
+}
+
+// cb01 opens with its first column, 表号, in view: making row 1 current in the last column does not
+// scroll the grid sideways, when the window shows nor when another table is chosen.
+TEST_F(FrmCodeTest, TheFirstColumnStaysInViewWhenRowOneBecomesCurrent)
+{
+    FrmCode dlg;
+    dlg.show();
+    QApplication::processEvents();
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1) {
+            select(dlg, QStringLiteral("cb06")); // many columns
+            grid(dlg)->horizontalScrollBar()->setValue(grid(dlg)->horizontalScrollBar()->maximum());
+            select(dlg, QStringLiteral("cb01"));
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(dlg.TextMatrix(0, 1), QStringLiteral("表号"));
+        EXPECT_EQ(dlg.TextMatrix(1, 1), QStringLiteral("10"));
+        EXPECT_EQ(dlg.Row(), 1);
+        EXPECT_EQ(grid(dlg)->horizontalScrollBar()->value(), 0) << "pass " << pass;
+        EXPECT_EQ(grid(dlg)->columnViewportPosition(0), 0) << "pass " << pass;
+    }
 }
 
 TEST_F(FrmCodeTest, OpensWithoutAMainWindow)

@@ -14,8 +14,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QMap>
 #include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -106,6 +109,54 @@ TEST_F(QtDialogsTest, AFilePickerStartsInTheFolderLastUsedForItsKindElseInThePro
     EXPECT_EQ(ui::StartPath(QStringLiteral("pdf"), QStringLiteral("/elsewhere/a.pdf")), QStringLiteral("/elsewhere/a.pdf"));
     ASSERT_TRUE(QDir(out).removeRecursively());
     EXPECT_EQ(ui::StartPath(QStringLiteral("pdf"), QStringLiteral("登记书.pdf")), dir_.filePath(QStringLiteral("登记书.pdf")));
+}
+
+// The program's file pickers list folders and files in Chinese whatever the environment's locale
+// (the tests run under LANG=C.UTF-8, as service accounts and build machines do), each column wide
+// enough for its texts.
+TEST_F(QtDialogsTest, AFilePickersListIsInChineseWithWholeColumnsWhateverTheLocale)
+{
+    ASSERT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("导出数据")));
+    writeFile(QStringLiteral("2024年3月5日.mdb"), QByteArray(3000, 'x'));
+    {
+        QFile f(path(QStringLiteral("2024年3月5日.mdb")));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2024, 3, 5), QTime(9, 7)), QFileDevice::FileModificationTime));
+    }
+    QStringList captions;
+    QMap<QString, QStringList> rows; // name: size, type, date
+    QStringList cut;
+    WhenOpen([&](QWidget* w) {
+        auto* picker = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(picker, nullptr);
+        auto* list = picker->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->isVisible()) << "the picker shows the detailed list";
+        QAbstractItemModel* model = list->model();
+        const QModelIndex root = list->rootIndex();
+        QTest::qWaitFor([&] { return model->rowCount(root) >= 2; }, 5000);
+        for (int c = 0; c < model->columnCount(root); ++c)
+            captions << model->headerData(c, Qt::Horizontal).toString();
+        const QFontMetrics fm(list->font());
+        for (int r = 0; r < model->rowCount(root); ++r) {
+            QStringList cells;
+            for (int c = 0; c < model->columnCount(root); ++c) {
+                const QString text = model->index(r, c, root).data().toString();
+                cells << text;
+                if (c > 0 && fm.horizontalAdvance(text) + 8 > list->columnWidth(c))
+                    cut << text;
+            }
+            rows[cells.takeFirst()] = cells;
+        }
+        picker->reject();
+    });
+    EXPECT_EQ(dialogs_.openFile(QStringLiteral("选择导入文件"), dir_.path(), QStringLiteral("MS Access Files(*.mdb)"), true),
+              QString());
+    EXPECT_EQ(captions, (QStringList{"名称", "大小", "类型", "修改日期"}));
+    ASSERT_TRUE(rows.contains(QStringLiteral("导出数据")));
+    EXPECT_EQ(rows[QStringLiteral("导出数据")].mid(0, 2), (QStringList{QString(), QStringLiteral("文件夹")}));
+    EXPECT_EQ(rows[QStringLiteral("2024年3月5日.mdb")], (QStringList{"3 KB", "MDB 文件", "2024/3/5 9:07"}));
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'|').toStdString();
 }
 
 TEST_F(QtDialogsTest, AMessageBoxIsWideEnoughForItsTitle)

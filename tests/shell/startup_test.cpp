@@ -72,6 +72,26 @@ TEST_F(StartupTest, TheStartRemovesThePartFileOfAKilledBackup)
     EXPECT_FALSE(QFileInfo::exists(path(".DATABASE_BAKUP.MDB.part-journal")));
 }
 
+// The exports propose "导出数据" in the program folder: the build puts it there, and a start in a
+// program folder without it (a fresh copy, a folder emptied by hand) makes it.
+TEST_F(StartupTest, TheExportFolderIsPartOfTheProgramFolder)
+{
+    EXPECT_TRUE(QFileInfo(QFileInfo(QStringLiteral(QL_TEMPLATE_PATH)).dir().filePath(QStringLiteral("导出数据"))).isDir())
+        << "the build's program folder has no 导出数据";
+    ASSERT_FALSE(QFileInfo::exists(path("导出数据")));
+    ScriptedDialogs dialogs;
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(QFileInfo(path("导出数据")).isDir());
+    EXPECT_EQ(myvbs::ExportFolder(), path("导出数据"));
+    // A second start finds it and keeps what it holds.
+    QFile kept(path("导出数据/2024年3月5日.mdb"));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    MAINBAS::vars.AdoConn.reset();
+    ASSERT_TRUE(start());
+    EXPECT_TRUE(QFileInfo::exists(path("导出数据/2024年3月5日.mdb")));
+}
+
 TEST_F(StartupTest, ConfiguredDatabaseIsCheckedAndOpened)
 {
     const QString reg = otherDb(QStringLiteral("data"), false);

@@ -8,7 +8,13 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
+#include <QDateTime>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QLocale>
+#include <QTreeView>
 #include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -19,6 +25,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <algorithm>
 
 namespace ui {
 
@@ -43,6 +50,63 @@ void KeepTitleWhole(QMessageBox& box)
 }
 
 QString SettingsFile() { return program::JoinPath(program::Folder(), QStringLiteral("dialogs.ini")); }
+
+// The file list's size, type and date columns in Chinese whatever the environment's locale (a
+// service account or a build machine runs with the C locale, which gives "Folder" and "17 Dec").
+class ChineseFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole || index.column() == 0)
+            return QIdentityProxyModel::data(index, role);
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files)
+            return QIdentityProxyModel::data(index, role);
+        const QFileInfo info = files->fileInfo(mapToSource(index));
+        switch (index.column()) {
+        case 1:
+            return info.isDir() ? QString() : FileSizeText(info.size());
+        case 2:
+            return FileTypeText(info);
+        case 3:
+            return FileDateText(info.lastModified());
+        default:
+            return QIdentityProxyModel::data(index, role);
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const char* const captions[] = {"名称", "大小", "类型", "修改日期"};
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
+            return QString::fromUtf8(captions[section]);
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+};
+
+// Each column wide enough for its caption and its longest kind of text, the names taking the rest.
+void SizeFileColumns(QFileDialog& dialog)
+{
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list)
+        return;
+    const QFontMetrics fm(list->font());
+    const int pad = 4 * fm.averageCharWidth();
+    const QString widest[] = {QString(), FileSizeText(qint64(9999999) * 1024), QStringLiteral("ACCDB 文件"),
+                              FileDateText(QDateTime(QDate(2026, 12, 28), QTime(23, 59)))};
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    for (int c = 1; c < 4; ++c) {
+        const int caption = QFontMetrics(header->font()).horizontalAdvance(
+                                list->model()->headerData(c, Qt::Horizontal).toString()) +
+                            header->style()->pixelMetric(QStyle::PM_HeaderMargin) * 2 + 16;
+        header->setSectionResizeMode(c, QHeaderView::Fixed);
+        header->resizeSection(c, std::max(caption, fm.horizontalAdvance(widest[c]) + pad));
+    }
+}
 
 } // namespace
 
@@ -170,19 +234,53 @@ QString QtDialogs::inputBox(const QString& prompt, const QString& title, const Q
     return ok ? text : QString();
 }
 
+QString FileSizeText(qint64 bytes)
+{
+    // Whole kilobytes, rounded up, as the clerks' file lists show sizes.
+    return ChineseLocale().toString((bytes + 1023) / 1024) + QStringLiteral(" KB");
+}
+
+QString FileTypeText(const QFileInfo& info)
+{
+    if (info.isDir())
+        return QStringLiteral("文件夹");
+    const QString suffix = info.suffix().toUpper();
+    return suffix.isEmpty() ? QStringLiteral("文件") : suffix + QStringLiteral(" 文件");
+}
+
+QString FileDateText(const QDateTime& when) { return when.toString(QStringLiteral("yyyy/M/d H:mm")); }
+
+QLocale ChineseLocale() { return QLocale(QLocale::Chinese, QLocale::China); }
+
+void PrepareFileDialog(QFileDialog& dialog)
+{
+    // Qt's own dialog, not the desktop's, so that it speaks Chinese as the rest of the program.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setLocale(ChineseLocale());
+    dialog.setViewMode(QFileDialog::Detail);
+    dialog.setProxyModel(new ChineseFileColumns(&dialog));
+    SizeFileColumns(dialog);
+}
+
+namespace {
+
+QString RunFileDialog(QFileDialog& dialog)
+{
+    PrepareFileDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
 QString QtDialogs::openFile(const QString& title, const QString& folder, const QString& filter, bool mustExist)
 {
     const QString kind = FileKind(filter);
-    QString chosen;
-    if (mustExist) {
-        chosen = QFileDialog::getOpenFileName(MainWidget(), title, StartPath(kind, folder), filter);
-    } else {
-        QFileDialog dialog(MainWidget(), title, StartPath(kind, folder), filter);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().constFirst();
-    }
+    QFileDialog dialog(MainWidget(), title, StartPath(kind, folder), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    const QString chosen = RunFileDialog(dialog);
     RememberFolder(kind, chosen, false);
     return chosen;
 }
@@ -190,7 +288,10 @@ QString QtDialogs::openFile(const QString& title, const QString& folder, const Q
 QString QtDialogs::saveFile(const QString& title, const QString& proposedPath, const QString& filter)
 {
     const QString kind = FileKind(filter);
-    const QString chosen = QFileDialog::getSaveFileName(MainWidget(), title, StartPath(kind, proposedPath), filter);
+    QFileDialog dialog(MainWidget(), title, StartPath(kind, proposedPath), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    const QString chosen = RunFileDialog(dialog);
     RememberFolder(kind, chosen, false);
     return chosen;
 }
@@ -198,7 +299,10 @@ QString QtDialogs::saveFile(const QString& title, const QString& proposedPath, c
 QString QtDialogs::chooseFolder(const QString& title, const QString& folder)
 {
     const QString kind = QStringLiteral("folder");
-    const QString chosen = QFileDialog::getExistingDirectory(MainWidget(), title, StartPath(kind, folder));
+    QFileDialog dialog(MainWidget(), title, StartPath(kind, folder));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    const QString chosen = RunFileDialog(dialog);
     RememberFolder(kind, chosen, true);
     return chosen;
 }

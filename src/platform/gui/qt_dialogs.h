@@ -4,7 +4,11 @@
 
 #include <functional>
 
+class QDateTime;
 class QDialog;
+class QFileDialog;
+class QFileInfo;
+class QLocale;
 class QWidget;
 
 namespace ui {
@@ -58,5 +62,14 @@ QString LastFolder(const QString& kind); // empty when none was kept or it is go
 // Where a picker starts: a path with its folder as given; a bare file name in the folder used last.
 QString StartPath(const QString& kind, const QString& proposed);
 void RememberFolder(const QString& kind, const QString& chosen, bool isFolder);
+
+// The program's file pickers are Qt's own dialog in Chinese whatever the environment's locale: the
+// file list's captions, sizes, types ("文件夹", "MDB 文件") and dates ("2026/3/7 9:05") in Chinese,
+// and its columns sized to show them whole.
+void PrepareFileDialog(QFileDialog& dialog);
+QLocale ChineseLocale();
+QString FileSizeText(qint64 bytes);
+QString FileTypeText(const QFileInfo& info);
+QString FileDateText(const QDateTime& when);
 
 } // namespace ui

@@ -19,6 +19,12 @@ namespace {
 
 std::function<void(const QString&)> g_opener;
 
+// A dialog-type window with the buttons of a main window: the window manager keeps a dialog above
+// the window it belongs to and gives it the keyboard, where a plain window opened while another
+// has the focus may be put behind it (a maximised main window then hides it).
+constexpr Qt::WindowFlags kViewerFlags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                         Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint;
+
 void Bring(QWidget* window)
 {
     window->show();
@@ -41,7 +47,7 @@ protected:
         if (watched == modal_ && e->type() == QEvent::Hide) {
             modal_->removeEventFilter(this);
             const bool shown = viewer_->isVisible();
-            viewer_->setParent(MainWidget(), Qt::Window);
+            viewer_->setParent(MainWidget(), kViewerFlags);
             if (shown)
                 Bring(viewer_);
             deleteLater();
@@ -59,7 +65,7 @@ private:
 void ShowTextViewer(const QString& path)
 {
     QWidget* modal = QApplication::activeModalWidget();
-    auto* window = new QDialog(modal ? modal : MainWidget(), Qt::Window);
+    auto* window = new QDialog(modal ? modal : MainWidget(), kViewerFlags);
     if (modal)
         new ViewerOwner(window, modal);
     window->setAttribute(Qt::WA_DeleteOnClose);
