@@ -184,9 +184,11 @@ QString refusalOf(const QString& path)
         const auto conn = db::Connection::Open(path, db::Connection::Mode::ReadOnly);
         ADD_FAILURE() << path.toStdString() << " was loaded with tables " << conn->tableNames().join(u',').toStdString();
     } catch (const platform::AppError& e) {
+        // A line of the library's own words may follow.
+        const QString first = e.description().section(u'\n', 0, 0);
         const QString prefix = kRefusal + path + u'（';
-        EXPECT_TRUE(e.description().startsWith(prefix) && e.description().endsWith(u'）')) << e.description().toStdString();
-        return e.description().mid(prefix.size()).chopped(1);
+        EXPECT_TRUE(first.startsWith(prefix) && first.endsWith(u'）')) << e.description().toStdString();
+        return first.mid(prefix.size()).chopped(1);
     }
     return QString();
 }
@@ -213,8 +215,9 @@ TEST(AccessReader, DamagedGenuineFilesAreRefusedWhole)
         QByteArray bytes;
         const char* why; // a part of the reason; empty: whatever the reader says
     } cases[] = {
-        {"text-declared-ole.mdb", changed(fruit, 98391, 0x0b), "超过文件长度"},
-        {"text-declared-memo.mdb", changed(fruit, 98391, 0x0c), "超过文件长度"},
+        // "Apple" takes 7 bytes: no long value's 12-byte header fits in them.
+        {"text-declared-ole.mdb", changed(fruit, 98391, 0x0b), "中一个长值只有7字节，短于其12字节的头"},
+        {"text-declared-memo.mdb", changed(fruit, 98391, 0x0c), "中一个长值只有7字节，短于其12字节的头"},
         // Marked as moved here from another page, but nothing points to it: no row of the table.
         {"offset-with-flag.mdb", changed(fruit, 110615, char(0x8f)), "读出36行，其定义记有37行"},
         {"fruit-cut-after-59-pages.mdb", fruit.left(59 * 4096), ""},
@@ -261,6 +264,81 @@ TEST(AccessReader, RowsReadAreCheckedAgainstTheTableDefinition)
     }
 }
 
+// The file's structure states what is to be read; each change below makes it state something that
+// the rest of the file contradicts, which libmdb alone would read short (a table dropped or named '',
+// a row all Null, every text Null, a long value cut) or crash on. Each is refused with its reason;
+// the intact file still loads as before.
+TEST(AccessReader, StructureContradictedByWhatIsReadIsRefused)
+{
+    REQUIRE_FIXTURE("fruit.mdb");
+    QTemporaryDir dir;
+    const QByteArray fruit = readAll(fixture("fruit.mdb"));
+    // The catalog (MSysObjects) row of the table Fruit starts at 59914: its Type at 59924 (1, a table),
+    // its name in UCS-2 at 59946, its LvProp at 59958 (a 12-byte header: 2622 bytes on one
+    // long-value page, flags in the top byte at 59961). Fruit's definition is on page 24, its rows on
+    // page 27 (the offset table at 110606), its one text column's type at 98391, a LONG's at 98416.
+    const qsizetype defAt = 24 * 4096;
+    ASSERT_EQ(static_cast<unsigned char>(fruit[59924]), 1);
+    ASSERT_EQ(fruit.mid(59946, 10), QByteArray("F\0r\0u\0i\0t\0", 10));
+    ASSERT_EQ(static_cast<unsigned char>(fruit[59961]), 0x40);
+    ASSERT_EQ(static_cast<unsigned char>(fruit[defAt + 43]), 1) << "one variable column";
+    ASSERT_EQ(static_cast<unsigned char>(fruit[defAt + 55]), 0) << "the usage map: row 0 of page 25";
+    const auto changed = [&](std::initializer_list<std::pair<qsizetype, char>> bytes) {
+        QByteArray copy = fruit;
+        for (const auto& [at, to] : bytes)
+            copy[at] = to;
+        return copy;
+    };
+    const struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* why;
+    } cases[] = {
+        {"catalog-type-unknown.mdb", changed({{59924, 7}}), "表目录中对象Fruit的类型7无法识别"},
+        {"catalog-type-query.mdb", changed({{59924, 5}}), "表目录中对象Fruit的类型5与其表定义页不符"},
+        {"catalog-name-zeroed.mdb", changed({{59946, 0}, {59948, 0}, {59950, 0}, {59952, 0}, {59954, 0}}),
+         "表目录中有一个对象的名称（无名）无法识别"},
+        {"row-offset-zero.mdb", changed({{110606, 0}, {110607, 0}}), "表Fruit的第27页第0行的位置与页头不符"},
+        {"row-offset-into-header.mdb", changed({{110606, 0x20}, {110607, 0}}), "表Fruit的第27页第0行的位置与页头不符"},
+        {"variable-columns-zero.mdb", changed({{defAt + 43, 0}}), "表Fruit的定义记有0个变长列，实有1个"},
+        {"column-type-unknown.mdb", changed({{98391, 0x0d}}), "表Fruit的列Fruit的类型13无法识别"},
+        {"fixed-column-declared-text.mdb", changed({{98416, 0x0a}}), "表Fruit的列Fiber的类型10无法识别"},
+        {"usage-map-missing.mdb", changed({{defAt + 55, 0x7f}}), "表Fruit的页面分配表无法识别"},
+        {"long-value-length.mdb", changed({{59958, char(fruit[59958] ^ 1)}}), "表MSysObjects的列LvProp中一个值不完整"},
+        {"long-value-both-flags.mdb", changed({{59961, char(0xc0)}}), "表MSysObjects的列LvProp中一个长值的头无法识别"},
+        {"long-value-inline-empty.mdb", changed({{59961, char(0x80)}}), "表MSysObjects的列LvProp中一个值不完整（0字节，应为2622字节）"},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString::fromUtf8(c.name));
+        writeAll(path, c.bytes);
+        const QString why = refusalOf(path);
+        EXPECT_TRUE(why.startsWith(QString::fromUtf8(c.why))) << c.name << ": " << why.toStdString();
+    }
+    const auto intact = db::Connection::Open(fixture("fruit.mdb"), db::Connection::Mode::ReadOnly);
+    EXPECT_EQ(rows(*intact, "SELECT count(*) FROM \"Fruit\" WHERE \"Fruit\" IS NULL").row(0)[0].toInt64(), 0);
+}
+
+// The library's own complaint is English: the clerk reads why in Chinese, its words follow on their
+// own line.
+TEST(AccessReader, TheLibrarysComplaintFollowsAChineseReason)
+{
+    REQUIRE_FIXTURE("fruit.mdb");
+    QTemporaryDir dir;
+    QByteArray bytes = readAll(fixture("fruit.mdb"));
+    bytes[24 * 4096 + 45] = 10; // Fruit's definition counts one column fewer than it lists
+    const QString path = dir.filePath(QStringLiteral("columns-miscounted.mdb"));
+    writeAll(path, bytes);
+    try {
+        db::Connection::Open(path, db::Connection::Mode::ReadOnly);
+        ADD_FAILURE() << "loaded";
+    } catch (const platform::AppError& e) {
+        const QStringList lines = e.description().split(u'\n');
+        ASSERT_EQ(lines.size(), 2) << e.description().toStdString();
+        EXPECT_EQ(lines[0], kRefusal + path + QStringLiteral("（文件结构已损坏）"));
+        EXPECT_TRUE(lines[1].contains(QStringLiteral("beyond EOF"))) << lines[1].toStdString();
+    }
+}
+
 // What the program does when the reader program itself fails: every way is a refusal naming the
 // file, and a reader that hangs is stopped at the time limit while the program's events go on.
 class ReaderProgramFailures : public ::testing::Test {
@@ -298,7 +376,7 @@ TEST_F(ReaderProgramFailures, EachIsARefusal)
         QString why;
     } cases[] = {
         {"crashes", "kill -SEGV $$", QStringLiteral("读取程序异常终止（信号11）")},
-        {"complains", "echo 'offset 8192 is beyond EOF' >&2; touch \"$2\"; exit 0", QStringLiteral("offset 8192 is beyond EOF")},
+        {"complains", "echo 'offset 8192 is beyond EOF' >&2; touch \"$2\"; exit 0", QStringLiteral("文件结构已损坏")},
         {"fails", "exit 3", QStringLiteral("读取程序退出码3")},
         {"missing", "", QStringLiteral("读取程序无法启动：")},
     };
@@ -326,9 +404,9 @@ TEST_F(ReaderProgramFailures, AHangIsStoppedAtTheTimeLimitWhileEventsGoOn)
 // crashes.
 TEST_F(ReaderProgramFailures, TheReaderRunsUnderItsLimits)
 {
-    accessdb::SetReaderProgram(script("limits", "echo \"$(ulimit -v) $(ulimit -c)\" >&2; exit 1"));
+    accessdb::SetReaderProgram(script("limits", "echo \"限制 $(ulimit -v) $(ulimit -c)\" >&2; exit 1"));
     const qint64 size = QFileInfo(file_).size();
-    EXPECT_EQ(refusalOf(file_), QStringLiteral("%1 0").arg(accessdb::ReaderMemoryLimit(size) / 1024));
+    EXPECT_EQ(refusalOf(file_), QStringLiteral("限制 %1 0").arg(accessdb::ReaderMemoryLimit(size) / 1024));
     EXPECT_EQ(accessdb::ReaderTimeLimitMs(size), 30000);
     EXPECT_EQ(accessdb::ReaderTimeLimitMs(100LL << 20), 4 * 30000) << "30 s for each started 32 MiB";
 }
