@@ -346,6 +346,7 @@ struct Table {
     std::vector<MdbColumn*> cols;
     QString name;
     int maxCols = 0;
+    int fixedEnd = 0; // where the last fixed value ends, counted from after the column count
 };
 
 Table openTable(const File& file, MdbCatalogEntry* entry, const QString& name)
@@ -376,6 +377,7 @@ Table openTable(const File& file, MdbCatalogEntry* entry, const QString& name)
     unsigned variable = 0;
     std::set<QString> names;
     std::set<int> varNumbers;
+    std::vector<std::pair<int, int>> fixedPlaces;
     for (unsigned i = 0; i < n; ++i) {
         MdbColumn* col = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, i));
         t.cols[i] = col;
@@ -393,9 +395,18 @@ Table openTable(const File& file, MdbCatalogEntry* entry, const QString& name)
             refuse(QStringLiteral("表%1的列%2的类型%3无法识别").arg(name, colName).arg(type));
         if (!col->is_fixed) {
             ++variable;
-            if (!varNumbers.insert(static_cast<int>(col->var_col_num)).second)
+            if (static_cast<int>(col->var_col_num) >= t.maxCols || !varNumbers.insert(static_cast<int>(col->var_col_num)).second)
                 refuse(QStringLiteral("表%1的列%2的序号与其定义不符").arg(name, colName));
+        } else if (fixedSize(type) > 0) {
+            fixedPlaces.emplace_back(col->fixed_offset, col->fixed_offset + fixedSize(type));
         }
+    }
+    // Fixed values lie side by side in a row, never one over another.
+    std::sort(fixedPlaces.begin(), fixedPlaces.end());
+    for (size_t i = 0; i < fixedPlaces.size(); ++i) {
+        if (fixedPlaces[i].first < 0 || (i + 1 < fixedPlaces.size() && fixedPlaces[i].second > fixedPlaces[i + 1].first))
+            refuse(QStringLiteral("表%1的定长列的位置相互重叠").arg(name));
+        t.fixedEnd = std::max(t.fixedEnd, fixedPlaces[i].second);
     }
     if (variable != varCount || variable != def->num_var_cols)
         refuse(QStringLiteral("表%1的定义记有%2个变长列，实有%3个").arg(name).arg(varCount).arg(variable));
@@ -410,6 +421,38 @@ void checkText(const File& file, const Table& t, const MdbColumn* col, const Mdb
     const bool compressed = f.siz >= 2 && at[0] == 0xff && at[1] == 0xfe;
     if (f.siz > col->col_size || (!isJet3(file.mdb) && !compressed && f.siz % 2 != 0))
         refuse(QStringLiteral("表%1的列%2中一个值的长度%3与列宽%4不符").arg(t.name, QString::fromUtf8(col->name)).arg(f.siz).arg(col->col_size));
+    // No character is NUL: the text would end there and come back cut.
+    const int unit = isJet3(file.mdb) ? 1 : 2;
+    for (int i = 0; !compressed && i + unit <= f.siz; i += unit)
+        if (at[i] == 0 && (unit == 1 || at[i + 1] == 0))
+            refuse(QStringLiteral("表%1的列%2中一个值含有空字符").arg(t.name, QString::fromUtf8(col->name)));
+}
+
+// A Jet 4 row's layout: after its column count the fixed values, then the variable ones; from its
+// end backwards the null mask, the count of variable entries, their offsets and the offset where
+// the variable values end, which is where that very offset is kept. The offsets run up from the end
+// of the fixed values to that end.
+void checkRowLayout(const File& file, const Table& t, int rowStart, int rowSize, int rowCols)
+{
+    if (isJet3(file.mdb) || t.def->num_var_cols == 0)
+        return;
+    const uchar* row = file.mdb->pg_buf + rowStart;
+    const int maskSize = (rowCols + 7) / 8;
+    const auto word = [&](int at) { return mdb_get_int16(const_cast<uchar*>(row), at); };
+    const int entries = word(rowSize - maskSize - 2);
+    const int endAt = rowSize - maskSize - 4 - 2 * entries;
+    bool sound = entries <= rowCols && endAt >= 2 && word(endAt) == endAt;
+    // With no column ever deleted, the row's fixed values are exactly those of the definition.
+    const bool allFixedKnown = rowCols == t.maxCols && static_cast<int>(t.cols.size()) == t.maxCols;
+    int previous = 2 + (allFixedKnown ? t.fixedEnd : 0);
+    for (int i = 0; sound && i < entries; ++i) {
+        const int offset = word(rowSize - maskSize - 4 - 2 * i);
+        sound = allFixedKnown && i == 0 ? offset == previous : offset >= previous;
+        sound = sound && offset <= endAt;
+        previous = offset;
+    }
+    if (!sound)
+        refuse(QStringLiteral("表%1的一行的变长值位置与其行不符").arg(t.name));
 }
 
 // Every row of the table, in file order, to `take` (one value per column), checked against the
@@ -443,6 +486,7 @@ void readRows(const File& file, MdbCatalogEntry* entry, const Table& t, const st
         const int rowCols = isJet3(mdb) ? mdb_get_byte(mdb->pg_buf, rowStart) : mdb_get_int16(mdb->pg_buf, rowStart);
         if (rowCols <= 0 || rowCols > t.maxCols || static_cast<size_t>((rowCols + 7) / 8 + (isJet3(mdb) ? 2 : 4)) > rowSize)
             refuse(QStringLiteral("表%1的一行记有%2列，与其定义不符").arg(name).arg(rowCols));
+        checkRowLayout(file, t, rowStart, static_cast<int>(rowSize), rowCols);
         const int cracked = mdb_crack_row(def, rowStart, rowSize, fields.data());
         if (cracked <= 0)
             refuse(QStringLiteral("表%1的一行无法读取").arg(name));

@@ -274,9 +274,10 @@ TEST(AccessReader, StructureContradictedByWhatIsReadIsRefused)
     QTemporaryDir dir;
     const QByteArray fruit = readAll(fixture("fruit.mdb"));
     // The catalog (MSysObjects) row of the table Fruit starts at 59914: its Type at 59924 (1, a table),
-    // its name in UCS-2 at 59946, its LvProp at 59958 (a 12-byte header: 2622 bytes on one
+    // its name in UCS-2 at 59946 (zeroed, it would read as ''), its LvProp at 59958 (a 12-byte header: 2622 bytes on one
     // long-value page, flags in the top byte at 59961). Fruit's definition is on page 24, its rows on
-    // page 27 (the offset table at 110606), its one text column's type at 98391, a LONG's at 98416.
+    // page 27 (the offset table at 110606), its one text column's type at 98391 (its place among the
+    // variable values at 98398), a LONG's at 98416 (its place among the fixed ones at 98437).
     const qsizetype defAt = 24 * 4096;
     ASSERT_EQ(static_cast<unsigned char>(fruit[59924]), 1);
     ASSERT_EQ(fruit.mid(59946, 10), QByteArray("F\0r\0u\0i\0t\0", 10));
@@ -297,12 +298,16 @@ TEST(AccessReader, StructureContradictedByWhatIsReadIsRefused)
         {"catalog-type-unknown.mdb", changed({{59924, 7}}), "表目录中对象Fruit的类型7无法识别"},
         {"catalog-type-query.mdb", changed({{59924, 5}}), "表目录中对象Fruit的类型5与其表定义页不符"},
         {"catalog-name-zeroed.mdb", changed({{59946, 0}, {59948, 0}, {59950, 0}, {59952, 0}, {59954, 0}}),
-         "表目录中有一个对象的名称（无名）无法识别"},
+         "表MSysObjects的列Name中一个值含有空字符"},
         {"row-offset-zero.mdb", changed({{110606, 0}, {110607, 0}}), "表Fruit的第27页第0行的位置与页头不符"},
         {"row-offset-into-header.mdb", changed({{110606, 0x20}, {110607, 0}}), "表Fruit的第27页第0行的位置与页头不符"},
         {"variable-columns-zero.mdb", changed({{defAt + 43, 0}}), "表Fruit的定义记有0个变长列，实有1个"},
         {"column-type-unknown.mdb", changed({{98391, 0x0d}}), "表Fruit的列Fruit的类型13无法识别"},
         {"fixed-column-declared-text.mdb", changed({{98416, 0x0a}}), "表Fruit的列Fiber的类型10无法识别"},
+        {"variable-column-number.mdb", changed({{98398, char(0x80)}}), "表Fruit的列Fruit的序号与其定义不符"},
+        {"fixed-columns-overlap.mdb", changed({{98437, 5}}), "表Fruit的定长列的位置相互重叠"},
+        // The last row of page 27 ends the page: where its variable values end is kept at 114680.
+        {"row-values-end.mdb", changed({{114680, char(fruit[114680] - 1)}}), "表Fruit的一行的变长值位置与其行不符"},
         {"usage-map-missing.mdb", changed({{defAt + 55, 0x7f}}), "表Fruit的页面分配表无法识别"},
         {"long-value-length.mdb", changed({{59958, char(fruit[59958] ^ 1)}}), "表MSysObjects的列LvProp中一个值不完整"},
         {"long-value-both-flags.mdb", changed({{59961, char(0xc0)}}), "表MSysObjects的列LvProp中一个长值的头无法识别"},
