@@ -349,6 +349,44 @@ struct Table {
     int fixedEnd = 0; // where the last fixed value ends, counted from after the column count
 };
 
+// A Jet 4 definition's column entries as stored (25 bytes each after the index entries, then the
+// names, each a length and UCS-2): every column's number among all the row's columns is its own and
+// within the most a row holds, and every name is whole, as libmdb read it. A definition longer than
+// its first page is left to the checks on what libmdb read.
+void checkColumnEntries(const File& file, const uchar* page, const Table& t, const std::set<QString>& names)
+{
+    if (file.mdb->f->jet_version != MDB_VER_JET4)
+        return;
+    const auto word = [&](int at) { return mdb_get_int16(const_cast<uchar*>(page), at); };
+    const qint64 realIndexes = static_cast<guint32>(mdb_get_int32(const_cast<uchar*>(page), 51));
+    const qint64 n = static_cast<qint64>(t.cols.size());
+    qint64 at = 63 + 12 * realIndexes;
+    if (at + 25 * n > file.pageSize)
+        return;
+    std::set<int> numbers;
+    for (qint64 i = 0; i < n; ++i) {
+        const int number = word(static_cast<int>(at + 25 * i + 5));
+        if (number >= t.maxCols || !numbers.insert(number).second)
+            refuse(QStringLiteral("表%1的第%2列的序号与其定义不符").arg(t.name).arg(i + 1));
+    }
+    at += 25 * n;
+    std::set<QString> stored;
+    for (qint64 i = 0; i < n && at + 2 <= file.pageSize; ++i) {
+        const int length = word(static_cast<int>(at));
+        if (length <= 0 || length % 2 != 0 || at + 2 + length > file.pageSize)
+            refuse(QStringLiteral("表%1的第%2列的名称无法识别").arg(t.name).arg(i + 1));
+        QString name(length / 2, Qt::Uninitialized);
+        for (int c = 0; c < length / 2; ++c)
+            name[c] = QChar(static_cast<char16_t>(word(static_cast<int>(at + 2 + 2 * c))));
+        if (!soundName(name))
+            refuse(QStringLiteral("表%1的第%2列的名称无法识别").arg(t.name).arg(i + 1));
+        stored.insert(name.toCaseFolded());
+        at += 2 + length;
+    }
+    if (stored.size() == names.size() && stored != names)
+        refuse(QStringLiteral("表%1的列名与其定义不符").arg(t.name));
+}
+
 Table openTable(const File& file, MdbCatalogEntry* entry, const QString& name)
 {
     MdbHandle* mdb = file.mdb;
@@ -376,7 +414,7 @@ Table openTable(const File& file, MdbCatalogEntry* entry, const QString& name)
     t.cols.resize(n);
     unsigned variable = 0;
     std::set<QString> names;
-    std::set<int> varNumbers;
+    int lastVarPlace = -1, lastFixedPlace = -1;
     std::vector<std::pair<int, int>> fixedPlaces;
     for (unsigned i = 0; i < n; ++i) {
         MdbColumn* col = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, i));
@@ -390,24 +428,31 @@ Table openTable(const File& file, MdbCatalogEntry* entry, const QString& name)
         // Text and long values are always variable; a fixed value of a sized type fills its size.
         const bool varOnly = type == MDB_TEXT || type == MDB_MEMO || type == MDB_OLE || type == MDB_BINARY;
         const bool sizeWrong = (col->is_fixed && fixedSize(type) > 0 && col->col_size != fixedSize(type)) ||
-                               (type == MDB_TEXT && col->col_size <= 0);
+                               (type == MDB_TEXT && (col->col_size <= 0 || col->col_size > (isJet3(mdb) ? 255 : 510)));
         if (!known || (varOnly && col->is_fixed) || sizeWrong)
             refuse(QStringLiteral("表%1的列%2的类型%3无法识别").arg(name, colName).arg(type));
+        // Columns come in the order they were made; each new one is stored after the others of its
+        // kind, so their places rise with their numbers.
         if (!col->is_fixed) {
             ++variable;
-            if (static_cast<int>(col->var_col_num) >= t.maxCols || !varNumbers.insert(static_cast<int>(col->var_col_num)).second)
+            const int place = static_cast<int>(col->var_col_num);
+            if (place >= t.maxCols || place <= lastVarPlace)
                 refuse(QStringLiteral("表%1的列%2的序号与其定义不符").arg(name, colName));
+            lastVarPlace = place;
         } else if (fixedSize(type) > 0) {
+            if (col->fixed_offset <= lastFixedPlace)
+                refuse(QStringLiteral("表%1的列%2的序号与其定义不符").arg(name, colName));
+            lastFixedPlace = col->fixed_offset;
             fixedPlaces.emplace_back(col->fixed_offset, col->fixed_offset + fixedSize(type));
         }
     }
     // Fixed values lie side by side in a row, never one over another.
-    std::sort(fixedPlaces.begin(), fixedPlaces.end());
     for (size_t i = 0; i < fixedPlaces.size(); ++i) {
         if (fixedPlaces[i].first < 0 || (i + 1 < fixedPlaces.size() && fixedPlaces[i].second > fixedPlaces[i + 1].first))
             refuse(QStringLiteral("表%1的定长列的位置相互重叠").arg(name));
         t.fixedEnd = std::max(t.fixedEnd, fixedPlaces[i].second);
     }
+    checkColumnEntries(file, page, t, names);
     if (variable != varCount || variable != def->num_var_cols)
         refuse(QStringLiteral("表%1的定义记有%2个变长列，实有%3个").arg(name).arg(varCount).arg(variable));
     return t;
@@ -529,6 +574,55 @@ void loadTable(const File& file, MdbCatalogEntry* entry, const QString& name, db
     readRows(file, entry, t, [&](const db::Params& row) { insert.run(row); });
 }
 
+// An object's properties (LvProp) as libmdb will parse them: a signature, then chunks that each
+// state their length (the names, then blocks of values each naming its object and holding items that
+// state theirs), every length inside what holds it and every item naming a known name. libmdb walks
+// these lengths without a check, and loops on a zero one.
+bool soundProperties(const QByteArray& blob)
+{
+    if (blob.isEmpty())
+        return true;
+    const auto* b = reinterpret_cast<const uchar*>(blob.constData());
+    const qint64 size = blob.size();
+    const auto u16 = [&](qint64 at) { return static_cast<qint64>(mdb_get_int16(const_cast<uchar*>(b), static_cast<int>(at))); };
+    const auto u32 = [&](qint64 at) { return static_cast<qint64>(static_cast<guint32>(mdb_get_int32(const_cast<uchar*>(b), static_cast<int>(at)))); };
+    if (size < 4 || (std::memcmp(b, "MR2", 4) != 0 && std::memcmp(b, "KKD", 4) != 0))
+        return false;
+    qint64 names = 0;
+    for (qint64 pos = 4; pos < size;) {
+        if (pos + 6 > size)
+            return false;
+        const qint64 length = u32(pos), end = pos + length;
+        if (length < 6 || end > size)
+            return false;
+        const qint64 type = u16(pos + 4);
+        if (type == 0x80) {
+            qint64 p = pos + 6;
+            for (; p + 2 <= end; ++names)
+                p += 2 + u16(p);
+            if (p != end)
+                return false;
+        } else if (type == 0 || type == 1) {
+            if (pos + 12 > end)
+                return false;
+            const qint64 block = u32(pos + 6);
+            if (block < 6 || block != 6 + u16(pos + 10) || pos + 6 + block > end)
+                return false;
+            qint64 p = pos + 6 + block;
+            while (p + 8 <= end) {
+                const qint64 item = u16(p);
+                if (item < 8 + u16(p + 6) || p + item > end || u16(p + 4) >= names)
+                    return false;
+                p += item;
+            }
+            if (p != end)
+                return false;
+        }
+        pos = end;
+    }
+    return true;
+}
+
 // A user table as the catalog lists it: its definition page and its name.
 struct CatalogTable {
     guint32 page = 0;
@@ -547,8 +641,8 @@ std::vector<CatalogTable> readCatalog(const File& file)
     self.object_type = MDB_TABLE;
     self.table_pg = 2; // the catalog's definition is always on page 2
     const Table t = openTable(file, &self, QStringLiteral("MSysObjects"));
-    std::array<int, 4> at{-1, -1, -1, -1};
-    const char* wanted[] = {"Id", "Name", "Type", "Flags"};
+    std::array<int, 5> at{-1, -1, -1, -1, -1};
+    const char* wanted[] = {"Id", "Name", "Type", "Flags", "LvProp"};
     for (size_t c = 0; c < t.cols.size(); ++c)
         for (size_t w = 0; w < at.size(); ++w)
             if (std::strcmp(t.cols[c]->name, wanted[w]) == 0)
@@ -570,6 +664,8 @@ std::vector<CatalogTable> readCatalog(const File& file)
             refuse(QStringLiteral("表目录中有一个对象的名称%1无法识别").arg(shownName(name)));
         if (!knownTypes.count(type))
             refuse(QStringLiteral("表目录中对象%1的类型%2无法识别").arg(name).arg(type));
+        if (!soundProperties(row[static_cast<size_t>(at[4])].toBlob()))
+            refuse(QStringLiteral("表目录中对象%1的属性无法识别").arg(name));
         const guint32 id = static_cast<guint32>(row[static_cast<size_t>(at[0])].toInt64());
         const guint32 page = id & 0x00ffffffu;
         const bool onDefinitionPage = (id & 0xff000000u) == 0 && page < file.pages && file.page(page)[0] == MDB_PAGE_TABLE;
@@ -580,7 +676,11 @@ std::vector<CatalogTable> readCatalog(const File& file)
         }
         if (!onDefinitionPage || !tablePages.insert(page).second)
             refuse(QStringLiteral("表目录中表%1的定义页（第%2页）无法识别或重复").arg(name).arg(page));
-        if (row[static_cast<size_t>(at[3])].toInt64() & kSystemFlags)
+        // System tables are Access's own, all named MSys…; no other table carries their flags.
+        const bool system = (row[static_cast<size_t>(at[3])].toInt64() & kSystemFlags) != 0;
+        if (system != name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive))
+            refuse(QStringLiteral("表目录中表%1的系统标志与其名称不符").arg(name));
+        if (system)
             return;
         if (!tableNames.insert(name.toCaseFolded()).second)
             refuse(QStringLiteral("表目录中表名%1重复").arg(name));

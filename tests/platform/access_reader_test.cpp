@@ -309,6 +309,14 @@ TEST(AccessReader, StructureContradictedByWhatIsReadIsRefused)
         // The last row of page 27 ends the page: where its variable values end is kept at 114680.
         {"row-values-end.mdb", changed({{114680, char(fruit[114680] - 1)}}), "表Fruit的一行的变长值位置与其行不符"},
         {"usage-map-missing.mdb", changed({{defAt + 55, 0x7f}}), "表Fruit的页面分配表无法识别"},
+        // Fruit's properties (its LvProp) lie at 210370: a signature, then chunks; the first one's
+        // length, zero, would make libmdb loop for ever.
+        {"properties-chunk-empty.mdb", changed({{210374, 0}, {210375, 0}}), "表目录中对象Fruit的属性无法识别"},
+        // Veggie Salad's catalog Flags end at 59749: a system flag would hide it like a system table.
+        {"user-table-flagged-system.mdb", changed({{59749, char(0x80)}}), "表目录中表Veggie Salad的系统标志与其名称不符"},
+        // MSysRelationships's Flags start at 60790: without its system flag it would load as a user table.
+        {"system-table-unflagged.mdb", changed({{60793, 0}}), "表目录中表MSysRelationships的系统标志与其名称不符"},
+        {"fixed-columns-out-of-order.mdb", changed({{98462, 0}}), "表Fruit的列Fat的序号与其定义不符"},
         {"long-value-length.mdb", changed({{59958, char(fruit[59958] ^ 1)}}), "表MSysObjects的列LvProp中一个值不完整"},
         {"long-value-both-flags.mdb", changed({{59961, char(0xc0)}}), "表MSysObjects的列LvProp中一个长值的头无法识别"},
         {"long-value-inline-empty.mdb", changed({{59961, char(0x80)}}), "表MSysObjects的列LvProp中一个值不完整（0字节，应为2622字节）"},
