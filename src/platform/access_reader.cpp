@@ -373,8 +373,10 @@ void checkColumnEntries(const File& file, const uchar* page, const Table& t, con
     std::set<QString> stored;
     for (qint64 i = 0; i < n && at + 2 <= file.pageSize; ++i) {
         const int length = word(static_cast<int>(at));
-        if (length <= 0 || length % 2 != 0 || at + 2 + length > file.pageSize)
+        if (length <= 0 || length % 2 != 0)
             refuse(QStringLiteral("表%1的第%2列的名称无法识别").arg(t.name).arg(i + 1));
+        if (at + 2 + length > file.pageSize)
+            return; // the definition goes on on its next page
         QString name(length / 2, Qt::Uninitialized);
         for (int c = 0; c < length / 2; ++c)
             name[c] = QChar(static_cast<char16_t>(word(static_cast<int>(at + 2 + 2 * c))));
@@ -552,6 +554,9 @@ void readRows(const File& file, MdbCatalogEntry* entry, const Table& t, const st
                 refuse(QStringLiteral("表%1的列%2中一个值超出其行").arg(name, QString::fromUtf8(col->name)));
             if (!f.is_null && col->col_type == MDB_TEXT)
                 checkText(file, t, col, f);
+            // A Null variable value takes no bytes of its row.
+            if (f.is_null && !col->is_fixed && f.siz > 0)
+                refuse(QStringLiteral("表%1的列%2中一个空值占有%3字节").arg(name, QString::fromUtf8(col->name)).arg(f.siz));
             row[static_cast<size_t>(c)] = fieldValue(file, col, f, name);
         }
         take(row);
@@ -649,9 +654,9 @@ std::vector<CatalogTable> readCatalog(const File& file)
                 at[w] = static_cast<int>(c);
     if (std::count(at.begin(), at.end(), -1) > 0)
         refuse(QStringLiteral("表目录无法读取"));
-    // Tables, containers and the database, queries, linked tables, relationships, and the forms,
-    // macros, reports, modules, users, database properties and pages of the Access user interface.
-    static const std::set<int64_t> knownTypes = {1, 2, 3, 4, 5, 6, 8, -32768, -32766, -32764, -32761, -32758, -32757, -32756};
+    // Tables, containers and the database, queries, linked tables, relationships and their kin, and
+    // the forms, macros, reports, modules, users, database properties and pages of the user interface.
+    static const std::set<int64_t> knownTypes = {1, 2, 3, 4, 5, 6, 7, 8, 9, -32768, -32766, -32764, -32761, -32758, -32757, -32756};
     constexpr int64_t kTableType = 1;
     constexpr int64_t kSystemFlags = 0x80000002;
     std::vector<CatalogTable> tables;

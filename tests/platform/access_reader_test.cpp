@@ -193,6 +193,30 @@ QString refusalOf(const QString& path)
     return QString();
 }
 
+// A damaged copy of a genuine file and a part of the reason it is refused for (empty: any reason).
+struct Mutant {
+    const char* name;
+    QByteArray bytes;
+    const char* why;
+};
+
+QByteArray changed(QByteArray bytes, std::initializer_list<std::pair<qsizetype, char>> changes)
+{
+    for (const auto& [at, to] : changes)
+        bytes[at] = to;
+    return bytes;
+}
+
+void expectEachRefused(const QTemporaryDir& dir, std::initializer_list<Mutant> mutants)
+{
+    for (const auto& m : mutants) {
+        const QString path = dir.filePath(QString::fromUtf8(m.name));
+        writeAll(path, m.bytes);
+        const QString why = refusalOf(path);
+        EXPECT_TRUE(!why.isEmpty() && why.contains(QString::fromUtf8(m.why))) << m.name << ": " << why.toStdString();
+    }
+}
+
 // Damaged copies of the genuine files, each made from the fetched file by one change: libmdb would
 // crash on them, allocate without end, read outside its page, or read them half and only say so on
 // stderr. Each is refused whole; the test's own process goes on.
@@ -206,30 +230,15 @@ TEST(AccessReader, DamagedGenuineFilesAreRefusedWhole)
     ASSERT_EQ(fruit.size(), 606208);
     ASSERT_EQ(static_cast<unsigned char>(fruit[98391]), 0x0a) << "the type of the text column Fruit.Fruit";
     ASSERT_EQ(static_cast<unsigned char>(fruit[110615]), 0x0f) << "the high byte of a row offset of Fruit";
-    const auto changed = [](QByteArray bytes, qsizetype at, char to) {
-        bytes[at] = to;
-        return bytes;
-    };
-    const struct Case {
-        const char* name;
-        QByteArray bytes;
-        const char* why; // a part of the reason; empty: whatever the reader says
-    } cases[] = {
+    expectEachRefused(dir, {
         // "Apple" takes 7 bytes: no long value's 12-byte header fits in them.
-        {"text-declared-ole.mdb", changed(fruit, 98391, 0x0b), "中一个长值只有7字节，短于其12字节的头"},
-        {"text-declared-memo.mdb", changed(fruit, 98391, 0x0c), "中一个长值只有7字节，短于其12字节的头"},
+        {"text-declared-ole.mdb", changed(fruit, {{98391, 0x0b}}), "中一个长值只有7字节，短于其12字节的头"},
+        {"text-declared-memo.mdb", changed(fruit, {{98391, 0x0c}}), "中一个长值只有7字节，短于其12字节的头"},
         // Marked as moved here from another page, but nothing points to it: no row of the table.
-        {"offset-with-flag.mdb", changed(fruit, 110615, char(0x8f)), "读出36行，其定义记有37行"},
+        {"offset-with-flag.mdb", changed(fruit, {{110615, char(0x8f)}}), "读出36行，其定义记有37行"},
         {"fruit-cut-after-59-pages.mdb", fruit.left(59 * 4096), ""},
         {"adodb-cut-after-27-pages.mdb", adodb.left(27 * 4096), ""},
-    };
-    for (const auto& c : cases) {
-        const QString path = dir.filePath(QString::fromUtf8(c.name));
-        writeAll(path, c.bytes);
-        const QString why = refusalOf(path);
-        EXPECT_FALSE(why.isEmpty()) << c.name;
-        EXPECT_TRUE(why.contains(QString::fromUtf8(c.why))) << c.name << ": " << why.toStdString();
-    }
+    });
 }
 
 // The reader's own checks, each on the smallest change of a genuine file that only it catches:
@@ -243,25 +252,10 @@ TEST(AccessReader, RowsReadAreCheckedAgainstTheTableDefinition)
     // its one data page, 27, holds 41 rows of which 4 are deleted.
     const qsizetype countAt = 24 * 4096 + 16;
     ASSERT_EQ(static_cast<unsigned char>(fruit[countAt]), 37);
-    const auto withCount = [&](char count) {
-        QByteArray bytes = fruit;
-        bytes[countAt] = count;
-        return bytes;
-    };
-    const struct Case {
-        const char* name;
-        QByteArray bytes;
-        const char* why;
-    } cases[] = {
-        {"one-row-more-defined.mdb", withCount(38), "读出37行，其定义记有38行"},
-        {"one-row-fewer-defined.mdb", withCount(36), "多于36"},
-    };
-    for (const auto& c : cases) {
-        const QString path = dir.filePath(QString::fromUtf8(c.name));
-        writeAll(path, c.bytes);
-        const QString why = refusalOf(path);
-        EXPECT_TRUE(!why.isEmpty() && why.contains(QString::fromUtf8(c.why))) << c.name << ": " << why.toStdString();
-    }
+    expectEachRefused(dir, {
+        {"one-row-more-defined.mdb", changed(fruit, {{countAt, 38}}), "读出37行，其定义记有38行"},
+        {"one-row-fewer-defined.mdb", changed(fruit, {{countAt, 36}}), "多于36"},
+    });
 }
 
 // The file's structure states what is to be read; each change below makes it state something that
@@ -284,49 +278,36 @@ TEST(AccessReader, StructureContradictedByWhatIsReadIsRefused)
     ASSERT_EQ(static_cast<unsigned char>(fruit[59961]), 0x40);
     ASSERT_EQ(static_cast<unsigned char>(fruit[defAt + 43]), 1) << "one variable column";
     ASSERT_EQ(static_cast<unsigned char>(fruit[defAt + 55]), 0) << "the usage map: row 0 of page 25";
-    const auto changed = [&](std::initializer_list<std::pair<qsizetype, char>> bytes) {
-        QByteArray copy = fruit;
-        for (const auto& [at, to] : bytes)
-            copy[at] = to;
-        return copy;
-    };
-    const struct Case {
-        const char* name;
-        QByteArray bytes;
-        const char* why;
-    } cases[] = {
-        {"catalog-type-unknown.mdb", changed({{59924, 7}}), "表目录中对象Fruit的类型7无法识别"},
-        {"catalog-type-query.mdb", changed({{59924, 5}}), "表目录中对象Fruit的类型5与其表定义页不符"},
-        {"catalog-name-zeroed.mdb", changed({{59946, 0}, {59948, 0}, {59950, 0}, {59952, 0}, {59954, 0}}),
+    expectEachRefused(dir, {
+        {"catalog-type-unknown.mdb", changed(fruit, {{59924, 11}}), "表目录中对象Fruit的类型11无法识别"},
+        {"catalog-type-query.mdb", changed(fruit, {{59924, 5}}), "表目录中对象Fruit的类型5与其表定义页不符"},
+        {"catalog-name-zeroed.mdb", changed(fruit, {{59946, 0}, {59948, 0}, {59950, 0}, {59952, 0}, {59954, 0}}),
          "表MSysObjects的列Name中一个值含有空字符"},
-        {"row-offset-zero.mdb", changed({{110606, 0}, {110607, 0}}), "表Fruit的第27页第0行的位置与页头不符"},
-        {"row-offset-into-header.mdb", changed({{110606, 0x20}, {110607, 0}}), "表Fruit的第27页第0行的位置与页头不符"},
-        {"variable-columns-zero.mdb", changed({{defAt + 43, 0}}), "表Fruit的定义记有0个变长列，实有1个"},
-        {"column-type-unknown.mdb", changed({{98391, 0x0d}}), "表Fruit的列Fruit的类型13无法识别"},
-        {"fixed-column-declared-text.mdb", changed({{98416, 0x0a}}), "表Fruit的列Fiber的类型10无法识别"},
-        {"variable-column-number.mdb", changed({{98398, char(0x80)}}), "表Fruit的列Fruit的序号与其定义不符"},
-        {"fixed-columns-overlap.mdb", changed({{98437, 5}}), "表Fruit的定长列的位置相互重叠"},
+        {"row-offset-zero.mdb", changed(fruit, {{110606, 0}, {110607, 0}}), "表Fruit的第27页第0行的位置与页头不符"},
+        {"row-offset-into-header.mdb", changed(fruit, {{110606, 0x20}, {110607, 0}}), "表Fruit的第27页第0行的位置与页头不符"},
+        {"variable-columns-zero.mdb", changed(fruit, {{defAt + 43, 0}}), "表Fruit的定义记有0个变长列，实有1个"},
+        {"column-type-unknown.mdb", changed(fruit, {{98391, 0x0d}}), "表Fruit的列Fruit的类型13无法识别"},
+        {"fixed-column-declared-text.mdb", changed(fruit, {{98416, 0x0a}}), "表Fruit的列Fiber的类型10无法识别"},
+        {"variable-column-number.mdb", changed(fruit, {{98398, char(0x80)}}), "表Fruit的列Fruit的序号与其定义不符"},
+        {"fixed-columns-overlap.mdb", changed(fruit, {{98437, 5}}), "表Fruit的定长列的位置相互重叠"},
         // The last row of page 27 ends the page: where its variable values end is kept at 114680.
-        {"row-values-end.mdb", changed({{114680, char(fruit[114680] - 1)}}), "表Fruit的一行的变长值位置与其行不符"},
-        {"usage-map-missing.mdb", changed({{defAt + 55, 0x7f}}), "表Fruit的页面分配表无法识别"},
+        {"row-values-end.mdb", changed(fruit, {{114680, char(fruit[114680] - 1)}}), "表Fruit的一行的变长值位置与其行不符"},
+        // The first byte of the null mask of the row "Lychee" (at 113493): its text Null, yet its bytes
+        // still in the row.
+        {"null-text-with-bytes.mdb", changed(fruit, {{113493, 0}}), "表Fruit的列Fruit中一个空值占有8字节"},
+        {"usage-map-missing.mdb", changed(fruit, {{defAt + 55, 0x7f}}), "表Fruit的页面分配表无法识别"},
         // Fruit's properties (its LvProp) lie at 210370: a signature, then chunks; the first one's
         // length, zero, would make libmdb loop for ever.
-        {"properties-chunk-empty.mdb", changed({{210374, 0}, {210375, 0}}), "表目录中对象Fruit的属性无法识别"},
+        {"properties-chunk-empty.mdb", changed(fruit, {{210374, 0}, {210375, 0}}), "表目录中对象Fruit的属性无法识别"},
         // Veggie Salad's catalog Flags end at 59749: a system flag would hide it like a system table.
-        {"user-table-flagged-system.mdb", changed({{59749, char(0x80)}}), "表目录中表Veggie Salad的系统标志与其名称不符"},
+        {"user-table-flagged-system.mdb", changed(fruit, {{59749, char(0x80)}}), "表目录中表Veggie Salad的系统标志与其名称不符"},
         // MSysRelationships's Flags start at 60790: without its system flag it would load as a user table.
-        {"system-table-unflagged.mdb", changed({{60793, 0}}), "表目录中表MSysRelationships的系统标志与其名称不符"},
-        {"fixed-columns-out-of-order.mdb", changed({{98462, 0}}), "表Fruit的列Fat的序号与其定义不符"},
-        {"long-value-length.mdb", changed({{59958, char(fruit[59958] ^ 1)}}), "表MSysObjects的列LvProp中一个值不完整"},
-        {"long-value-both-flags.mdb", changed({{59961, char(0xc0)}}), "表MSysObjects的列LvProp中一个长值的头无法识别"},
-        {"long-value-inline-empty.mdb", changed({{59961, char(0x80)}}), "表MSysObjects的列LvProp中一个值不完整（0字节，应为2622字节）"},
-    };
-    for (const auto& c : cases) {
-        const QString path = dir.filePath(QString::fromUtf8(c.name));
-        writeAll(path, c.bytes);
-        const QString why = refusalOf(path);
-        EXPECT_TRUE(why.startsWith(QString::fromUtf8(c.why))) << c.name << ": " << why.toStdString();
-    }
+        {"system-table-unflagged.mdb", changed(fruit, {{60793, 0}}), "表目录中表MSysRelationships的系统标志与其名称不符"},
+        {"fixed-columns-out-of-order.mdb", changed(fruit, {{98462, 0}}), "表Fruit的列Fat的序号与其定义不符"},
+        {"long-value-length.mdb", changed(fruit, {{59958, char(fruit[59958] ^ 1)}}), "表MSysObjects的列LvProp中一个值不完整"},
+        {"long-value-both-flags.mdb", changed(fruit, {{59961, char(0xc0)}}), "表MSysObjects的列LvProp中一个长值的头无法识别"},
+        {"long-value-inline-empty.mdb", changed(fruit, {{59961, char(0x80)}}), "表MSysObjects的列LvProp中一个值不完整（0字节，应为2622字节）"},
+    });
     const auto intact = db::Connection::Open(fixture("fruit.mdb"), db::Connection::Mode::ReadOnly);
     EXPECT_EQ(rows(*intact, "SELECT count(*) FROM \"Fruit\" WHERE \"Fruit\" IS NULL").row(0)[0].toInt64(), 0);
 }
