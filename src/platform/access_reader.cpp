@@ -427,10 +427,12 @@ Table openTable(const File& file, MdbCatalogEntry* entry, const QString& name)
         const int type = col->col_type;
         const bool known = (type >= MDB_BOOL && type <= MDB_MEMO) || type == MDB_REPID || type == MDB_NUMERIC ||
                            (type == MDB_COMPLEX && !isJet3(mdb) && mdb->f->jet_version != MDB_VER_JET4);
-        // Text and long values are always variable; a fixed value of a sized type fills its size.
+        // Text and long values are always variable; a fixed value of a sized type fills its size; a
+        // Jet 4 text's width is in bytes, two for each character.
         const bool varOnly = type == MDB_TEXT || type == MDB_MEMO || type == MDB_OLE || type == MDB_BINARY;
         const bool sizeWrong = (col->is_fixed && fixedSize(type) > 0 && col->col_size != fixedSize(type)) ||
-                               (type == MDB_TEXT && (col->col_size <= 0 || col->col_size > (isJet3(mdb) ? 255 : 510)));
+                               (type == MDB_TEXT && (col->col_size <= 0 || col->col_size > (isJet3(mdb) ? 255 : 510) ||
+                                                     (!isJet3(mdb) && col->col_size % 2 != 0)));
         if (!known || (varOnly && col->is_fixed) || sizeWrong)
             refuse(QStringLiteral("表%1的列%2的类型%3无法识别").arg(name, colName).arg(type));
         // Columns come in the order they were made; each new one is stored after the others of its

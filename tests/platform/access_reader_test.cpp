@@ -287,6 +287,8 @@ TEST(AccessReader, StructureContradictedByWhatIsReadIsRefused)
         {"row-offset-into-header.mdb", changed(fruit, {{110606, 0x20}, {110607, 0}}), "表Fruit的第27页第0行的位置与页头不符"},
         {"variable-columns-zero.mdb", changed(fruit, {{defAt + 43, 0}}), "表Fruit的定义记有0个变长列，实有1个"},
         {"column-type-unknown.mdb", changed(fruit, {{98391, 0x0d}}), "表Fruit的列Fruit的类型13无法识别"},
+        // Fruit.Fruit is 50 characters wide: 100 bytes at 98414.
+        {"text-width-odd.mdb", changed(fruit, {{98414, 99}}), "表Fruit的列Fruit的类型10无法识别"},
         {"fixed-column-declared-text.mdb", changed(fruit, {{98416, 0x0a}}), "表Fruit的列Fiber的类型10无法识别"},
         {"variable-column-number.mdb", changed(fruit, {{98398, char(0x80)}}), "表Fruit的列Fruit的序号与其定义不符"},
         {"fixed-columns-overlap.mdb", changed(fruit, {{98437, 5}}), "表Fruit的定长列的位置相互重叠"},
