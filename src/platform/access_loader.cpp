@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 
 #include <sys/prctl.h>
+#include <algorithm>
 #include <sys/resource.h>
 #include <csignal>
 
@@ -43,10 +44,18 @@ int& timeLimitOverride()
     return ms;
 }
 
-[[noreturn]] void refuse(const QString& path, const QString& why)
+// `detail`, the library's own English words, follows on a line of its own.
+[[noreturn]] void refuse(const QString& path, const QString& why, const QString& detail = {})
 {
     throw platform::AppError(SQLITE_NOTADB, kSource,
-                             QStringLiteral("Access文件已损坏或无法读取：") + path + u'（' + why + u'）');
+                             QStringLiteral("Access文件已损坏或无法读取：") + path + u'（' + why + u'）' +
+                                 (detail.isEmpty() ? QString() : u'\n' + detail));
+}
+
+// The reader's own reasons are Chinese; a line without Chinese is libmdb's complaint about the file.
+bool chinese(const QString& line)
+{
+    return std::any_of(line.begin(), line.end(), [](QChar c) { return c.unicode() >= 0x2e80; });
 }
 
 // The windows keep painting while the reader works; clicks and keys wait until it is done.
@@ -155,8 +164,10 @@ db::ConnectionPtr LoadAccessFile(const QString& path)
     if (timedOut)
         refuse(path, QStringLiteral("读取超过%1秒未完成").arg(limitMs / 1000.0));
     const QString reason = firstLine(complaint);
-    if (!reason.isEmpty())
+    if (!reason.isEmpty() && chinese(reason))
         refuse(path, reason);
+    if (!reason.isEmpty())
+        refuse(path, QStringLiteral("文件结构已损坏"), reason);
     if (reader.exitStatus() == QProcess::CrashExit)
         refuse(path, QStringLiteral("读取程序异常终止（信号%1）").arg(reader.exitCode()));
     if (reader.exitCode() != 0)

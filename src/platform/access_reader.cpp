@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -49,12 +50,16 @@ struct GFree {
 using GText = std::unique_ptr<char, GFree>;
 using TablePtr = std::unique_ptr<MdbTableDef, TableFree>;
 
-// The open file and what every check needs of it.
+// The open file and what every check needs of it. The checks read the file's pages themselves
+// (mapped, read only), apart from libmdb's page buffer, so that they never disturb its reading.
 struct File {
     MdbHandle* mdb = nullptr;
     qint64 size = 0;
     guint32 pages = 0;
     int pageSize = 0;
+    const uchar* bytes = nullptr;
+
+    const uchar* page(guint32 number) const { return bytes + static_cast<qint64>(number) * pageSize; }
 };
 
 bool isJet3(MdbHandle* mdb) { return mdb->f->jet_version == MDB_VER_JET3; }
@@ -138,64 +143,89 @@ void requirePage(const File& file, const QString& table, guint32 page)
         refuse(QStringLiteral("表%1引用的第%2页在文件之外（文件共%3页）").arg(table).arg(page).arg(file.pages));
 }
 
-// A MEMO or OLE value whole, as stored (before any text conversion), read page by page through
-// libmdb's long-value calls. They copy through the column's bound buffer (unbound, libmdb copies from
-// a null pointer), so the column is bound to a buffer of one page while they run; otherwise it stays
-// unbound and the fetch converts nothing: every value is taken from the cracked row.
-// Its stored length may not exceed the file, every page it names must lie inside the file, and a
-// value spread over pages must come out exactly as long as its length says.
-QByteArray readLongValue(const File& file, MdbColumn* col, const MdbField& f, const QString& table)
-{
-    MdbHandle* mdb = file.mdb;
-    unsigned char header[MDB_MEMO_OVERHEAD];
-    std::memcpy(header, mdb->pg_buf + f.start, MDB_MEMO_OVERHEAD);
-    const guint32 word = static_cast<guint32>(mdb_get_int32(header, 0));
-    const qint64 length = word & kLongLengthMask;
-    if (length > file.size)
-        refuse(QStringLiteral("表%1的列%2中一个值的长度%3超过文件长度%4")
-                   .arg(table, QString::fromUtf8(col->name))
-                   .arg(length)
-                   .arg(file.size));
-    const bool inlineValue = (word & kLongInline) != 0;
-    const bool onePage = !inlineValue && (word & kLongOnePage) != 0;
-    if (!inlineValue)
-        requirePage(file, table, static_cast<guint32>(mdb_get_int32(header, 4)) >> 8);
+// A row on a data page as its offset table places it: [start, end) inside the page, end being the
+// start of the row before it (the first row ends at the page's end). Offsets run down the page, and
+// none reaches into the page's header or its offset table.
+struct RowPlace {
+    int start = 0;
+    int end = 0;
+    int flags = 0;
+};
 
-    std::vector<char> chunk(static_cast<size_t>(file.pageSize));
-    struct Binding {
-        MdbColumn* col;
-        ~Binding() { col->bind_ptr = nullptr; }
-    } binding{col};
-    col->bind_ptr = chunk.data();
-    col->cur_value_start = f.start;
-    col->cur_value_len = f.siz;
-    col->cur_blob_pg_row = 0;
-    QByteArray value;
-    const auto append = [&](size_t len) {
-        if (static_cast<qint64>(value.size() + len) > length)
-            refuse(QStringLiteral("表%1的列%2中一个值比其长度%3更长").arg(table, QString::fromUtf8(col->name)).arg(length));
-        value.append(chunk.data(), static_cast<qsizetype>(len));
+bool rowPlace(const File& file, const uchar* page, int row, RowPlace* place)
+{
+    const int rco = file.mdb->fmt->row_count_offset;
+    const int rows = mdb_get_int16(const_cast<uchar*>(page), rco);
+    const int headerEnd = rco + 2 + rows * 2;
+    if (row < 0 || row >= rows || headerEnd > file.pageSize)
+        return false;
+    const int offset = mdb_get_int16(const_cast<uchar*>(page), rco + 2 + row * 2);
+    place->start = offset & kOffsetMask;
+    place->flags = offset & (kPointerFlag | kMovedFlag);
+    place->end = row == 0 ? file.pageSize : (mdb_get_int16(const_cast<uchar*>(page), rco + row * 2) & kOffsetMask);
+    return place->start >= headerEnd && place->start <= place->end && place->end <= file.pageSize;
+}
+
+// The row a long value's pointer (page << 8 | row) names: on a long-value page of the file, live,
+// and where its page's offsets place it.
+RowPlace longValueRow(const File& file, const QString& table, const QString& column, guint32 pointer)
+{
+    const guint32 pageNo = pointer >> 8;
+    requirePage(file, table, pageNo);
+    const uchar* page = file.page(pageNo);
+    RowPlace place;
+    if (page[0] != MDB_PAGE_DATA || std::memcmp(page + 4, "LVAL", 4) != 0 ||
+        !rowPlace(file, page, static_cast<int>(pointer & 0xffu), &place) || place.flags != 0)
+        refuse(QStringLiteral("表%1的列%2中一个长值指向的第%3页第%4行不是长值").arg(table, column).arg(pageNo).arg(pointer & 0xffu));
+    return place;
+}
+
+// A MEMO or OLE value whole, as stored (before any text conversion). Its 12-byte header states its
+// length and where it lies: in the row after the header (exactly that long), in one row of a
+// long-value page (exactly that long), or in a chain of such rows, each starting with the pointer to
+// the next, that together make exactly that length. Anything else is damage.
+QByteArray readLongValue(const File& file, const MdbColumn* col, const MdbField& f, const QString& table)
+{
+    const QString column = QString::fromUtf8(col->name);
+    if (f.siz == 0) // no header at all: the empty value
+        return QByteArray();
+    if (f.siz < MDB_MEMO_OVERHEAD)
+        refuse(QStringLiteral("表%1的列%2中一个长值只有%3字节，短于其12字节的头").arg(table, column).arg(f.siz));
+    const uchar* at = file.mdb->pg_buf + f.start;
+    const guint32 word = static_cast<guint32>(mdb_get_int32(const_cast<uchar*>(at), 0));
+    const qint64 length = word & kLongLengthMask;
+    const guint32 kind = word & (kLongInline | kLongOnePage);
+    if (length > file.size)
+        refuse(QStringLiteral("表%1的列%2中一个值的长度%3超过文件长度%4").arg(table, column).arg(length).arg(file.size));
+    const auto wrongLength = [&](qint64 found) {
+        refuse(QStringLiteral("表%1的列%2中一个值不完整（%3字节，应为%4字节）").arg(table, column).arg(found).arg(length));
     };
-    size_t len = mdb_ole_read(mdb, col, header, chunk.size());
-    if (!inlineValue)
-        append(len);
-    else
-        value.append(chunk.data(), static_cast<qsizetype>(len));
-    if (!inlineValue && !onePage) {
-        while (col->cur_blob_pg_row != 0) {
-            requirePage(file, table, col->cur_blob_pg_row >> 8);
-            len = mdb_ole_read_next(mdb, col, header);
-            if (len == 0)
-                break;
-            append(len);
-        }
-        if (value.size() != length)
-            refuse(QStringLiteral("表%1的列%2中一个值不完整（%3字节，应为%4字节）")
-                       .arg(table, QString::fromUtf8(col->name))
-                       .arg(value.size())
-                       .arg(length));
-    } else if (onePage && value.isEmpty() && length > 0) {
-        refuse(QStringLiteral("表%1的列%2中一个值无法读取").arg(table, QString::fromUtf8(col->name)));
+    if (kind == kLongInline) {
+        if (f.siz - MDB_MEMO_OVERHEAD != length)
+            wrongLength(f.siz - MDB_MEMO_OVERHEAD);
+        return QByteArray(reinterpret_cast<const char*>(at + MDB_MEMO_OVERHEAD), static_cast<qsizetype>(length));
+    }
+    if (kind != kLongOnePage && kind != 0)
+        refuse(QStringLiteral("表%1的列%2中一个长值的头无法识别").arg(table, column));
+    if (f.siz != MDB_MEMO_OVERHEAD)
+        refuse(QStringLiteral("表%1的列%2中一个长值的头之后还有%3字节").arg(table, column).arg(f.siz - MDB_MEMO_OVERHEAD));
+    guint32 pointer = static_cast<guint32>(mdb_get_int32(const_cast<uchar*>(at), 4));
+    QByteArray value;
+    if (kind == kLongOnePage) {
+        const RowPlace row = longValueRow(file, table, column, pointer);
+        if (row.end - row.start != length)
+            wrongLength(row.end - row.start);
+        return QByteArray(reinterpret_cast<const char*>(file.page(pointer >> 8) + row.start), static_cast<qsizetype>(length));
+    }
+    // A chain: each of its rows holds at least one byte after its pointer, so a chain longer than the
+    // value is as much damage as one that loops.
+    while (value.size() < length) {
+        const RowPlace row = longValueRow(file, table, column, pointer);
+        const uchar* page = file.page(pointer >> 8);
+        if (row.end - row.start <= 4 || value.size() + (row.end - row.start - 4) > length)
+            wrongLength(value.size() + std::max(0, row.end - row.start - 4));
+        value.append(reinterpret_cast<const char*>(page + row.start + 4), row.end - row.start - 4);
+        pointer = static_cast<guint32>(mdb_get_int32(const_cast<uchar*>(page), row.start));
     }
     return value;
 }
@@ -245,12 +275,8 @@ db::Value fieldValue(const File& file, MdbColumn* col, const MdbField& f, const 
             return db::Value(QString());
         return db::Value(takeText(mdb_col_to_string(mdb, buf, start, col->col_type, f.siz)));
     case MDB_MEMO:
-        if (f.siz < MDB_MEMO_OVERHEAD)
-            return db::Value(QString());
         return db::Value(memoText(mdb, readLongValue(file, col, f, table)));
     case MDB_OLE:
-        if (f.siz < MDB_MEMO_OVERHEAD)
-            return db::Value(QByteArray());
         return db::Value(readLongValue(file, col, f, table));
     default: // MDB_BINARY: the bytes in the row
         return db::Value(QByteArray(reinterpret_cast<const char*>(buf + start), f.siz));
@@ -265,6 +291,9 @@ std::set<guint32> checkTablePages(const File& file, MdbCatalogEntry* entry, MdbT
 {
     MdbHandle* mdb = file.mdb;
     requirePage(file, name, static_cast<guint32>(entry->table_pg));
+    // The map is a type byte (0: the map itself, 1: pointers to map pages) and the map after it.
+    if (!table->usage_map || table->map_sz < 2 || table->usage_map[0] > 1)
+        refuse(QStringLiteral("表%1的页面分配表无法识别").arg(name));
     const int rco = mdb->fmt->row_count_offset;
     std::set<guint32> pointedTo, moved;
     gint32 page = 0;
@@ -272,23 +301,22 @@ std::set<guint32> checkTablePages(const File& file, MdbCatalogEntry* entry, MdbT
         if (page < 0)
             refuse(QStringLiteral("表%1的页面分配表无法识别").arg(name));
         requirePage(file, name, static_cast<guint32>(page));
-        if (mdb_read_pg(mdb, static_cast<unsigned long>(page)) != file.pageSize)
-            refuse(QStringLiteral("表%1的第%2页无法读取").arg(name).arg(page));
-        if (mdb->pg_buf[0] != MDB_PAGE_DATA || static_cast<unsigned long>(mdb_get_int32(mdb->pg_buf, 4)) != entry->table_pg)
+        const uchar* bytes = file.page(static_cast<guint32>(page));
+        if (bytes[0] != MDB_PAGE_DATA || static_cast<unsigned long>(mdb_get_int32(const_cast<uchar*>(bytes), 4)) != entry->table_pg)
             continue; // libmdb's own reading says so when it meets such a page
-        const int rows = mdb_get_int16(mdb->pg_buf, rco);
+        const int rows = mdb_get_int16(const_cast<uchar*>(bytes), rco);
         if (rco + 2 + rows * 2 > file.pageSize)
             refuse(QStringLiteral("表%1的第%2页的行数%3超出页面").arg(name).arg(page).arg(rows));
         for (int r = 0; r < rows; ++r) {
-            const int offset = mdb_get_int16(mdb->pg_buf, rco + 2 + r * 2);
-            const int flags = offset & (kPointerFlag | kMovedFlag);
-            if (flags == kMovedFlag) {
+            RowPlace place;
+            const bool placed = rowPlace(file, bytes, r, &place);
+            // A deleted row may be left empty; a live one, a pointer or a moved row holds bytes.
+            if (!placed || ((place.flags == 0 || place.flags == kMovedFlag) && place.start == place.end))
+                refuse(QStringLiteral("表%1的第%2页第%3行的位置与页头不符").arg(name).arg(page).arg(r));
+            if (place.flags == kMovedFlag) {
                 moved.insert((static_cast<guint32>(page) << 8) | static_cast<guint32>(r));
-            } else if (flags == kPointerFlag) {
-                const int start = offset & kOffsetMask;
-                const int end = r == 0 ? file.pageSize : (mdb_get_int16(mdb->pg_buf, rco + r * 2) & kOffsetMask);
-                if (start + 4 <= end && end <= file.pageSize)
-                    pointedTo.insert(static_cast<guint32>(mdb_get_int32(mdb->pg_buf, start)));
+            } else if (place.flags == kPointerFlag && place.start + 4 <= place.end) {
+                pointedTo.insert(static_cast<guint32>(mdb_get_int32(const_cast<uchar*>(bytes), place.start)));
             }
         }
     }
@@ -299,39 +327,200 @@ std::set<guint32> checkTablePages(const File& file, MdbCatalogEntry* entry, MdbT
     return unreached;
 }
 
-void loadTable(const File& file, MdbCatalogEntry* entry, db::Connection& conn)
+// A name as the file gives it is whole: not empty, and no control character (a zeroed or cut name
+// shows as one).
+bool soundName(const QString& name)
+{
+    if (name.trimmed().isEmpty())
+        return false;
+    return std::none_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x20 || c.isSurrogate(); });
+}
+
+QString shownName(const QString& name) { return soundName(name) ? name : QStringLiteral("（无名）"); }
+
+// A table as its definition describes it, checked against itself before any row is read: the
+// counts of the definition's header agree with the columns it lists, every column has a sound name
+// of its own, a known type, and the size and storage its type demands.
+struct Table {
+    TablePtr def;
+    std::vector<MdbColumn*> cols;
+    QString name;
+    int maxCols = 0;
+    int fixedEnd = 0; // where the last fixed value ends, counted from after the column count
+};
+
+// A Jet 4 definition's column entries as stored (25 bytes each after the index entries, then the
+// names, each a length and UCS-2): every column's number among all the row's columns is its own and
+// within the most a row holds, and every name is whole, as libmdb read it. A definition longer than
+// its first page is left to the checks on what libmdb read.
+void checkColumnEntries(const File& file, const uchar* page, const Table& t, const std::set<QString>& names)
+{
+    if (file.mdb->f->jet_version != MDB_VER_JET4)
+        return;
+    const auto word = [&](int at) { return mdb_get_int16(const_cast<uchar*>(page), at); };
+    const qint64 realIndexes = static_cast<guint32>(mdb_get_int32(const_cast<uchar*>(page), 51));
+    const qint64 n = static_cast<qint64>(t.cols.size());
+    qint64 at = 63 + 12 * realIndexes;
+    if (at + 25 * n > file.pageSize)
+        return;
+    std::set<int> numbers;
+    for (qint64 i = 0; i < n; ++i) {
+        const int number = word(static_cast<int>(at + 25 * i + 5));
+        if (number >= t.maxCols || !numbers.insert(number).second)
+            refuse(QStringLiteral("表%1的第%2列的序号与其定义不符").arg(t.name).arg(i + 1));
+    }
+    at += 25 * n;
+    std::set<QString> stored;
+    for (qint64 i = 0; i < n && at + 2 <= file.pageSize; ++i) {
+        const int length = word(static_cast<int>(at));
+        if (length <= 0 || length % 2 != 0)
+            refuse(QStringLiteral("表%1的第%2列的名称无法识别").arg(t.name).arg(i + 1));
+        if (at + 2 + length > file.pageSize)
+            return; // the definition goes on on its next page
+        QString name(length / 2, Qt::Uninitialized);
+        for (int c = 0; c < length / 2; ++c)
+            name[c] = QChar(static_cast<char16_t>(word(static_cast<int>(at + 2 + 2 * c))));
+        if (!soundName(name))
+            refuse(QStringLiteral("表%1的第%2列的名称无法识别").arg(t.name).arg(i + 1));
+        stored.insert(name.toCaseFolded());
+        at += 2 + length;
+    }
+    if (stored.size() == names.size() && stored != names)
+        refuse(QStringLiteral("表%1的列名与其定义不符").arg(t.name));
+}
+
+Table openTable(const File& file, MdbCatalogEntry* entry, const QString& name)
 {
     MdbHandle* mdb = file.mdb;
-    const QString entryName = QString::fromUtf8(entry->object_name);
-    TablePtr table(mdb_read_table(entry));
-    if (!table)
-        refuse(QStringLiteral("表%1的定义无法读取").arg(entryName));
-    if (!mdb_read_columns(table.get()))
-        refuse(QStringLiteral("表%1的列无法读取").arg(entryName));
-    const QString name = QString::fromUtf8(table->name);
-    const unsigned n = table->num_cols;
-    if (n == 0 || n > MDB_MAX_COLS)
+    const guint32 defPage = static_cast<guint32>(entry->table_pg);
+    requirePage(file, name, defPage);
+    const uchar* page = file.page(defPage);
+    if (page[0] != MDB_PAGE_TABLE)
+        refuse(QStringLiteral("表%1的定义页（第%2页）不是表定义").arg(name).arg(defPage));
+    Table t;
+    t.name = name;
+    t.def.reset(mdb_read_table(entry));
+    if (!t.def)
+        refuse(QStringLiteral("表%1的定义无法读取").arg(name));
+    if (!mdb_read_columns(t.def.get()))
         refuse(QStringLiteral("表%1的列无法读取").arg(name));
-    const std::set<guint32> unreached = checkTablePages(file, entry, table.get(), name);
-
-    std::vector<MdbColumn*> cols(n);
-    QStringList defs, marks;
+    MdbTableDef* def = t.def.get();
+    // The definition's header: the most columns a row may hold, then the variable and all columns.
+    const int countsAt = isJet3(mdb) ? 21 : 41;
+    t.maxCols = mdb_get_int16(const_cast<uchar*>(page), countsAt);
+    const unsigned varCount = static_cast<unsigned>(mdb_get_int16(const_cast<uchar*>(page), countsAt + 2));
+    const unsigned n = def->num_cols;
+    if (n == 0 || n > MDB_MAX_COLS || !def->columns || def->columns->len != n ||
+        n != static_cast<unsigned>(mdb_get_int16(const_cast<uchar*>(page), countsAt + 4)) || static_cast<int>(n) > t.maxCols)
+        refuse(QStringLiteral("表%1的列数与其定义不符").arg(name));
+    t.cols.resize(n);
+    unsigned variable = 0;
+    std::set<QString> names;
+    int lastVarPlace = -1, lastFixedPlace = -1;
+    std::vector<std::pair<int, int>> fixedPlaces;
     for (unsigned i = 0; i < n; ++i) {
-        cols[i] = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
-        defs << db::QuoteIdentifier(QString::fromUtf8(cols[i]->name)) + u' ' + declaredType(mdb, cols[i]);
-        marks << QStringLiteral("?");
+        MdbColumn* col = static_cast<MdbColumn*>(g_ptr_array_index(def->columns, i));
+        t.cols[i] = col;
+        const QString colName = QString::fromUtf8(col->name);
+        if (!soundName(colName) || !names.insert(colName.toCaseFolded()).second)
+            refuse(QStringLiteral("表%1的第%2列的名称%3无法识别或重复").arg(name).arg(i + 1).arg(shownName(colName)));
+        const int type = col->col_type;
+        const bool known = (type >= MDB_BOOL && type <= MDB_MEMO) || type == MDB_REPID || type == MDB_NUMERIC ||
+                           (type == MDB_COMPLEX && !isJet3(mdb) && mdb->f->jet_version != MDB_VER_JET4);
+        // Text and long values are always variable; a fixed value of a sized type fills its size; a
+        // Jet 4 text's width is in bytes, two for each character.
+        const bool varOnly = type == MDB_TEXT || type == MDB_MEMO || type == MDB_OLE || type == MDB_BINARY;
+        const bool sizeWrong = (col->is_fixed && fixedSize(type) > 0 && col->col_size != fixedSize(type)) ||
+                               (type == MDB_TEXT && (col->col_size <= 0 || col->col_size > (isJet3(mdb) ? 255 : 510) ||
+                                                     (!isJet3(mdb) && col->col_size % 2 != 0)));
+        if (!known || (varOnly && col->is_fixed) || sizeWrong)
+            refuse(QStringLiteral("表%1的列%2的类型%3无法识别").arg(name, colName).arg(type));
+        // Columns come in the order they were made; each new one is stored after the others of its
+        // kind, so their places rise with their numbers.
+        if (!col->is_fixed) {
+            ++variable;
+            const int place = static_cast<int>(col->var_col_num);
+            if (place >= t.maxCols || place <= lastVarPlace)
+                refuse(QStringLiteral("表%1的列%2的序号与其定义不符").arg(name, colName));
+            lastVarPlace = place;
+        } else if (fixedSize(type) > 0) {
+            if (col->fixed_offset <= lastFixedPlace)
+                refuse(QStringLiteral("表%1的列%2的序号与其定义不符").arg(name, colName));
+            lastFixedPlace = col->fixed_offset;
+            fixedPlaces.emplace_back(col->fixed_offset, col->fixed_offset + fixedSize(type));
+        }
     }
-    conn.execute(QStringLiteral("CREATE TABLE ") + db::QuoteIdentifier(name) + QStringLiteral(" (") + defs.join(u',') + u')');
-    db::Statement insert = conn.prepare(QStringLiteral("INSERT INTO ") + db::QuoteIdentifier(name) +
-                                        QStringLiteral(" VALUES (") + marks.join(u',') + u')');
-    mdb_rewind_table(table.get());
+    // Fixed values lie side by side in a row, never one over another.
+    for (size_t i = 0; i < fixedPlaces.size(); ++i) {
+        if (fixedPlaces[i].first < 0 || (i + 1 < fixedPlaces.size() && fixedPlaces[i].second > fixedPlaces[i + 1].first))
+            refuse(QStringLiteral("表%1的定长列的位置相互重叠").arg(name));
+        t.fixedEnd = std::max(t.fixedEnd, fixedPlaces[i].second);
+    }
+    checkColumnEntries(file, page, t, names);
+    if (variable != varCount || variable != def->num_var_cols)
+        refuse(QStringLiteral("表%1的定义记有%2个变长列，实有%3个").arg(name).arg(varCount).arg(variable));
+    return t;
+}
+
+// A text value fits its column: no longer than the column's size, and Jet 4's UCS-2 in whole
+// characters unless it is compressed (marked by FF FE).
+void checkText(const File& file, const Table& t, const MdbColumn* col, const MdbField& f)
+{
+    const uchar* at = file.mdb->pg_buf + f.start;
+    const bool compressed = f.siz >= 2 && at[0] == 0xff && at[1] == 0xfe;
+    if (f.siz > col->col_size || (!isJet3(file.mdb) && !compressed && f.siz % 2 != 0))
+        refuse(QStringLiteral("表%1的列%2中一个值的长度%3与列宽%4不符").arg(t.name, QString::fromUtf8(col->name)).arg(f.siz).arg(col->col_size));
+    // No character is NUL: the text would end there and come back cut.
+    const int unit = isJet3(file.mdb) ? 1 : 2;
+    for (int i = 0; !compressed && i + unit <= f.siz; i += unit)
+        if (at[i] == 0 && (unit == 1 || at[i + 1] == 0))
+            refuse(QStringLiteral("表%1的列%2中一个值含有空字符").arg(t.name, QString::fromUtf8(col->name)));
+}
+
+// A Jet 4 row's layout: after its column count the fixed values, then the variable ones; from its
+// end backwards the null mask, the count of variable entries, their offsets and the offset where
+// the variable values end, which is where that very offset is kept. The offsets run up from the end
+// of the fixed values to that end.
+void checkRowLayout(const File& file, const Table& t, int rowStart, int rowSize, int rowCols)
+{
+    if (isJet3(file.mdb) || t.def->num_var_cols == 0)
+        return;
+    const uchar* row = file.mdb->pg_buf + rowStart;
+    const int maskSize = (rowCols + 7) / 8;
+    const auto word = [&](int at) { return mdb_get_int16(const_cast<uchar*>(row), at); };
+    const int entries = word(rowSize - maskSize - 2);
+    const int endAt = rowSize - maskSize - 4 - 2 * entries;
+    bool sound = entries <= rowCols && endAt >= 2 && word(endAt) == endAt;
+    // With no column ever deleted, the row's fixed values are exactly those of the definition.
+    const bool allFixedKnown = rowCols == t.maxCols && static_cast<int>(t.cols.size()) == t.maxCols;
+    int previous = 2 + (allFixedKnown ? t.fixedEnd : 0);
+    for (int i = 0; sound && i < entries; ++i) {
+        const int offset = word(rowSize - maskSize - 4 - 2 * i);
+        sound = allFixedKnown && i == 0 ? offset == previous : offset >= previous;
+        sound = sound && offset <= endAt;
+        previous = offset;
+    }
+    if (!sound)
+        refuse(QStringLiteral("表%1的一行的变长值位置与其行不符").arg(t.name));
+}
+
+// Every row of the table, in file order, to `take` (one value per column), checked against the
+// table's definition and pages: as many rows as the definition counts, each inside its page and
+// within the column count the definition allows, every value inside its row.
+void readRows(const File& file, MdbCatalogEntry* entry, const Table& t, const std::function<void(const db::Params&)>& take)
+{
+    MdbHandle* mdb = file.mdb;
+    MdbTableDef* def = t.def.get();
+    const QString& name = t.name;
+    const unsigned n = static_cast<unsigned>(t.cols.size());
+    const std::set<guint32> unreached = checkTablePages(file, entry, def, name);
+    mdb_rewind_table(def);
     std::array<MdbField, MDB_MAX_COLS> fields{};
     db::Params row(n);
-    const qint64 expected = table->num_rows;
+    const qint64 expected = def->num_rows;
     qint64 read = 0;
-    while (mdb_fetch_row(table.get())) {
-        if (!unreached.empty() &&
-            unreached.count((table->cur_phys_pg << 8) | ((table->cur_row - 1) & 0xffu)))
+    while (mdb_fetch_row(def)) {
+        if (!unreached.empty() && unreached.count((def->cur_phys_pg << 8) | ((def->cur_row - 1) & 0xffu)))
             continue;
         if (++read > expected)
             break;
@@ -339,10 +528,15 @@ void loadTable(const File& file, MdbCatalogEntry* entry, db::Connection& conn)
         // its null flag (Null stays apart from the empty text). The offset loses its flag bits first.
         int rowStart = 0;
         size_t rowSize = 0;
-        if (mdb_find_row(mdb, static_cast<int>(table->cur_row) - 1, &rowStart, &rowSize) != 0)
+        if (mdb_find_row(mdb, static_cast<int>(def->cur_row) - 1, &rowStart, &rowSize) != 0)
             refuse(QStringLiteral("表%1的一行无法读取").arg(name));
         rowStart &= kOffsetMask;
-        const int cracked = mdb_crack_row(table.get(), rowStart, rowSize, fields.data());
+        // The row's own column count leads it and sizes its null mask at its end.
+        const int rowCols = isJet3(mdb) ? mdb_get_byte(mdb->pg_buf, rowStart) : mdb_get_int16(mdb->pg_buf, rowStart);
+        if (rowCols <= 0 || rowCols > t.maxCols || static_cast<size_t>((rowCols + 7) / 8 + (isJet3(mdb) ? 2 : 4)) > rowSize)
+            refuse(QStringLiteral("表%1的一行记有%2列，与其定义不符").arg(name).arg(rowCols));
+        checkRowLayout(file, t, rowStart, static_cast<int>(rowSize), rowCols);
+        const int cracked = mdb_crack_row(def, rowStart, rowSize, fields.data());
         if (cracked <= 0)
             refuse(QStringLiteral("表%1的一行无法读取").arg(name));
         const qint64 rowEnd = rowStart + static_cast<qint64>(rowSize);
@@ -356,40 +550,150 @@ void loadTable(const File& file, MdbCatalogEntry* entry, db::Connection& conn)
             const int c = f.colnum;
             if (c < 0 || static_cast<unsigned>(c) >= n)
                 continue;
-            MdbColumn* col = cols[static_cast<size_t>(c)];
+            MdbColumn* col = t.cols[static_cast<size_t>(c)];
             if (!f.is_null && col->col_type != MDB_BOOL &&
                 (f.start < rowStart || f.siz < 0 || f.start + static_cast<qint64>(std::max(f.siz, fixedSize(col->col_type))) > rowEnd))
                 refuse(QStringLiteral("表%1的列%2中一个值超出其行").arg(name, QString::fromUtf8(col->name)));
+            if (!f.is_null && col->col_type == MDB_TEXT)
+                checkText(file, t, col, f);
+            // A Null variable value takes no bytes of its row.
+            if (f.is_null && !col->is_fixed && f.siz > 0)
+                refuse(QStringLiteral("表%1的列%2中一个空值占有%3字节").arg(name, QString::fromUtf8(col->name)).arg(f.siz));
             row[static_cast<size_t>(c)] = fieldValue(file, col, f, name);
         }
-        insert.run(row);
+        take(row);
     }
     if (read != expected)
         refuse(QStringLiteral("表%1读出%2行，其定义记有%3行").arg(name).arg(read > expected ? QStringLiteral("多于%1").arg(expected) : QString::number(read)).arg(expected));
 }
 
-// The catalog's own table: its pages inside the file and as many rows as its definition counts, so
-// that no table is missing from the list.
-void checkCatalog(const File& file, GPtrArray* catalog)
+void loadTable(const File& file, MdbCatalogEntry* entry, const QString& name, db::Connection& conn)
 {
-    for (guint i = 0; i < catalog->len; ++i) {
-        auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
-        if (entry->object_type != MDB_TABLE || std::strcmp(entry->object_name, "MSysObjects") != 0)
-            continue;
-        TablePtr table(mdb_read_table(entry));
-        if (!table || !mdb_read_columns(table.get()))
-            refuse(QStringLiteral("表目录无法读取"));
-        // Counted as libmdb's catalog reads it: a moved row nothing points to makes one too many.
-        checkTablePages(file, entry, table.get(), QStringLiteral("MSysObjects"));
-        mdb_rewind_table(table.get());
-        qint64 rows = 0;
-        while (rows <= static_cast<qint64>(table->num_rows) && mdb_fetch_row(table.get()))
-            ++rows;
-        if (rows != static_cast<qint64>(table->num_rows))
-            refuse(QStringLiteral("表目录读出%1行，其定义记有%2行").arg(rows).arg(table->num_rows));
-        return;
+    const Table t = openTable(file, entry, name);
+    QStringList defs, marks;
+    for (MdbColumn* col : t.cols) {
+        defs << db::QuoteIdentifier(QString::fromUtf8(col->name)) + u' ' + declaredType(file.mdb, col);
+        marks << QStringLiteral("?");
     }
-    refuse(QStringLiteral("表目录无法读取"));
+    conn.execute(QStringLiteral("CREATE TABLE ") + db::QuoteIdentifier(name) + QStringLiteral(" (") + defs.join(u',') + u')');
+    db::Statement insert = conn.prepare(QStringLiteral("INSERT INTO ") + db::QuoteIdentifier(name) +
+                                        QStringLiteral(" VALUES (") + marks.join(u',') + u')');
+    readRows(file, entry, t, [&](const db::Params& row) { insert.run(row); });
+}
+
+// An object's properties (LvProp) as libmdb will parse them: a signature, then chunks that each
+// state their length (the names, then blocks of values each naming its object and holding items that
+// state theirs), every length inside what holds it and every item naming a known name. libmdb walks
+// these lengths without a check, and loops on a zero one.
+bool soundProperties(const QByteArray& blob)
+{
+    if (blob.isEmpty())
+        return true;
+    const auto* b = reinterpret_cast<const uchar*>(blob.constData());
+    const qint64 size = blob.size();
+    const auto u16 = [&](qint64 at) { return static_cast<qint64>(mdb_get_int16(const_cast<uchar*>(b), static_cast<int>(at))); };
+    const auto u32 = [&](qint64 at) { return static_cast<qint64>(static_cast<guint32>(mdb_get_int32(const_cast<uchar*>(b), static_cast<int>(at)))); };
+    if (size < 4 || (std::memcmp(b, "MR2", 4) != 0 && std::memcmp(b, "KKD", 4) != 0))
+        return false;
+    qint64 names = 0;
+    for (qint64 pos = 4; pos < size;) {
+        if (pos + 6 > size)
+            return false;
+        const qint64 length = u32(pos), end = pos + length;
+        if (length < 6 || end > size)
+            return false;
+        const qint64 type = u16(pos + 4);
+        if (type == 0x80) {
+            qint64 p = pos + 6;
+            for (; p + 2 <= end; ++names)
+                p += 2 + u16(p);
+            if (p != end)
+                return false;
+        } else if (type == 0 || type == 1) {
+            if (pos + 12 > end)
+                return false;
+            const qint64 block = u32(pos + 6);
+            if (block < 6 || block != 6 + u16(pos + 10) || pos + 6 + block > end)
+                return false;
+            qint64 p = pos + 6 + block;
+            while (p + 8 <= end) {
+                const qint64 item = u16(p);
+                if (item < 8 + u16(p + 6) || p + item > end || u16(p + 4) >= names)
+                    return false;
+                p += item;
+            }
+            if (p != end)
+                return false;
+        }
+        pos = end;
+    }
+    return true;
+}
+
+// A user table as the catalog lists it: its definition page and its name.
+struct CatalogTable {
+    guint32 page = 0;
+    QString name;
+};
+
+// The catalog's own table, read and checked like any other before libmdb reads it, and every object
+// it lists checked: a known type, a sound name, a table's definition page a table definition that no
+// other table shares, no other object on a table definition page. Answers the user tables in
+// catalog order (system tables carry one of two system flags).
+std::vector<CatalogTable> readCatalog(const File& file)
+{
+    MdbCatalogEntry self{};
+    self.mdb = file.mdb;
+    std::strcpy(self.object_name, "MSysObjects");
+    self.object_type = MDB_TABLE;
+    self.table_pg = 2; // the catalog's definition is always on page 2
+    const Table t = openTable(file, &self, QStringLiteral("MSysObjects"));
+    std::array<int, 5> at{-1, -1, -1, -1, -1};
+    const char* wanted[] = {"Id", "Name", "Type", "Flags", "LvProp"};
+    for (size_t c = 0; c < t.cols.size(); ++c)
+        for (size_t w = 0; w < at.size(); ++w)
+            if (std::strcmp(t.cols[c]->name, wanted[w]) == 0)
+                at[w] = static_cast<int>(c);
+    if (std::count(at.begin(), at.end(), -1) > 0)
+        refuse(QStringLiteral("表目录无法读取"));
+    // Tables, containers and the database, queries, linked tables, relationships and their kin, and
+    // the forms, macros, reports, modules, users, database properties and pages of the user interface.
+    static const std::set<int64_t> knownTypes = {1, 2, 3, 4, 5, 6, 7, 8, 9, -32768, -32766, -32764, -32761, -32758, -32757, -32756};
+    constexpr int64_t kTableType = 1;
+    constexpr int64_t kSystemFlags = 0x80000002;
+    std::vector<CatalogTable> tables;
+    std::set<guint32> tablePages;
+    std::set<QString> tableNames;
+    readRows(file, &self, t, [&](const db::Params& row) {
+        const QString name = row[static_cast<size_t>(at[1])].toText();
+        const int64_t type = row[static_cast<size_t>(at[2])].toInt64();
+        if (!soundName(name))
+            refuse(QStringLiteral("表目录中有一个对象的名称%1无法识别").arg(shownName(name)));
+        if (!knownTypes.count(type))
+            refuse(QStringLiteral("表目录中对象%1的类型%2无法识别").arg(name).arg(type));
+        if (!soundProperties(row[static_cast<size_t>(at[4])].toBlob()))
+            refuse(QStringLiteral("表目录中对象%1的属性无法识别").arg(name));
+        const guint32 id = static_cast<guint32>(row[static_cast<size_t>(at[0])].toInt64());
+        const guint32 page = id & 0x00ffffffu;
+        const bool onDefinitionPage = (id & 0xff000000u) == 0 && page < file.pages && file.page(page)[0] == MDB_PAGE_TABLE;
+        if (type != kTableType) {
+            if (onDefinitionPage && type != 4 && type != 6)
+                refuse(QStringLiteral("表目录中对象%1的类型%2与其表定义页不符").arg(name).arg(type));
+            return;
+        }
+        if (!onDefinitionPage || !tablePages.insert(page).second)
+            refuse(QStringLiteral("表目录中表%1的定义页（第%2页）无法识别或重复").arg(name).arg(page));
+        // System tables are Access's own, all named MSys…; no other table carries their flags.
+        const bool system = (row[static_cast<size_t>(at[3])].toInt64() & kSystemFlags) != 0;
+        if (system != name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive))
+            refuse(QStringLiteral("表目录中表%1的系统标志与其名称不符").arg(name));
+        if (system)
+            return;
+        if (!tableNames.insert(name.toCaseFolded()).second)
+            refuse(QStringLiteral("表目录中表名%1重复").arg(name));
+        tables.push_back({page, name});
+    });
+    return tables;
 }
 
 } // namespace
@@ -413,16 +717,31 @@ void ReadAccessFile(const QString& path, db::Connection& into)
     if (file.pageSize <= 0 || file.size % file.pageSize != 0)
         refuse(QStringLiteral("文件长度不是整页"));
     file.pages = static_cast<guint32>(file.size / file.pageSize);
+    QFile raw(path);
+    if (!raw.open(QIODevice::ReadOnly) || raw.size() != file.size)
+        refuse(QStringLiteral("文件无法读取"));
+    file.bytes = raw.map(0, file.size);
+    if (!file.bytes)
+        refuse(QStringLiteral("文件无法读取"));
+    const std::vector<CatalogTable> tables = readCatalog(file);
     GPtrArray* catalog = mdb_read_catalog(mdb.get(), MDB_TABLE);
     if (!catalog)
         refuse(QStringLiteral("表目录无法读取"));
-    checkCatalog(file, catalog);
-    db::Transaction tx(into);
+    // libmdb's list of user tables is the one just checked, in the same order.
+    std::vector<MdbCatalogEntry*> entries;
     for (guint i = 0; i < catalog->len; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(catalog, i));
         if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry))
-            loadTable(file, entry, into);
+            entries.push_back(entry);
     }
+    if (entries.size() != tables.size())
+        refuse(QStringLiteral("表目录记有%1个表，读出%2个").arg(tables.size()).arg(entries.size()));
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i]->table_pg != tables[i].page || QString::fromUtf8(entries[i]->object_name) != tables[i].name)
+            refuse(QStringLiteral("表目录中表%1无法读取").arg(tables[i].name));
+    db::Transaction tx(into);
+    for (size_t i = 0; i < entries.size(); ++i)
+        loadTable(file, entries[i], tables[i].name, into);
     tx.commit();
 }
 

@@ -30,7 +30,7 @@ int main(int argc, char** argv)
         std::fputs("内存不足\n", stderr);
         return 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        std::fprintf(stderr, "读取时出错\n%s\n", e.what());
         return 1;
     }
     return 0;

@@ -184,11 +184,37 @@ QString refusalOf(const QString& path)
         const auto conn = db::Connection::Open(path, db::Connection::Mode::ReadOnly);
         ADD_FAILURE() << path.toStdString() << " was loaded with tables " << conn->tableNames().join(u',').toStdString();
     } catch (const platform::AppError& e) {
+        // A line of the library's own words may follow.
+        const QString first = e.description().section(u'\n', 0, 0);
         const QString prefix = kRefusal + path + u'（';
-        EXPECT_TRUE(e.description().startsWith(prefix) && e.description().endsWith(u'）')) << e.description().toStdString();
-        return e.description().mid(prefix.size()).chopped(1);
+        EXPECT_TRUE(first.startsWith(prefix) && first.endsWith(u'）')) << e.description().toStdString();
+        return first.mid(prefix.size()).chopped(1);
     }
     return QString();
+}
+
+// A damaged copy of a genuine file and a part of the reason it is refused for (empty: any reason).
+struct Mutant {
+    const char* name;
+    QByteArray bytes;
+    const char* why;
+};
+
+QByteArray changed(QByteArray bytes, std::initializer_list<std::pair<qsizetype, char>> changes)
+{
+    for (const auto& [at, to] : changes)
+        bytes[at] = to;
+    return bytes;
+}
+
+void expectEachRefused(const QTemporaryDir& dir, std::initializer_list<Mutant> mutants)
+{
+    for (const auto& m : mutants) {
+        const QString path = dir.filePath(QString::fromUtf8(m.name));
+        writeAll(path, m.bytes);
+        const QString why = refusalOf(path);
+        EXPECT_TRUE(!why.isEmpty() && why.contains(QString::fromUtf8(m.why))) << m.name << ": " << why.toStdString();
+    }
 }
 
 // Damaged copies of the genuine files, each made from the fetched file by one change: libmdb would
@@ -204,29 +230,15 @@ TEST(AccessReader, DamagedGenuineFilesAreRefusedWhole)
     ASSERT_EQ(fruit.size(), 606208);
     ASSERT_EQ(static_cast<unsigned char>(fruit[98391]), 0x0a) << "the type of the text column Fruit.Fruit";
     ASSERT_EQ(static_cast<unsigned char>(fruit[110615]), 0x0f) << "the high byte of a row offset of Fruit";
-    const auto changed = [](QByteArray bytes, qsizetype at, char to) {
-        bytes[at] = to;
-        return bytes;
-    };
-    const struct Case {
-        const char* name;
-        QByteArray bytes;
-        const char* why; // a part of the reason; empty: whatever the reader says
-    } cases[] = {
-        {"text-declared-ole.mdb", changed(fruit, 98391, 0x0b), "超过文件长度"},
-        {"text-declared-memo.mdb", changed(fruit, 98391, 0x0c), "超过文件长度"},
+    expectEachRefused(dir, {
+        // "Apple" takes 7 bytes: no long value's 12-byte header fits in them.
+        {"text-declared-ole.mdb", changed(fruit, {{98391, 0x0b}}), "中一个长值只有7字节，短于其12字节的头"},
+        {"text-declared-memo.mdb", changed(fruit, {{98391, 0x0c}}), "中一个长值只有7字节，短于其12字节的头"},
         // Marked as moved here from another page, but nothing points to it: no row of the table.
-        {"offset-with-flag.mdb", changed(fruit, 110615, char(0x8f)), "读出36行，其定义记有37行"},
+        {"offset-with-flag.mdb", changed(fruit, {{110615, char(0x8f)}}), "读出36行，其定义记有37行"},
         {"fruit-cut-after-59-pages.mdb", fruit.left(59 * 4096), ""},
         {"adodb-cut-after-27-pages.mdb", adodb.left(27 * 4096), ""},
-    };
-    for (const auto& c : cases) {
-        const QString path = dir.filePath(QString::fromUtf8(c.name));
-        writeAll(path, c.bytes);
-        const QString why = refusalOf(path);
-        EXPECT_FALSE(why.isEmpty()) << c.name;
-        EXPECT_TRUE(why.contains(QString::fromUtf8(c.why))) << c.name << ": " << why.toStdString();
-    }
+    });
 }
 
 // The reader's own checks, each on the smallest change of a genuine file that only it catches:
@@ -240,24 +252,86 @@ TEST(AccessReader, RowsReadAreCheckedAgainstTheTableDefinition)
     // its one data page, 27, holds 41 rows of which 4 are deleted.
     const qsizetype countAt = 24 * 4096 + 16;
     ASSERT_EQ(static_cast<unsigned char>(fruit[countAt]), 37);
-    const auto withCount = [&](char count) {
-        QByteArray bytes = fruit;
-        bytes[countAt] = count;
-        return bytes;
-    };
-    const struct Case {
-        const char* name;
-        QByteArray bytes;
-        const char* why;
-    } cases[] = {
-        {"one-row-more-defined.mdb", withCount(38), "读出37行，其定义记有38行"},
-        {"one-row-fewer-defined.mdb", withCount(36), "多于36"},
-    };
-    for (const auto& c : cases) {
-        const QString path = dir.filePath(QString::fromUtf8(c.name));
-        writeAll(path, c.bytes);
-        const QString why = refusalOf(path);
-        EXPECT_TRUE(!why.isEmpty() && why.contains(QString::fromUtf8(c.why))) << c.name << ": " << why.toStdString();
+    expectEachRefused(dir, {
+        {"one-row-more-defined.mdb", changed(fruit, {{countAt, 38}}), "读出37行，其定义记有38行"},
+        {"one-row-fewer-defined.mdb", changed(fruit, {{countAt, 36}}), "多于36"},
+    });
+}
+
+// The file's structure states what is to be read; each change below makes it state something that
+// the rest of the file contradicts, which libmdb alone would read short (a table dropped or named '',
+// a row all Null, every text Null, a long value cut) or crash on. Each is refused with its reason;
+// the intact file still loads as before.
+TEST(AccessReader, StructureContradictedByWhatIsReadIsRefused)
+{
+    REQUIRE_FIXTURE("fruit.mdb");
+    QTemporaryDir dir;
+    const QByteArray fruit = readAll(fixture("fruit.mdb"));
+    // The catalog (MSysObjects) row of the table Fruit starts at 59914: its Type at 59924 (1, a table),
+    // its name in UCS-2 at 59946 (zeroed, it would read as ''), its LvProp at 59958 (a 12-byte header: 2622 bytes on one
+    // long-value page, flags in the top byte at 59961). Fruit's definition is on page 24, its rows on
+    // page 27 (the offset table at 110606), its one text column's type at 98391 (its place among the
+    // variable values at 98398), a LONG's at 98416 (its place among the fixed ones at 98437).
+    const qsizetype defAt = 24 * 4096;
+    ASSERT_EQ(static_cast<unsigned char>(fruit[59924]), 1);
+    ASSERT_EQ(fruit.mid(59946, 10), QByteArray("F\0r\0u\0i\0t\0", 10));
+    ASSERT_EQ(static_cast<unsigned char>(fruit[59961]), 0x40);
+    ASSERT_EQ(static_cast<unsigned char>(fruit[defAt + 43]), 1) << "one variable column";
+    ASSERT_EQ(static_cast<unsigned char>(fruit[defAt + 55]), 0) << "the usage map: row 0 of page 25";
+    expectEachRefused(dir, {
+        {"catalog-type-unknown.mdb", changed(fruit, {{59924, 11}}), "表目录中对象Fruit的类型11无法识别"},
+        {"catalog-type-query.mdb", changed(fruit, {{59924, 5}}), "表目录中对象Fruit的类型5与其表定义页不符"},
+        {"catalog-name-zeroed.mdb", changed(fruit, {{59946, 0}, {59948, 0}, {59950, 0}, {59952, 0}, {59954, 0}}),
+         "表MSysObjects的列Name中一个值含有空字符"},
+        {"row-offset-zero.mdb", changed(fruit, {{110606, 0}, {110607, 0}}), "表Fruit的第27页第0行的位置与页头不符"},
+        {"row-offset-into-header.mdb", changed(fruit, {{110606, 0x20}, {110607, 0}}), "表Fruit的第27页第0行的位置与页头不符"},
+        {"variable-columns-zero.mdb", changed(fruit, {{defAt + 43, 0}}), "表Fruit的定义记有0个变长列，实有1个"},
+        {"column-type-unknown.mdb", changed(fruit, {{98391, 0x0d}}), "表Fruit的列Fruit的类型13无法识别"},
+        // Fruit.Fruit is 50 characters wide: 100 bytes at 98414.
+        {"text-width-odd.mdb", changed(fruit, {{98414, 99}}), "表Fruit的列Fruit的类型10无法识别"},
+        {"fixed-column-declared-text.mdb", changed(fruit, {{98416, 0x0a}}), "表Fruit的列Fiber的类型10无法识别"},
+        {"variable-column-number.mdb", changed(fruit, {{98398, char(0x80)}}), "表Fruit的列Fruit的序号与其定义不符"},
+        {"fixed-columns-overlap.mdb", changed(fruit, {{98437, 5}}), "表Fruit的定长列的位置相互重叠"},
+        // The last row of page 27 ends the page: where its variable values end is kept at 114680.
+        {"row-values-end.mdb", changed(fruit, {{114680, char(fruit[114680] - 1)}}), "表Fruit的一行的变长值位置与其行不符"},
+        // The first byte of the null mask of the row "Lychee" (at 113493): its text Null, yet its bytes
+        // still in the row.
+        {"null-text-with-bytes.mdb", changed(fruit, {{113493, 0}}), "表Fruit的列Fruit中一个空值占有8字节"},
+        {"usage-map-missing.mdb", changed(fruit, {{defAt + 55, 0x7f}}), "表Fruit的页面分配表无法识别"},
+        // Fruit's properties (its LvProp) lie at 210370: a signature, then chunks; the first one's
+        // length, zero, would make libmdb loop for ever.
+        {"properties-chunk-empty.mdb", changed(fruit, {{210374, 0}, {210375, 0}}), "表目录中对象Fruit的属性无法识别"},
+        // Veggie Salad's catalog Flags end at 59749: a system flag would hide it like a system table.
+        {"user-table-flagged-system.mdb", changed(fruit, {{59749, char(0x80)}}), "表目录中表Veggie Salad的系统标志与其名称不符"},
+        // MSysRelationships's Flags start at 60790: without its system flag it would load as a user table.
+        {"system-table-unflagged.mdb", changed(fruit, {{60793, 0}}), "表目录中表MSysRelationships的系统标志与其名称不符"},
+        {"fixed-columns-out-of-order.mdb", changed(fruit, {{98462, 0}}), "表Fruit的列Fat的序号与其定义不符"},
+        {"long-value-length.mdb", changed(fruit, {{59958, char(fruit[59958] ^ 1)}}), "表MSysObjects的列LvProp中一个值不完整"},
+        {"long-value-both-flags.mdb", changed(fruit, {{59961, char(0xc0)}}), "表MSysObjects的列LvProp中一个长值的头无法识别"},
+        {"long-value-inline-empty.mdb", changed(fruit, {{59961, char(0x80)}}), "表MSysObjects的列LvProp中一个值不完整（0字节，应为2622字节）"},
+    });
+    const auto intact = db::Connection::Open(fixture("fruit.mdb"), db::Connection::Mode::ReadOnly);
+    EXPECT_EQ(rows(*intact, "SELECT count(*) FROM \"Fruit\" WHERE \"Fruit\" IS NULL").row(0)[0].toInt64(), 0);
+}
+
+// The library's own complaint is English: the clerk reads why in Chinese, its words follow on their
+// own line.
+TEST(AccessReader, TheLibrarysComplaintFollowsAChineseReason)
+{
+    REQUIRE_FIXTURE("fruit.mdb");
+    QTemporaryDir dir;
+    QByteArray bytes = readAll(fixture("fruit.mdb"));
+    bytes[24 * 4096 + 45] = 10; // Fruit's definition counts one column fewer than it lists
+    const QString path = dir.filePath(QStringLiteral("columns-miscounted.mdb"));
+    writeAll(path, bytes);
+    try {
+        db::Connection::Open(path, db::Connection::Mode::ReadOnly);
+        ADD_FAILURE() << "loaded";
+    } catch (const platform::AppError& e) {
+        const QStringList lines = e.description().split(u'\n');
+        ASSERT_EQ(lines.size(), 2) << e.description().toStdString();
+        EXPECT_EQ(lines[0], kRefusal + path + QStringLiteral("（文件结构已损坏）"));
+        EXPECT_TRUE(lines[1].contains(QStringLiteral("beyond EOF"))) << lines[1].toStdString();
     }
 }
 
@@ -298,7 +372,7 @@ TEST_F(ReaderProgramFailures, EachIsARefusal)
         QString why;
     } cases[] = {
         {"crashes", "kill -SEGV $$", QStringLiteral("读取程序异常终止（信号11）")},
-        {"complains", "echo 'offset 8192 is beyond EOF' >&2; touch \"$2\"; exit 0", QStringLiteral("offset 8192 is beyond EOF")},
+        {"complains", "echo 'offset 8192 is beyond EOF' >&2; touch \"$2\"; exit 0", QStringLiteral("文件结构已损坏")},
         {"fails", "exit 3", QStringLiteral("读取程序退出码3")},
         {"missing", "", QStringLiteral("读取程序无法启动：")},
     };
@@ -326,9 +400,9 @@ TEST_F(ReaderProgramFailures, AHangIsStoppedAtTheTimeLimitWhileEventsGoOn)
 // crashes.
 TEST_F(ReaderProgramFailures, TheReaderRunsUnderItsLimits)
 {
-    accessdb::SetReaderProgram(script("limits", "echo \"$(ulimit -v) $(ulimit -c)\" >&2; exit 1"));
+    accessdb::SetReaderProgram(script("limits", "echo \"限制 $(ulimit -v) $(ulimit -c)\" >&2; exit 1"));
     const qint64 size = QFileInfo(file_).size();
-    EXPECT_EQ(refusalOf(file_), QStringLiteral("%1 0").arg(accessdb::ReaderMemoryLimit(size) / 1024));
+    EXPECT_EQ(refusalOf(file_), QStringLiteral("限制 %1 0").arg(accessdb::ReaderMemoryLimit(size) / 1024));
     EXPECT_EQ(accessdb::ReaderTimeLimitMs(size), 30000);
     EXPECT_EQ(accessdb::ReaderTimeLimitMs(100LL << 20), 4 * 30000) << "30 s for each started 32 MiB";
 }
