@@ -12,6 +12,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -204,6 +205,23 @@ void PrintBudgetRatios(const std::map<std::string, double>& times,
             std::printf("%s / %s = %.2f (budget 3)\n", name, base, *ratio);
 }
 
+namespace {
+
+// The pulses a watched stretch saw: when the last one came and the longest time between two.
+struct Gaps {
+    bool watching = false;
+    QElapsedTimer sinceLast;
+    qint64 longest = 0;
+};
+
+Gaps& gaps()
+{
+    static Gaps g;
+    return g;
+}
+
+} // namespace
+
 LongRunPulse::LongRunPulse(int& argc, char** argv)
 {
     const char* armed = std::getenv("QL_BENCH_LONG_RUN");
@@ -211,7 +229,36 @@ LongRunPulse::LongRunPulse(int& argc, char** argv)
         return;
     if (!QCoreApplication::instance())
         app_ = std::make_unique<QCoreApplication>(argc, argv);
-    run::Begin([] { QCoreApplication::processEvents(); });
+    run::Begin([] {
+        Gaps& g = gaps();
+        if (g.watching)
+            g.longest = std::max(g.longest, g.sinceLast.restart());
+        QCoreApplication::processEvents();
+    });
+}
+
+PulseGapWatch::PulseGapWatch()
+{
+    Gaps& g = gaps();
+    g.watching = run::Active();
+    g.longest = 0;
+    g.sinceLast.start();
+}
+
+PulseGapWatch::~PulseGapWatch() { gaps().watching = false; }
+
+std::optional<double> PulseGapWatch::longestMs() const
+{
+    Gaps& g = gaps();
+    if (!g.watching)
+        return std::nullopt;
+    return static_cast<double>(std::max(g.longest, g.sinceLast.elapsed()));
+}
+
+void PulseGapWatch::report(benchmark::State& state, const std::optional<double>& longest)
+{
+    if (longest)
+        state.counters["longest_gap_ms"] = std::max(state.counters["longest_gap_ms"].value, *longest);
 }
 
 LongRunPulse::~LongRunPulse() { run::End(); }

@@ -54,7 +54,9 @@ void ProgramRun(benchmark::State& state, const QString& source, const std::funct
         auto conn = db::Connection::Open(path);
         state.ResumeTiming();
         try {
+            const bench::PulseGapWatch gap;
             work(*conn);
+            bench::PulseGapWatch::report(state, gap.longestMs());
         } catch (const std::exception& e) {
             state.SkipWithError(e.what());
             break;

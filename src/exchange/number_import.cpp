@@ -5,6 +5,7 @@
 #include "field_copy_rule.h"
 #include "program.h"
 #include "registration_numbers.h"
+#include "run_transaction.h"
 
 namespace exchange {
 
@@ -105,7 +106,7 @@ void ImportTables(const db::Connection& source, const NumberCondition& condition
                   bool allNumbers, RenumberMap& map, const NumberImportHooks& hooks)
 {
     map.clear();
-    db::Transaction tx(target);
+    db::RunTransaction tx(target);
     for (const QString& table : NumberImportTables(allNumbers))
         ImportTable(source, condition, target, table, map, hooks);
     tx.commit();

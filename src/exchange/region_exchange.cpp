@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "exchange_messages.h"
 #include "field_copy_rule.h"
+#include "run_transaction.h"
 
 namespace exchange {
 
@@ -148,7 +149,7 @@ void CopyRegionData(const db::Connection& source, db::Connection& target, const 
 void ImportRegion(const db::Connection& source, db::Connection& target, const RegionFilter& filter, bool allKinds,
                   const RegionImportHooks& hooks)
 {
-    db::Transaction tx(target);
+    db::RunTransaction tx(target);
     DeleteRegionBeforeImport(target, filter, allKinds);
     CopyRegionData(source, target, filter, allKinds, hooks);
     tx.commit();
