@@ -99,10 +99,14 @@ public:
     ~PulseGapWatch();
     PulseGapWatch(const PulseGapWatch&) = delete;
     PulseGapWatch& operator=(const PulseGapWatch&) = delete;
+    struct Longest {
+        double wall = 0;
+        double cpu = 0; // in the thread's own CPU time: the work itself, without waiting
+    };
     // Nothing when the pulse is not armed.
-    std::optional<double> longestMs() const;
-    // Keeps the longest of the iterations in the counter longest_gap_ms.
-    static void report(benchmark::State& state, const std::optional<double>& longest);
+    std::optional<Longest> longestMs() const;
+    // Keeps the longest of the iterations in the counters longest_gap_ms and longest_gap_cpu_ms.
+    static void report(benchmark::State& state, const std::optional<Longest>& longest);
 };
 
 // A benchmark program's main on the generated database: the benchmarks the command line selects,

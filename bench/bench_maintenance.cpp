@@ -322,9 +322,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    EmptyCodesDb();
-    AllKindsDb();
-    AllNumbers();
+    // Each variant of the generated database is made when a selected benchmark first needs it, before
+    // its timing and its peak memory start.
     const bench::LongRunPulse pulse(argc, argv);
     const auto times = bench::RunSpecifiedBenchmarksTimed();
     bench::PrintBudgetRatios(times, {

@@ -129,7 +129,9 @@ private:
     // What a set-wise attempt added to the state, taken out again when the attempt fails: a copy of
     // the whole state would double its memory on a large append.
     struct Added {
-        QStringList refused, reported, appended;
+        QStringList refused, reported;
+        // The kind table whose numbers the attempt appends: none of its numbers was appended before.
+        std::optional<int> appendedKind;
         qsizetype toTell = 0; // the length of toTell before the attempt
     };
 
@@ -313,8 +315,8 @@ private:
                 state_.refused.remove(n);
             for (const QString& n : std::as_const(added_->reported))
                 state_.reported.remove(n);
-            for (const QString& n : std::as_const(added_->appended))
-                state_.appendedFrom.remove(n);
+            if (const std::optional<int> kind = added_->appendedKind)
+                state_.appendedFrom.removeIf([&](const auto& it) { return it.value() == *kind; });
             state_.toTell.resize(added_->toTell);
             return false;
         }
@@ -324,6 +326,7 @@ private:
     {
         return attempt(table, sql, [&](const QString& insert, db::Params& params) {
             // The decisions of the row by row copy, over the numbers alone, in the same order.
+            added_->appendedKind = kind;
             target_.execute(QStringLiteral("DELETE FROM temp.ql_left_out"));
             const QString rows = QStringLiteral("%1.%2").arg(db::QuoteIdentifier(kSourceAlias), db::QuoteIdentifier(table));
             const int64_t total =
@@ -335,11 +338,8 @@ private:
                 const db::Value number = numbers.value(1);
                 if (!takeKindRow(number))
                     target_.execute(QStringLiteral("INSERT INTO temp.ql_left_out VALUES (?)"), {numbers.value(0)});
-                else if (!number.isNull()) {
-                    const QString n = number.toText(); // one text shared by both
-                    state_.appendedFrom.insert(n, kind);
-                    added_->appended << n;
-                }
+                else if (!number.isNull())
+                    state_.appendedFrom.insert(number.toText(), kind);
                 if (hooks_.progress)
                     hooks_.progress(table, ++done, total);
             }
