@@ -220,20 +220,20 @@ void ExportTableByNumbers(const db::Connection& source, const ChosenNumbers& num
 
 void PutInPlace(const QString& finished, const QString& target)
 {
-    db::ReplaceThroughPart(
-        target,
-        [&](const QString& part) {
-            std::error_code ec;
-            std::filesystem::rename(std::filesystem::path(finished.toStdU16String()),
-                                    std::filesystem::path(part.toStdU16String()), ec);
-            if (!ec)
-                return;
-            bool copied = false;
-            db::BesideThePulse([&] { copied = QFile::copy(finished, part); });
-            if (!copied)
-                fileError(msg::FileCannotBeWritten(target));
-        },
-        msg::FileCannotBeReplaced(target));
+    // Beside the pulse as a whole: a copy across file systems takes long, and so does the rename over
+    // a large earlier target, whose blocks the file system frees there and then.
+    db::BesideThePulse([&] {
+        db::ReplaceThroughPart(
+            target,
+            [&](const QString& part) {
+                std::error_code ec;
+                std::filesystem::rename(std::filesystem::path(finished.toStdU16String()),
+                                        std::filesystem::path(part.toStdU16String()), ec);
+                if (ec && !QFile::copy(finished, part))
+                    fileError(msg::FileCannotBeWritten(target));
+            },
+            msg::FileCannotBeReplaced(target));
+    });
 }
 
 void WriteExchangeFile(const QString& target, const std::function<void(db::Connection& work)>& fill,
