@@ -10,8 +10,10 @@
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -204,6 +206,34 @@ void PrintBudgetRatios(const std::map<std::string, double>& times,
             std::printf("%s / %s = %.2f (budget 3)\n", name, base, *ratio);
 }
 
+namespace {
+
+// The pulses a watched stretch saw: when the last one came and the longest time between two.
+struct Gaps {
+    bool watching = false;
+    QElapsedTimer sinceLast;
+    qint64 longest = 0;
+    // The same in the thread's own CPU time: the work done between two pulses, without the time a
+    // loaded machine keeps the thread waiting (for a CPU, or for the disk).
+    qint64 lastCpu = 0;
+    qint64 longestCpu = 0;
+};
+
+qint64 ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<qint64>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+Gaps& gaps()
+{
+    static Gaps g;
+    return g;
+}
+
+} // namespace
+
 LongRunPulse::LongRunPulse(int& argc, char** argv)
 {
     const char* armed = std::getenv("QL_BENCH_LONG_RUN");
@@ -211,7 +241,45 @@ LongRunPulse::LongRunPulse(int& argc, char** argv)
         return;
     if (!QCoreApplication::instance())
         app_ = std::make_unique<QCoreApplication>(argc, argv);
-    run::Begin([] { QCoreApplication::processEvents(); });
+    run::Begin([] {
+        Gaps& g = gaps();
+        if (g.watching) {
+            g.longest = std::max(g.longest, g.sinceLast.restart());
+            const qint64 cpu = ThreadCpuMs();
+            g.longestCpu = std::max(g.longestCpu, cpu - g.lastCpu);
+            g.lastCpu = cpu;
+        }
+        QCoreApplication::processEvents();
+    });
+}
+
+PulseGapWatch::PulseGapWatch()
+{
+    Gaps& g = gaps();
+    g.watching = run::Active();
+    g.longest = 0;
+    g.longestCpu = 0;
+    g.lastCpu = ThreadCpuMs();
+    g.sinceLast.start();
+}
+
+PulseGapWatch::~PulseGapWatch() { gaps().watching = false; }
+
+std::optional<PulseGapWatch::Longest> PulseGapWatch::longestMs() const
+{
+    Gaps& g = gaps();
+    if (!g.watching)
+        return std::nullopt;
+    return Longest{static_cast<double>(std::max(g.longest, g.sinceLast.elapsed())),
+                   static_cast<double>(std::max(g.longestCpu, ThreadCpuMs() - g.lastCpu))};
+}
+
+void PulseGapWatch::report(benchmark::State& state, const std::optional<Longest>& longest)
+{
+    if (!longest)
+        return;
+    state.counters["longest_gap_ms"] = std::max(state.counters["longest_gap_ms"].value, longest->wall);
+    state.counters["longest_gap_cpu_ms"] = std::max(state.counters["longest_gap_cpu_ms"].value, longest->cpu);
 }
 
 LongRunPulse::~LongRunPulse() { run::End(); }

@@ -14,6 +14,9 @@
 #include <utility>
 
 class QCoreApplication;
+namespace benchmark {
+class State;
+}
 
 namespace bench {
 
@@ -85,6 +88,25 @@ public:
 
 private:
     std::unique_ptr<QCoreApplication> app_;
+};
+
+// With the pulse armed (above): the longest wall-clock time, in ms, between two pulses while it lives,
+// the stretch from the last pulse to now included, so the end of a run (its commit, a file put in
+// place) counts. That is how long the window would go without painting or taking the stop.
+class PulseGapWatch {
+public:
+    PulseGapWatch();
+    ~PulseGapWatch();
+    PulseGapWatch(const PulseGapWatch&) = delete;
+    PulseGapWatch& operator=(const PulseGapWatch&) = delete;
+    struct Longest {
+        double wall = 0;
+        double cpu = 0; // in the thread's own CPU time: the work itself, without waiting
+    };
+    // Nothing when the pulse is not armed.
+    std::optional<Longest> longestMs() const;
+    // Keeps the longest of the iterations in the counters longest_gap_ms and longest_gap_cpu_ms.
+    static void report(benchmark::State& state, const std::optional<Longest>& longest);
 };
 
 // A benchmark program's main on the generated database: the benchmarks the command line selects,

@@ -49,19 +49,29 @@ void Finish(benchmark::State& state, const QString& target)
     state.counters["peak_rss_MB"] = bench::PeakRssMb();
 }
 
-void BM_ExportAllByNumber(benchmark::State& state)
+// Every 查明 registration exported by number as the window does it: with the registration database
+// attached to the work file (set-wise), or without (each row through the row copier).
+void ExportAllByNumber(benchmark::State& state, bool attached)
 {
     Setup s;
     bench::QuietDialogs boxes;
     bench::ResetPeakRss();
     for (auto _ : state) {
-        exchange::WriteExchangeFile(s.target(), [](db::Connection& work) {
-            for (const QString& table : exchange::ExportTables())
-                exchange::ExportTableAll(*MAINBAS::vars.AdoConn, work, table);
-        });
+        const bench::PulseGapWatch gap;
+        exchange::WriteExchangeFile(
+            s.target(),
+            [](db::Connection& work) {
+                for (const QString& table : exchange::ExportTables())
+                    exchange::ExportTableAll(*MAINBAS::vars.AdoConn, work, table);
+            },
+            attached ? MAINBAS::vars.AdoConn.get() : nullptr);
+        bench::PulseGapWatch::report(state, gap.longestMs());
     }
     Finish(state, s.target());
 }
+
+void BM_ExportAllByNumber(benchmark::State& state) { ExportAllByNumber(state, true); }
+void BM_ExportAllByNumberRowByRow(benchmark::State& state) { ExportAllByNumber(state, false); }
 
 bool Exec(benchmark::State& state, sqlite3* conn, const QString& sql)
 {
@@ -119,7 +129,9 @@ void BM_ImportAllByNumber(benchmark::State& state)
         MAINBAS::vars.AdoConn = FreshTarget(s);
         exchange::NumberCondition all(*source, {}, true, false);
         exchange::RenumberMap map;
+        const bench::PulseGapWatch gap;
         exchange::ImportTables(*source, all, *MAINBAS::vars.AdoConn, false, map, {});
+        bench::PulseGapWatch::report(state, gap.longestMs());
         MAINBAS::vars.AdoConn.reset();
     }
     if (!boxes.shown.isEmpty())
@@ -198,7 +210,9 @@ void BM_ImportRegionWhole(benchmark::State& state)
     bench::ResetPeakRss();
     for (auto _ : state) {
         MAINBAS::vars.AdoConn = CopyOfBenchDb(state, s);
+        const bench::PulseGapWatch gap;
         exchange::ImportRegion(*source, *MAINBAS::vars.AdoConn, exchange::RegionFilter::FromText(QString()), false);
+        bench::PulseGapWatch::report(state, gap.longestMs());
         MAINBAS::vars.AdoConn.reset();
     }
     Finish(state, s.target());
@@ -236,6 +250,7 @@ BENCHMARK(BM_BareImportRegionWhole)->Unit(benchmark::kMillisecond)->Iterations(2
 BENCHMARK(BM_ImportAllByNumber)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareImportAll)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ExportAllByNumber)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ExportAllByNumberRowByRow)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareExportAll)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
@@ -244,6 +259,7 @@ int main(int argc, char** argv)
 {
     return bench::RunOnBenchDb(argc, argv, {
         {"BM_ExportAllByNumber", "BM_BareExportAll"},
+        {"BM_ExportAllByNumberRowByRow", "BM_BareExportAll"},
         {"BM_ImportAllByNumber", "BM_BareImportAll"},
         {"BM_ExportBusiestProvince", "BM_BareExportBusiestProvince"},
         {"BM_ImportRegionWhole", "BM_BareImportRegionWhole"},

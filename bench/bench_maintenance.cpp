@@ -54,7 +54,9 @@ void ProgramRun(benchmark::State& state, const QString& source, const std::funct
         auto conn = db::Connection::Open(path);
         state.ResumeTiming();
         try {
+            const bench::PulseGapWatch gap;
             work(*conn);
+            bench::PulseGapWatch::report(state, gap.longestMs());
         } catch (const std::exception& e) {
             state.SkipWithError(e.what());
             break;
@@ -320,9 +322,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    EmptyCodesDb();
-    AllKindsDb();
-    AllNumbers();
+    // Each variant of the generated database is made when a selected benchmark first needs it, before
+    // its timing and its peak memory start.
     const bench::LongRunPulse pulse(argc, argv);
     const auto times = bench::RunSpecifiedBenchmarksTimed();
     bench::PrintBudgetRatios(times, {

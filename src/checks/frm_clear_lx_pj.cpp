@@ -9,6 +9,7 @@
 #include "run_pulse.h"
 #include "twips.h"
 #include "ui_service.h"
+#include "run_transaction.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -102,7 +103,7 @@ void FrmClearLX_PJ::Command1_Click(int index)
         done = ui::RunLong(this, Command1[1], [&] {
             advance();
             // Both batches or neither: a failure leaves both tables as they were and no work table behind.
-            db::Transaction tx(MAINBAS::SharedConnection());
+            db::RunTransaction tx(MAINBAS::SharedConnection());
             CleanReserveTable();
             CleanQualityTable();
             tx.commit();

@@ -1,6 +1,7 @@
 #include "ore_cleanup.h"
 
 #include "text_rules.h"
+#include "run_transaction.h"
 
 namespace clear_lx_pj {
 
@@ -181,7 +182,7 @@ void RunBatch(db::Connection& conn, const QString& selector, const std::function
 
 void RunCleanup(db::Connection& conn, const std::function<void()>& step)
 {
-    db::Transaction tx(conn);
+    db::RunTransaction tx(conn);
     RunBatch(conn, QStringLiteral("1"), step);
     RunBatch(conn, QStringLiteral("2"), step);
     tx.commit();

@@ -4,6 +4,7 @@
 #include "errors.h"
 #include "region_exchange.h"
 #include "region_filter.h"
+#include "run_transaction.h"
 
 namespace region_delete {
 
@@ -14,7 +15,7 @@ void DeleteRegionData(db::Connection& conn, const QString& codeText, bool allKin
     if (!filter.hasCondition())
         throw platform::AppError(platform::err::kInvalidCall,
                                  QString::fromUtf8(platform::kAppSource), checks::msg::RegionNotChosen());
-    db::Transaction tx(conn);
+    db::RunTransaction tx(conn);
     exchange::DeleteRegionBeforeImport(conn, filter, allKinds);
     tx.commit();
 }

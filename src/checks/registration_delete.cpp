@@ -1,4 +1,5 @@
 #include "registration_delete.h"
+#include "run_transaction.h"
 
 #include <optional>
 
@@ -14,7 +15,7 @@ int DeleteSteps(int count) { return (count + kBatchSize - 1) / kBatchSize + stat
 
 void DeleteRegistrations(db::Connection& conn, const QStringList& numbers, const std::function<void()>& step)
 {
-    db::Transaction tx(conn);
+    db::RunTransaction tx(conn);
     conn.executeScript(QStringLiteral(R"(DROP TABLE IF EXISTS temp."QL_DELETE_NUMBERS"; )"
                                       R"(CREATE TEMP TABLE "QL_DELETE_NUMBERS" ("登记号" TEXT PRIMARY KEY);)"));
     // Batches of bound numbers: one prepared statement for the full batches, one for the rest.

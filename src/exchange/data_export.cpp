@@ -192,7 +192,8 @@ void DataExport::Command2_Click(int index)
         ui::WaitPointer wait;
         // A stop leaves no file: the work file goes, the target stays as it was.
         stopped = !ui::RunLong(this, Command2[1], [&] {
-            exchange::WriteExchangeFile(target, [this](db::Connection& work) { ExportSelected(work); });
+            exchange::WriteExchangeFile(
+                target, [this](db::Connection& work) { ExportSelected(work); }, &MAINBAS::SharedConnection());
         });
         written = !stopped;
     });

@@ -1,5 +1,6 @@
 #include "exchange_file.h"
 
+#include "db_attach.h"
 #include "db_copy.h"
 #include "errors.h"
 #include "exchange_messages.h"
@@ -7,9 +8,12 @@
 #include "program.h"
 #include "program_state.h"
 #include "registration_db.h"
+#include "run_transaction.h"
 
 #include <QFile>
 #include <atomic>
+#include <filesystem>
+#include <optional>
 
 namespace exchange {
 
@@ -43,18 +47,98 @@ bool IsTargetInUse(const QString& target)
            SameFile(target, WorkFilePath());
 }
 
-void ExportTableAll(const db::Connection& source, db::Connection& work, const QString& table, const Progress& progress)
+namespace {
+
+// The export's source file, attached to the work file for the run.
+const QString kSourceAlias = QStringLiteral("ql_export_source");
+
+// Rows a set-wise copy moves in one statement between two beats of the progress bar.
+constexpr int64_t kChunkRows = 8192;
+
+// The INSERT … SELECT of `table` from the attached source, reading its rows as `s`, when the row copy
+// would store each value as it stands (the template's columns, in order, of the same types); nothing
+// otherwise, or when the source is not attached: then the table goes row by row.
+std::optional<QString> PlainInsert(const db::Connection& source, db::Connection& work, const QString& table,
+                                   const QString& sourceSql)
 {
-    db::CopyHooks hooks;
-    hooks.progress = progress;
-    db::CopyRows({source,
-                  QStringLiteral("SELECT * FROM %1 WHERE substr(\"登记号\",1,1)='1' ORDER BY \"登记号\"")
-                      .arg(db::QuoteIdentifier(table)),
-                  {}},
-                 work, table, db::ColumnMatch::ByPosition, hooks);
+    if (!db::HasAttached(work, source, kSourceAlias))
+        return std::nullopt;
+    const db::CopyPlan plan = db::PlanCopyOf({source, sourceSql, {}}, work, table, db::ColumnMatch::ByPosition);
+    QStringList names, values;
+    for (const db::PlannedColumn& c : plan.columns) {
+        if (c.source < 0 || c.convert || c.inspect)
+            return std::nullopt;
+        names << db::QuoteIdentifier(c.target.name);
+        values << QStringLiteral("s.") + db::QuoteIdentifier(c.sourceColumn.name);
+    }
+    return QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3")
+        .arg(db::QuoteIdentifier(table), names.join(u','), values.join(u','));
 }
 
-ChosenNumbers::ChosenNumbers(db::Connection& source, const QStringList& numbers) : source_(source)
+QString AttachedTable(const QString& table)
+{
+    return QStringLiteral("%1.%2 AS s").arg(db::QuoteIdentifier(kSourceAlias), db::QuoteIdentifier(table));
+}
+
+// Runs the chunks of a set-wise copy in order; `chunk(i)` copies the i-th and answers its rows. The
+// bar moves after each chunk (by whole hundreds of rows, as the row copy moves it).
+void CopyInChunks(size_t chunks, int64_t total, const Progress& progress, const std::function<int64_t(size_t)>& chunk)
+{
+    if (progress)
+        progress(0, total);
+    int64_t done = 0;
+    for (size_t i = 0; i < chunks; ++i) {
+        done += chunk(i);
+        if (progress)
+            progress(done == total ? done : done - done % 256, total);
+    }
+}
+
+// Every 查明 registration's rows of one table by one INSERT … SELECT per chunk of numbers.
+bool ExportAllSetWise(const db::Connection& source, db::Connection& work, const QString& table,
+                      const QString& sourceSql, const Progress& progress)
+{
+    const std::optional<QString> insert = PlainInsert(source, work, table, sourceSql);
+    if (!insert)
+        return false;
+    const QString rows = QStringLiteral(" FROM ") + AttachedTable(table) + QStringLiteral(" WHERE substr(s.\"登记号\",1,1)='1'");
+    // The number each chunk starts at: a number's rows all fall in one chunk, so the chunks in order
+    // give the rows in the order of the row copy.
+    std::vector<db::Value> starts;
+    int64_t total = 0;
+    {
+        db::Statement numbers = work.prepare(QStringLiteral("SELECT s.\"登记号\"") + rows + QStringLiteral(" ORDER BY s.\"登记号\""));
+        while (numbers.next())
+            if (total++ % kChunkRows == 0)
+                starts.push_back(numbers.value(0));
+    }
+    const QString order = QStringLiteral(" ORDER BY s.\"登记号\", s.rowid");
+    db::Statement middle = work.prepare(*insert + rows + QStringLiteral(" AND s.\"登记号\" >= ?1 AND s.\"登记号\" < ?2") + order);
+    db::Statement last = work.prepare(*insert + rows + QStringLiteral(" AND s.\"登记号\" >= ?1") + order);
+    CopyInChunks(starts.size(), total, progress, [&](size_t i) -> int64_t {
+        db::Statement& st = i + 1 < starts.size() ? middle : last;
+        st.bind(i + 1 < starts.size() ? db::Params{starts[i], starts[i + 1]} : db::Params{starts[i]});
+        const int stored = st.execute();
+        st.reset();
+        return stored;
+    });
+    return true;
+}
+
+} // namespace
+
+void ExportTableAll(const db::Connection& source, db::Connection& work, const QString& table, const Progress& progress)
+{
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE substr(\"登记号\",1,1)='1' ORDER BY \"登记号\", rowid")
+                            .arg(db::QuoteIdentifier(table));
+    if (ExportAllSetWise(source, work, table, sql, progress))
+        return;
+    db::CopyHooks hooks;
+    hooks.progress = progress;
+    db::CopyRows({source, sql, {}}, work, table, db::ColumnMatch::ByPosition, hooks);
+}
+
+ChosenNumbers::ChosenNumbers(db::Connection& source, const QStringList& numbers) : source_(source), numbers_(numbers)
 {
     static std::atomic<int> counter{0};
     name_ = QStringLiteral("chosen_numbers_%1").arg(++counter);
@@ -81,9 +165,53 @@ QString ChosenNumbers::selectRows(const QString& table) const
         .arg(name_, db::QuoteIdentifier(table));
 }
 
+QString ChosenNumbers::tableOn(db::Connection& work) const
+{
+    if (work.query(QStringLiteral("SELECT 1 FROM temp.sqlite_master WHERE name = ?"), {db::Value(name_)}).empty()) {
+        work.execute(QStringLiteral("CREATE TEMP TABLE %1 (seq INTEGER PRIMARY KEY, no TEXT)").arg(name_));
+        db::Statement add = work.prepare(QStringLiteral("INSERT INTO temp.%1 (no) VALUES (?)").arg(name_));
+        for (const QString& n : numbers_)
+            add.run({db::Value(n)});
+    }
+    return QStringLiteral("temp.") + name_;
+}
+
+namespace {
+
+// Numbers whose rows one statement of a set-wise copy moves.
+constexpr int64_t kChunkNumbers = 1024;
+
+// The chosen numbers' rows of one table by one INSERT … SELECT per chunk of numbers, in chosen order.
+bool ExportChosenSetWise(const db::Connection& source, const ChosenNumbers& numbers, db::Connection& work,
+                         const QString& table, const Progress& progress)
+{
+    const std::optional<QString> insert = PlainInsert(source, work, table, numbers.selectRows(table));
+    if (!insert)
+        return false;
+    const QString chosen = numbers.tableOn(work);
+    const QString rows =
+        QStringLiteral(" FROM %1 c JOIN ").arg(chosen) + AttachedTable(table) + QStringLiteral(" ON s.\"登记号\"=c.no");
+    const int64_t total = progress ? work.query(QStringLiteral("SELECT count(*)") + rows).field(0).toInt64() : 0;
+    const int64_t lastSeq = work.query(QStringLiteral("SELECT coalesce(max(seq), 0) FROM ") + chosen).field(0).toInt64();
+    db::Statement st = work.prepare(*insert + rows + QStringLiteral(" WHERE c.seq > ?1 AND c.seq <= ?2 ORDER BY c.seq, s.rowid"));
+    const size_t chunks = static_cast<size_t>((lastSeq + kChunkNumbers - 1) / kChunkNumbers);
+    CopyInChunks(chunks, total, progress, [&](size_t i) -> int64_t {
+        const int64_t from = static_cast<int64_t>(i) * kChunkNumbers;
+        st.bind({db::Value(from), db::Value(from + kChunkNumbers)});
+        const int stored = st.execute();
+        st.reset();
+        return stored;
+    });
+    return true;
+}
+
+} // namespace
+
 void ExportTableByNumbers(const db::Connection& source, const ChosenNumbers& numbers, db::Connection& work,
                           const QString& table, const Progress& progress)
 {
+    if (ExportChosenSetWise(source, numbers, work, table, progress))
+        return;
     db::CopyHooks hooks;
     hooks.progress = progress;
     db::CopyRows({source, numbers.selectRows(table), {}}, work, table, db::ColumnMatch::ByPosition, hooks);
@@ -91,16 +219,24 @@ void ExportTableByNumbers(const db::Connection& source, const ChosenNumbers& num
 
 void PutInPlace(const QString& finished, const QString& target)
 {
-    db::ReplaceThroughPart(
-        target,
-        [&](const QString& part) {
-            if (!QFile::copy(finished, part))
-                fileError(msg::FileCannotBeWritten(target));
-        },
-        msg::FileCannotBeReplaced(target));
+    // Beside the pulse as a whole: a copy across file systems takes long, and so does the rename over
+    // a large earlier target, whose blocks the file system frees there and then.
+    db::BesideThePulse([&] {
+        db::ReplaceThroughPart(
+            target,
+            [&](const QString& part) {
+                std::error_code ec;
+                std::filesystem::rename(std::filesystem::path(finished.toStdU16String()),
+                                        std::filesystem::path(part.toStdU16String()), ec);
+                if (ec && !QFile::copy(finished, part))
+                    fileError(msg::FileCannotBeWritten(target));
+            },
+            msg::FileCannotBeReplaced(target));
+    });
 }
 
-void WriteExchangeFile(const QString& target, const std::function<void(db::Connection& work)>& fill)
+void WriteExchangeFile(const QString& target, const std::function<void(db::Connection& work)>& fill,
+                       const db::Connection* source)
 {
     const QString work = WorkFilePath();
     QFile::remove(work);
@@ -110,7 +246,13 @@ void WriteExchangeFile(const QString& target, const std::function<void(db::Conne
         QFile::setPermissions(work, QFile::permissions(work) | QFileDevice::WriteOwner);
         {
             const db::ConnectionPtr conn = db::Connection::Open(work);
-            db::Transaction tx(*conn);
+            // A scratch file: a failure removes it and leaves the target alone, so its commit need
+            // not wait for the disk.
+            conn->execute(QStringLiteral("PRAGMA synchronous = OFF"));
+            std::optional<db::AttachedFile> attached; // detached when the transaction is over
+            db::RunTransaction tx(*conn);
+            if (source)
+                attached.emplace(*source, *conn, kSourceAlias, true);
             fill(*conn);
             KCUTIL::WriteProvinceCodeParam(*conn);
             tx.commit();

@@ -24,7 +24,9 @@ QString WorkFilePath();
 // writing the export there would destroy what it is made from.
 bool IsTargetInUse(const QString& target);
 
-// The rows of every 查明 registration of one table, ordered by number, appended by position.
+// The rows of every 查明 registration of one table, ordered by number, appended by position. With the
+// source attached to the work file (WriteExchangeFile), a table whose columns are the template's is
+// copied by INSERT … SELECT, a chunk of numbers at a time, into the same rows in the same order.
 void ExportTableAll(const db::Connection& source, db::Connection& work, const QString& table, const Progress& progress = {});
 
 // The chosen numbers kept on the source connection in a temporary table, so each table is read once
@@ -39,9 +41,12 @@ public:
     QString selectRows(const QString& table) const;
     // The temporary table: seq (the chosen order) and no.
     const QString& tableName() const { return name_; }
+    // The same table on another connection (a work file), made there on the first call: its name.
+    QString tableOn(db::Connection& work) const;
 
 private:
     db::Connection& source_;
+    QStringList numbers_;
     QString name_;
 };
 
@@ -51,11 +56,15 @@ void ExportTableByNumbers(const db::Connection& source, const ChosenNumbers& num
 
 // Makes the work file from the template, runs `fill` on it in one transaction, writes the province
 // code, and puts the file in place of the target. Throws on any failure, with the target as it was
-// and no work file left behind.
-void WriteExchangeFile(const QString& target, const std::function<void(db::Connection& work)>& fill);
+// and no work file left behind. With `source` (the database exported from), its file is attached to
+// the work file for the run, so that the table exports copy set-wise where no row needs work of its
+// own.
+void WriteExchangeFile(const QString& target, const std::function<void(db::Connection& work)>& fill,
+                       const db::Connection* source = nullptr);
 
-// Puts a finished file in place of the target: a copy beside the target first, then a rename over
-// it, so a failure never leaves half a target. The finished file stays.
+// Puts a finished file in place of the target: moved beside the target first (renamed where both are
+// on one file system, else copied there beside the run pulse), then renamed over it, so a failure
+// never leaves half a target. The finished file is gone after a success.
 void PutInPlace(const QString& finished, const QString& target);
 
 // A file beside the target for writing before the rename.

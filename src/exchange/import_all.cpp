@@ -1,12 +1,14 @@
 #include "import_all.h"
 
+#include "db_attach.h"
 #include "db_copy.h"
 #include "field_copy_rule.h"
 #include "field_helpers.h"
 #include "run_pulse.h"
+#include "run_transaction.h"
 
-#include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <map>
 #include <optional>
@@ -54,54 +56,8 @@ private:
     std::optional<int64_t> before_;
 };
 
-// The import file attached to the target, so that a table whose rows need no per-row work is copied
-// by one INSERT … SELECT. Not attached (every table goes row by row) when the target is inside a
-// transaction already, the source is held in memory (a loaded Access file) or is the target's own
-// file.
+// The import file attached to the target for the run (see db::AttachedFile).
 const QString kSourceAlias = QStringLiteral("ql_append_source");
-
-QString MainFile(const db::Connection& conn)
-{
-    const db::Recordset rs = conn.query(QStringLiteral("PRAGMA database_list"));
-    for (size_t i = 0; i < rs.rowCount(); ++i)
-        if (rs.row(i).at(1).toText() == QLatin1String("main"))
-            return rs.row(i).at(2).toText();
-    return {};
-}
-
-class AttachedSource {
-public:
-    AttachedSource(const db::Connection& source, db::Connection& target) : target_(target)
-    {
-        try {
-            const QString file = MainFile(source);
-            // Inside the caller's transaction the file could be attached but not detached again.
-            if (target.inTransaction() || file.isEmpty() ||
-                QFileInfo(file).canonicalFilePath() == QFileInfo(MainFile(target)).canonicalFilePath())
-                return;
-            target_.attach(file, kSourceAlias);
-            attached_ = true;
-        } catch (const std::exception&) {
-            // Refused (an open transaction): the rows go one by one.
-        }
-    }
-    ~AttachedSource()
-    {
-        if (attached_)
-            try {
-                target_.detach(kSourceAlias);
-            } catch (const std::exception&) {
-                // Left attached: the next run copies row by row.
-            }
-    }
-    bool attached() const { return attached_; }
-    AttachedSource(const AttachedSource&) = delete;
-    AttachedSource& operator=(const AttachedSource&) = delete;
-
-private:
-    db::Connection& target_;
-    bool attached_ = false;
-};
 
 // Numbers are converted on write, so a text a number column cannot take is refused.
 void AppendPlan(db::CopyPlan& plan)
@@ -170,16 +126,28 @@ private:
         QHash<QString, int> appendedFrom;
         QStringList toTell; // refusals not yet handed to the hook
     };
+    // What a set-wise attempt added to the state, taken out again when the attempt fails: a copy of
+    // the whole state would double its memory on a large append.
+    struct Added {
+        QStringList refused, reported;
+        // The kind table whose numbers the attempt appends: none of its numbers was appended before.
+        std::optional<int> appendedKind;
+        qsizetype toTell = 0; // the length of toTell before the attempt
+    };
 
     void report(const QString& number)
     {
         if (!state_.reported.contains(number)) {
             state_.reported.insert(number);
             state_.toTell << number;
+            if (added_)
+                added_->reported << number;
         }
     }
     void refuse(const QString& number)
     {
+        if (added_ && !state_.refused.contains(number))
+            added_->refused << number;
         state_.refused.insert(number);
         report(number);
     }
@@ -328,7 +296,9 @@ private:
     bool attempt(const QString& table, const QString& sql,
                  const std::function<void(const QString& insert, db::Params& params)>& copy)
     {
-        const State before = state_;
+        added_.emplace();
+        added_->toTell = state_.toTell.size();
+        const auto done = qScopeGuard([this] { added_.reset(); });
         try {
             db::Transaction savepoint(target_);
             db::Params params;
@@ -343,7 +313,13 @@ private:
             // A fault of the file or a stop ends the run; what a row could cause goes row by row.
             if (run::StopRequested() || db::EndsRun(e))
                 throw;
-            state_ = before;
+            for (const QString& n : std::as_const(added_->refused))
+                state_.refused.remove(n);
+            for (const QString& n : std::as_const(added_->reported))
+                state_.reported.remove(n);
+            if (const std::optional<int> kind = added_->appendedKind)
+                state_.appendedFrom.removeIf([&](const auto& it) { return it.value() == *kind; });
+            state_.toTell.resize(added_->toTell);
             return false;
         }
     }
@@ -352,6 +328,7 @@ private:
     {
         return attempt(table, sql, [&](const QString& insert, db::Params& params) {
             // The decisions of the row by row copy, over the numbers alone, in the same order.
+            added_->appendedKind = kind;
             target_.execute(QStringLiteral("DELETE FROM temp.ql_left_out"));
             const QString rows = QStringLiteral("%1.%2").arg(db::QuoteIdentifier(kSourceAlias), db::QuoteIdentifier(table));
             const int64_t total =
@@ -397,6 +374,7 @@ private:
     const bool setWise_;
     std::optional<db::Statement> holds_;
     State state_;
+    std::optional<Added> added_; // while a set-wise attempt runs
     std::map<QString, bool> cleanTables_; // whether every row of a source table can be copied as it is
 };
 
@@ -418,8 +396,8 @@ QStringList ChildTables()
 AppendResult AppendAllTables(const db::Connection& source, db::Connection& target, bool allKinds, const AppendHooks& hooks)
 {
     const LargerPageCache cache(target);
-    const AttachedSource attached(source, target);
-    db::Transaction tx(target);
+    const db::AttachedFile attached(source, target, kSourceAlias);
+    db::RunTransaction tx(target);
     Appender append(source, target, hooks, attached.attached());
     const QStringList kinds = KindTables(allKinds);
     for (int k = 0; k < kinds.size(); ++k)

@@ -6,6 +6,7 @@
 #include "program.h"
 #include "program_state.h"
 #include "registration_numbers.h"
+#include "run_transaction.h"
 
 namespace exchange {
 
@@ -106,7 +107,7 @@ void ImportTables(const db::Connection& source, const NumberCondition& condition
                   bool allNumbers, RenumberMap& map, const NumberImportHooks& hooks)
 {
     map.clear();
-    db::Transaction tx(target);
+    db::RunTransaction tx(target);
     for (const QString& table : NumberImportTables(allNumbers))
         ImportTable(source, condition, target, table, map, hooks);
     tx.commit();

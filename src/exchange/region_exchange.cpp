@@ -5,6 +5,7 @@
 #include "exchange_messages.h"
 #include "field_copy_rule.h"
 #include "run_pulse.h"
+#include "run_transaction.h"
 
 namespace exchange {
 
@@ -161,7 +162,7 @@ void CopyRegionData(const db::Connection& source, db::Connection& target, const 
 void ImportRegion(const db::Connection& source, db::Connection& target, const RegionFilter& filter, bool allKinds,
                   const RegionImportHooks& hooks)
 {
-    db::Transaction tx(target);
+    db::RunTransaction tx(target);
     run::Phase(QStringLiteral("正在删除该行政区的原有数据..."));
     DeleteRegionBeforeImport(target, filter, allKinds);
     CopyRegionData(source, target, filter, allKinds, hooks);

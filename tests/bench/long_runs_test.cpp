@@ -68,6 +68,15 @@ const LongRunCase kRuns[] = {
                  exchange::ExportTableAll(conn, work, table, [&](int64_t d, int64_t t) { Bar(bar, d, t); });
          });
      }},
+    {"export set-wise", [](db::Connection& conn, QProgressBar& bar, const QString& folder) {
+         exchange::WriteExchangeFile(
+             folder + QStringLiteral("/out.mdb"),
+             [&](db::Connection& work) {
+                 for (const QString& table : exchange::ExportTables())
+                     exchange::ExportTableAll(conn, work, table, [&](int64_t d, int64_t t) { Bar(bar, d, t); });
+             },
+             &conn);
+     }},
     {"append import", [](db::Connection& conn, QProgressBar& bar, const QString& folder) {
          // Half of the registrations go first, in the same transaction, so that the append has work.
          db::Transaction tx(conn);

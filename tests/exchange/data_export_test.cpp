@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -237,3 +238,81 @@ TEST_F(DataExportTest, BrowsingAsksBeforeTakingAnExistingFile)
 }
 
 } // namespace
+
+// Every value with its stored type, row by row in stored order, of the six tables of an export.
+QString TypedDump(db::Connection& c)
+{
+    QString out;
+    for (const QString& table : exchange::ExportTables()) {
+        QStringList values;
+        for (const db::Column& col : c.tableColumns(table))
+            values << QStringLiteral("quote(%1)").arg(db::QuoteIdentifier(col.name));
+        const db::Recordset rs = c.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                             .arg(values.join(QStringLiteral("||'|'||")), db::QuoteIdentifier(table)));
+        for (size_t r = 0; r < rs.rowCount(); ++r)
+            out += table + u':' + rs.row(r)[0].toText() + u'\n';
+    }
+    return out;
+}
+
+// With the registration database attached to the work file, a table whose columns are the template's
+// goes by INSERT … SELECT a chunk at a time (the bar moves a few times, not row by row); the file
+// holds the same rows, values and types in the same order as the row by row export, for every number
+// and for chosen ones. Enough rows for several chunks, one number's rows across a chunk's edge.
+TEST_F(DataExportTest, TheSetWiseExportEqualsTheRowByRowExport)
+{
+    {
+        db::Transaction tx(*conn);
+        for (int i = 0; i < 1500; ++i)
+            AddRegistration(*conn, QStringLiteral("13%1").arg(1500 - i, 11, 10, QLatin1Char('0')), 130101);
+        db::Statement many = conn->prepare(QStringLiteral("INSERT INTO 质量 (登记号, 矿产代码) VALUES ('1300000000700', ?)"));
+        for (int i = 0; i < 9000; ++i)
+            many.run({db::Value(i % 3 == 0 ? db::Value() : db::Value(i))});
+        // Stored forms the row copy keeps: a text in a number column, a number held as a number.
+        conn->execute(QStringLiteral("UPDATE 资源储量 SET 金属量1 = 'viel' WHERE 登记号 = '1110000001002'"));
+        conn->execute(QStringLiteral("INSERT INTO 报告 (登记号) VALUES (NULL)"));
+        tx.commit();
+    }
+    QStringList chosen = {QStringLiteral("1120000001001"), QStringLiteral("1999999999999"), QStringLiteral("1110000001001")};
+    for (int i = 1; i <= 1500; i += 1)
+        chosen << QStringLiteral("13%1").arg(i * 7 % 1500 + 1, 11, 10, QLatin1Char('0'));
+    const auto exportOnce = [&](bool attached, bool some, int& progressCalls) {
+        progressCalls = 0;
+        const exchange::Progress progress = [&](int64_t, int64_t) { ++progressCalls; };
+        exchange::WriteExchangeFile(
+            target,
+            [&](db::Connection& work) {
+                std::optional<exchange::ChosenNumbers> numbers;
+                if (some)
+                    numbers.emplace(*conn, chosen);
+                for (const QString& table : exchange::ExportTables())
+                    if (some)
+                        exchange::ExportTableByNumbers(*conn, *numbers, work, table, progress);
+                    else
+                        exchange::ExportTableAll(*conn, work, table, progress);
+            },
+            attached ? conn.get() : nullptr);
+        EXPECT_FALSE(QFile::exists(exchange::WorkFilePath()));
+        return TypedDump(*db::Connection::Open(target));
+    };
+    for (const bool some : {false, true}) {
+        int rowCalls = 0, setCalls = 0;
+        const QString rowByRow = exportOnce(false, some, rowCalls);
+        const QString setWise = exportOnce(true, some, setCalls);
+        EXPECT_GT(rowByRow.count(u'\n'), 9000 + 7 * 1500);
+        EXPECT_EQ(setWise, rowByRow) << (some ? "chosen numbers" : "every number");
+        EXPECT_GT(rowCalls, 9000);
+        EXPECT_LT(setCalls, 30) << (some ? "chosen numbers" : "every number");
+        EXPECT_GT(setCalls, 6 * 2);
+    }
+    // A table whose column holds another type than the template's goes row by row, as before.
+    QStringList untyped;
+    for (const db::Column& col : conn->tableColumns(QStringLiteral("坐标")))
+        untyped << db::QuoteIdentifier(col.name) + QStringLiteral(" BLOB");
+    conn->executeScript(QStringLiteral("CREATE TABLE 坐标新 (%1); INSERT INTO 坐标新 SELECT * FROM 坐标; DROP TABLE 坐标;"
+                                       "ALTER TABLE 坐标新 RENAME TO 坐标;")
+                            .arg(untyped.join(u',')));
+    int rowCalls = 0, setCalls = 0;
+    EXPECT_EQ(exportOnce(true, false, setCalls), exportOnce(false, false, rowCalls));
+    EXPECT_GT(setCalls, 1500);
+}

@@ -1,0 +1,37 @@
+#include "run_transaction.h"
+
+#include "run_pulse.h"
+
+#include <chrono>
+#include <future>
+#include <sqlite3.h>
+
+namespace db {
+
+void BesideThePulse(const std::function<void()>& work)
+{
+    // A library built without threads cannot take a connection to another thread.
+    if (!run::Active() || sqlite3_threadsafe() == 0) {
+        work();
+        return;
+    }
+    std::future<void> done = std::async(std::launch::async, work);
+    // The pulse paints at most every few tens of ms; the beat only asks whether one is due.
+    while (done.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+        run::Beat();
+    done.get();
+}
+
+RunTransaction::RunTransaction(Connection& conn) : outermost_(!conn.inTransaction()), tx_(conn) {}
+
+void RunTransaction::commit()
+{
+    if (!outermost_ || !run::Active()) {
+        tx_.commit();
+        return;
+    }
+    run::NoStopFromHere();
+    BesideThePulse([this] { tx_.commit(); });
+}
+
+} // namespace db

@@ -1,0 +1,29 @@
+#pragma once
+// The end of a long run without a frozen window. SQLite's progress handler does not fire while a
+// transaction commits (the pages written out and synced) nor while a finished file is copied, and on
+// a large database either takes a second or more. These steps run on a worker thread while this
+// thread beats the run pulse, so the window keeps painting. Nothing else touches the connection
+// meanwhile: the window's input is held for the run. Outside a run they simply run here.
+#include "db.h"
+
+#include <functional>
+
+namespace db {
+
+// Runs `work` beside the run pulse (see above); what it throws is thrown here.
+void BesideThePulse(const std::function<void()>& work);
+
+// The one transaction of a long run. Its commit is the run's point of no return: a stop asked for
+// before it still rolls the run back; the commit itself runs beside the pulse. An inner transaction
+// (a savepoint, released at once) commits as usual.
+class RunTransaction {
+public:
+    explicit RunTransaction(Connection& conn);
+    void commit();
+
+private:
+    bool outermost_;
+    Transaction tx_;
+};
+
+} // namespace db

@@ -1,0 +1,136 @@
+// The end of a long run beside the pulse: the commit of the run's transaction runs on a worker thread
+// while the pulse goes on, is the run's point of no return, and rolls back whole when it fails.
+#include "run_transaction.h"
+
+#include "db.h"
+#include "run_pulse.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <SQLiteCpp/Database.h>
+#include <sqlite3.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// What the commit hook saw: on which thread the commit ran, and what it answers.
+struct CommitSeen {
+    std::atomic<int> commits{0};
+    std::thread::id thread;
+    int sleepMs = 0;
+    bool refuse = false;
+};
+
+int OnCommit(void* data)
+{
+    auto* seen = static_cast<CommitSeen*>(data);
+    seen->thread = std::this_thread::get_id();
+    ++seen->commits;
+    std::this_thread::sleep_for(std::chrono::milliseconds(seen->sleepMs));
+    return seen->refuse ? 1 : 0;
+}
+
+class RunTransactionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        const QByteArray file = dir_.filePath(QStringLiteral("t.db")).toUtf8();
+        sqlite3* made = nullptr;
+        sqlite3_open_v2(file.constData(), &made, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        sqlite3_exec(made, "PRAGMA user_version = 1", nullptr, nullptr, nullptr);
+        sqlite3_close(made);
+        conn_ = db::Connection::Open(QString::fromUtf8(file));
+        conn_->execute(QStringLiteral("CREATE TABLE t (v INTEGER)"));
+        sqlite3_commit_hook(conn_->raw().getHandle(), &OnCommit, &seen_);
+    }
+    void TearDown() override
+    {
+        run::End();
+        sqlite3_commit_hook(conn_->raw().getHandle(), nullptr, nullptr);
+    }
+    void beginRun()
+    {
+        ASSERT_TRUE(run::Begin([this] { ++pulses_; }));
+    }
+    int64_t rows() { return conn_->query(QStringLiteral("SELECT count(*) FROM t")).field(0).toInt64(); }
+    void insert() { conn_->execute(QStringLiteral("INSERT INTO t VALUES (1)")); }
+
+    QTemporaryDir dir_;
+    db::ConnectionPtr conn_;
+    CommitSeen seen_;
+    int pulses_ = 0;
+};
+
+TEST_F(RunTransactionTest, OutsideARunTheCommitRunsHere)
+{
+    db::RunTransaction tx(*conn_);
+    insert();
+    tx.commit();
+    EXPECT_EQ(seen_.commits, 1);
+    EXPECT_EQ(seen_.thread, std::this_thread::get_id());
+    EXPECT_EQ(rows(), 1);
+}
+
+TEST_F(RunTransactionTest, InARunTheCommitRunsBesideThePulse)
+{
+    beginRun();
+    seen_.sleepMs = 300; // a commit that takes its time, as on a large file
+    db::RunTransaction tx(*conn_);
+    insert();
+    tx.commit();
+    EXPECT_EQ(seen_.commits, 1);
+    EXPECT_NE(seen_.thread, std::this_thread::get_id());
+    // The pulse lets the window paint every few tens of ms meanwhile.
+    EXPECT_GE(pulses_, 3);
+    EXPECT_EQ(rows(), 1);
+    // It was the run's point of no return: a stop asked for now is not taken.
+    run::RequestStop();
+    EXPECT_FALSE(run::StopRequested());
+}
+
+TEST_F(RunTransactionTest, AStopBeforeTheCommitRollsTheRunBack)
+{
+    beginRun();
+    {
+        db::RunTransaction tx(*conn_);
+        insert();
+        run::RequestStop();
+        EXPECT_THROW(tx.commit(), run::Stopped);
+    }
+    EXPECT_EQ(seen_.commits, 0);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_FALSE(conn_->inTransaction());
+}
+
+TEST_F(RunTransactionTest, AFailedCommitIsThrownHereAndLeavesTheFileAsItWas)
+{
+    beginRun();
+    seen_.refuse = true;
+    {
+        db::RunTransaction tx(*conn_);
+        insert();
+        EXPECT_THROW(tx.commit(), std::exception);
+    }
+    EXPECT_EQ(rows(), 0);
+    EXPECT_FALSE(conn_->inTransaction());
+}
+
+TEST_F(RunTransactionTest, AnInnerOneIsASavepointReleasedHereAndTheRunCanStillStop)
+{
+    beginRun();
+    db::Transaction outer(*conn_);
+    {
+        db::RunTransaction inner(*conn_);
+        insert();
+        inner.commit();
+    }
+    EXPECT_EQ(seen_.commits, 0);
+    run::RequestStop();
+    EXPECT_TRUE(run::StopRequested());
+}
+
+} // namespace
