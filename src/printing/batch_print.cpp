@@ -70,17 +70,25 @@ void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages
     int done = 0;
     bool stopped = false;
     MAINBAS::PrintOutcome outcome = MAINBAS::PrintOutcome::Printed;
-    const bool printed = MAINBAS::RunPrintCommand([&] {
+    // However the run ends, the paper is put back and the editor, left alone until then, shows the
+    // last registration read.
+    const auto endRun = [&] {
+        KCUTIL::RestorePrinterPaper();
+        if (hooks.shown && !lastRead.isEmpty())
+            hooks.shown(lastRead);
+    };
+    const auto printAll = [&] {
         bool reported = false;
         for (int i = 0; i < numbers.size(); ++i) {
             if (hooks.progress && !hooks.progress(i + 1, static_cast<int>(numbers.size()), numbers[i])) {
                 stopped = true;
                 break;
             }
-            // A registration's load and printouts read one state of the file, its lock taken once.
+            // A registration's load and printouts read one state of the file, its lock taken once, on
+            // the connection the form reads through.
             std::optional<db::ReadTransaction> reading;
-            if (MAINBAS::vars.AdoConn)
-                reading.emplace(*MAINBAS::vars.AdoConn);
+            if (db::Connection* conn = form.job().conn)
+                reading.emplace(*conn);
             lastRead = numbers[i];
             if (!hooks.load(numbers[i])) {
                 leftOut << numbers[i];
@@ -95,10 +103,15 @@ void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages
                 ++done;
         }
         return reported ? MAINBAS::PrintOutcome::Reported : MAINBAS::PrintOutcome::Printed;
-    }, &outcome);
-    KCUTIL::RestorePrinterPaper();
-    if (hooks.shown && !lastRead.isEmpty())
-        hooks.shown(lastRead);
+    };
+    bool printed = false;
+    try {
+        printed = MAINBAS::RunPrintCommand(printAll, &outcome);
+    } catch (...) {
+        endRun();
+        throw;
+    }
+    endRun();
     if (!printed && outcome != MAINBAS::PrintOutcome::Reported)
         return;
     // A stopped batch says how far it came; stopped before the first registration, nothing was printed
