@@ -36,7 +36,6 @@ namespace {
 
 const QString kLockedNote = QStringLiteral("（该登记未能完整读取，页面已锁定，不能保存，以免覆盖库内数据。）");
 
-
 // Sets a box's text unless it shows it already: a load sets each box once.
 void SetChangedBoxText(QWidget* box, const QString& text)
 {

@@ -249,7 +249,7 @@ TEST_F(StoredBatch, TheEditorIsLeftAloneUntilTheBatchEnds)
             PT::PrintBatch(form, batch, pages, hooks);
         printer::SetCurrent(previous);
         previous = nullptr;
-        EXPECT_EQ(shownMeanwhile, QStringList(shownMeanwhile.size(), numbers.front()));
+        EXPECT_EQ(shownMeanwhile.join(u' '), QStringList(shownMeanwhile.size(), numbers.front()).join(u' '));
         const QString last = brokenOff ? batch[1] : batch.back();
         EXPECT_EQ(myvbs::vars.CurrentRegNumber, last);
         EXPECT_EQ(listTexts(), QStringList{last});
