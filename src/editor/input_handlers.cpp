@@ -460,18 +460,6 @@ void NewTab::checkGroupClick(const QString& group, int member)
     SetExclusiveCheck(CheckGroups.at(group), member, editor::GroupHiddenBox(group));
 }
 
-void NewTab::Check11_Click(int member) { checkGroupClick(QStringLiteral("Check11"), member); }
-void NewTab::Check12_Click(int member) { checkGroupClick(QStringLiteral("Check12"), member); }
-void NewTab::Check13_Click(int member) { checkGroupClick(QStringLiteral("Check13"), member); }
-void NewTab::Check14_Click(int member) { checkGroupClick(QStringLiteral("Check14"), member); }
-void NewTab::Check15_Click(int member) { checkGroupClick(QStringLiteral("Check15"), member); }
-void NewTab::Check16_Click(int member) { checkGroupClick(QStringLiteral("Check16"), member); }
-void NewTab::Check17_Click(int member) { checkGroupClick(QStringLiteral("Check17"), member); }
-void NewTab::Check18_Click(int member) { checkGroupClick(QStringLiteral("Check18"), member); }
-void NewTab::Check19_Click(int member) { checkGroupClick(QStringLiteral("Check19"), member); }
-void NewTab::Check20_Click(int member) { checkGroupClick(QStringLiteral("Check20"), member); }
-void NewTab::Check21_Click(int member) { checkGroupClick(QStringLiteral("Check21"), member); }
-
 void NewTab::SetExclusiveCheck(const std::vector<QCheckBox*>& group, int member, int hiddenBox)
 {
     QWidget* hidden = Kn2Data[static_cast<size_t>(hiddenBox)];

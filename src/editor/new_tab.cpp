@@ -240,6 +240,123 @@ int NewTab::navigationPanelWidth() const
     return std::max({1965, lists, ui::PixelsToTwipsX(combo)});
 }
 
+namespace {
+
+// The widget of a control of the form's table, by its kind, inside `parent`.
+QWidget* NewControl(const editor::ControlEntry& s, QWidget* parent)
+{
+    QWidget* w = nullptr;
+    switch (s.kind) {
+    case editor::ControlKind::Frame: {
+        auto* g = new QGroupBox(s.caption, parent);
+        w = g;
+        break;
+    }
+    case editor::ControlKind::Label: {
+        auto* l = new QLabel(s.caption, parent);
+        l->setWordWrap(s.place.height() > 300);
+        // A caption written downwards, one character a line: the line-break rules would keep
+        // "︵层︶" on one line, wider than the column.
+        if (l->wordWrap() && s.place.width() < 2 * s.fontSize * 20) {
+            QStringList down;
+            for (const QChar c : s.caption)
+                if (!c.isSpace())
+                    down << QString(c);
+            l->setText(down.join(u'\n'));
+        }
+        if (s.center)
+            l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        else if (s.right)
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        w = l;
+        break;
+    }
+    case editor::ControlKind::Button:
+        w = new QPushButton(s.caption, parent);
+        break;
+    case editor::ControlKind::List:
+        w = new QListWidget(parent);
+        break;
+    case editor::ControlKind::Grid:
+        w = new QTableWidget(parent);
+        break;
+    case editor::ControlKind::CheckBox:
+    case editor::ControlKind::GroupMember:
+        w = new QCheckBox(s.caption, parent);
+        break;
+    case editor::ControlKind::CodeCombo: {
+        auto* c = new QComboBox(parent);
+        c->setEditable(false);
+        w = c;
+        break;
+    }
+    case editor::ControlKind::Shape:
+    case editor::ControlKind::Line: {
+        auto* f = new QFrame(parent);
+        // A line is a frame one pixel thick along its run.
+        f->setFrameShape(s.kind == editor::ControlKind::Shape ? QFrame::Box
+                         : s.place.width() == 0              ? QFrame::VLine
+                         : s.place.height() == 0             ? QFrame::HLine
+                                                             : QFrame::Box);
+        // Ruled frames lie under the controls and never take their clicks.
+        f->setAttribute(Qt::WA_TransparentForMouseEvents);
+        w = f;
+        break;
+    }
+    default:
+        if (s.multiline) {
+            auto* m = new ui::WholeLinesEdit(parent);
+            m->setTabChangesFocus(true);
+            editor::LimitTyping(m, s.maxLength);
+            w = m;
+        } else {
+            auto* e = new QLineEdit(parent);
+            // 1 pixel inside the box, as in the grids' cells, instead of the box's own 2: a
+            // month "12" fills the 225-twip month boxes.
+            e->setTextMargins(-1, 0, -1, 0);
+            editor::LimitTyping(e, s.maxLength);
+            if (s.right)
+                e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            // A value too long for its box shows whole in the tooltip.
+            ui::ShowFromStart(e, true);
+            w = e;
+        }
+        break;
+    }
+    return w;
+}
+
+// What every control takes from its line of the table: name, print tag, column as tooltip, place in
+// twips, font, and whether it is shown, enabled and behind the others.
+void DressControl(QWidget* w, const editor::ControlEntry& s)
+{
+    w->setObjectName(s.objectName());
+    w->setProperty("tag", s.tag);
+    if (!s.column.isEmpty())
+        w->setToolTip(s.column);
+    else if (!s.tooltip.isEmpty())
+        w->setToolTip(s.tooltip);
+    if (s.kind == editor::ControlKind::Line)
+        ui::SetTwipsGeometry(w, s.place.adjusted(0, 0, s.place.width() == 0 ? 15 : 0,
+                                                 s.place.height() == 0 ? 15 : 0));
+    else
+        ui::SetTwipsGeometry(w, s.place);
+    // Every control carries its font itself: under the page's style sheet the page's font
+    // does not reach its children.
+    QFont f(s.fontName);
+    f.setPointSizeF(s.fontSize);
+    f.setBold(s.fontBold);
+    w->setFont(f);
+    if (s.hidden || s.kind == editor::ControlKind::List)
+        w->hide();
+    if (s.disabled)
+        w->setEnabled(false);
+    if (s.kind == editor::ControlKind::Shape || s.kind == editor::ControlKind::Line)
+        w->lower();
+}
+
+} // namespace
+
 void NewTab::buildPages()
 {
     const auto& entries = editor::FormControls();
@@ -253,107 +370,8 @@ void NewTab::buildPages()
             if (!s.parent.isEmpty())
                 if (QWidget* p = control(s.parent))
                     parent = p;
-            QWidget* w = nullptr;
-            switch (s.kind) {
-            case editor::ControlKind::Frame: {
-                auto* g = new QGroupBox(s.caption, parent);
-                w = g;
-                break;
-            }
-            case editor::ControlKind::Label: {
-                auto* l = new QLabel(s.caption, parent);
-                l->setWordWrap(s.place.height() > 300);
-                // A caption written downwards, one character a line: the line-break rules would keep
-                // "︵层︶" on one line, wider than the column.
-                if (l->wordWrap() && s.place.width() < 2 * s.fontSize * 20) {
-                    QStringList down;
-                    for (const QChar c : s.caption)
-                        if (!c.isSpace())
-                            down << QString(c);
-                    l->setText(down.join(u'\n'));
-                }
-                if (s.center)
-                    l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-                else if (s.right)
-                    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                w = l;
-                break;
-            }
-            case editor::ControlKind::Button:
-                w = new QPushButton(s.caption, parent);
-                break;
-            case editor::ControlKind::List:
-                w = new QListWidget(parent);
-                break;
-            case editor::ControlKind::Grid:
-                w = new QTableWidget(parent);
-                break;
-            case editor::ControlKind::CheckBox:
-            case editor::ControlKind::GroupMember:
-                w = new QCheckBox(s.caption, parent);
-                break;
-            case editor::ControlKind::CodeCombo: {
-                auto* c = new QComboBox(parent);
-                c->setEditable(false);
-                w = c;
-                break;
-            }
-            case editor::ControlKind::Shape:
-            case editor::ControlKind::Line: {
-                auto* f = new QFrame(parent);
-                // A line is a frame one pixel thick along its run.
-                f->setFrameShape(s.kind == editor::ControlKind::Shape ? QFrame::Box
-                                 : s.place.width() == 0              ? QFrame::VLine
-                                 : s.place.height() == 0             ? QFrame::HLine
-                                                                     : QFrame::Box);
-                // Ruled frames lie under the controls and never take their clicks.
-                f->setAttribute(Qt::WA_TransparentForMouseEvents);
-                w = f;
-                break;
-            }
-            default:
-                if (s.multiline) {
-                    auto* m = new ui::WholeLinesEdit(parent);
-                    m->setTabChangesFocus(true);
-                    editor::LimitTyping(m, s.maxLength);
-                    w = m;
-                } else {
-                    auto* e = new QLineEdit(parent);
-                    // 1 pixel inside the box, as in the grids' cells, instead of the box's own 2: a
-                    // month "12" fills the 225-twip month boxes.
-                    e->setTextMargins(-1, 0, -1, 0);
-                    editor::LimitTyping(e, s.maxLength);
-                    if (s.right)
-                        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                    // A value too long for its box shows whole in the tooltip.
-                    ui::ShowFromStart(e, true);
-                    w = e;
-                }
-                break;
-            }
-            w->setObjectName(s.objectName());
-            w->setProperty("tag", s.tag);
-            if (!s.column.isEmpty())
-                w->setToolTip(s.column);
-            else if (!s.tooltip.isEmpty())
-                w->setToolTip(s.tooltip);
-            if (s.kind == editor::ControlKind::Line)
-                ui::SetTwipsGeometry(w, s.place.adjusted(0, 0, s.place.width() == 0 ? 15 : 0,
-                                                         s.place.height() == 0 ? 15 : 0));
-            else
-                ui::SetTwipsGeometry(w, s.place);
-            // Every control carries its font itself: under the page's style sheet the page's font
-            // does not reach its children.
-            QFont f(s.fontName);
-            f.setPointSizeF(s.fontSize);
-            f.setBold(s.fontBold);
-            w->setFont(f);
-            if (s.hidden || s.kind == editor::ControlKind::List)
-                w->hide();
-            if (s.disabled)
-                w->setEnabled(false);
-            if (s.kind == editor::ControlKind::Shape || s.kind == editor::ControlKind::Line)
-                w->lower();
+            QWidget* w = NewControl(s, parent);
+            DressControl(w, s);
             controls_[s.objectName()] = w;
         }
     }

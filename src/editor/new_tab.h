@@ -46,9 +46,7 @@ public:
     void Form_Resize();
     void Tab1_Click();
     void VScroll1_Change();
-    void VScroll1_Scroll() { VScroll1_Change(); }
     void HScroll1_Change();
-    void HScroll1_Scroll() { HScroll1_Change(); }
     void TEMPPIC_MouseDown();
     void TEMPPIC_MouseMove(int x);
     void TEMPPIC_MouseUp(int x);
@@ -135,25 +133,12 @@ public:
     void Combo5_Click(int index);
     void Kn2Data_GotFocus(int index);
     void Kn3Data_GotFocus(int index);
-    void Kn2Data_LostFocus(int) {}
-    void Kn3Data_LostFocus(int) {}
     void Command4_Click();
     void Command5_Click();
     void List1_Click();
     void List2_Click();
     void List1_LostFocus();
     void List2_LostFocus();
-    void Check11_Click(int member);
-    void Check12_Click(int member);
-    void Check13_Click(int member);
-    void Check14_Click(int member);
-    void Check15_Click(int member);
-    void Check16_Click(int member);
-    void Check17_Click(int member);
-    void Check18_Click(int member);
-    void Check19_Click(int member);
-    void Check20_Click(int member);
-    void Check21_Click(int member);
     void SetExclusiveCheck(const std::vector<QCheckBox*>& group, int member, int hiddenBox);
 
     // The question about unsaved changes that closing asks: Yes saves (and answers false when that
@@ -210,9 +195,7 @@ public:
     bool FieldsLoading = false;
 
     // Geometry in twips, as the layout rules read and write it.
-    QRect pic3Twips() const { return pic3_; }
     QRect pic1Twips() const { return pic1_; }
-    QRect tempPicTwips() const { return tempPic_; }
     QPoint pageOrigin(int page) const { return pageOrigins_[static_cast<size_t>(page)]; }
 
 protected:
@@ -226,7 +209,6 @@ private:
     void buildFrame();
     void buildPages();
     void fillPickLists();
-    void applyGeometry();
     void placePage(int page);
     editor::FrameInputs frameInputs() const;
 
@@ -260,6 +242,7 @@ private:
     void wheelAt(QPointF pos, QPoint angleDelta);
 
     // Loading.
+    class PagesTarget; // the pages as the load rules fill them
     void loadFailed(const std::exception& e);
     // Takes the removed registrations off the status panel's count of the list.
     void listRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);

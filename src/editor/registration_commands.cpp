@@ -199,6 +199,35 @@ bool ValidateRegistrationForm()
     return true;
 }
 
+// What the save writes: the pages' boxes by table, the boundary strings of both grids with the
+// mining right's extent, the phone's two boxes, and where the registration is stored now.
+static editor::RegistrationWrite PagesToWrite(NewTab& tab, const QString& n)
+{
+    auto& v = myvbs::vars;
+    editor::RegistrationWrite w;
+    w.storedNumber = editor::StoredRegNumber(tab.listTree().tree(), v.CurrentRegNumber);
+    w.kindTable = tab.StoredKindTable();
+    w.loadedDigest = w.storedNumber.isEmpty() ? QByteArray() : tab.LoadedDigest();
+    w.number = n;
+    // A boundary without corners stores the extent 0, never the extent of the registration saved before.
+    v.RightsExtent = {};
+    if (const auto& toString = editor::Services().GridToCoordString) {
+        w.rightsString = toString(tab, 0);
+        w.calcString = toString(tab, 1);
+    }
+    w.registration = SaveControlsToTable(tab, QStringLiteral("Kn1Data"));
+    w.area = SaveControlsToTable(tab, QStringLiteral("Kn2Data"));
+    w.report = SaveControlsToTable(tab, QStringLiteral("Kn3Data"));
+    w.coordinates = SaveControlsToTable(tab, QStringLiteral("Kn6Data"));
+    w.phoneFirst = editor::BoxText(tab.Kn2Data[9]);
+    w.phoneSecond = editor::BoxText(tab.Kn2Data[10]);
+    const myvbs::CoordExtent& e = v.RightsExtent;
+    w.rightsExtent = {e.LonFrom, e.LonTo, e.LatFrom, e.LatTo};
+    return w;
+}
+
+static void ShowSavedInList(NewTab& tab, const QString& n, bool sameNumber, WaitPointer& wait);
+
 void SaveRegistration()
 {
     NewTab* tab = NewTab::instance();
@@ -227,25 +256,7 @@ void SaveRegistration()
 
     QByteArray savedDigest;
     try {
-        editor::RegistrationWrite w;
-        w.storedNumber = editor::StoredRegNumber(tab->listTree().tree(), v.CurrentRegNumber);
-        w.kindTable = tab->StoredKindTable();
-        w.loadedDigest = w.storedNumber.isEmpty() ? QByteArray() : tab->LoadedDigest();
-        w.number = n;
-        // A boundary without corners stores the extent 0, never the extent of the registration saved before.
-        v.RightsExtent = {};
-        if (const auto& toString = editor::Services().GridToCoordString) {
-            w.rightsString = toString(*tab, 0);
-            w.calcString = toString(*tab, 1);
-        }
-        w.registration = SaveControlsToTable(*tab, QStringLiteral("Kn1Data"));
-        w.area = SaveControlsToTable(*tab, QStringLiteral("Kn2Data"));
-        w.report = SaveControlsToTable(*tab, QStringLiteral("Kn3Data"));
-        w.coordinates = SaveControlsToTable(*tab, QStringLiteral("Kn6Data"));
-        w.phoneFirst = editor::BoxText(tab->Kn2Data[9]);
-        w.phoneSecond = editor::BoxText(tab->Kn2Data[10]);
-        const myvbs::CoordExtent& e = v.RightsExtent;
-        w.rightsExtent = {e.LonFrom, e.LonTo, e.LatFrom, e.LatTo};
+        editor::RegistrationWrite w = PagesToWrite(*tab, n);
         // Asked with the transaction released: another desk's save must not wait on the clerk.
         for (;;) {
             try {
@@ -295,8 +306,15 @@ void SaveRegistration()
     v.CurrentRegNumber = n;
     tab->SetStoredKindTable(QStringLiteral("查明")); // the save has just written its 查明 row under n
     tab->SetLoadedDigest(savedDigest);              // the rows as this save left them
+    ShowSavedInList(*tab, n, sameNumber, wait);
+}
 
-    editor::NavTreeModel& list = tab->listTree();
+// The list after a save: the saved registration's node renamed and its pages read back, or, for a
+// new registration, the new-entry node made its node, a fresh one after it, and it selected.
+static void ShowSavedInList(NewTab& tab, const QString& n, bool sameNumber, WaitPointer& wait)
+{
+    auto& v = myvbs::vars;
+    editor::NavTreeModel& list = tab.listTree();
     if (!v.NewRegistrationAdded) {
         const int node = list.tree().selected();
         if (!editor::IsRegistrationNode(list.tree(), node))
@@ -308,9 +326,9 @@ void SaveRegistration()
         }
         wait.end();
         if (sameNumber)
-            RefreshAfterSave(*tab);
+            RefreshAfterSave(tab);
         else
-            tab->TvmDataList_NodeClick(); // reloads the renumbered registration, its reserves included
+            tab.TvmDataList_NodeClick(); // reloads the renumbered registration, its reserves included
         v.CurrentRegNumber = n;
         return;
     }
@@ -328,8 +346,8 @@ void SaveRegistration()
         }
     }
     list.select(node);
-    tab->Command2->setEnabled(true);
-    tab->Command3->setEnabled(true);
+    tab.Command2->setEnabled(true);
+    tab.Command3->setEnabled(true);
 }
 
 void DeleteRegistration()

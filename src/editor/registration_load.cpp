@@ -6,6 +6,7 @@
 #include "field_helpers.h"
 #include "form_table.h"
 #include "form_widgets.h"
+#include "load_rules.h"
 #include "main_window_port.h"
 #include "messages.h"
 #include "nav_tree.h"
@@ -33,18 +34,7 @@
 
 namespace {
 
-// The date columns of each table: the index of their year box.
-constexpr int kKn1Dates[] = {3, 10, 16, 22};
-constexpr int kKn2Dates[] = {14};
-constexpr int kKn3Dates[] = {1, 4, 18, 25, 31};
-constexpr int kGradeBoxes[] = {69, 70, 71, 77, 78, 79, 85, 86, 87};
-
 const QString kLockedNote = QStringLiteral("（该登记未能完整读取，页面已锁定，不能保存，以免覆盖库内数据。）");
-
-db::Recordset ReadRow(const QString& table, const QString& number)
-{
-    return editor::ReadRegistrationRow(*MAINBAS::vars.AdoConn, table, number);
-}
 
 // Sets a box's text unless it shows it already: a load sets each box once.
 void SetChangedBoxText(QWidget* box, const QString& text)
@@ -192,6 +182,82 @@ void NewTab::ShowListedCount()
     main->setStatusText(3, editor::RecordCountText(listedCount_));
 }
 
+// The editor's pages as a load fills them: a box is set only when its text changes.
+class NewTab::PagesTarget : public editor::LoadTarget {
+public:
+    PagesTarget(NewTab& tab, bool refresh) : tab_(tab), refresh_(refresh) {}
+
+    QString box(const QString& array, int index) const override { return editor::BoxText(boxOf(array, index)); }
+    void setBox(const QString& array, int index, const QString& text) override
+    {
+        SetChangedBoxText(boxOf(array, index), text);
+    }
+    void splitDate(const QString& array, int yearIndex, const QString& stored) override
+    {
+        tab_.splitDate(array, yearIndex, stored);
+    }
+    void selectCombo(const editor::ControlEntry& combo, const QString& code) override
+    {
+        const auto& combos = combo.array == QStringLiteral("Combo1") ? tab_.Combo1 : tab_.Combo5;
+        myvbs::SelectComboByCode(combos[static_cast<size_t>(combo.index)], code);
+    }
+    void tickGroup(const QString& group, const std::vector<const editor::ControlEntry*>&, const QString& stored) override
+    {
+        myvbs::TickCheckBoxByCaptionOrTag(tab_.CheckGroups.at(group), stored);
+    }
+    std::optional<QString> loadGrid(int grid, const QString& stored) override
+    {
+        auto& services = editor::Services();
+        QString& ringText = myvbs::vars.GridCoordText;
+        ringText = stored.isEmpty() || !services.CoordStringToRingText ? QString() : services.CoordStringToRingText(stored);
+        if (services.InitAreaGrid)
+            services.InitAreaGrid(tab_, grid);
+        if (!services.CoordStringToRingText)
+            return std::nullopt;
+        return ringText;
+    }
+    bool loadsChoices() const override { return !refresh_; }
+
+    // The rows into the pages, with what only the editor shows beside them: the kind table the
+    // registration is stored under, the reserves table and the sketch map.
+    void load(const QString& n, const editor::StoredRows& rows, editor::LoadSteps& step)
+    {
+        // 登记: without its row nothing more is loaded.
+        if (rows.registration.empty())
+            return;
+        editor::LoadTableRow(QString::fromUtf8(editor::kRegistrationBoxes), rows.registration, *this, step);
+        if (rows.area.empty())
+            step([&] { tab_.storedKindTable_ = editor::KindTableOf(*MAINBAS::vars.AdoConn, n); });
+        else
+            tab_.storedKindTable_ = QStringLiteral("查明");
+        if (!rows.area.empty())
+            editor::LoadTableRow(QString::fromUtf8(editor::kAreaBoxes), rows.area, *this, step);
+        if (!rows.report.empty())
+            editor::LoadTableRow(QString::fromUtf8(editor::kReportBoxes), rows.report, *this, step);
+        auto& services = editor::Services();
+        if (services.LoadReserveTable && !refresh_)
+            step([&] { services.LoadReserveTable(tab_, n); });
+        if (!rows.coords.empty()) {
+            editor::LoadTableRow(QString::fromUtf8(editor::kCoordinateBoxes), rows.coords, *this, step);
+            if (services.PaintSketchMap && !refresh_)
+                step([&] { services.PaintSketchMap(tab_, 3); });
+        }
+    }
+
+private:
+    QWidget* boxOf(const QString& array, int index) const
+    {
+        const auto& boxes = array == QStringLiteral("Kn1Data")   ? tab_.Kn1Data
+                            : array == QStringLiteral("Kn2Data") ? tab_.Kn2Data
+                            : array == QStringLiteral("Kn3Data") ? tab_.Kn3Data
+                                                                 : tab_.Kn6Data;
+        return boxes[static_cast<size_t>(index)];
+    }
+
+    NewTab& tab_;
+    const bool refresh_;
+};
+
 void NewTab::OutDataMove(int32_t& /*listIndex*/)
 {
     loadFailed_ = false;
@@ -215,13 +281,8 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
     std::optional<db::ReadTransaction> reading;
     if (MAINBAS::vars.AdoConn)
         reading.emplace(*MAINBAS::vars.AdoConn);
-    const auto read = [&](const char* table) {
-        db::Recordset rs;
-        step([&] { rs = ReadRow(QString::fromUtf8(table), n); });
-        return rs;
-    };
     // The rows are read before the pages are cleared, so that a box the load fills is set once.
-    db::Recordset registration, area, report, coords;
+    editor::StoredRows rows;
     // In the same read transaction as the rows: the digest the save compares is of what the pages
     // show. A refresh keeps the one the save took of the rows it wrote, which the pages hold.
     if (!refresh)
@@ -229,17 +290,14 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
     if (n != QStringLiteral("...")) {
         if (!refresh && MAINBAS::vars.AdoConn)
             step([&] { loadedDigest_ = editor::RegistrationDigest(*MAINBAS::vars.AdoConn, n); });
-        registration = read("登记");
-        if (!registration.empty()) {
-            area = read("查明");
-            report = read("报告");
-            coords = read("坐标");
-        }
+        rows = editor::ReadStoredRows(*MAINBAS::vars.AdoConn, n, step);
     }
     storedKindTable_.clear();
     storedDates_.clear();
     if (!refresh)
-        step([&] { ClearPageBoxes(*this, {!registration.empty(), !area.empty(), !report.empty(), !coords.empty()}); });
+        step([&] {
+            ClearPageBoxes(*this, {!rows.registration.empty(), !rows.area.empty(), !rows.report.empty(), !rows.coords.empty()});
+        });
     Command2->setEnabled(true);
     Command3->setEnabled(true);
     if (n == QStringLiteral("...")) {
@@ -257,104 +315,7 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
         bool& flag;
         ~LoadingEnds() { flag = false; }
     } loadingEnds{FieldsLoading};
-    // A box is set only when its text changes; one whose field cannot be read is left empty.
-    const auto fillBoxes = [&](const std::vector<QWidget*>& boxes, const db::Recordset& rs) {
-        for (QWidget* box : boxes)
-            step([&] {
-                QString text;
-                try {
-                    const KCUTIL::Field f = KCUTIL::FieldOf(rs, box->toolTip());
-                    text = KCUTIL::FieldValueToText(f.type, f);
-                } catch (...) {
-                    SetChangedBoxText(box, QString());
-                    throw;
-                }
-                SetChangedBoxText(box, text);
-            });
-    };
-    const auto splitDates = [&](const QString& array, const std::vector<QWidget*>& boxes, const auto& yearIndexes,
-                                const db::Recordset& rs) {
-        for (int year : yearIndexes)
-            step([&] {
-                const QString stored = KCUTIL::FieldText(rs, boxes[static_cast<size_t>(year)]->toolTip());
-                if (!stored.isEmpty())
-                    splitDate(array, year, stored);
-            });
-    };
-    const auto selectCombos = [&](const std::vector<QComboBox*>& combos, const db::Recordset& rs) {
-        if (refresh)
-            return;
-        for (QComboBox* combo : combos)
-            step([&] { myvbs::SelectComboByCode(combo, KCUTIL::FieldText(rs, combo->toolTip())); });
-    };
-
-    // 登记: without its row nothing more is loaded.
-    if (registration.empty())
-        return;
-    fillBoxes(Kn1Data, registration);
-    splitDates(QStringLiteral("Kn1Data"), Kn1Data, kKn1Dates, registration);
-
-    if (area.empty())
-        step([&] { storedKindTable_ = editor::KindTableOf(*MAINBAS::vars.AdoConn, n); });
-    else
-        storedKindTable_ = QStringLiteral("查明");
-    if (!area.empty()) {
-        fillBoxes(Kn2Data, area);
-        // The report's copy of the explorer, as the box's own change would set it.
-        SetChangedBoxText(Kn3Data[38], editor::BoxText(Kn2Data[2]));
-        step([&] {
-            const QString phone = KCUTIL::FieldText(area, QStringLiteral("电话号码"));
-            if (phone.isEmpty())
-                return;
-            const editor::PhoneParts parts = editor::SplitPhone(phone);
-            SetChangedBoxText(Kn2Data[9], parts.first);
-            SetChangedBoxText(Kn2Data[10], parts.second);
-        });
-        for (int i : kGradeBoxes)
-            step([&] {
-                QWidget* box = Kn2Data[static_cast<size_t>(i)];
-                SetChangedBoxText(box, editor::RoundGradeText(editor::BoxText(box)));
-            });
-        splitDates(QStringLiteral("Kn2Data"), Kn2Data, kKn2Dates, area);
-        selectCombos(Combo5, area);
-        for (int g = 11; g <= 21 && !refresh; ++g)
-            step([&] {
-                const auto& group = CheckGroups.at(QStringLiteral("Check%1").arg(g));
-                myvbs::TickCheckBoxByCaptionOrTag(group, KCUTIL::FieldText(area, group.front()->toolTip()));
-            });
-    }
-
-    if (!report.empty()) {
-        fillBoxes(Kn3Data, report);
-        selectCombos(Combo1, report);
-        splitDates(QStringLiteral("Kn3Data"), Kn3Data, kKn3Dates, report);
-    }
-
-    auto& services = editor::Services();
-    if (services.LoadReserveTable && !refresh)
-        step([&] { services.LoadReserveTable(*this, n); });
-
-    if (!coords.empty()) {
-        fillBoxes(Kn6Data, coords);
-        const char* columns[] = {"矿权坐标", "计算坐标"};
-        for (int grid = 0; grid < 2 && !refresh; ++grid)
-            step([&] {
-                const QString column = QString::fromUtf8(columns[grid]);
-                const KCUTIL::Field f = KCUTIL::FieldOf(coords, column);
-                const QString stored = f.value.isNull() ? QString() : KCUTIL::FieldText(f);
-                v.GridCoordText = stored.isEmpty() || !services.CoordStringToRingText
-                                      ? QString()
-                                      : services.CoordStringToRingText(stored);
-                if (services.InitAreaGrid)
-                    services.InitAreaGrid(*this, grid);
-                if (services.CoordStringToRingText)
-                    if (const QString problem = editor::LostBoundaryProblem(column, stored, v.GridCoordText);
-                        !problem.isEmpty())
-                        throw std::runtime_error(problem.toStdString());
-            });
-        if (services.PaintSketchMap && !refresh)
-            step([&] { services.PaintSketchMap(*this, 3); });
-    }
+    PagesTarget(*this, refresh).load(n, rows, step);
 }
 
 void editor::RefreshSavedRegistration(NewTab& tab)

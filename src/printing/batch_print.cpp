@@ -66,23 +66,32 @@ void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages
     if (!MAINBAS::PreparePaperForPrinting())
         return;
     QStringList leftOut;
-    QString lastPrinted;
-    // Each registration read for the printout becomes the current one while it prints.
-    const QString shownBefore = myvbs::vars.CurrentRegNumber;
+    QString lastRead;
     int done = 0;
     bool stopped = false;
     MAINBAS::PrintOutcome outcome = MAINBAS::PrintOutcome::Printed;
-    const bool printed = MAINBAS::RunPrintCommand([&] {
+    // However the run ends, the paper is put back and the editor, left alone until then, shows the
+    // last registration read.
+    const auto endRun = [&] {
+        KCUTIL::RestorePrinterPaper();
+        if (hooks.ended)
+            hooks.ended();
+        if (hooks.shown && !lastRead.isEmpty())
+            hooks.shown(lastRead);
+    };
+    const auto printAll = [&] {
         bool reported = false;
         for (int i = 0; i < numbers.size(); ++i) {
             if (hooks.progress && !hooks.progress(i + 1, static_cast<int>(numbers.size()), numbers[i])) {
                 stopped = true;
                 break;
             }
-            // A registration's load and printouts read one state of the file, its lock taken once.
+            // A registration's load and printouts read one state of the file, its lock taken once, on
+            // the connection the form reads through.
             std::optional<db::ReadTransaction> reading;
-            if (MAINBAS::vars.AdoConn)
-                reading.emplace(*MAINBAS::vars.AdoConn);
+            if (db::Connection* conn = form.job().conn)
+                reading.emplace(*conn);
+            lastRead = numbers[i];
             if (!hooks.load(numbers[i])) {
                 leftOut << numbers[i];
                 continue;
@@ -94,19 +103,17 @@ void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages
                 return one; // a refusal does not depend on the registration: the batch ends
             else
                 ++done;
-            lastPrinted = numbers[i];
         }
         return reported ? MAINBAS::PrintOutcome::Reported : MAINBAS::PrintOutcome::Printed;
-    }, &outcome);
-    KCUTIL::RestorePrinterPaper();
-    if (hooks.ended)
-        hooks.ended();
-    if (hooks.shown) {
-        if (!lastPrinted.isEmpty())
-            hooks.shown(lastPrinted);
-        else
-            myvbs::vars.CurrentRegNumber = shownBefore; // the registration the editor still shows
+    };
+    bool printed = false;
+    try {
+        printed = MAINBAS::RunPrintCommand(printAll, &outcome);
+    } catch (...) {
+        endRun();
+        throw;
     }
+    endRun();
     if (!printed && outcome != MAINBAS::PrintOutcome::Reported)
         return;
     // A stopped batch says how far it came; stopped before the first registration, nothing was printed

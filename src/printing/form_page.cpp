@@ -300,7 +300,7 @@ void PrintFormPage(printer::Surface& target, FormSource& form, const std::vector
     if (isCoordinatesPage)
         PrintCoordinateContinuation(target, form);
     if (pageIndex == 2)
-        PrintReserveTable(target);
+        PrintReserveTable(target, form.job());
     target.endDoc();
     target.setLineWidth(savedWidth);
 }

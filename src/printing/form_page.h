@@ -44,7 +44,8 @@ void PrintCoordinateGrids(printer::Surface& target, FormSource& form);
 void PrintCoordinateContinuation(printer::Surface& target, FormSource& form);
 // Continuation pages the coordinates page is followed by for grids of these row counts (below the header).
 int ContinuationPageCount(int rows0, int rows1);
-// The reserves table of the second page, read from the database; ends the job.
-void PrintReserveTable(printer::Surface& target);
+// The reserves table of the second page, read from the job's connection for its registration; ends
+// the job.
+void PrintReserveTable(printer::Surface& target, const PrintJob& job);
 
 } // namespace Module_PrintTable

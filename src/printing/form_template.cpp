@@ -1,8 +1,11 @@
 #include "form_template.h"
 
 #include "form_table.h"
+#include "program_state.h"
 
 namespace Module_PrintTable {
+
+PrintJob FormSource::job() const { return {MAINBAS::vars.AdoConn.get(), myvbs::vars.CurrentRegNumber}; }
 
 namespace {
 

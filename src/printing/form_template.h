@@ -1,11 +1,15 @@
 #pragma once
 // The registration form as the printer reads it: the controls of the editor's pages from the
 // editor's control table (place, kind, container, tag, font, alignment), and their values through a
-// small source (the open editor's in editor_form_source.h; tests replace it).
+// small source (the open editor's in editor_form_source.h, a registration's stored rows in
+// stored_form.h; tests replace it).
 #include <QRect>
 #include <QString>
 #include <vector>
 
+namespace db {
+class Connection;
+}
 namespace printer {
 class Surface;
 }
@@ -35,10 +39,20 @@ struct PrintControl {
 // The print template: every control of the four pages in the form's order.
 const std::vector<PrintControl>& FormTemplate();
 
+// The print job around a form: the connection the form reads through and the registration it
+// shows. The reserves table beside the form reads them; without a connection it prints no rows.
+struct PrintJob {
+    db::Connection* conn = nullptr;
+    QString regNumber;
+};
+
 // What the printing reads of the open editor.
 class FormSource {
 public:
     virtual ~FormSource() = default;
+    // The job of the registration the form shows; by default the editor's: the program's connection
+    // and the registration it shows.
+    virtual PrintJob job() const;
     // Text of a box or combo; a multi-line box's breaks as CR LF.
     virtual QString text(const PrintControl& c) const = 0;
     // A check box: 0 unticked, 1 ticked, 2 grey; an option button: 1 when it is on.

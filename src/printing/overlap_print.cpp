@@ -9,8 +9,6 @@
 #include "print_surface.h"
 #include "print_table.h"
 #include "printout_lookups.h"
-#include "program_state.h"
-#include "reserve_context.h"
 #include "text_rules.h"
 
 #include <array>
@@ -166,14 +164,13 @@ bool PrintOverlapList(printer::Surface& target, db::Connection& conn, const QStr
 
 void RegisterOverlapPrinter()
 {
-    reserves::SetOverlapPrinter([] {
-        if (!MAINBAS::vars.AdoConn) {
+    reserves::SetOverlapPrinter([](const reserves::OverlapJob& job) {
+        if (!job.conn) {
             PrintoutErrors errors;
             errors.report(platform::err::kConnectionUnusable, platform::msg::ConnectionUnusable());
             return false;
         }
-        return PrintOverlapList(printer::Current(), *MAINBAS::vars.AdoConn, myvbs::vars.CurrentRegNumber,
-                                reserves::vars.DeductAreaNumber, reserves::vars.DeductClassNumber);
+        return PrintOverlapList(printer::Current(), *job.conn, job.regNumber, job.area, job.cls);
     });
 }
 

@@ -28,7 +28,8 @@ void PrintOverlapRows(printer::Surface& target, db::Connection& conn, const QStr
 bool PrintOverlapList(printer::Surface& target, db::Connection& conn, const QString& regNumber,
                       const QString& deductAreaNumber, const QString& deductClassNumber);
 
-// Installs PrintOverlapList on the program's printer and connection as the overlap viewer's printer.
+// Installs PrintOverlapList on the program's printer as the overlap viewer's printer; the viewer
+// passes the connection, registration and key.
 void RegisterOverlapPrinter();
 
 } // namespace Module_PrintTable

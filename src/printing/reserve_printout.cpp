@@ -1,15 +1,14 @@
 #include "form_page.h"
 #include "print_surface.h"
 #include "print_table.h"
-#include "program_state.h"
 #include "reserve_table_print.h"
 
 namespace Module_PrintTable {
 
-// The second page's table of the registration the editor shows, from the program's database.
-void PrintReserveTable(printer::Surface& target)
+// The second page's table of the job's registration, from the connection the form reads through.
+void PrintReserveTable(printer::Surface& target, const PrintJob& job)
 {
-    if (MAINBAS::vars.AdoConn && !PrintReserveTable(target, *MAINBAS::vars.AdoConn, myvbs::vars.CurrentRegNumber))
+    if (job.conn && !PrintReserveTable(target, *job.conn, job.regNumber))
         state.PrintoutError = true;
     target.endDoc();
 }

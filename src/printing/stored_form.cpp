@@ -8,6 +8,7 @@
 #include "file_helpers.h"
 #include "form_table.h"
 #include "input_rules.h"
+#include "load_rules.h"
 #include "program_state.h"
 #include "stored_values.h"
 #include "ring_text_loading.h"
@@ -21,10 +22,7 @@ namespace Module_PrintTable {
 
 namespace {
 
-const QString kKn1 = QStringLiteral("Kn1Data");
 const QString kKn2 = QStringLiteral("Kn2Data");
-const QString kKn3 = QStringLiteral("Kn3Data");
-const QString kKn6 = QStringLiteral("Kn6Data");
 
 // The form's controls by object name.
 const QHash<QString, const editor::ControlEntry*>& Controls()
@@ -125,134 +123,83 @@ const QStringList& StoredFormSource::comboItems(const QString& name)
     return *it;
 }
 
+// The form kept as texts, ticks and grids as the load rules fill it.
+class StoredFormSource::Filler : public editor::LoadTarget {
+public:
+    explicit Filler(StoredFormSource& form) : form_(form) {}
+
+    QString box(const QString& array, int index) const override { return form_.box(array, index); }
+    void setBox(const QString& array, int index, const QString& text) override { form_.setBox(Member(array, index), text); }
+    void splitDate(const QString& array, int yearIndex, const QString& stored) override
+    {
+        const editor::DateParts parts = editor::SplitStoredDate(stored);
+        setBox(array, yearIndex, parts.year);
+        setBox(array, yearIndex + 1, parts.month);
+        setBox(array, yearIndex + 2, parts.day);
+    }
+    // The combo shows the item of the stored code, and choosing it writes the boxes behind it.
+    void selectCombo(const editor::ControlEntry& combo, const QString& code) override
+    {
+        const QStringList& items = form_.comboItems(combo.objectName());
+        const int index = myvbs::FindComboItemByCode(items, combo.column, code);
+        if (index < 0)
+            return;
+        form_.texts_.insert(combo.objectName(), items[index]);
+        for (const editor::BoxWrite& w : editor::ComboClickEffect(combo.array, combo.index, items[index]).writes)
+            setBox(w.array, w.index, w.text);
+    }
+    // The group ticks the member of the stored text and keeps that member's tag in its hidden box.
+    void tickGroup(const QString& group, const std::vector<const editor::ControlEntry*>& members,
+                   const QString& stored) override
+    {
+        QStringList captions, tags;
+        for (const editor::ControlEntry* m : members) {
+            captions << m->caption;
+            tags << m->tag;
+        }
+        const int index = myvbs::FindCheckBoxByCaptionOrTag(captions, tags, stored);
+        if (index < 0)
+            return;
+        form_.values_.insert(members[static_cast<size_t>(index)]->objectName(), 1);
+        setBox(kKn2, editor::GroupHiddenBox(group), tags[index].trimmed());
+    }
+    // A grid whose boundary loads no rows keeps its rows and mark of the registration before.
+    std::optional<QString> loadGrid(int grid, const QString& stored) override
+    {
+        const auto g = static_cast<size_t>(grid);
+        const QString ringText = stored.isEmpty() ? QString() : KCUTIL::CoordStringToRingText(stored);
+        if (std::optional<coords::RingTextLoad> loaded = coords::ParseRingText(ringText)) {
+            form_.grids_[g].rowCount = loaded->rowCount;
+            form_.grids_[g].rows = std::move(loaded->rows);
+            form_.degrees_[g] = loaded->degrees;
+        }
+        return ringText;
+    }
+
+private:
+    StoredFormSource& form_;
+};
+
+PrintJob StoredFormSource::job() const { return {&conn_, number_}; }
+
 bool StoredFormSource::load(const QString& n)
 {
-    myvbs::vars.CurrentRegNumber = n;
+    number_ = n;
     texts_.clear();
     values_.clear();
     grids_ = {};
     editor::LoadSteps step(ShowLoadError);
     {
         const db::ReadTransaction reading(conn_);
-        const auto read = [&](const char* table) {
-            db::Recordset rs;
-            step([&] { rs = editor::ReadRegistrationRow(conn_, QString::fromUtf8(table), n); });
-            return rs;
-        };
-        db::Recordset registration = read("登记"), area, report, coords;
-        if (!registration.empty()) {
-            area = read("查明");
-            report = read("报告");
-            coords = read("坐标");
-        }
-        // Every box of a table shows its column's display text; one whose column cannot be read is empty.
-        const auto fillBoxes = [&](const QString& array, const db::Recordset& rs) {
-            for (const editor::ControlEntry* s : editor::ArrayMembers(array))
-                step([&] {
-                    QString text;
-                    try {
-                        const KCUTIL::Field f = KCUTIL::FieldOf(rs, s->column);
-                        text = KCUTIL::FieldValueToText(f.type, f);
-                    } catch (...) {
-                        setBox(s->objectName(), QString());
-                        throw;
-                    }
-                    setBox(s->objectName(), text);
-                });
-        };
-        // A stored date text stands split in its three boxes.
-        const auto splitDates = [&](const QString& array, const db::Recordset& rs) {
-            for (const editor::ControlEntry* s : editor::ArrayMembers(array))
-                if (s->kind == editor::ControlKind::DateYear)
-                    step([&] {
-                        const QString stored = KCUTIL::FieldText(rs, s->column);
-                        if (stored.isEmpty())
-                            return;
-                        const editor::DateParts parts = editor::SplitStoredDate(stored);
-                        setBox(Member(array, s->index), parts.year);
-                        setBox(Member(array, s->index + 1), parts.month);
-                        setBox(Member(array, s->index + 2), parts.day);
-                    });
-        };
-        // A combo shows the item of the stored code, and choosing it writes the boxes behind it.
-        const auto selectCombos = [&](const QString& array, const db::Recordset& rs) {
-            for (const editor::ControlEntry* s : editor::ArrayMembers(array))
-                step([&] {
-                    const QString code = KCUTIL::FieldText(rs, s->column);
-                    const QStringList& items = comboItems(s->objectName());
-                    const int index = myvbs::FindComboItemByCode(items, s->column, code);
-                    if (index < 0)
-                        return;
-                    texts_.insert(s->objectName(), items[index]);
-                    for (const editor::BoxWrite& w : editor::ComboClickEffect(array, s->index, items[index]).writes)
-                        setBox(Member(w.array, w.index), w.text);
-                });
-        };
-
-        if (!registration.empty()) {
-            fillBoxes(kKn1, registration);
-            splitDates(kKn1, registration);
-        }
-        if (!area.empty()) {
-            fillBoxes(kKn2, area);
-            // The report's copy of the explorer follows the cover.
-            setBox(Member(kKn3, 38), box(kKn2, 2));
-            step([&] {
-                const QString phone = KCUTIL::FieldText(area, QStringLiteral("电话号码"));
-                if (phone.isEmpty())
-                    return;
-                const editor::PhoneParts parts = editor::SplitPhone(phone);
-                setBox(Member(kKn2, 9), parts.first);
-                setBox(Member(kKn2, 10), parts.second);
-            });
-            for (const editor::ControlEntry* s : editor::ArrayMembers(kKn2))
-                if (s->kind == editor::ControlKind::Grade4)
-                    setBox(s->objectName(), editor::RoundGradeText(box(kKn2, s->index)));
-            splitDates(kKn2, area);
-            selectCombos(QStringLiteral("Combo5"), area);
-            // A single-choice group ticks the member of the stored text and keeps that member's tag.
-            for (int g = 11; g <= 21; ++g)
-                step([&] {
-                    const QString group = QStringLiteral("Check%1").arg(g);
-                    const auto members = editor::ArrayMembers(group);
-                    if (members.empty())
-                        return;
-                    QStringList captions, tags;
-                    for (const editor::ControlEntry* m : members) {
-                        captions << m->caption;
-                        tags << m->tag;
-                    }
-                    const int index = myvbs::FindCheckBoxByCaptionOrTag(captions, tags,
-                                                                        KCUTIL::FieldText(area, members.front()->column));
-                    if (index < 0)
-                        return;
-                    values_.insert(members[static_cast<size_t>(index)]->objectName(), 1);
-                    setBox(Member(kKn2, editor::GroupHiddenBox(group)), tags[index].trimmed());
-                });
-        }
-        if (!report.empty()) {
-            fillBoxes(kKn3, report);
-            selectCombos(QStringLiteral("Combo1"), report);
-            splitDates(kKn3, report);
-        }
-        if (!coords.empty()) {
-            fillBoxes(kKn6, coords);
-            const char* columns[] = {"矿权坐标", "计算坐标"};
-            for (size_t g = 0; g < 2; ++g)
-                step([&] {
-                    const QString column = QString::fromUtf8(columns[g]);
-                    const KCUTIL::Field f = KCUTIL::FieldOf(coords, column);
-                    const QString stored = f.value.isNull() ? QString() : KCUTIL::FieldText(f);
-                    const QString ringText = stored.isEmpty() ? QString() : KCUTIL::CoordStringToRingText(stored);
-                    if (std::optional<coords::RingTextLoad> loaded = coords::ParseRingText(ringText)) {
-                        grids_[g].rowCount = loaded->rowCount;
-                        grids_[g].rows = std::move(loaded->rows);
-                        degrees_[g] = loaded->degrees;
-                    }
-                    if (const QString problem = editor::LostBoundaryProblem(column, stored, ringText); !problem.isEmpty())
-                        throw std::runtime_error(problem.toStdString());
-                });
-        }
+        const editor::StoredRows rows = editor::ReadStoredRows(conn_, n, step);
+        Filler filler(*this);
+        const std::pair<const char*, const db::Recordset*> tables[] = {{editor::kRegistrationBoxes, &rows.registration},
+                                                                       {editor::kAreaBoxes, &rows.area},
+                                                                       {editor::kReportBoxes, &rows.report},
+                                                                       {editor::kCoordinateBoxes, &rows.coords}};
+        for (const auto& [array, rs] : tables)
+            if (!rs->empty())
+                editor::LoadTableRow(QString::fromUtf8(array), *rs, filler, step);
     }
     for (size_t g = 0; g < 2; ++g)
         if (degrees_[g])

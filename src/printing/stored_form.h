@@ -1,8 +1,7 @@
 #pragma once
 // The registration form as stored: what the editor's pages show once a registration is loaded,
-// worked out from its rows through the form's control table (the same bound columns, date, phone
-// and grade rules, code-list choices, single-choice groups and coordinate grids the editor's load
-// applies), without filling any widget. Batch printing prints from it.
+// worked out from its rows through the load rules the editor's load applies (load_rules.h), without
+// filling any widget or touching the editor. Batch printing prints from it.
 #include "coord_rows.h"
 #include "form_template.h"
 
@@ -25,10 +24,12 @@ public:
     // rows keeps the mark (and its headings) of the registration before, as the editor's grid does.
     void setCoordinateDegrees(int grid, bool degrees);
 
-    // Reads registration `number` and makes it CurrentRegNumber, as the editor's load does. False when
+    // Reads registration `number`, which the job then prints; the editor is left alone. False when
     // a part of it could not be read: each such error is shown, the columns missing from its tables
     // gathered into one box at the end.
     bool load(const QString& number);
+    // The connection it reads through and the registration last loaded.
+    PrintJob job() const override;
 
     QString text(const PrintControl& c) const override;
     int value(const PrintControl& c) const override;
@@ -40,6 +41,7 @@ public:
     void drawSketchMap(printer::Surface& target) override;
 
 private:
+    class Filler; // the load rules' target
     struct Grid {
         int rowCount = 2; // heading row, data rows, append row
         coords::CoordRows rows;
@@ -50,6 +52,7 @@ private:
     coords::CoordRows dataRows(int grid) const;
 
     db::Connection& conn_;
+    QString number_;
     QHash<QString, QString> texts_;      // box and combo texts by object name
     QHash<QString, int> values_;         // ticked check boxes by object name
     std::array<Grid, 2> grids_;

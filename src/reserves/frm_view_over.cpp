@@ -86,6 +86,8 @@ void FrmViewOver::Command1_Click(int index)
         return;
     }
     const auto& print = GetOverlapPrinter();
-    if (print && print())
+    const OverlapJob job{MAINBAS::vars.AdoConn.get(), myvbs::vars.CurrentRegNumber, vars.DeductAreaNumber,
+                         vars.DeductClassNumber};
+    if (print && print(job))
         ui::MsgBox(QStringLiteral("输出完毕！"), ui::vbInformation, QString::fromUtf8(kPromptTitle));
 }

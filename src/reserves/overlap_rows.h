@@ -46,9 +46,17 @@ void ChangeOverlapKey(db::Connection& conn, const QString& regNumber, const QStr
 // The viewer's ten cells per row of the key, in 显示序号 order.
 CellRows OverlapViewRows(const db::Connection& conn, const QString& regNumber, const QString& area, const QString& cls);
 
+// What the overlap printout prints: the key's rows of a registration on a connection (none when no
+// database is open).
+struct OverlapJob {
+    db::Connection* conn = nullptr;
+    QString regNumber;
+    QString area;
+    QString cls;
+};
 // The overlap printout (title, key line, header, the key's rows), filled in by the printing
 // subsystem; answers whether the printout succeeded. Empty until then.
-using OverlapPrinter = std::function<bool()>;
+using OverlapPrinter = std::function<bool(const OverlapJob& job)>;
 void SetOverlapPrinter(OverlapPrinter printer);
 const OverlapPrinter& GetOverlapPrinter();
 

@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 namespace PT = Module_PrintTable;
 using printer::RecordingSurface;
@@ -215,6 +216,44 @@ TEST_F(StoredBatch, PdfWordsStandWhereTheEditorsPagesPutThem)
                     a.yMax == b.yMax)
             << "word " << i << ": " << a.text.toStdString() << " p" << a.page << " (" << a.xMin << "," << a.yMin
             << ") against " << b.text.toStdString() << " p" << b.page << " (" << b.xMin << "," << b.yMin << ")";
+    }
+}
+
+// While a batch prints from the stored rows the editor keeps showing its registration; it shows the
+// last one read once the batch ends, whether it ran through or was broken off by an error.
+TEST_F(StoredBatch, TheEditorIsLeftAloneUntilTheBatchEnds)
+{
+    const QStringList batch = numbers.mid(numbers.size() - 4);
+    for (const bool brokenOff : {false, true}) {
+        SCOPED_TRACE(brokenOff ? "broken off" : "run through");
+        startFrom(numbers.front());
+        RecordingSurface surface;
+        previous = printer::SetCurrent(&surface);
+        if (!brokenOff)
+            dialogs->expectBox(QStringLiteral("输出完毕!"), QStringLiteral("提示"), kInfo);
+        PT::StoredFormSource form(*conn);
+        PT::BatchHooks hooks;
+        hooks.load = [&form](const QString& n) { return form.load(n); };
+        hooks.shown = [this](const QString& n) { tab->LoadSingleRegistration(n); };
+        QStringList shownMeanwhile;
+        hooks.progress = [&](int position, int, const QString&) {
+            shownMeanwhile << myvbs::vars.CurrentRegNumber;
+            if (brokenOff && position == 3)
+                throw std::runtime_error("broken off");
+            return true;
+        };
+        const bool pages[4] = {true, true, true, true};
+        if (brokenOff)
+            EXPECT_THROW(PT::PrintBatch(form, batch, pages, hooks), std::runtime_error);
+        else
+            PT::PrintBatch(form, batch, pages, hooks);
+        printer::SetCurrent(previous);
+        previous = nullptr;
+        EXPECT_EQ(shownMeanwhile.join(u' '), QStringList(shownMeanwhile.size(), numbers.front()).join(u' '));
+        const QString last = brokenOff ? batch[1] : batch.back();
+        EXPECT_EQ(myvbs::vars.CurrentRegNumber, last);
+        EXPECT_EQ(listTexts(), QStringList{last});
+        EXPECT_TRUE(dialogs->allAnswered());
     }
 }
 

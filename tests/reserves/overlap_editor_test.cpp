@@ -399,7 +399,7 @@ TEST_F(OverlapEditorTest, TheViewerListsOneKeysRowsAndPrintsThroughTheHook)
     EXPECT_FALSE(viewer.Command1[0]->isEnabled()) << "no printout until printing provides it";
 
     bool printed = false;
-    reserves::SetOverlapPrinter([&] { return printed; });
+    reserves::SetOverlapPrinter([&](const reserves::OverlapJob&) { return printed; });
     FrmViewOver withPrinter;
     EXPECT_TRUE(withPrinter.Command1[0]->isEnabled());
     withPrinter.Command1_Click(0); // a failed printout says nothing
