@@ -66,18 +66,18 @@ void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages
     if (!MAINBAS::PreparePaperForPrinting())
         return;
     QStringList leftOut;
-    QString lastRead;
+    QString lastPrinted;
     int done = 0;
     bool stopped = false;
     MAINBAS::PrintOutcome outcome = MAINBAS::PrintOutcome::Printed;
     // However the run ends, the paper is put back and the editor, left alone until then, shows the
-    // last registration read.
+    // last registration printed (nothing printed: it stays as it was).
     const auto endRun = [&] {
         KCUTIL::RestorePrinterPaper();
         if (hooks.ended)
             hooks.ended();
-        if (hooks.shown && !lastRead.isEmpty())
-            hooks.shown(lastRead);
+        if (hooks.shown && !lastPrinted.isEmpty())
+            hooks.shown(lastPrinted);
     };
     const auto printAll = [&] {
         bool reported = false;
@@ -91,7 +91,6 @@ void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages
             std::optional<db::ReadTransaction> reading;
             if (db::Connection* conn = form.job().conn)
                 reading.emplace(*conn);
-            lastRead = numbers[i];
             if (!hooks.load(numbers[i])) {
                 leftOut << numbers[i];
                 continue;
@@ -103,6 +102,7 @@ void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages
                 return one; // a refusal does not depend on the registration: the batch ends
             else
                 ++done;
+            lastPrinted = numbers[i];
         }
         return reported ? MAINBAS::PrintOutcome::Reported : MAINBAS::PrintOutcome::Printed;
     };
