@@ -88,7 +88,6 @@ public:
     size_t position() const { return pos_; }
     void moveFirst() { pos_ = 0; }
     void moveNext() { ++pos_; }
-    void moveTo(size_t row) { pos_ = row; }
 
     // Fields of the current row; an unknown name throws AppError 3265.
     const Value& field(const QString& name) const;

@@ -41,7 +41,6 @@ public:
     // Runs the work: true when it ended, false when it was stopped (the error the stop caused is
     // absorbed). Any other error is thrown on.
     bool run(const std::function<void()>& work);
-    QPushButton* stopButton() const { return stop_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
