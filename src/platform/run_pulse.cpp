@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <sqlite3.h>
+#include <thread>
 #include <vector>
 
 namespace run {
@@ -19,6 +20,8 @@ struct State {
     std::function<void()> pulse;
     QElapsedTimer sincePulse;
     bool armed = false;
+    // The thread that armed the run: the window's. A commit beside the pulse runs on another one.
+    std::thread::id owner;
     bool stop = false;
     bool stoppable = true;
     bool inPulse = false;
@@ -54,10 +57,19 @@ void pulseIfDue(bool now = false)
     s.sincePulse.restart();
 }
 
+// Whether the run is armed and this is its thread. The engine counts a kept statement's steps
+// across its runs, so even a short COMMIT beside the pulse reaches the handler now and then: on
+// that worker thread it must neither paint nor interrupt the commit past the point of no return.
+bool OnRunThread()
+{
+    const State& s = state();
+    return s.armed && s.owner == std::this_thread::get_id();
+}
+
 int progressHandler(void* handle)
 {
     State& s = state();
-    if (!s.armed)
+    if (!OnRunThread())
         return 0;
     const sqlite3* outer = s.handlerOf;
     s.handlerOf = static_cast<const sqlite3*>(handle);
@@ -77,6 +89,7 @@ bool Begin(std::function<void()> pulse)
         return false;
     s.pulse = std::move(pulse);
     s.armed = true;
+    s.owner = std::this_thread::get_id();
     s.stop = false;
     s.stoppable = true;
     s.steps = 0;
@@ -177,8 +190,8 @@ void InstallProgressHandler(sqlite3* handle) { sqlite3_progress_handler(handle, 
 
 bool InsideProgressHandlerOf(const sqlite3* handle)
 {
-    const State& s = state();
-    return s.armed && handle && s.handlerOf == handle;
+    // Off the run's thread (the commit beside the pulse) the handler never runs the pulse.
+    return handle && OnRunThread() && state().handlerOf == handle;
 }
 
 void RefuseInsideProgressHandler(const sqlite3* handle)

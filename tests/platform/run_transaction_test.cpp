@@ -119,6 +119,28 @@ TEST_F(RunTransactionTest, AFailedCommitIsThrownHereAndLeavesTheFileAsItWas)
     EXPECT_FALSE(conn_->inTransaction());
 }
 
+// The engine's progress handler fires on whichever thread steps a statement; a kept COMMIT reaches it
+// now and then too, as the engine counts its steps across runs. Beside the pulse, on the worker
+// thread, it must neither paint nor interrupt: the pulse runs on this thread alone.
+TEST_F(RunTransactionTest, BesideThePulseTheHandlerNeverPulsesOnTheWorker)
+{
+    const std::thread::id here = std::this_thread::get_id();
+    std::atomic<int> elsewhere{0};
+    ASSERT_TRUE(run::Begin([&] {
+        if (std::this_thread::get_id() != here)
+            ++elsewhere;
+    }));
+    int64_t counted = 0;
+    db::BesideThePulse([&] {
+        counted = conn_->query(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                              "WHERE x < 300000) SELECT count(*) FROM c"))
+                      .field(0)
+                      .toInt64();
+    });
+    EXPECT_EQ(counted, 300000);
+    EXPECT_EQ(elsewhere, 0);
+}
+
 TEST_F(RunTransactionTest, AnInnerOneIsASavepointReleasedHereAndTheRunCanStillStop)
 {
     beginRun();
