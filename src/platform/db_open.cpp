@@ -44,7 +44,8 @@ namespace {
 
 std::unique_ptr<SQLite::Database> openSqlite(const QString& path, Connection::Mode mode)
 {
-    // One thread uses a connection: no per-call locking inside SQLite.
+    // One thread at a time uses a connection: no per-call locking inside SQLite. A run's commit
+    // beside the pulse moves to a worker thread while this one only paints (run_transaction.h).
     const int flags =
         (mode == Connection::Mode::ReadOnly ? SQLite::OPEN_READONLY : SQLite::OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     auto db = std::make_unique<SQLite::Database>(utf8(path), flags, 5000);
