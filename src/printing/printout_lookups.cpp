@@ -59,13 +59,7 @@ JobLookups::JobLookups(db::Connection& conn, const std::vector<int32_t>& mineral
 
 namespace {
 
-// A field of the current row by its place in the statement, whose columns the statement names.
-KCUTIL::Field fieldAt(const db::Recordset& rs, int column)
-{
-    return KCUTIL::Field{rs.columns().at(static_cast<size_t>(column)).type, rs.field(column)};
-}
-
-QString textAt(const db::Recordset& rs, int column) { return KCUTIL::FieldText(fieldAt(rs, column)); }
+QString textAt(const db::Recordset& rs, int column) { return KCUTIL::FieldText(KCUTIL::FieldAt(rs, column)); }
 
 // The statements of the three code tables, made once: for the whole tables and for a group of minerals.
 struct CodeTableStatements {
