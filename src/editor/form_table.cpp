@@ -169,15 +169,22 @@ const ControlEntry* FindControl(const QString& array, int index)
     return s && s->array == array && s->index == (index < 0 ? -1 : index) ? s : nullptr;
 }
 
-std::vector<const ControlEntry*> ArrayMembers(const QString& array)
+const std::vector<const ControlEntry*>& ArrayMembers(const QString& array)
 {
-    std::vector<const ControlEntry*> members;
-    for (const ControlEntry& s : FormControls())
-        if (s.array == array && s.index >= 0)
-            members.push_back(&s);
-    std::sort(members.begin(), members.end(),
-              [](const ControlEntry* a, const ControlEntry* b) { return a->index < b->index; });
-    return members;
+    // Gathered once: a registration's load asks for them table by table.
+    static const QHash<QString, std::vector<const ControlEntry*>> byArray = [] {
+        QHash<QString, std::vector<const ControlEntry*>> h;
+        for (const ControlEntry& s : FormControls())
+            if (s.index >= 0)
+                h[s.array].push_back(&s);
+        for (auto& members : h)
+            std::sort(members.begin(), members.end(),
+                      [](const ControlEntry* a, const ControlEntry* b) { return a->index < b->index; });
+        return h;
+    }();
+    static const std::vector<const ControlEntry*> none;
+    const auto it = byArray.constFind(array);
+    return it == byArray.cend() ? none : *it;
 }
 
 } // namespace editor

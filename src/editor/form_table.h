@@ -76,7 +76,7 @@ inline constexpr const char* kSketchMapFrameTag = "(362,3160)-(7843,5508)";
 // The member of an array, or null.
 const ControlEntry* FindControl(const QString& array, int index = -1);
 // Members of an array by index (Kn1Data: 25, Kn2Data: 93, Kn3Data: 39, Kn6Data: 9, Combo1: 4, Combo5: 6).
-std::vector<const ControlEntry*> ArrayMembers(const QString& array);
+const std::vector<const ControlEntry*>& ArrayMembers(const QString& array);
 
 } // namespace editor
 

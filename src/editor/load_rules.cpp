@@ -118,7 +118,7 @@ void Apply(Rule rule, const TableRules& t, const db::Recordset& rs, LoadTarget& 
         for (int g = kFirstGroup; g <= kLastGroup && target.loadsChoices(); ++g)
             step([&] {
                 const QString group = QStringLiteral("Check%1").arg(g);
-                const std::vector<const ControlEntry*> members = ArrayMembers(group);
+                const std::vector<const ControlEntry*>& members = ArrayMembers(group);
                 if (members.empty())
                     return;
                 target.tickGroup(group, members, KCUTIL::FieldText(rs, members.front()->column));

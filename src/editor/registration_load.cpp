@@ -226,12 +226,12 @@ public:
         if (rows.registration.empty())
             return;
         editor::LoadTableRow(QString::fromUtf8(editor::kRegistrationBoxes), rows.registration, *this, step);
-        if (rows.area.empty())
+        if (rows.area.empty()) {
             step([&] { tab_.storedKindTable_ = editor::KindTableOf(*MAINBAS::vars.AdoConn, n); });
-        else
+        } else {
             tab_.storedKindTable_ = QStringLiteral("查明");
-        if (!rows.area.empty())
             editor::LoadTableRow(QString::fromUtf8(editor::kAreaBoxes), rows.area, *this, step);
+        }
         if (!rows.report.empty())
             editor::LoadTableRow(QString::fromUtf8(editor::kReportBoxes), rows.report, *this, step);
         auto& services = editor::Services();

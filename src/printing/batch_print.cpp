@@ -60,7 +60,7 @@ void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages
     }
     if (!ChoosePagesToPrint(pages))
         return;
-    // The first load replaces the editor's pages: the clerk's edits are settled before anything starts.
+    // The run ends with the editor's pages replaced: the clerk's edits are settled before anything starts.
     if (!shell::SettleEditorEdits())
         return;
     if (!MAINBAS::PreparePaperForPrinting())

@@ -33,7 +33,7 @@ constexpr const char* kMineralGroup = " WHERE \"矿产代码\" IN (?,?,?,?,?,?,?
 
 } // namespace
 
-JobLookups::JobLookups(db::Connection& conn) : reserveEditorOpen_(myvbs::vars.ReserveEditorOpen) { read(conn, QString(), {}); }
+JobLookups::JobLookups(db::Connection& conn) : reserveEditorOpen_(myvbs::vars.ReserveEditorOpen) { read(conn, {}); }
 
 JobLookups::JobLookups(db::Connection& conn, const std::vector<int32_t>& minerals)
     : reserveEditorOpen_(myvbs::vars.ReserveEditorOpen)
@@ -42,7 +42,6 @@ JobLookups::JobLookups(db::Connection& conn, const std::vector<int32_t>& mineral
     // Null, which matches nothing. Every group runs the three statements, even an empty one, so that a
     // code table that cannot be read fails as the whole-table read fails.
     constexpr size_t kGroup = 8;
-    const QString where = QString::fromUtf8(kMineralGroup);
     std::vector<int32_t> distinct;
     for (const int32_t m : minerals)
         if (std::find(distinct.begin(), distinct.end(), m) == distinct.end())
@@ -52,20 +51,14 @@ JobLookups::JobLookups(db::Connection& conn, const std::vector<int32_t>& mineral
         db::Params params;
         for (size_t k = 0; k < kGroup; ++k)
             params.push_back(first + k < distinct.size() ? db::Value(static_cast<int64_t>(distinct[first + k])) : db::Value());
-        read(conn, where, params);
+        read(conn, params);
         first += kGroup;
     } while (first < distinct.size());
 }
 
 namespace {
 
-// A field of the current row by its place in the statement, whose columns the statement names.
-KCUTIL::Field fieldAt(const db::Recordset& rs, int column)
-{
-    return KCUTIL::Field{rs.columns().at(static_cast<size_t>(column)).type, rs.field(column)};
-}
-
-QString textAt(const db::Recordset& rs, int column) { return KCUTIL::FieldText(fieldAt(rs, column)); }
+QString textAt(const db::Recordset& rs, int column) { return KCUTIL::FieldText(KCUTIL::FieldAt(rs, column)); }
 
 // The statements of the three code tables, made once: for the whole tables and for a group of minerals.
 struct CodeTableStatements {
@@ -88,12 +81,11 @@ struct CodeTableStatements {
 
 } // namespace
 
-void JobLookups::read(db::Connection& conn, const QString& where, const db::Params& params)
+void JobLookups::read(db::Connection& conn, const db::Params& params)
 {
     static const CodeTableStatements whole{QString()};
     static const CodeTableStatements some{QString::fromUtf8(kMineralGroup)};
-    const CodeTableStatements& sql = where.isEmpty() ? whole : some;
-    Q_ASSERT(where.isEmpty() || where == QString::fromUtf8(kMineralGroup));
+    const CodeTableStatements& sql = params.empty() ? whole : some;
     // The columns in the order selected.
     enum { kMineral, kObject, kMineralName, kObjectName, kMetalUnit, kOreUnit, kUnitFlag };
     db::Recordset rs = conn.query(sql.minerals, params);

@@ -36,7 +36,8 @@ public:
     bool usesMetalUnit(int32_t mineralCode, int16_t statObject) const;
 
 private:
-    void read(db::Connection& conn, const QString& where, const std::vector<db::Value>& params);
+    // The whole code tables without `params`; with them, the rows of a group of eight minerals.
+    void read(db::Connection& conn, const std::vector<db::Value>& params);
     struct CalcObject {
         QString caption;
         bool metalUnit = true;

@@ -34,12 +34,6 @@ double numberOf(const db::Value& v)
     return v.toDouble();
 }
 
-// A field of the current row by the column's place in the query, for loops that name no column.
-KCUTIL::Field fieldAt(const db::Recordset& rs, int column)
-{
-    return KCUTIL::Field{rs.columns().at(static_cast<size_t>(column)).type, rs.field(column)};
-}
-
 // Code, metal and ore texts of the three class groups of one printed line.
 using ClassCells = std::array<QString, 9>;
 
@@ -154,14 +148,14 @@ std::vector<ClassCells> averageLines(db::Connection& conn, const QString& regNum
         db::Recordset rs = conn.query(statements[g], {db::Value(regNumber), db::Value(block.mineralCode), db::Value(block.statObject)});
         for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
             // Selected as code, metal, ore.
-            const QString code = KCUTIL::FieldText(fieldAt(rs, 0));
+            const QString code = KCUTIL::FieldText(KCUTIL::FieldAt(rs, 0));
             if (code.isEmpty() || filled[g] >= lines.size())
                 continue;
             ClassCells& line = lines[filled[g]++];
             line[g * 3] = code;
             if (metal)
-                line[g * 3 + 1] = KCUTIL::FieldNumberOrZero(fieldAt(rs, 1));
-            line[g * 3 + 2] = KCUTIL::FieldNumberOrZero(fieldAt(rs, 2));
+                line[g * 3 + 1] = KCUTIL::FieldNumberOrZero(KCUTIL::FieldAt(rs, 1));
+            line[g * 3 + 2] = KCUTIL::FieldNumberOrZero(KCUTIL::FieldAt(rs, 2));
         }
     }
     lines.resize(std::max({filled[0], filled[1], filled[2]}));
@@ -195,12 +189,12 @@ std::vector<ClassCells> ordinaryLines(db::Connection& conn, const QString& regNu
         for (size_t g = 0; g < 3; ++g) {
             // Selected as code, metal, ore per group.
             const int column = static_cast<int>(g) * 3;
-            line[g * 3] = KCUTIL::FieldText(fieldAt(rs, column));
+            line[g * 3] = KCUTIL::FieldText(KCUTIL::FieldAt(rs, column));
             if (line[g * 3].isEmpty())
                 continue;
             if (metal)
-                line[g * 3 + 1] = KCUTIL::FieldNumberOrZero(fieldAt(rs, column + 1));
-            line[g * 3 + 2] = KCUTIL::FieldNumberOrZero(fieldAt(rs, column + 2));
+                line[g * 3 + 1] = KCUTIL::FieldNumberOrZero(KCUTIL::FieldAt(rs, column + 1));
+            line[g * 3 + 2] = KCUTIL::FieldNumberOrZero(KCUTIL::FieldAt(rs, column + 2));
         }
         lines.push_back(line);
     }
@@ -304,7 +298,7 @@ bool PrintReserveTable(printer::Surface& target, db::Connection& conn, const QSt
                 {db::Value(regNumber)});
             // The columns in the order selected, by index.
             enum { kMineral, kObject, kType, kGrade, kName, kValue, kUnit, kAverage };
-            const auto at = [&](int column) { return fieldAt(rs, column); };
+            const auto at = [&](int column) { return KCUTIL::FieldAt(rs, column); };
             for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
                 QualityRow row;
                 row.key.mineralCode = textrules::ToLong(numberOf(rs.field(kMineral)));

@@ -91,6 +91,11 @@ QString formatMaxDecimals(double value, int decimals)
 
 Field FieldOf(const db::Recordset& rs, const QString& column) { return Field{rs.fieldType(column), rs.field(column)}; }
 
+Field FieldAt(const db::Recordset& rs, int column)
+{
+    return Field{rs.columns().at(static_cast<size_t>(column)).type, rs.field(column)};
+}
+
 FieldClass FieldTypeClass(int32_t typeCode)
 {
     switch (typeCode) {

@@ -17,6 +17,8 @@ struct Field {
 
 // The named field of the current row; an unknown name or a recordset past its end throws AppError.
 Field FieldOf(const db::Recordset& rs, const QString& column);
+// The field by the column's place in the query, for loops that name no column.
+Field FieldAt(const db::Recordset& rs, int column);
 
 // The class of a column's type code: what decides how a value shows as text, is stored from text,
 // and whether a copy between two columns keeps it.
