@@ -49,11 +49,17 @@ struct DatabaseBusy : Failure {
     using Failure::Failure;
 };
 
-// A failed call of the engine: a lock another connection kept is not the file's fault.
-[[noreturn]] void engineFailure(sqlite3* db, int rc)
+// A lock another connection kept is not the file's fault, whichever call of the engine met it.
+void throwIfBusy(sqlite3* db, int rc)
 {
     if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
         throw DatabaseBusy(sqlite3_errmsg(db));
+}
+
+// A failed call of the engine.
+[[noreturn]] void engineFailure(sqlite3* db, int rc)
+{
+    throwIfBusy(db, rc);
     throw Failure(sqlite3_errmsg(db));
 }
 // The database refused the write (a full disk, an I/O error…): told by the engine's code, never as a
@@ -75,8 +81,7 @@ struct WriteFailed : Failure {
 // A write refused while another desk holds the lock is that lock; anything else is the database's fault.
 [[noreturn]] void throwWriteFailure(sqlite3* db, int rc)
 {
-    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-        throw DatabaseBusy(sqlite3_errmsg(db));
+    throwIfBusy(db, rc);
     throw WriteFailed(db);
 }
 

@@ -1,9 +1,7 @@
 #include "quenlow_main.h"
 
-#include "errors.h"
-#include "help_window.h"
+#include "program_start.h"
 #include "program_state.h"
-#include "qt_dialogs.h"
 #include "qt_print_surface.h"
 #include "startup.h"
 #include "tab_main.h"
@@ -15,14 +13,7 @@
 int RunQuenlow(int argc, char* argv[], const std::function<void(TabMain&)>& started)
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quenlow"));
-    ui::kProgramTitle = "Quenlow";
-    platform::kAppSource = "Quenlow";
-    ui::UseFormFont();
-    ui::InstallQtTranslation();
-    ui::QtDialogs dialogs;
-    ui::SetDialogs(&dialogs);
-    help::InstallHelpWindow();
+    const ui::ProgramStart start("Quenlow");
     printer::InstallQtPrinters();
     RegisterAllWindows();
 
@@ -41,6 +32,5 @@ int RunQuenlow(int argc, char* argv[], const std::function<void(TabMain&)>& star
     // The registration database closes while the application still stands, after every window that
     // held a statement on it.
     MAINBAS::vars.AdoConn.reset();
-    ui::SetDialogs(nullptr);
     return code;
 }

@@ -61,7 +61,6 @@ const char* const kKindOne = " where substr(\"登记号\",1,1)='1'";
     throw platform::AppError(number, QString::fromUtf8(platform::kAppSource), text);
 }
 
-// Error boxes of one step: at most one per key (a rule, or the step itself), however many rows fail.
 // Where an error was met, in the words of the report's lines: "表(质量),登记号(…),字段(统计对象)".
 QString PlaceText(const QString& table, const QString& djh, const QString& column = {})
 {
@@ -71,6 +70,7 @@ QString PlaceText(const QString& table, const QString& djh, const QString& colum
     return place;
 }
 
+// Error boxes of one step: at most one per key (a rule, or the step itself), however many rows fail.
 class StepErrors {
 public:
     explicit StepErrors(const ErrorSink& sink) : sink_(sink) {}

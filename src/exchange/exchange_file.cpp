@@ -81,7 +81,7 @@ QString AttachedTable(const QString& table)
 }
 
 // Runs the chunks of a set-wise copy in order; `chunk(i)` copies the i-th and answers its rows. The
-// bar moves after each chunk (by whole hundreds of rows, as the row copy moves it).
+// bar moves after each chunk (by whole multiples of 256 rows, the steps the bar shows of a row copy).
 void CopyInChunks(size_t chunks, int64_t total, const Progress& progress, const std::function<int64_t(size_t)>& chunk)
 {
     if (progress)

@@ -41,15 +41,16 @@ inline QString BackupCannotBeWritten(const QString& path)
 
 // The two questions of the import by region: the system's words, then what the import does to this
 // database (its registrations of the chosen kinds, in the region or all of them, are replaced).
+inline QString ReplacedKinds(bool allKinds) { return allKinds ? QStringLiteral("登记") : QStringLiteral("查明登记"); }
 inline QString RegionImportQuestion(const QString& code, int64_t registrations, bool allKinds)
 {
     return QStringLiteral("确定要导入数据吗?\n本库中行政区【%1】的 %2 个%3将被删除，换为导入文件中该行政区的登记。")
-        .arg(code, QString::number(registrations), allKinds ? QStringLiteral("登记") : QStringLiteral("查明登记"));
+        .arg(code, QString::number(registrations), ReplacedKinds(allKinds));
 }
 inline QString WholeImportQuestion(int64_t registrations, bool allKinds)
 {
     return QStringLiteral("行政区未选择,导入全库数据吗?\n本库中的 %1 个%2将全部被删除，换为导入文件中的登记。")
-        .arg(QString::number(registrations), allKinds ? QStringLiteral("登记") : QStringLiteral("查明登记"));
+        .arg(QString::number(registrations), ReplacedKinds(allKinds));
 }
 
 // The export's target folder is missing: the kept first line, then which folder and what to do.

@@ -7,8 +7,6 @@
 #include "exchange_messages.h"
 #include "field_copy_rule.h"
 #include "exchange_file.h"
-#include "exchange_messages.h"
-#include "field_copy_rule.h"
 #include "file_helpers.h"
 #include "import_file_dialogs.h"
 #include "long_run.h"
