@@ -6,6 +6,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 #include <atomic>
+#include <barrier>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -235,34 +237,52 @@ TEST_F(RegistrationStoreTest, DeleteRemovesEveryRowOfTheNumberOnly)
 namespace {
 
 // Two desks saving large registrations into one file at once: each save waits for the other's, none
-// fails.
+// fails. They save in rounds, both starting each round together, so that every round one save meets
+// the other's in progress. Two free-running loops would not test that: the desk that gets the file
+// first mostly keeps it for its whole run, since the other's retries find it free only by chance in
+// the instant between two of its saves, and on a loaded machine that run outlasts the longest wait a
+// save allows, so the other desk failed.
 TEST_F(RegistrationStoreTest, TwoDesksSavingAtOnceNeverFail)
 {
     const QString file = conn_->path();
     conn_.reset();
     const QString corners = QStringLiteral("1,4,1,1,1,").repeated(20000); // about 200 KB
-    std::atomic<int> failures{0};
-    const auto desk = [&](const QString& number) {
-        auto conn = db::Connection::Open(file);
+    constexpr int kRounds = 200;
+    std::barrier round(2);
+    std::atomic<int> saving{0};
+    std::atomic<int> metInProgress{0}; // saves begun while the other desk's was under way
+    std::mutex failuresMutex;
+    QStringList failures;
+    const auto desk = [&](db::Connection& conn, const QString& number) {
         QString stored;
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < kRounds; ++i) {
             RegistrationWrite w;
             w.storedNumber = stored;
             w.number = number;
             w.registration = {{QStringLiteral("填表人"), QString::number(i)}};
             w.rightsString = corners;
+            round.arrive_and_wait();
+            if (saving.fetch_add(1) > 0)
+                ++metInProgress;
             try {
-                editor::SaveRegistrationRows(*conn, w);
+                editor::SaveRegistrationRows(conn, w);
                 stored = number;
-            } catch (const std::exception&) {
-                ++failures;
+            } catch (const std::exception& e) {
+                const std::lock_guard<std::mutex> lock(failuresMutex);
+                failures << number + QStringLiteral(" round ") + QString::number(i) + QStringLiteral(": ") +
+                                QString::fromUtf8(e.what());
             }
+            --saving;
         }
     };
-    std::thread a(desk, kA), b(desk, kB);
+    // Opened before the rounds: an open that fails is no save that failed.
+    const auto deskA = db::Connection::Open(file);
+    const auto deskB = db::Connection::Open(file);
+    std::thread a(desk, std::ref(*deskA), kA), b(desk, std::ref(*deskB), kB);
     a.join();
     b.join();
-    EXPECT_EQ(failures.load(), 0);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+    EXPECT_GT(metInProgress.load(), 0) << "the desks never saved at the same time";
     auto conn = db::Connection::Open(file);
     for (const QString& n : {kA, kB})
         EXPECT_EQ(conn->query(QStringLiteral("SELECT \"填表人\" FROM \"登记\" WHERE \"登记号\"=?"), {db::Value(n)})
