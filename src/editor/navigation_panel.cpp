@@ -171,7 +171,7 @@ void NewTab::positionDJH(const QString& number, editor::NavTreeModel& tree)
 
 void NewTab::positionXZQ(const QString& number, editor::NavTreeModel& tree)
 {
-    const db::Recordset rs = MAINBAS::vars.AdoConn->query(
+    const db::Recordset rs = MAINBAS::SharedConnection().query(
         QStringLiteral("SELECT \"行政区代码\" FROM \"查明\" WHERE \"登记号\"=? ORDER BY rowid LIMIT 1"), {db::Value(number)});
     if (rs.empty())
         return;

@@ -227,7 +227,7 @@ public:
             return;
         editor::LoadTableRow(QString::fromUtf8(editor::kRegistrationBoxes), rows.registration, *this, step);
         if (rows.area.empty()) {
-            step([&] { tab_.storedKindTable_ = editor::KindTableOf(*MAINBAS::vars.AdoConn, n); });
+            step([&] { tab_.storedKindTable_ = editor::KindTableOf(MAINBAS::SharedConnection(), n); });
         } else {
             tab_.storedKindTable_ = QStringLiteral("查明");
             editor::LoadTableRow(QString::fromUtf8(editor::kAreaBoxes), rows.area, *this, step);
@@ -288,9 +288,14 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
     if (!refresh)
         loadedDigest_.clear();
     if (n != QStringLiteral("...")) {
-        if (!refresh && MAINBAS::vars.AdoConn)
-            step([&] { loadedDigest_ = editor::RegistrationDigest(*MAINBAS::vars.AdoConn, n); });
-        rows = editor::ReadStoredRows(*MAINBAS::vars.AdoConn, n, step);
+        if (!MAINBAS::vars.AdoConn) {
+            // No database open: told as any failed read is, and the pages stay locked and empty.
+            step([] { MAINBAS::SharedConnection(); });
+        } else {
+            if (!refresh)
+                step([&] { loadedDigest_ = editor::RegistrationDigest(*MAINBAS::vars.AdoConn, n); });
+            rows = editor::ReadStoredRows(*MAINBAS::vars.AdoConn, n, step);
+        }
     }
     storedKindTable_.clear();
     storedDates_.clear();
