@@ -29,6 +29,7 @@ void RegisterServices()
         InitAreaGrid(tab, index);
     };
     services.RunGridEditCommand = [](NewTab& tab) { GridEditorOf(tab).RunGridEditCommand(); };
+    services.CommitGridEdits = [](NewTab& tab) { GridEditorOf(tab).CommitEdits(); };
     services.PaintSketchMap = [](NewTab& tab, int page) { KNPIC_Paint(tab, page); };
     services.CoordStringToRingText = [](const QString& boundary) { return KCUTIL::CoordStringToRingText(boundary); };
     services.ValidateCoordGrid = [](NewTab& tab, int index, int mode) {

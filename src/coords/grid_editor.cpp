@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -28,6 +29,7 @@ namespace {
 
 const char* const kObjectName = "GridEditor";
 const QString kError = QStringLiteral("错误");
+constexpr int kCoordinatesTab = 3; // the page tab of KNPIC(3), which holds both grids
 
 enum Key : int {
     kTab = 9,
@@ -353,6 +355,30 @@ void GridEditor::DiscardEdit(int i)
     if (QLineEdit* box = txtEdit.at(static_cast<size_t>(i)))
         box->hide();
     typedRow_.at(static_cast<size_t>(i)) = 0;
+}
+
+void GridEditor::CommitEdits()
+{
+    for (int i = 0; i < 2; ++i) {
+        QLineEdit* box = txtEdit.at(static_cast<size_t>(i));
+        if (!Editing(i))
+            continue;
+        const bool focused = box->hasFocus();
+        AdvanceAfterCommit = false; // written in place: a save moves no cell and opens no other
+        Area_Flex_LeaveCell(i);
+        // The hidden box would hand the focus on to whatever control comes next on the page.
+        if (focused)
+            focusGrid(i);
+    }
+}
+
+void GridEditor::ShowCell(int i, int row, int col)
+{
+    if (!tab_.Area_Flex.at(static_cast<size_t>(i)))
+        return;
+    tab_.Tab1->setCurrentIndex(kCoordinatesTab);
+    setCurrent(i, row, col);
+    focusGrid(i);
 }
 
 bool GridEditor::RowBeingTyped(int i) const

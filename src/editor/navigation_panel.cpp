@@ -34,6 +34,9 @@ void setButtonEnabled(const char* key, bool enabled)
 
 bool NewTab::askSaveChanges(Ask style)
 {
+    // A value still in its cell editor is a change the question must know of, and the save on Yes
+    // must store.
+    CommitOpenEdits();
     if (!buttonEnabled("SAVE"))
         return true;
     const int buttons = style == Ask::YesNoCancel ? ui::vbYesNoCancel : ui::vbYesNo;
@@ -62,8 +65,7 @@ bool NewTab::ConfirmLeaveRegistration()
 
 bool NewTab::SettleUnsavedEdits()
 {
-    if (!buttonEnabled("SAVE"))
-        return true;
+    // Nothing unsaved (the question's own first test, after an open cell edit is written) passes.
     if (!askSaveChanges(Ask::YesNo))
         return false;
     if (!buttonEnabled("SAVE"))

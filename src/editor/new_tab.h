@@ -151,6 +151,11 @@ public:
     void SwapNodeTextAndTag() override;
     void ForgetRegistration() override;
 
+    // Writes what is typed into a cell still open for editing (a coordinate grid's box) into its cell,
+    // which marks the registration changed: every save, and the question before one, take the pages
+    // as the clerk sees them.
+    void CommitOpenEdits();
+
     // shell::EditorPort: the check, the save and the delete (KCUTIL, registration_commands.h).
     bool ValidateRegistrationForm() override;
     void SaveRegistration() override;

@@ -17,6 +17,7 @@ struct PageServices {
     std::function<void(NewTab&, const QString& regNumber)> LoadReserveTable;
     std::function<void(NewTab&, int page)> PaintSketchMap;       // draws the sketch map of page 3
     std::function<void(NewTab&)> RunGridEditCommand;             // the pop-up menu's pending grid command
+    std::function<void(NewTab&)> CommitGridEdits;                // an open cell edit of a grid into its cell
 };
 
 PageServices& Services();

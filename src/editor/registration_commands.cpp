@@ -153,6 +153,9 @@ bool ValidateRegistrationForm()
         return false;
     auto& v = myvbs::vars;
     v.SaveCheckFailed = false;
+    // Every save comes through here: the check and the save see what the clerk typed last, even in a
+    // cell not left yet.
+    tab->CommitOpenEdits();
     try {
         QWidget* numberBox = tab->Kn1Data[0];
         const QString number = editor::BoxText(numberBox);
@@ -183,7 +186,7 @@ bool ValidateRegistrationForm()
             return false;
         }
 
-        // The grid check shows its own messages and leaves page and focus alone.
+        // The grid check shows its own messages and takes the clerk to the cell at fault.
         if (const auto& validate = editor::Services().ValidateCoordGrid)
             for (int grid = 0; grid < 2; ++grid)
                 if (!validate(*tab, grid, 0)) {
@@ -384,6 +387,12 @@ void DeleteRegistration()
 }
 
 } // namespace KCUTIL
+
+void NewTab::CommitOpenEdits()
+{
+    if (const auto& commit = editor::Services().CommitGridEdits)
+        commit(*this);
+}
 
 bool NewTab::ValidateRegistrationForm() { return KCUTIL::ValidateRegistrationForm(); }
 void NewTab::SaveRegistration() { KCUTIL::SaveRegistration(); }

@@ -1,11 +1,16 @@
 #include "coord_rows_builder.h"
 #include "editor_page_fixture.h"
+#include "form_widgets.h"
 #include "grid_editor.h"
+#include "registration_commands.h"
 #include "sketch_map_page.h"
 #include "twips.h"
+#include "watched_dialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -720,6 +725,84 @@ TEST_F(GridEditorTest, RandomClipboardTextsStayInsideTheGrid)
             EXPECT_EQ(coords::CellText(grid(0), 0, c), headings[c]) << qPrintable(text);
             EXPECT_TRUE(coords::CellText(grid(0), n + 1, c).isEmpty()) << qPrintable(text);
         }
+    }
+}
+
+// ---- The check before a save
+
+// A grid's problem found by the save's check names a row but not the grid, whose page may be out of
+// sight: after the message the coordinates page is shown with the focus on the cell to correct.
+TEST_F(GridEditorTest, TheSaveCheckTakesTheClerkToTheCellAtFault)
+{
+    main_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    const char* const kRingEnd = "*|960|700|K1|1";
+    const std::initializer_list<const char*> kGood = {"1|3456700|38567800", "2|3456700|38568800", "3|3456800|38568800", kRingEnd};
+    const struct {
+        const char* what;
+        bool degrees; // of the faulty grid
+        std::initializer_list<const char*> first, second;
+        const char* message; // the question answered No when it ends in "?"
+        int grid, row, col;
+    } cases[] = {
+        {"X out of range", false, {"1|3456700|38567800", "2|999|38568800", "3|3456800|38568800", kRingEnd}, kGood,
+         "第2行<X_坐标>列数据超范围...", 0, 2, 2},
+        {"Y out of range, second grid", false, kGood, {"1|3456700|38567800", "2|3456700|5", "3|3456800|38568800", kRingEnd},
+         "第2行<Y_坐标>列数据超范围...", 1, 2, 3},
+        {"a latitude out of range", true, {"1|118.3045|32.1520", "2|118.3112|55.0001", "3|118.3112|32.1601", kRingEnd}, kGood,
+         "第2行<纬度坐标>列数据超范围...", 0, 2, 3},
+        {"an empty coordinate", false, {"1|3456700|38567800", "2|3456700|38568800", "3||38568800", kRingEnd}, kGood,
+         "第3行<坐标>列必须输入数据值...", 0, 3, 2},
+        {"an empty point number", false, kGood, {"1|3456700|38567800", "|3456700|38568800", "3|3456800|38568800", kRingEnd},
+         "第2行<拐点号>列中必须填写数值...", 1, 2, 1},
+        {"a bad nature", false, {"1|3456700|38567800", "2|3456700|38568800", "3|3456800|38568800", "*|960|700|K1|2"}, kGood,
+         "第4行<性质>数据填写错误...", 0, 4, 5},
+        {"a ring of two corners", false, kGood, {"1|3456700|38567800", "2|3456700|38568800", kRingEnd},
+         "第3行以上区域拐点个数小于3...", 1, 3, 1},
+        {"no ring end: the row after the last", false, kGood, {"1|3456700|38567800", "2|3456700|38568800", "3|3456800|38568800"},
+         "最后一个区域没有结束标记...", 1, 4, 1},
+        {"elevations missing, No", false, {"1|3456700|38567800", "2|3456700|38568800", "3|3456800|38568800", "*|960||K1|1"}, kGood,
+         "第4行<标高>数据不全,继续?", 0, 4, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tab_->FieldsLoading = true; // the number without its change handling, as loaded
+        editor::SetBoxText(tab_->Kn1Data[0], QStringLiteral("1130102242001"));
+        tab_->FieldsLoading = false;
+        fill(0, c.first);
+        fill(1, c.second);
+        tab_->Check1[static_cast<size_t>(c.grid)]->setChecked(c.degrees);
+        tab_->Check1[static_cast<size_t>(1 - c.grid)]->setChecked(false);
+        // The clerk is on the cover page, the other grid's first cell current.
+        grid(1 - c.grid).setCurrentCell(1, 1);
+        tab_->Tab1->setCurrentIndex(0);
+        tab_->Kn1Data[1]->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), tab_->Kn1Data[1]);
+        // The message box takes the focus while it is up and gives it back when it closes.
+        testing_support::WatchedDialogs boxes;
+        boxes.whileShown = [&](const QString&) {
+            QDialog box(main_.get());
+            box.show();
+            box.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+            box.close();
+            main_->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+        };
+        const QString message = QString::fromUtf8(c.message);
+        if (message.endsWith(u'?'))
+            boxes.expectBox(message, QStringLiteral("警告"), ui::vbYesNo | ui::vbQuestion, ui::vbNo);
+        else
+            boxes.expectBox(message, kError, kExclamation);
+        EXPECT_FALSE(KCUTIL::ValidateRegistrationForm());
+        EXPECT_TRUE(myvbs::vars.SaveCheckFailed);
+        EXPECT_TRUE(boxes.allAnswered());
+        EXPECT_EQ(tab_->Tab1->currentIndex(), 3);
+        EXPECT_TRUE(tab_->KNPIC[3]->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), &grid(c.grid));
+        EXPECT_EQ(grid(c.grid).currentRow(), c.row);
+        EXPECT_EQ(grid(c.grid).currentColumn(), c.col);
+        EXPECT_FALSE(ed().Editing(c.grid)) << "the cell is shown, not opened";
     }
 }
 
