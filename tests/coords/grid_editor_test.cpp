@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QDialog>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -780,15 +779,7 @@ TEST_F(GridEditorTest, TheSaveCheckTakesTheClerkToTheCellAtFault)
         ASSERT_EQ(QApplication::focusWidget(), tab_->Kn1Data[1]);
         // The message box takes the focus while it is up and gives it back when it closes.
         testing_support::WatchedDialogs boxes;
-        boxes.whileShown = [&](const QString&) {
-            QDialog box(main_.get());
-            box.show();
-            box.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
-            box.close();
-            main_->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
-        };
+        testing_support::BoxesTakeTheFocus(boxes, main_.get());
         const QString message = QString::fromUtf8(c.message);
         if (message.endsWith(u'?'))
             boxes.expectBox(message, QStringLiteral("警告"), ui::vbYesNo | ui::vbQuestion, ui::vbNo);

@@ -3,7 +3,6 @@
 #include "editor_fixture.h"
 #include "watched_dialogs.h"
 
-#include <QDialog>
 #include <QLineEdit>
 #include <QTabBar>
 #include <gtest/gtest.h>
@@ -43,20 +42,7 @@ protected:
         QTest::keyClick(target, key);
         QCoreApplication::processEvents();
     }
-    // What a message box does to the window behind it: takes the focus while it is up, then gives
-    // it back when it closes.
-    void boxesTakeTheFocus(testing_support::WatchedDialogs& boxes)
-    {
-        boxes.whileShown = [this](const QString&) {
-            QDialog box(main.get());
-            box.show();
-            box.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
-            box.close();
-            main->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
-        };
-    }
+    void boxesTakeTheFocus(testing_support::WatchedDialogs& boxes) { testing_support::BoxesTakeTheFocus(boxes, main.get()); }
     QLineEdit* box(std::vector<QWidget*>& array, int index) { return qobject_cast<QLineEdit*>(array[static_cast<size_t>(index)]); }
     void clickTab(int index)
     {

@@ -5,6 +5,8 @@
 #include "test_support.h"
 #include "typed_keys.h"
 
+#include <QDialog>
+#include <QTest>
 #include <functional>
 
 namespace testing_support {
@@ -19,6 +21,21 @@ public:
         return ScriptedDialogs::msgBox(prompt, style, title);
     }
 };
+
+// What a real message box does to the window behind it: takes the focus while it is up, then gives
+// it back to `window` when it closes.
+inline void BoxesTakeTheFocus(WatchedDialogs& boxes, QWidget* window)
+{
+    boxes.whileShown = [window](const QString&) {
+        QDialog box(window);
+        box.show();
+        box.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+        box.close();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    };
+}
 
 class CountedBeeps {
 public:
