@@ -18,7 +18,6 @@ ui::Verdict Report(int row, const QString& problem)
     return {false, Problem(QStringLiteral("第") + QString::number(row) + problem)};
 }
 
-
 bool Numeric(const QString& text) { return textrules::StrictNumber(text).has_value(); }
 
 // The first of the row's two coordinate (or elevation) cells that is not a number.

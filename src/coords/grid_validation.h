@@ -12,7 +12,6 @@ namespace coords {
 struct GridCell {
     int row = 0;
     int col = 0;
-    bool operator==(const GridCell&) const = default;
 };
 
 // Whether the rows may be stored. The first problem stops the check with its message (title "错误")
