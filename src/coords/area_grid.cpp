@@ -2,7 +2,6 @@
 
 #include "boundary_string.h"
 #include "cell_delegate.h"
-#include "grid_editor.h"
 #include "grid_validation.h"
 #include "new_tab.h"
 #include "program_state.h"
@@ -235,18 +234,13 @@ bool ValidateCoordGrid(QTableWidget& grid, int mode, int index)
             degrees = tab->Check1[static_cast<size_t>(index)]->isChecked();
     const coords::CoordRows read = coords::ReadDataRows(grid);
     coords::CoordRows rows = read;
-    coords::GridCell fault;
-    const ui::Verdict verdict = coords::ValidateCoordRows(rows, degrees, ui::MsgBox, &fault);
+    const ui::Verdict verdict = coords::ValidateCoordRows(rows, degrees, ui::MsgBox);
     if (verdict.problem)
         ui::Show(*verdict.problem);
     coords::WriteDataRows(grid, rows);
     // A ring end completed by the check (its 性质) is a ring on the map from now on.
     if (rows != read && tab)
         coords::KNPIC_Paint(*tab, 3);
-    // The messages name a row but not the grid, which may lie on a page out of sight: the clerk is
-    // taken to the cell to correct.
-    if (!verdict.passes && tab && (index == 0 || index == 1) && tab->Area_Flex[static_cast<size_t>(index)] == &grid)
-        coords::GridEditorOf(*tab).ShowCell(index, fault.row, fault.col);
     return verdict.passes;
 }
 

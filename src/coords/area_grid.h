@@ -47,8 +47,6 @@ namespace KCUTIL {
 void GridToCoordString(QTableWidget& grid, QString& text, int index);
 // Checks the grid before a save (see coords::ValidateCoordRows); Check1(index) of the editor holding
 // the grid tells whether it holds degrees. mode is 0 from the editor's validation and changes nothing.
-// When the grid may not be saved, the editor shows its coordinates page with the focus on the cell
-// at fault.
 bool ValidateCoordGrid(QTableWidget& grid, int mode, int index);
 
 } // namespace KCUTIL

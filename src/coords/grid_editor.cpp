@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QTabBar>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -29,7 +28,6 @@ namespace {
 
 const char* const kObjectName = "GridEditor";
 const QString kError = QStringLiteral("错误");
-constexpr int kCoordinatesTab = 3; // the page tab of KNPIC(3), which holds both grids
 
 enum Key : int {
     kTab = 9,
@@ -370,15 +368,6 @@ void GridEditor::CommitEdits()
         if (focused)
             focusGrid(i);
     }
-}
-
-void GridEditor::ShowCell(int i, int row, int col)
-{
-    if (!tab_.Area_Flex.at(static_cast<size_t>(i)))
-        return;
-    tab_.Tab1->setCurrentIndex(kCoordinatesTab);
-    setCurrent(i, row, col);
-    focusGrid(i);
 }
 
 bool GridEditor::RowBeingTyped(int i) const

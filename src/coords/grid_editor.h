@@ -70,9 +70,6 @@ public:
     // Writes what is typed into either grid's open box into its cell, as leaving the cell does, with
     // the focus left on that grid: a save takes the pages as the clerk sees them.
     void CommitEdits();
-    // Brings the coordinates page to the front with the focus on grid i and its cell (row, col)
-    // current: where the grid's check sends the clerk to correct it.
-    void ShowCell(int i, int row, int col);
     // Whether grid i has an edit open, or its row last typed into is still incomplete: no
     // coordinates yet, or a ring end ("*") without its 性质, which the map would read as a corner.
     bool RowBeingTyped(int i) const;

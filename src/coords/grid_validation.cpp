@@ -20,9 +20,6 @@ ui::Verdict Report(int row, const QString& problem)
 
 bool Numeric(const QString& text) { return textrules::StrictNumber(text).has_value(); }
 
-// The first of the row's two coordinate (or elevation) cells that is not a number.
-int FirstNonNumeric(const CoordRow& row) { return Numeric(row[2]) ? 3 : 2; }
-
 // Neither stored form escapes its separators: a comma would shift every later item on reading, and a
 // line break would be dropped from the cell.
 bool HoldsSeparator(const QString& text)
@@ -30,23 +27,18 @@ bool HoldsSeparator(const QString& text)
     return text.contains(u',') || text.contains(u'\r') || text.contains(u'\n');
 }
 
-struct SeparatorAt {
-    int col = 0;  // 0: none
-    QString name; // the column's name in the messages
-};
-
-// The first cell the stored string takes from the row that holds a separator.
-SeparatorAt SeparatorColumn(const CoordRow& row, bool ringEnd)
+// The first cell the stored string takes from the row that holds a separator, with the name of its
+// column in the messages; empty when there is none.
+QString SeparatorColumn(const CoordRow& row, bool ringEnd)
 {
     if (!ringEnd)
-        return HoldsSeparator(row[1]) ? SeparatorAt{1, QStringLiteral("拐点号")} : SeparatorAt{};
-    for (int c : {2, 3})
-        if (HoldsSeparator(row[static_cast<size_t>(c)]))
-            return {c, QStringLiteral("标高")};
+        return HoldsSeparator(row[1]) ? QStringLiteral("拐点号") : QString();
+    if (HoldsSeparator(row[2]) || HoldsSeparator(row[3]))
+        return QStringLiteral("标高");
     if (HoldsSeparator(row[4]))
-        return {4, QStringLiteral("矿体标识")};
+        return QStringLiteral("矿体标识");
     if (HoldsSeparator(row[5]))
-        return {5, QStringLiteral("性质")};
+        return QStringLiteral("性质");
     return {};
 }
 
@@ -55,70 +47,60 @@ bool WithoutZone(double y) { return y <= 11000000 || y == 48000000; }
 
 } // namespace
 
-ui::Verdict ValidateCoordRows(CoordRows& rows, bool degrees, const ui::Ask& ask, GridCell* fault)
+ui::Verdict ValidateCoordRows(CoordRows& rows, bool degrees, const ui::Ask& ask)
 {
     if (rows.empty())
         return {};
-    GridCell at;
-    const auto stop = [&](int col, ui::Verdict verdict) {
-        if (fault)
-            *fault = {at.row, col};
-        return verdict;
-    };
     int pointsInRing = 0;
     for (size_t k = 0; k < rows.size(); ++k) {
         CoordRow& row = rows[k];
         const int r = static_cast<int>(k) + 1;
-        at.row = r;
         if (row[1].isEmpty())
-            return stop(1, Report(r, QStringLiteral("行<拐点号>列中必须填写数值...")));
+            return Report(r, QStringLiteral("行<拐点号>列中必须填写数值..."));
         const bool ringEnd = IsRingEnd(row);
-        if (const SeparatorAt separator = SeparatorColumn(row, ringEnd); separator.col != 0)
-            return stop(separator.col,
-                        Report(r, QStringLiteral("行<") + separator.name + QStringLiteral(">数据中不能含有逗号或换行...")));
+        if (const QString column = SeparatorColumn(row, ringEnd); !column.isEmpty())
+            return Report(r, QStringLiteral("行<") + column + QStringLiteral(">数据中不能含有逗号或换行..."));
         if (ringEnd) {
             if (pointsInRing < 3)
-                return stop(1, Report(r, QStringLiteral("行以上区域拐点个数小于3...")));
+                return Report(r, QStringLiteral("行以上区域拐点个数小于3..."));
             if (textrules::Trim(row[5]).isEmpty())
                 row[5] = QStringLiteral("1");
             // Compared as a whole number without a 16-bit limit, so a huge nature is refused, not an overflow.
             const double nature = std::nearbyint(textrules::Val(row[5]));
             if (nature < -1 || nature > 1)
-                return stop(5, Report(r, QStringLiteral("行<性质>数据填写错误...")));
+                return Report(r, QStringLiteral("行<性质>数据填写错误..."));
             if (!(Numeric(row[2]) && Numeric(row[3]))) {
                 const int answer = ask(QStringLiteral("第") + QString::number(r) + QStringLiteral("行<标高>数据不全,继续?"),
                                        ui::vbYesNo | ui::vbQuestion, QStringLiteral("警告"));
                 if (answer == ui::vbNo)
-                    return stop(FirstNonNumeric(row), {false, {}});
+                    return {false, {}};
             }
             pointsInRing = 0;
         } else {
             if (textrules::AnsiByteLength(row[1]) > 8)
-                return stop(1, Report(r, QStringLiteral("行<拐点号>数据填写超长(>8)...")));
+                return Report(r, QStringLiteral("行<拐点号>数据填写超长(>8)..."));
             if (!(Numeric(row[2]) && Numeric(row[3])))
-                return stop(FirstNonNumeric(row), Report(r, QStringLiteral("行<坐标>列必须输入数据值...")));
+                return Report(r, QStringLiteral("行<坐标>列必须输入数据值..."));
             if (degrees) {
                 const double lon = KCUTIL::DmsToDegrees(row[2]);
                 const double lat = KCUTIL::DmsToDegrees(row[3]);
                 if (lon < 70 || lon > 140)
-                    return stop(2, Report(r, QStringLiteral("行<经度坐标>列数据超范围...")));
+                    return Report(r, QStringLiteral("行<经度坐标>列数据超范围..."));
                 if (lat < 0 || lat > 55)
-                    return stop(3, Report(r, QStringLiteral("行<纬度坐标>列数据超范围...")));
+                    return Report(r, QStringLiteral("行<纬度坐标>列数据超范围..."));
             } else {
                 const double x = textrules::Val(row[2]);
                 const double y = textrules::Val(row[3]);
                 if (x < 1000000 || x > 10000000)
-                    return stop(2, Report(r, QStringLiteral("行<X_坐标>列数据超范围...")));
+                    return Report(r, QStringLiteral("行<X_坐标>列数据超范围..."));
                 if (y < 10000000 || y > 100000000 || WithoutZone(y))
-                    return stop(3, Report(r, QStringLiteral("行<Y_坐标>列数据超范围...")));
+                    return Report(r, QStringLiteral("行<Y_坐标>列数据超范围..."));
             }
             ++pointsInRing;
         }
     }
-    // The ring end goes on the row after the last.
-    at.row = static_cast<int>(rows.size()) + 1;
     if (!IsRingEnd(rows.back()))
-        return stop(1, {false, Problem(QStringLiteral("最后一个区域没有结束标记..."))});
+        return {false, Problem(QStringLiteral("最后一个区域没有结束标记..."))};
     return {};
 }
 

@@ -186,7 +186,7 @@ bool ValidateRegistrationForm()
             return false;
         }
 
-        // The grid check shows its own messages and takes the clerk to the cell at fault.
+        // The grid check shows its own messages and leaves page and focus alone.
         if (const auto& validate = editor::Services().ValidateCoordGrid)
             for (int grid = 0; grid < 2; ++grid)
                 if (!validate(*tab, grid, 0)) {

@@ -729,54 +729,65 @@ TEST_F(GridEditorTest, RandomClipboardTextsStayInsideTheGrid)
 
 // ---- The check before a save
 
-// A grid's problem found by the save's check names a row but not the grid, whose page may be out of
-// sight: after the message the coordinates page is shown with the focus on the cell to correct.
-TEST_F(GridEditorTest, TheSaveCheckTakesTheClerkToTheCellAtFault)
+// A grid's check on save shows its message and nothing more: whatever page the clerk is on stays in
+// front, and the focus comes back to where it was, even when the fault lies in a grid out of sight.
+TEST_F(GridEditorTest, TheSaveCheckLeavesThePageAndTheFocusWhereTheyWere)
 {
     main_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
     const char* const kRingEnd = "*|960|700|K1|1";
     const std::initializer_list<const char*> kGood = {"1|3456700|38567800", "2|3456700|38568800", "3|3456800|38568800", kRingEnd};
+    enum Focus { kNumber, kFirstPageDate, kCoordsPageDate, kGoodGrid, kFaultyGrid };
     const struct {
         const char* what;
+        int grid;     // the faulty one
         bool degrees; // of the faulty grid
-        std::initializer_list<const char*> first, second;
+        std::initializer_list<const char*> faulty;
         const char* message; // the question answered No when it ends in "?"
-        int grid, row, col;
+        int page;
+        Focus focus;
     } cases[] = {
-        {"X out of range", false, {"1|3456700|38567800", "2|999|38568800", "3|3456800|38568800", kRingEnd}, kGood,
-         "第2行<X_坐标>列数据超范围...", 0, 2, 2},
-        {"Y out of range, second grid", false, kGood, {"1|3456700|38567800", "2|3456700|5", "3|3456800|38568800", kRingEnd},
-         "第2行<Y_坐标>列数据超范围...", 1, 2, 3},
-        {"a latitude out of range", true, {"1|118.3045|32.1520", "2|118.3112|55.0001", "3|118.3112|32.1601", kRingEnd}, kGood,
-         "第2行<纬度坐标>列数据超范围...", 0, 2, 3},
-        {"an empty coordinate", false, {"1|3456700|38567800", "2|3456700|38568800", "3||38568800", kRingEnd}, kGood,
-         "第3行<坐标>列必须输入数据值...", 0, 3, 2},
-        {"an empty point number", false, kGood, {"1|3456700|38567800", "|3456700|38568800", "3|3456800|38568800", kRingEnd},
-         "第2行<拐点号>列中必须填写数值...", 1, 2, 1},
-        {"a bad nature", false, {"1|3456700|38567800", "2|3456700|38568800", "3|3456800|38568800", "*|960|700|K1|2"}, kGood,
-         "第4行<性质>数据填写错误...", 0, 4, 5},
-        {"a ring of two corners", false, kGood, {"1|3456700|38567800", "2|3456700|38568800", kRingEnd},
-         "第3行以上区域拐点个数小于3...", 1, 3, 1},
-        {"no ring end: the row after the last", false, kGood, {"1|3456700|38567800", "2|3456700|38568800", "3|3456800|38568800"},
-         "最后一个区域没有结束标记...", 1, 4, 1},
-        {"elevations missing, No", false, {"1|3456700|38567800", "2|3456700|38568800", "3|3456800|38568800", "*|960||K1|1"}, kGood,
-         "第4行<标高>数据不全,继续?", 0, 4, 3},
+        {"X out of range, from the cover", 0, false, {"1|3456700|38567800", "2|999|38568800", "3|3456800|38568800", kRingEnd},
+         "第2行<X_坐标>列数据超范围...", 0, kNumber},
+        {"Y out of range, from the first page", 1, false, {"1|3456700|38567800", "2|3456700|5", "3|3456800|38568800", kRingEnd},
+         "第2行<Y_坐标>列数据超范围...", 1, kFirstPageDate},
+        {"a latitude out of range, from a box of the coordinates page", 0, true,
+         {"1|118.3045|32.1520", "2|118.3112|55.0001", "3|118.3112|32.1601", kRingEnd}, "第2行<纬度坐标>列数据超范围...", 3, kCoordsPageDate},
+        {"an empty coordinate, from the other grid", 0, false, {"1|3456700|38567800", "2|3456700|38568800", "3||38568800", kRingEnd},
+         "第3行<坐标>列必须输入数据值...", 3, kGoodGrid},
+        {"an empty point number, from another cell of the grid", 1, false,
+         {"1|3456700|38567800", "|3456700|38568800", "3|3456800|38568800", kRingEnd}, "第2行<拐点号>列中必须填写数值...", 3, kFaultyGrid},
+        {"a bad nature, from the cover", 0, false, {"1|3456700|38567800", "2|3456700|38568800", "3|3456800|38568800", "*|960|700|K1|2"},
+         "第4行<性质>数据填写错误...", 0, kNumber},
+        {"a ring of two corners, from the other grid", 1, false, {"1|3456700|38567800", "2|3456700|38568800", kRingEnd},
+         "第3行以上区域拐点个数小于3...", 3, kGoodGrid},
+        {"no ring end, from the first page", 1, false, {"1|3456700|38567800", "2|3456700|38568800", "3|3456800|38568800"},
+         "最后一个区域没有结束标记...", 1, kFirstPageDate},
+        {"elevations missing, No, from the grid itself", 0, false,
+         {"1|3456700|38567800", "2|3456700|38568800", "3|3456800|38568800", "*|960||K1|1"}, "第4行<标高>数据不全,继续?", 3, kFaultyGrid},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const int good = 1 - c.grid;
         tab_->FieldsLoading = true; // the number without its change handling, as loaded
         editor::SetBoxText(tab_->Kn1Data[0], QStringLiteral("1130102242001"));
         tab_->FieldsLoading = false;
-        fill(0, c.first);
-        fill(1, c.second);
+        fill(c.grid, c.faulty);
+        fill(good, kGood);
         tab_->Check1[static_cast<size_t>(c.grid)]->setChecked(c.degrees);
-        tab_->Check1[static_cast<size_t>(1 - c.grid)]->setChecked(false);
-        // The clerk is on the cover page, the other grid's first cell current.
-        grid(1 - c.grid).setCurrentCell(1, 1);
-        tab_->Tab1->setCurrentIndex(0);
-        tab_->Kn1Data[1]->setFocus(Qt::OtherFocusReason);
-        ASSERT_EQ(QApplication::focusWidget(), tab_->Kn1Data[1]);
+        tab_->Check1[static_cast<size_t>(good)]->setChecked(false);
+        // Both grids' current cells lie away from any fault.
+        grid(c.grid).setCurrentCell(1, 2);
+        grid(good).setCurrentCell(2, 3);
+        tab_->Tab1->setCurrentIndex(c.page);
+        QWidget* const focus = c.focus == kNumber           ? tab_->Kn1Data[1]
+                               : c.focus == kFirstPageDate  ? tab_->Kn2Data[14]
+                               : c.focus == kCoordsPageDate ? tab_->Kn1Data[10]
+                               : c.focus == kGoodGrid       ? static_cast<QWidget*>(&grid(good))
+                                                            : static_cast<QWidget*>(&grid(c.grid));
+        ASSERT_TRUE(focus->isVisible());
+        focus->setFocus(Qt::OtherFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), focus);
         // The message box takes the focus while it is up and gives it back when it closes.
         testing_support::WatchedDialogs boxes;
         testing_support::BoxesTakeTheFocus(boxes, main_.get());
@@ -788,12 +799,14 @@ TEST_F(GridEditorTest, TheSaveCheckTakesTheClerkToTheCellAtFault)
         EXPECT_FALSE(KCUTIL::ValidateRegistrationForm());
         EXPECT_TRUE(myvbs::vars.SaveCheckFailed);
         EXPECT_TRUE(boxes.allAnswered());
-        EXPECT_EQ(tab_->Tab1->currentIndex(), 3);
-        EXPECT_TRUE(tab_->KNPIC[3]->isVisible());
-        EXPECT_EQ(QApplication::focusWidget(), &grid(c.grid));
-        EXPECT_EQ(grid(c.grid).currentRow(), c.row);
-        EXPECT_EQ(grid(c.grid).currentColumn(), c.col);
-        EXPECT_FALSE(ed().Editing(c.grid)) << "the cell is shown, not opened";
+        EXPECT_EQ(tab_->Tab1->currentIndex(), c.page);
+        EXPECT_TRUE(tab_->KNPIC[static_cast<size_t>(c.page)]->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), focus);
+        EXPECT_EQ(grid(c.grid).currentRow(), 1);
+        EXPECT_EQ(grid(c.grid).currentColumn(), 2);
+        EXPECT_EQ(grid(good).currentRow(), 2);
+        EXPECT_EQ(grid(good).currentColumn(), 3);
+        EXPECT_FALSE(ed().Editing(0) || ed().Editing(1)) << "no cell is opened";
     }
 }
 

@@ -211,48 +211,4 @@ TEST(GridValidation, SeparatorsInsideStoredCellsAreRefused)
     });
 }
 
-// What the editor puts the focus on after a stop: the cell the message names, the first of two
-// coordinates or elevations that is not a number, and for a missing ring end the row after the last.
-TEST(GridValidation, EveryStopPointsAtTheCellToCorrect)
-{
-    const struct {
-        const char* what;
-        bool degrees;
-        CoordRows rows;
-        coords::GridCell fault;
-    } cases[] = {
-        {"an empty point number", false, Rows({"1|3456789.12|38567890.12", "|3456799.12|38567890.12"}), {2, 1}},
-        {"a separator in a point number", true, Rows({"1,5|118.3045|32.1520"}), {1, 1}},
-        {"a separator in the end elevation", true,
-         Rows({"1|118.3045|32.1520", "2|118.3112|32.1520", "3|118.3112|32.1601", "*|960|7,00|K1|1"}), {4, 3}},
-        {"a separator in a label", true,
-         Rows({"1|118.3045|32.1520", "2|118.3112|32.1520", "3|118.3112|32.1601", "*|960|700|K1,K2|1"}), {4, 4}},
-        {"a ring of two corners", true, Rows({"1|118.3045|32.1520", "2|118.3112|32.1520", kRingEnd}), {3, 1}},
-        {"a bad nature", true, Rows({"1|118.3045|32.1520", "2|118.3112|32.1520", "3|118.3112|32.1601", "*|960|700|K1|2"}),
-         {4, 5}},
-        {"elevations missing, No", true,
-         Rows({"1|118.3045|32.1520", "2|118.3112|32.1520", "3|118.3112|32.1601", "*|960||K1|1"}), {4, 3}},
-        {"no start elevation, No", true,
-         Rows({"1|118.3045|32.1520", "2|118.3112|32.1520", "3|118.3112|32.1601", "*|||K1|1"}), {4, 2}},
-        {"a long point number", false, Rows({"甲乙丙丁戊|3456789.12|38567890.12"}), {1, 1}},
-        {"no X", false, Rows({"1||38567890.12"}), {1, 2}},
-        {"no Y", false, Rows({"1|3456789.12|"}), {1, 3}},
-        {"a longitude", true, Rows({"1|69.5959|32.1520"}), {1, 2}},
-        {"a latitude", true, Rows({"1|118.3045|55.0001"}), {1, 3}},
-        {"an X", false, Rows({"1|999999.99|38567890.12"}), {1, 2}},
-        {"a Y", false, Rows({"1|3456789.12|9999999"}), {1, 3}},
-        {"no ring end", false, Rows({"1|3456789.12|38567890.12", "2|3456799.12|38567890.12", "3|3456799.12|38567990.12"}),
-         {4, 1}},
-    };
-    for (const auto& c : cases) {
-        CoordRows rows = c.rows;
-        coords::GridCell fault;
-        const ui::Verdict verdict = coords::ValidateCoordRows(rows, c.degrees, [](const QString&, int, const QString&) { return ui::vbNo; },
-                                                              &fault);
-        EXPECT_FALSE(verdict.passes) << c.what;
-        EXPECT_EQ(fault.row, c.fault.row) << c.what;
-        EXPECT_EQ(fault.col, c.fault.col) << c.what;
-    }
-}
-
 } // namespace

@@ -176,7 +176,7 @@ TEST_F(RegistrationCommandsTest, TheGridsAreCheckedLastAndInTheirOrder)
         EXPECT_EQ(KCUTIL::ValidateRegistrationForm(), c.result);
         EXPECT_EQ(myvbs::vars.SaveCheckFailed, !c.result);
         EXPECT_EQ(checked, c.checked);
-        EXPECT_EQ(tab->Tab1->currentIndex(), 2) << "the page is left to the grid's own check";
+        EXPECT_EQ(tab->Tab1->currentIndex(), 2) << "a grid's problem leaves the page alone";
     }
 
     // A bad number stops before the grids.
