@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 #include <stdexcept>
 
 namespace {
@@ -44,6 +45,15 @@ NavTree MixedList()
     t.add(a, "B1410102242002", "1410102242002", "1410102242002");
     t.add(a, "B1410102242003", "1410102242003", "1410102242003");
     t.add(0, QString(), "...", "...");
+    return t;
+}
+
+// A flat list of `count` nodes "0", "1", ...
+NavTree Numbers(int count)
+{
+    NavTree t;
+    for (int i = 0; i < count; ++i)
+        t.add(0, QString::number(i), QString::number(i), QString::number(i));
     return t;
 }
 
@@ -461,8 +471,7 @@ TEST(NavTreeModelTest, TheSelectedNodeIsScrolledIntoViewOnScreenOrOnceShown)
     NavTreeModel m;
     {
         NavTreeModel::Fill fill(m);
-        for (int i = 0; i < 2000; ++i)
-            fill.tree().add(0, QString::number(i), QString::number(i), QString::number(i));
+        fill.tree() = Numbers(2000);
     }
     editor::NavTreeView view;
     view.setNavModel(&m);
@@ -522,6 +531,24 @@ std::vector<int> RowsByWalking(const NavTree& t, const std::set<int>& expanded)
     return rows;
 }
 
+// A model holding a tree, shown in a view of the given size.
+struct OnScreen {
+    OnScreen(NavTree tree, QSize size)
+    {
+        {
+            NavTreeModel::Fill fill(m);
+            fill.tree() = std::move(tree);
+        }
+        view.setNavModel(&m);
+        view.resize(size);
+        view.show();
+        exposed = QTest::qWaitForWindowExposed(&view);
+    }
+    NavTreeModel m;
+    editor::NavTreeView view;
+    bool exposed = false;
+};
+
 // The rows are found from the expanded nodes alone: the same rows, in the same order, as walking
 // the tree, whichever nodes are expanded (some of them under a collapsed node, which stay hidden).
 TEST(ShownRowsTest, RowsAndNodesMatchAWalkOfTheTree)
@@ -562,16 +589,10 @@ TEST(ShownRowsTest, RowsAndNodesMatchAWalkOfTheTree)
 // screen is the node a walk of the tree puts there, where a click and the cursor keys find it.
 TEST(NavTreeViewTest, RowsOnScreenFollowRemovalsInsertionsAndExpanding)
 {
-    NavTreeModel m;
-    {
-        NavTreeModel::Fill fill(m);
-        fill.tree() = Regions();
-    }
-    editor::NavTreeView view;
-    view.setNavModel(&m);
-    view.resize(200, 400);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    OnScreen shown(Regions(), {200, 400});
+    ASSERT_TRUE(shown.exposed);
+    NavTreeModel& m = shown.m;
+    editor::NavTreeView& view = shown.view;
     std::set<int> open;
     const auto check = [&](const char* step) {
         QApplication::processEvents();
@@ -617,18 +638,12 @@ TEST(NavTreeViewTest, RowsOnScreenFollowRemovalsInsertionsAndExpanding)
 // across levels, Home and End to the ends, Right and Left open and close, the sign opens.
 TEST(NavTreeViewTest, KeysAndClicksReachTheRowsShown)
 {
-    NavTreeModel m;
-    {
-        NavTreeModel::Fill fill(m);
-        fill.tree() = Regions();
-    }
-    editor::NavTreeView view;
-    view.setNavModel(&m);
-    view.resize(200, 120);
+    OnScreen shown(Regions(), {200, 120});
+    ASSERT_TRUE(shown.exposed);
+    NavTreeModel& m = shown.m;
+    editor::NavTreeView& view = shown.view;
     QSignalSpy clicked(&view, &editor::NavTreeView::nodeClicked);
     QObject::connect(&view, &editor::NavTreeView::nodeClicked, &m, [&](int node) { m.select(node); });
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     view.setFocus();
     const auto key = [&](const char* k) { return m.tree().find(QString::fromUtf8(k)); };
     m.select(key("P0"));
@@ -671,17 +686,10 @@ TEST(NavTreeViewTest, KeysAndClicksReachTheRowsShown)
 // highlight colour.
 TEST(NavTreeViewTest, TheSelectedRowIsPaintedHighlighted)
 {
-    NavTreeModel m;
-    {
-        NavTreeModel::Fill fill(m);
-        for (int i = 0; i < 500; ++i)
-            fill.tree().add(0, QString::number(i), QString::number(i), QString::number(i));
-    }
-    editor::NavTreeView view;
-    view.setNavModel(&m);
-    view.resize(200, 150);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    OnScreen shown(Numbers(500), {200, 150});
+    ASSERT_TRUE(shown.exposed);
+    NavTreeModel& m = shown.m;
+    editor::NavTreeView& view = shown.view;
     m.remove(2);
     m.select(300);
     QApplication::processEvents();
