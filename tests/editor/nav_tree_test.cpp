@@ -387,6 +387,41 @@ TEST(NavTreeTest, ChildrenAddedOutOfTurnKeepTheirRowsThroughRemovalsAndInsertion
     EXPECT_EQ(t.childrenOf(a).front(), first);
 }
 
+// A removal renumbers only the nodes after it while every area's registrations follow it; a run
+// of children that starts later (a first child added after other nodes) follows the removal of a
+// node before it, from a copy of the tree too.
+TEST(NavTreeTest, ARunStartingAfterLaterNodesFollowsARemovalBeforeIt)
+{
+    NavTree late; // an area whose first registration comes after the next area
+    late.add(0, "A1", "A1", "");
+    late.add(0, "A2", "A2", "");
+    late.add(1, "B1", "r1", "");
+    late.add(1, "B2", "r2", "");
+    NavTree again; // an area emptied, then given a registration again
+    again.add(0, "A1", "A1", "");
+    again.add(1, "B1", "r1", "");
+    again.add(0, "A2", "A2", "");
+    again.add(3, "B2", "r2", "");
+    again.remove(again.find("B1"));
+    again.add(1, "B3", "r3", "");
+    const NavTree grouped = GroupedList();
+    const struct {
+        const NavTree& tree;
+        const char* removed;
+        QStringList shape;
+    } cases[] = {
+        {late, "A2", {"/A1@0", "A1/r1@0", "A1/r2@1"}},
+        {again, "B2", {"/A1@0", "/A2@1", "A1/r3@0"}},
+        {grouped, "B1410102242001", {"/北矿区@0", "/南矿区@1", "南矿区/1410102242002@0", "/...@2"}},
+    };
+    for (const auto& c : cases) {
+        NavTree t = c.tree;
+        t.remove(t.find(QString::fromUtf8(c.removed)));
+        EXPECT_EQ(Shape(t), c.shape) << c.removed;
+        EXPECT_EQ(Inconsistencies(t), QStringList()) << c.removed;
+    }
+}
+
 TEST(NavTreeTest, ACopyKeepsItsTextsAndKeysWhenTheOriginalChanges)
 {
     NavTree original = GroupedList();
