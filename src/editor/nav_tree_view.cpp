@@ -616,8 +616,8 @@ void NavTreeView::showSelected(int node)
         return;
     }
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    // Scrolling lays out every row the view has not laid out since a removal; a view off screen
-    // has nothing to scroll yet and is scrolled once it is shown.
+    // A view off screen has nothing to scroll yet (its viewport's size is not settled): it is
+    // scrolled once it is shown.
     if (isVisible())
         scrollTo(index);
     else
