@@ -10,6 +10,7 @@
 #include "db.h"
 #include "form_widgets.h"
 #include "nav_tree.h"
+#include "nav_tree_view.h"
 #include "page_services.h"
 #include "new_tab.h"
 #include "program_state.h"
@@ -19,6 +20,7 @@
 #include "ui_service.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <benchmark/benchmark.h>
 
@@ -63,7 +65,26 @@ Fixture& F()
 void Select(const QString& number)
 {
     editor::NavTreeModel& list = F().tab->listTree();
-    list.select(list.tree().find(number));
+    int node = list.tree().find(number);
+    if (node == 0)
+        node = list.tree().find(QStringLiteral("B") + number); // under its mining area
+    list.select(node);
+}
+
+// The lists a deletion is measured on: the list by number the editor opens on, the list of every
+// registration, and the tree of mining areas (flat, flat, a tree).
+enum ListMode { kRegNoList, kAllRegNoList, kMiningAreaTree };
+
+void ShowList(int mode)
+{
+    NewTab* tab = F().tab;
+    if (mode == kAllRegNoList) {
+        tab->Get_Data_All();
+    } else {
+        tab->cobNavigate->setCurrentIndex(mode == kMiningAreaTree ? 1 : 0);
+        tab->cobNavigate_Click();
+    }
+    QApplication::processEvents();
 }
 
 const QString& Pick(size_t i)
@@ -156,12 +177,14 @@ void BM_SaveRows(benchmark::State& state)
     Failed(state);
 }
 
-// DEL on a registration: the question, the deletion from six tables, the node taken out of the
-// list of all registrations and the first registration loaded.
+// DEL on a registration as the clerk sees it: the question, the deletion from six tables, the node
+// taken out of the list on screen (`list`: a ListMode), the first registration loaded, and the
+// window painted. The registration is selected and scrolled to before the timing, as a click does.
 void BM_DeleteRegistration(benchmark::State& state)
 {
     ReserveTableChoice reserveTable(state);
     auto& f = F();
+    ShowList(static_cast<int>(state.range(1)));
     for (auto _ : state) {
         state.PauseTiming();
         if (f.nextToDelete >= f.numbers.size() / 2) {
@@ -169,11 +192,15 @@ void BM_DeleteRegistration(benchmark::State& state)
             break;
         }
         Select(f.numbers[f.numbers.size() - 1 - f.nextToDelete++]);
+        QApplication::processEvents();
         state.ResumeTiming();
         f.tab->DeleteRegistration();
+        QApplication::processEvents(); // the delayed layout of the list and the paint
     }
     Failed(state);
     state.counters["list_nodes"] = static_cast<double>(f.tab->listTree().tree().count());
+    state.counters["list_shown"] = f.tab->TvmDataList->isVisible() ? 1 : 0;
+    ShowList(kRegNoList);
 }
 
 // The store alone: the six deletions in one transaction.
@@ -268,6 +295,9 @@ int main(int argc, char** argv)
         {
             bench::BenchMainWindow main;
             main.resize(1400, 900);
+            // On screen, as the clerk has it: the editor's list lays out and paints what it shows.
+            main.show();
+            QApplication::processEvents();
             bench::ResetPeakRss();
             NewTab::Open();
             f.tab = NewTab::instance();
@@ -291,9 +321,12 @@ int main(int argc, char** argv)
                 f.tab->listTree().tree().find(f.numbers.front()); // the list's keys indexed once
                 PrintQueryPlans(*f.conn, f.numbers[f.numbers.size() / 3]);
                 for (auto* bm : {Register("BM_LoadRegistration", BM_LoadRegistration),
-                                 Register("BM_SaveRegistration", BM_SaveRegistration),
-                                 Register("BM_DeleteRegistration", BM_DeleteRegistration)})
+                                 Register("BM_SaveRegistration", BM_SaveRegistration)})
                     bm->ArgName("reserve_table")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+                Register("BM_DeleteRegistration", BM_DeleteRegistration)
+                    ->ArgNames({"reserve_table", "list"})
+                    ->ArgsProduct({{1, 0}, {kRegNoList, kAllRegNoList, kMiningAreaTree}})
+                    ->Unit(benchmark::kMillisecond);
                 for (auto* bm : {Register("BM_SaveRows", BM_SaveRows), Register("BM_DeleteRows", BM_DeleteRows)})
                     bm->Unit(benchmark::kMillisecond);
                 benchmark::RunSpecifiedBenchmarks();

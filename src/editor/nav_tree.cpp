@@ -107,7 +107,7 @@ NavTree::NavTree(const NavTree& other)
     : nodes_(other.nodes_), serials_(other.serials_), nextSerial_(other.nextSerial_), top_(other.top_),
       lists_(other.lists_), counting_(other.counting_), keySlots_(other.keySlots_), keysUsed_(other.keysUsed_),
       keysRemoved_(other.keysRemoved_), indexed_(other.indexed_),
-      selected_(other.selected_), generation_(other.generation_)
+      selected_(other.selected_), generation_(other.generation_), outOfTurn_(other.outOfTurn_)
 {
     // The copied nodes still point at the other tree's texts: each gets its own.
     for (Node& n : nodes_) {
@@ -135,6 +135,7 @@ void NavTree::clear()
     nextSerial_ = 1;
     top_.clear();
     lists_.clear();
+    outOfTurn_ = false;
     keySlots_ = {};
     keysUsed_ = 0;
     keysRemoved_ = 0;
@@ -186,6 +187,7 @@ std::vector<int>& NavTree::listOf(Node& n)
             run[static_cast<size_t>(i)] = n.firstChild_ + i;
         lists_.push_back(std::move(run));
         n.list_ = static_cast<int>(lists_.size()) - 1;
+        outOfTurn_ = true;
     }
     return lists_[static_cast<size_t>(n.list_)];
 }
@@ -379,8 +381,11 @@ NavTree::Node& NavTree::push(int parent, QStringView text, QStringView tag)
         Node& p = at(parent);
         row = p.childCount_;
         if (p.list_ < 0 && (p.childCount_ == 0 || p.firstChild_ + p.childCount_ == index)) {
-            if (p.childCount_ == 0)
+            if (p.childCount_ == 0) {
                 p.firstChild_ = index;
+                if (index != parent + 1)
+                    outOfTurn_ = true;
+            }
         } else {
             listOf(p).push_back(index);
         }
@@ -519,7 +524,9 @@ void NavTree::remove(int index)
     // When every node is at the top level no node has a parent or children to follow: a long
     // flat list is left alone.
     if (top_.size() != nodes_.size()) {
-        for (size_t i = 0; i < nodes_.size(); ++i) {
+        // While every parent's children are one run right after it, a parent before the removed
+        // node has its run before it too: only the nodes after it have numbers to follow.
+        for (size_t i = outOfTurn_ ? 0 : pos; i < nodes_.size(); ++i) {
             Node& n = nodes_[i];
             // A parent is always added before its children: only the nodes that moved can have
             // a parent that moved.

@@ -181,6 +181,8 @@ private:
     mutable int indexed_ = 0; // nodes 1 to indexed_ have their keys in the index
     int selected_ = 0;
     int generation_ = 0;
+    // Some children came out of turn: a run that does not start right after its parent, or a list.
+    bool outOfTurn_ = false;
 };
 
 // The node whose key ends in the number (the whole key when it is shorter than 13 characters),

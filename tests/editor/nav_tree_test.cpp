@@ -2,14 +2,21 @@
 #include "nav_tree.h"
 #include "nav_tree_view.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QPersistentModelIndex>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <map>
+#include <set>
+#include <utility>
 #include <stdexcept>
 
 namespace {
@@ -38,6 +45,15 @@ NavTree MixedList()
     t.add(a, "B1410102242002", "1410102242002", "1410102242002");
     t.add(a, "B1410102242003", "1410102242003", "1410102242003");
     t.add(0, QString(), "...", "...");
+    return t;
+}
+
+// A flat list of `count` nodes "0", "1", ...
+NavTree Numbers(int count)
+{
+    NavTree t;
+    for (int i = 0; i < count; ++i)
+        t.add(0, QString::number(i), QString::number(i), QString::number(i));
     return t;
 }
 
@@ -371,6 +387,41 @@ TEST(NavTreeTest, ChildrenAddedOutOfTurnKeepTheirRowsThroughRemovalsAndInsertion
     EXPECT_EQ(t.childrenOf(a).front(), first);
 }
 
+// A removal renumbers only the nodes after it while every area's registrations follow it; a run
+// of children that starts later (a first child added after other nodes) follows the removal of a
+// node before it, from a copy of the tree too.
+TEST(NavTreeTest, ARunStartingAfterLaterNodesFollowsARemovalBeforeIt)
+{
+    NavTree late; // an area whose first registration comes after the next area
+    late.add(0, "A1", "A1", "");
+    late.add(0, "A2", "A2", "");
+    late.add(1, "B1", "r1", "");
+    late.add(1, "B2", "r2", "");
+    NavTree again; // an area emptied, then given a registration again
+    again.add(0, "A1", "A1", "");
+    again.add(1, "B1", "r1", "");
+    again.add(0, "A2", "A2", "");
+    again.add(3, "B2", "r2", "");
+    again.remove(again.find("B1"));
+    again.add(1, "B3", "r3", "");
+    const NavTree grouped = GroupedList();
+    const struct {
+        const NavTree& tree;
+        const char* removed;
+        QStringList shape;
+    } cases[] = {
+        {late, "A2", {"/A1@0", "A1/r1@0", "A1/r2@1"}},
+        {again, "B2", {"/A1@0", "/A2@1", "A1/r3@0"}},
+        {grouped, "B1410102242001", {"/北矿区@0", "/南矿区@1", "南矿区/1410102242002@0", "/...@2"}},
+    };
+    for (const auto& c : cases) {
+        NavTree t = c.tree;
+        t.remove(t.find(QString::fromUtf8(c.removed)));
+        EXPECT_EQ(Shape(t), c.shape) << c.removed;
+        EXPECT_EQ(Inconsistencies(t), QStringList()) << c.removed;
+    }
+}
+
 TEST(NavTreeTest, ACopyKeepsItsTextsAndKeysWhenTheOriginalChanges)
 {
     NavTree original = GroupedList();
@@ -455,8 +506,7 @@ TEST(NavTreeModelTest, TheSelectedNodeIsScrolledIntoViewOnScreenOrOnceShown)
     NavTreeModel m;
     {
         NavTreeModel::Fill fill(m);
-        for (int i = 0; i < 2000; ++i)
-            fill.tree().add(0, QString::number(i), QString::number(i), QString::number(i));
+        fill.tree() = Numbers(2000);
     }
     editor::NavTreeView view;
     view.setNavModel(&m);
@@ -479,6 +529,224 @@ TEST(NavTreeModelTest, TheSelectedNodeIsScrolledIntoViewOnScreenOrOnceShown)
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     EXPECT_TRUE(onScreen(1800)) << "selected while hidden again";
+}
+
+// Three levels as the region tree has them: provinces, cities, counties; a city with no county.
+NavTree Regions()
+{
+    NavTree t;
+    for (int p = 0; p < 3; ++p) {
+        const QString pk = QStringLiteral("P%1").arg(p);
+        const int province = t.add(0, pk, pk, pk);
+        for (int c = 0; c < 3; ++c) {
+            const QString ck = pk + QStringLiteral("C%1").arg(c);
+            const int city = t.add(province, ck, ck, ck);
+            for (int k = 0; k < (c == 1 ? 0 : 2); ++k) {
+                const QString kk = ck + QStringLiteral("K%1").arg(k);
+                t.add(city, kk, kk, kk);
+            }
+        }
+    }
+    t.add(0, QString(), "...", "...");
+    return t;
+}
+
+// The rows as a tree view shows them: depth first, the children of expanded nodes only.
+std::vector<int> RowsByWalking(const NavTree& t, const std::set<int>& expanded)
+{
+    std::vector<int> rows;
+    const std::function<void(int)> walk = [&](int parent) {
+        for (const int n : t.childrenOf(parent)) {
+            rows.push_back(n);
+            if (expanded.count(n))
+                walk(n);
+        }
+    };
+    walk(0);
+    return rows;
+}
+
+// A model holding a tree, shown in a view of the given size.
+struct OnScreen {
+    OnScreen(NavTree tree, QSize size)
+    {
+        {
+            NavTreeModel::Fill fill(m);
+            fill.tree() = std::move(tree);
+        }
+        view.setNavModel(&m);
+        view.resize(size);
+        view.show();
+        exposed = QTest::qWaitForWindowExposed(&view);
+    }
+    NavTreeModel m;
+    editor::NavTreeView view;
+    bool exposed = false;
+};
+
+// The rows are found from the expanded nodes alone: the same rows, in the same order, as walking
+// the tree, whichever nodes are expanded (some of them under a collapsed node, which stay hidden).
+TEST(ShownRowsTest, RowsAndNodesMatchAWalkOfTheTree)
+{
+    const NavTree t = Regions();
+    const auto key = [&](const char* k) { return t.find(QString::fromUtf8(k)); };
+    const std::vector<std::vector<const char*>> cases = {
+        {},
+        {"P0"},
+        {"P2"},
+        {"P0", "P0C0"},
+        {"P1C2"},               // under a collapsed province: nothing more shown
+        {"P0C1", "P0"},         // a city without counties
+        {"P0", "P0C0", "P0C2", "P1", "P1C0", "P2", "P2C2"},
+        {"P2C2", "P2", "P0C2"}, // in any order
+    };
+    for (const auto& names : cases) {
+        std::vector<int> expanded;
+        for (const char* n : names)
+            expanded.push_back(key(n));
+        editor::ShownRows shown;
+        shown.build(t, expanded);
+        const std::vector<int> want = RowsByWalking(t, std::set<int>(expanded.begin(), expanded.end()));
+        ASSERT_EQ(shown.count(), static_cast<int>(want.size())) << names.size();
+        for (int r = 0; r < shown.count(); ++r) {
+            EXPECT_EQ(shown.nodeAt(r), want[static_cast<size_t>(r)]) << "row " << r << " of case " << names.size();
+            EXPECT_EQ(shown.rowOf(want[static_cast<size_t>(r)]), r);
+        }
+        for (int n = 1; n <= t.count(); ++n)
+            if (std::find(want.begin(), want.end(), n) == want.end())
+                EXPECT_EQ(shown.rowOf(n), -1) << "node " << n << " hidden";
+        EXPECT_EQ(shown.nodeAt(-1), 0);
+        EXPECT_EQ(shown.nodeAt(shown.count()), 0);
+    }
+}
+
+// The view places its rows from the tree, through removals, insertions and expanding: every row on
+// screen is the node a walk of the tree puts there, where a click and the cursor keys find it.
+TEST(NavTreeViewTest, RowsOnScreenFollowRemovalsInsertionsAndExpanding)
+{
+    OnScreen shown(Regions(), {200, 400});
+    ASSERT_TRUE(shown.exposed);
+    NavTreeModel& m = shown.m;
+    editor::NavTreeView& view = shown.view;
+    std::set<int> open;
+    const auto check = [&](const char* step) {
+        QApplication::processEvents();
+        std::set<int> expanded;
+        for (int n = 1; n <= m.tree().count(); ++n)
+            if (view.isExpanded(m.indexOf(n)))
+                expanded.insert(n);
+        const std::vector<int> want = RowsByWalking(m.tree(), expanded);
+        const int pageStep = view.verticalScrollBar()->pageStep();
+        EXPECT_EQ(view.verticalScrollBar()->maximum(), std::max(0, static_cast<int>(want.size()) - pageStep)) << step;
+        for (size_t r = 0; r < want.size(); ++r) {
+            const QModelIndex index = m.indexOf(want[r]);
+            view.scrollTo(index);
+            const QRect rect = view.visualRect(index);
+            ASSERT_TRUE(view.viewport()->rect().contains(rect.center())) << step << " row " << r;
+            EXPECT_EQ(view.indexAt(rect.center()), index) << step << " row " << r;
+            EXPECT_EQ(view.indexAt(QPoint(1, rect.center().y())), index) << step << ": the row's margin";
+        }
+    };
+    check("collapsed");
+    view.expand(m.indexOf(m.tree().find("P1")));
+    view.expand(m.indexOf(m.tree().find("P1C0")));
+    view.expand(m.indexOf(m.tree().find("P2C0"))); // hidden under its province
+    check("expanded");
+    m.remove(m.tree().find("P0C0K1")); // before the expanded nodes, hidden
+    m.remove(m.tree().find("P1C0K0")); // under an expanded city
+    check("removed");
+    m.add(m.tree().find("P1C0"), "P1C0K9", "P1C0K9", "P1C0K9");
+    m.add(0, "Z", "Z", "Z");
+    check("inserted");
+    view.collapse(m.indexOf(m.tree().find("P1")));
+    check("collapsed again");
+    view.expandAll();
+    check("all expanded");
+    // The branch of a hidden node opens when the node is scrolled to.
+    view.collapse(m.indexOf(m.tree().find("P2")));
+    view.scrollTo(m.indexOf(m.tree().find("P2C0K1")));
+    EXPECT_TRUE(view.isExpanded(m.indexOf(m.tree().find("P2"))));
+    check("shown by scrolling");
+}
+
+// Keys and clicks as the clerk uses them, the rows placed by the view: the arrows move one row
+// across levels, Home and End to the ends, Right and Left open and close, the sign opens.
+TEST(NavTreeViewTest, KeysAndClicksReachTheRowsShown)
+{
+    OnScreen shown(Regions(), {200, 120});
+    ASSERT_TRUE(shown.exposed);
+    NavTreeModel& m = shown.m;
+    editor::NavTreeView& view = shown.view;
+    QSignalSpy clicked(&view, &editor::NavTreeView::nodeClicked);
+    QObject::connect(&view, &editor::NavTreeView::nodeClicked, &m, [&](int node) { m.select(node); });
+    view.setFocus();
+    const auto key = [&](const char* k) { return m.tree().find(QString::fromUtf8(k)); };
+    m.select(key("P0"));
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_TRUE(view.isExpanded(m.indexOf(key("P0"))));
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(m.tree().selected(), key("P0C0"));
+    QTest::keyClick(&view, Qt::Key_End);
+    EXPECT_EQ(m.tree().selected(), m.tree().count()) << "the last row, the new-registration node";
+    EXPECT_TRUE(view.viewport()->rect().contains(view.visualRect(m.indexOf(m.tree().count())).center()));
+    QTest::keyClick(&view, Qt::Key_Up);
+    EXPECT_EQ(m.tree().selected(), key("P2"));
+    QTest::keyClick(&view, Qt::Key_PageUp);
+    QTest::keyClick(&view, Qt::Key_PageUp);
+    QTest::keyClick(&view, Qt::Key_PageUp);
+    EXPECT_EQ(m.tree().selected(), key("P0")) << "paged up to the first row";
+    QTest::keyClick(&view, Qt::Key_PageDown);
+    const int paged = m.tree().selected();
+    EXPECT_GT(view.visualRect(m.indexOf(paged)).top(), 0);
+    QTest::keyClick(&view, Qt::Key_Home);
+    QTest::keyClick(&view, Qt::Key_Left);
+    EXPECT_FALSE(view.isExpanded(m.indexOf(key("P0"))));
+
+    // A click on the sign of P1 opens it and selects nothing; a click on its text selects it.
+    const QRect p1 = view.visualRect(m.indexOf(key("P1")));
+    clicked.clear();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(p1.left() - view.indentation() / 2, p1.center().y()));
+    EXPECT_TRUE(view.isExpanded(m.indexOf(key("P1"))));
+    EXPECT_TRUE(clicked.isEmpty());
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, p1.center());
+    ASSERT_EQ(clicked.size(), 1);
+    EXPECT_EQ(clicked.at(0).at(0).toInt(), key("P1"));
+    EXPECT_EQ(view.currentIndex(), m.indexOf(key("P1")));
+    const QRect city = view.visualRect(m.indexOf(key("P1C0")));
+    EXPECT_EQ(city.top(), p1.bottom() + 1) << "its first city right below it";
+    EXPECT_EQ(city.left(), p1.left() + view.indentation());
+}
+
+// The view paints its rows itself: each row's text where the row is, and the selected row in the
+// highlight colour.
+TEST(NavTreeViewTest, TheSelectedRowIsPaintedHighlighted)
+{
+    OnScreen shown(Numbers(500), {200, 150});
+    ASSERT_TRUE(shown.exposed);
+    NavTreeModel& m = shown.m;
+    editor::NavTreeView& view = shown.view;
+    m.remove(2);
+    m.select(300);
+    QApplication::processEvents();
+    const QImage shot = view.viewport()->grab().toImage();
+    const QRect selected = view.visualRect(m.indexOf(300));
+    ASSERT_TRUE(view.viewport()->rect().contains(selected));
+    const QColor highlight = view.palette().color(view.isActiveWindow() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight);
+    // The style may shade the highlight a little.
+    const auto highlighted = [&](const QPoint& p) {
+        const QColor c = shot.pixelColor(p * view.devicePixelRatio());
+        return std::abs(c.red() - highlight.red()) + std::abs(c.green() - highlight.green()) +
+                   std::abs(c.blue() - highlight.blue()) < 24;
+    };
+    EXPECT_TRUE(highlighted(QPoint(selected.right() - 2, selected.center().y()))) << "right of the short text";
+    const QRect other = view.visualRect(m.indexOf(299));
+    EXPECT_FALSE(highlighted(QPoint(other.right() - 2, other.center().y())));
+    // Some ink in the selected row's text.
+    bool ink = false;
+    for (int x = selected.left(); x < selected.left() + 30 && !ink; ++x)
+        for (int y = selected.top(); y <= selected.bottom() && !ink; ++y)
+            ink = !highlighted(QPoint(x, y));
+    EXPECT_TRUE(ink);
 }
 
 TEST(NavTreeModelTest, SelectingFromCodeIsToldToTheViewAndNothingElse)
