@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <malloc.h>
 #include <time.h>
 #include <unistd.h>
@@ -208,6 +210,13 @@ void PrintBudgetRatios(const std::map<std::string, double>& times,
 
 namespace {
 
+// Where the program was at a pulse: the return addresses of its stack.
+struct Where {
+    void* frames[48] = {};
+    int depth = 0;
+    void take() { depth = backtrace(frames, 48); }
+};
+
 // The pulses a watched stretch saw: when the last one came and the longest time between two.
 struct Gaps {
     bool watching = false;
@@ -217,7 +226,29 @@ struct Gaps {
     // loaded machine keeps the thread waiting (for a CPU, or for the disk).
     qint64 lastCpu = 0;
     qint64 longestCpu = 0;
+    // With QL_BENCH_GAP_WHERE=1: the stacks at the last pulse and at the two pulses around the
+    // longest CPU gap, so that the work without a pulse can be found.
+    bool where = false;
+    Where last, gapFrom, gapTo;
 };
+
+// Prints a stack as the module and offset of each frame (for addr2line -f -C -e), with the name
+// where the module exports it.
+void PrintWhere(const char* title, const Where& w)
+{
+    std::fprintf(stderr, "%s\n", title);
+    char** names = backtrace_symbols(w.frames, w.depth);
+    for (int i = 0; i < w.depth; ++i) {
+        Dl_info info{};
+        const char* text = names ? names[i] : "?";
+        if (dladdr(w.frames[i], &info) && info.dli_fname)
+            std::fprintf(stderr, "  %s +0x%zx  %s\n", info.dli_fname,
+                         static_cast<size_t>(static_cast<char*>(w.frames[i]) - static_cast<char*>(info.dli_fbase)), text);
+        else
+            std::fprintf(stderr, "  %s\n", text);
+    }
+    std::free(names);
+}
 
 qint64 ThreadCpuMs()
 {
@@ -241,11 +272,22 @@ LongRunPulse::LongRunPulse(int& argc, char** argv)
         return;
     if (!QCoreApplication::instance())
         app_ = std::make_unique<QCoreApplication>(argc, argv);
+    const char* where = std::getenv("QL_BENCH_GAP_WHERE");
+    gaps().where = where && *where == '1';
     run::Begin([] {
         Gaps& g = gaps();
         if (g.watching) {
             g.longest = std::max(g.longest, g.sinceLast.restart());
             const qint64 cpu = ThreadCpuMs();
+            if (g.where) {
+                Where here;
+                here.take();
+                if (cpu - g.lastCpu > g.longestCpu) {
+                    g.gapFrom = g.last;
+                    g.gapTo = here;
+                }
+                g.last = here;
+            }
             g.longestCpu = std::max(g.longestCpu, cpu - g.lastCpu);
             g.lastCpu = cpu;
         }
@@ -261,6 +303,10 @@ PulseGapWatch::PulseGapWatch()
     g.longestCpu = 0;
     g.lastCpu = ThreadCpuMs();
     g.sinceLast.start();
+    if (g.where) {
+        g.last.take();
+        g.gapFrom = g.gapTo = Where{};
+    }
 }
 
 PulseGapWatch::~PulseGapWatch() { gaps().watching = false; }
@@ -270,8 +316,18 @@ std::optional<PulseGapWatch::Longest> PulseGapWatch::longestMs() const
     Gaps& g = gaps();
     if (!g.watching)
         return std::nullopt;
+    const qint64 tail = ThreadCpuMs() - g.lastCpu;
+    if (g.where) {
+        if (tail > g.longestCpu) {
+            g.gapFrom = g.last;
+            g.gapTo.take();
+        }
+        std::fprintf(stderr, "longest CPU gap %lld ms\n", static_cast<long long>(std::max(g.longestCpu, tail)));
+        PrintWhere("from the pulse at:", g.gapFrom);
+        PrintWhere("to the pulse (or the run's end) at:", g.gapTo);
+    }
     return Longest{static_cast<double>(std::max(g.longest, g.sinceLast.elapsed())),
-                   static_cast<double>(std::max(g.longestCpu, ThreadCpuMs() - g.lastCpu))};
+                   static_cast<double>(std::max(g.longestCpu, tail))};
 }
 
 void PulseGapWatch::report(benchmark::State& state, const std::optional<Longest>& longest)
