@@ -230,6 +230,7 @@ struct Gaps {
     // longest CPU gap, so that the work without a pulse can be found.
     bool where = false;
     Where last, gapFrom, gapTo;
+    Where wallFrom, wallTo; // the same around the longest wall-clock gap
 };
 
 // Prints a stack as the module and offset of each frame (for addr2line -f -C -e), with the name
@@ -277,7 +278,7 @@ LongRunPulse::LongRunPulse(int& argc, char** argv)
     run::Begin([] {
         Gaps& g = gaps();
         if (g.watching) {
-            g.longest = std::max(g.longest, g.sinceLast.restart());
+            const qint64 wall = g.sinceLast.restart();
             const qint64 cpu = ThreadCpuMs();
             if (g.where) {
                 Where here;
@@ -286,8 +287,13 @@ LongRunPulse::LongRunPulse(int& argc, char** argv)
                     g.gapFrom = g.last;
                     g.gapTo = here;
                 }
+                if (wall > g.longest) {
+                    g.wallFrom = g.last;
+                    g.wallTo = here;
+                }
                 g.last = here;
             }
+            g.longest = std::max(g.longest, wall);
             g.longestCpu = std::max(g.longestCpu, cpu - g.lastCpu);
             g.lastCpu = cpu;
         }
@@ -305,7 +311,7 @@ PulseGapWatch::PulseGapWatch()
     g.sinceLast.start();
     if (g.where) {
         g.last.take();
-        g.gapFrom = g.gapTo = Where{};
+        g.gapFrom = g.gapTo = g.wallFrom = g.wallTo = Where{};
     }
 }
 
@@ -317,17 +323,26 @@ std::optional<PulseGapWatch::Longest> PulseGapWatch::longestMs() const
     if (!g.watching)
         return std::nullopt;
     const qint64 tail = ThreadCpuMs() - g.lastCpu;
+    const qint64 wallTail = g.sinceLast.elapsed();
     if (g.where) {
+        Where end;
+        end.take();
         if (tail > g.longestCpu) {
             g.gapFrom = g.last;
-            g.gapTo.take();
+            g.gapTo = end;
+        }
+        if (wallTail > g.longest) {
+            g.wallFrom = g.last;
+            g.wallTo = end;
         }
         std::fprintf(stderr, "longest CPU gap %lld ms\n", static_cast<long long>(std::max(g.longestCpu, tail)));
         PrintWhere("from the pulse at:", g.gapFrom);
         PrintWhere("to the pulse (or the run's end) at:", g.gapTo);
+        std::fprintf(stderr, "longest wall-clock gap %lld ms\n", static_cast<long long>(std::max(g.longest, wallTail)));
+        PrintWhere("from the pulse at:", g.wallFrom);
+        PrintWhere("to the pulse (or the run's end) at:", g.wallTo);
     }
-    return Longest{static_cast<double>(std::max(g.longest, g.sinceLast.elapsed())),
-                   static_cast<double>(std::max(g.longestCpu, tail))};
+    return Longest{static_cast<double>(std::max(g.longest, wallTail)), static_cast<double>(std::max(g.longestCpu, tail))};
 }
 
 void PulseGapWatch::report(benchmark::State& state, const std::optional<Longest>& longest)

@@ -94,7 +94,8 @@ private:
 // the stretch from the last pulse to now included, so the end of a run (its commit, a file put in
 // place) counts. That is how long the window would go without painting or taking the stop. With
 // QL_BENCH_GAP_WHERE=1 too, longestMs() also prints the stacks at the two pulses around the longest
-// CPU gap (module and offset of each frame, for addr2line), which says where the work between them ran.
+// CPU gap and around the longest wall-clock gap (module and offset of each frame, for addr2line),
+// which says where the work or the wait between them was.
 class PulseGapWatch {
 public:
     PulseGapWatch();
