@@ -119,6 +119,15 @@ void BareCopy(benchmark::State& state, const char* order)
 void BM_BareExportAll(benchmark::State& state) { BareCopy(state, "\"登记号\""); }
 void BM_BareImportAll(benchmark::State& state) { BareCopy(state, "rowid"); }
 
+// The backup the import's window writes first, in the same run: its gaps count with the import's,
+// its time does not (BM_BackupBeforeImport times it).
+void BackupOutsideTheTiming(benchmark::State& state)
+{
+    state.PauseTiming();
+    exchange::BackupRegistrationDb(*MAINBAS::vars.AdoConn);
+    state.ResumeTiming();
+}
+
 void BM_ImportAllByNumber(benchmark::State& state)
 {
     Setup s;
@@ -130,6 +139,7 @@ void BM_ImportAllByNumber(benchmark::State& state)
         exchange::NumberCondition all(*source, {}, true, false);
         exchange::RenumberMap map;
         const bench::PulseGapWatch gap;
+        BackupOutsideTheTiming(state);
         exchange::ImportTables(*source, all, *MAINBAS::vars.AdoConn, false, map, {});
         bench::PulseGapWatch::report(state, gap.longestMs());
         MAINBAS::vars.AdoConn.reset();
@@ -211,6 +221,7 @@ void BM_ImportRegionWhole(benchmark::State& state)
     for (auto _ : state) {
         MAINBAS::vars.AdoConn = CopyOfBenchDb(state, s);
         const bench::PulseGapWatch gap;
+        BackupOutsideTheTiming(state);
         exchange::ImportRegion(*source, *MAINBAS::vars.AdoConn, exchange::RegionFilter::FromText(QString()), false);
         bench::PulseGapWatch::report(state, gap.longestMs());
         MAINBAS::vars.AdoConn.reset();

@@ -80,16 +80,18 @@ void AppendImport(db::Connection& conn, QProgressBar& bar, const QString& folder
     tx.commit();
 }
 
-// The province with the most registrations: deleted, then copied back from the file.
-void RegionImport(db::Connection& conn, QProgressBar& bar, const QString& folder)
+// The province with the most registrations (or, with `whole`, every region): deleted, then copied
+// back from the file.
+void RegionImport(db::Connection& conn, QProgressBar& bar, const QString& folder, bool whole = false)
 {
     auto source = db::Connection::Open(folder + QStringLiteral("/source.mdb"), db::Connection::Mode::ReadOnly);
     exchange::RegionImportHooks hooks;
     hooks.progress = [&](const QString&, int64_t d, int64_t t) { Bar(bar, d, t); };
     const QString province =
-        conn.query(QStringLiteral("SELECT substr(行政区代码, 1, 2) p FROM 查明 GROUP BY p ORDER BY count(*) DESC LIMIT 1"))
-            .field(0)
-            .toText();
+        whole ? QString()
+              : conn.query(QStringLiteral("SELECT substr(行政区代码, 1, 2) p FROM 查明 GROUP BY p ORDER BY count(*) DESC LIMIT 1"))
+                    .field(0)
+                    .toText();
     exchange::ImportRegion(*source, conn, exchange::RegionFilter::FromText(province), true, hooks);
 }
 
@@ -116,7 +118,12 @@ const LongRunCase kRuns[] = {
              &conn);
      }},
     {"append import", AppendImport},
-    {"region import", RegionImport},
+    {"region import", [](db::Connection& conn, QProgressBar& bar, const QString& folder) {
+         RegionImport(conn, bar, folder);
+     }},
+    {"region import of every region", [](db::Connection& conn, QProgressBar& bar, const QString& folder) {
+         RegionImport(conn, bar, folder, true);
+     }},
     {"backup and append import", [](db::Connection& conn, QProgressBar& bar, const QString& folder) {
          Backup(conn, bar);
          AppendImport(conn, bar, folder);
