@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <malloc.h>
 #include <time.h>
 #include <unistd.h>
@@ -208,6 +210,13 @@ void PrintBudgetRatios(const std::map<std::string, double>& times,
 
 namespace {
 
+// Where the program was at a pulse: the return addresses of its stack.
+struct Where {
+    void* frames[48] = {};
+    int depth = 0;
+    void take() { depth = backtrace(frames, 48); }
+};
+
 // The pulses a watched stretch saw: when the last one came and the longest time between two.
 struct Gaps {
     bool watching = false;
@@ -217,7 +226,30 @@ struct Gaps {
     // loaded machine keeps the thread waiting (for a CPU, or for the disk).
     qint64 lastCpu = 0;
     qint64 longestCpu = 0;
+    // With QL_BENCH_GAP_WHERE=1: the stacks at the last pulse and at the two pulses around the
+    // longest CPU gap, so that the work without a pulse can be found.
+    bool where = false;
+    Where last, gapFrom, gapTo;
+    Where wallFrom, wallTo; // the same around the longest wall-clock gap
 };
+
+// Prints a stack as the module and offset of each frame (for addr2line -f -C -e), with the name
+// where the module exports it.
+void PrintWhere(const char* title, const Where& w)
+{
+    std::fprintf(stderr, "%s\n", title);
+    char** names = backtrace_symbols(w.frames, w.depth);
+    for (int i = 0; i < w.depth; ++i) {
+        Dl_info info{};
+        const char* text = names ? names[i] : "?";
+        if (dladdr(w.frames[i], &info) && info.dli_fname)
+            std::fprintf(stderr, "  %s +0x%zx  %s\n", info.dli_fname,
+                         static_cast<size_t>(static_cast<char*>(w.frames[i]) - static_cast<char*>(info.dli_fbase)), text);
+        else
+            std::fprintf(stderr, "  %s\n", text);
+    }
+    std::free(names);
+}
 
 qint64 ThreadCpuMs()
 {
@@ -241,11 +273,27 @@ LongRunPulse::LongRunPulse(int& argc, char** argv)
         return;
     if (!QCoreApplication::instance())
         app_ = std::make_unique<QCoreApplication>(argc, argv);
+    const char* where = std::getenv("QL_BENCH_GAP_WHERE");
+    gaps().where = where && *where == '1';
     run::Begin([] {
         Gaps& g = gaps();
         if (g.watching) {
-            g.longest = std::max(g.longest, g.sinceLast.restart());
+            const qint64 wall = g.sinceLast.restart();
             const qint64 cpu = ThreadCpuMs();
+            if (g.where) {
+                Where here;
+                here.take();
+                if (cpu - g.lastCpu > g.longestCpu) {
+                    g.gapFrom = g.last;
+                    g.gapTo = here;
+                }
+                if (wall > g.longest) {
+                    g.wallFrom = g.last;
+                    g.wallTo = here;
+                }
+                g.last = here;
+            }
+            g.longest = std::max(g.longest, wall);
             g.longestCpu = std::max(g.longestCpu, cpu - g.lastCpu);
             g.lastCpu = cpu;
         }
@@ -261,6 +309,10 @@ PulseGapWatch::PulseGapWatch()
     g.longestCpu = 0;
     g.lastCpu = ThreadCpuMs();
     g.sinceLast.start();
+    if (g.where) {
+        g.last.take();
+        g.gapFrom = g.gapTo = g.wallFrom = g.wallTo = Where{};
+    }
 }
 
 PulseGapWatch::~PulseGapWatch() { gaps().watching = false; }
@@ -270,8 +322,27 @@ std::optional<PulseGapWatch::Longest> PulseGapWatch::longestMs() const
     Gaps& g = gaps();
     if (!g.watching)
         return std::nullopt;
-    return Longest{static_cast<double>(std::max(g.longest, g.sinceLast.elapsed())),
-                   static_cast<double>(std::max(g.longestCpu, ThreadCpuMs() - g.lastCpu))};
+    const qint64 tail = ThreadCpuMs() - g.lastCpu;
+    const qint64 wallTail = g.sinceLast.elapsed();
+    if (g.where) {
+        Where end;
+        end.take();
+        if (tail > g.longestCpu) {
+            g.gapFrom = g.last;
+            g.gapTo = end;
+        }
+        if (wallTail > g.longest) {
+            g.wallFrom = g.last;
+            g.wallTo = end;
+        }
+        std::fprintf(stderr, "longest CPU gap %lld ms\n", static_cast<long long>(std::max(g.longestCpu, tail)));
+        PrintWhere("from the pulse at:", g.gapFrom);
+        PrintWhere("to the pulse (or the run's end) at:", g.gapTo);
+        std::fprintf(stderr, "longest wall-clock gap %lld ms\n", static_cast<long long>(std::max(g.longest, wallTail)));
+        PrintWhere("from the pulse at:", g.wallFrom);
+        PrintWhere("to the pulse (or the run's end) at:", g.wallTo);
+    }
+    return Longest{static_cast<double>(std::max(g.longest, wallTail)), static_cast<double>(std::max(g.longestCpu, tail))};
 }
 
 void PulseGapWatch::report(benchmark::State& state, const std::optional<Longest>& longest)

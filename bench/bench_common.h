@@ -92,7 +92,10 @@ private:
 
 // With the pulse armed (above): the longest wall-clock time, in ms, between two pulses while it lives,
 // the stretch from the last pulse to now included, so the end of a run (its commit, a file put in
-// place) counts. That is how long the window would go without painting or taking the stop.
+// place) counts. That is how long the window would go without painting or taking the stop. With
+// QL_BENCH_GAP_WHERE=1 too, longestMs() also prints the stacks at the two pulses around the longest
+// CPU gap and around the longest wall-clock gap (module and offset of each frame, for addr2line),
+// which says where the work or the wait between them was.
 class PulseGapWatch {
 public:
     PulseGapWatch();

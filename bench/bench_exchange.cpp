@@ -119,6 +119,15 @@ void BareCopy(benchmark::State& state, const char* order)
 void BM_BareExportAll(benchmark::State& state) { BareCopy(state, "\"登记号\""); }
 void BM_BareImportAll(benchmark::State& state) { BareCopy(state, "rowid"); }
 
+// The backup the import's window writes first, in the same run: its gaps count with the import's,
+// its time does not (BM_BackupBeforeImport times it).
+void BackupOutsideTheTiming(benchmark::State& state)
+{
+    state.PauseTiming();
+    exchange::BackupRegistrationDb(*MAINBAS::vars.AdoConn);
+    state.ResumeTiming();
+}
+
 void BM_ImportAllByNumber(benchmark::State& state)
 {
     Setup s;
@@ -130,6 +139,7 @@ void BM_ImportAllByNumber(benchmark::State& state)
         exchange::NumberCondition all(*source, {}, true, false);
         exchange::RenumberMap map;
         const bench::PulseGapWatch gap;
+        BackupOutsideTheTiming(state);
         exchange::ImportTables(*source, all, *MAINBAS::vars.AdoConn, false, map, {});
         bench::PulseGapWatch::report(state, gap.longestMs());
         MAINBAS::vars.AdoConn.reset();
@@ -211,6 +221,7 @@ void BM_ImportRegionWhole(benchmark::State& state)
     for (auto _ : state) {
         MAINBAS::vars.AdoConn = CopyOfBenchDb(state, s);
         const bench::PulseGapWatch gap;
+        BackupOutsideTheTiming(state);
         exchange::ImportRegion(*source, *MAINBAS::vars.AdoConn, exchange::RegionFilter::FromText(QString()), false);
         bench::PulseGapWatch::report(state, gap.longestMs());
         MAINBAS::vars.AdoConn.reset();
@@ -243,6 +254,50 @@ void BM_BareImportRegionWhole(benchmark::State& state)
     Finish(state, s.target());
 }
 
+// The backup an import writes first, as the windows write it: the registration database copied in
+// pieces beside the run pulse into the program folder's DATABASE_BAKUP.MDB, over the backup of the
+// iteration before; beside one sqlite3_backup_step of every page into a file renamed the same way
+// (what the backup was before it became a part of the run, with the window frozen throughout).
+void BM_BackupBeforeImport(benchmark::State& state)
+{
+    Setup s;
+    bench::ResetPeakRss();
+    for (auto _ : state) {
+        const bench::PulseGapWatch gap;
+        exchange::BackupRegistrationDb(*MAINBAS::vars.AdoConn);
+        bench::PulseGapWatch::report(state, gap.longestMs());
+    }
+    state.counters["peak_rss_MB"] = bench::PeakRssMb();
+}
+
+void BM_BareBackup(benchmark::State& state)
+{
+    Setup s;
+    MAINBAS::vars.reset();
+    const QString target = s.dir.filePath(QStringLiteral("DATABASE_BAKUP.MDB"));
+    const QString part = s.dir.filePath(QStringLiteral(".DATABASE_BAKUP.MDB.part"));
+    sqlite3* source = nullptr;
+    sqlite3_open_v2(bench::BenchDbPath().toUtf8().constData(), &source, SQLITE_OPEN_READONLY, nullptr);
+    bench::ResetPeakRss();
+    for (auto _ : state) {
+        QFile::remove(part);
+        sqlite3* dest = nullptr;
+        sqlite3_open(part.toUtf8().constData(), &dest);
+        sqlite3_backup* b = sqlite3_backup_init(dest, "main", source, "main");
+        const int rc = b ? sqlite3_backup_step(b, -1) : SQLITE_ERROR;
+        sqlite3_backup_finish(b);
+        sqlite3_close(dest);
+        if (rc != SQLITE_DONE || std::rename(part.toUtf8().constData(), target.toUtf8().constData()) != 0) {
+            state.SkipWithError("the backup failed");
+            break;
+        }
+    }
+    sqlite3_close(source);
+    state.counters["peak_rss_MB"] = bench::PeakRssMb();
+}
+
+BENCHMARK(BM_BackupBeforeImport)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BareBackup)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ExportBusiestProvince)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareExportBusiestProvince)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ImportRegionWhole)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -263,5 +318,6 @@ int main(int argc, char** argv)
         {"BM_ImportAllByNumber", "BM_BareImportAll"},
         {"BM_ExportBusiestProvince", "BM_BareExportBusiestProvince"},
         {"BM_ImportRegionWhole", "BM_BareImportRegionWhole"},
+        {"BM_BackupBeforeImport", "BM_BareBackup"},
     });
 }

@@ -7,6 +7,7 @@
 #include "listed_numbers.h"
 #include "long_run.h"
 #include "number_chooser.h"
+#include "number_import.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
 #include "run_pulse.h"
@@ -48,6 +49,22 @@ void ShowCopyProgress(QProgressBar* bar, int64_t done, int64_t total)
         bar->setValue(static_cast<int>(std::min<int64_t>(done, bar->maximum())));
         run::Step();
     }
+}
+
+void ShowFileCopyProgress(QProgressBar* bar, int64_t done, int64_t total)
+{
+    if (total <= 0)
+        return;
+    const int maximum = ProgressMaximum(total);
+    if (bar->minimum() != 0 || bar->maximum() != maximum)
+        bar->setRange(0, maximum);
+    bar->setValue(static_cast<int>(std::min(done, total) * maximum / total));
+    bar->show();
+}
+
+void BackupBeforeImport(QProgressBar* bar)
+{
+    BackupRegistrationDb(MAINBAS::SharedConnection(), [bar](int done, int total) { ShowFileCopyProgress(bar, done, total); });
 }
 
 } // namespace exchange

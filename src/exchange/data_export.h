@@ -50,4 +50,9 @@ int ProgressMaximum(int64_t count);
 // Shows a table's copy on a dialog's progress bar: shown with the count as its maximum at the first
 // row, moved every few hundred rows.
 void ShowCopyProgress(QProgressBar* bar, int64_t done, int64_t total);
+// Shows the pages of a whole file's copy (a backup) on a dialog's progress bar, scaled to its maximum.
+void ShowFileCopyProgress(QProgressBar* bar, int64_t done, int64_t total);
+// The backup of the registration database before an import, as the first part of the import's long
+// run, its pages on the dialog's bar.
+void BackupBeforeImport(QProgressBar* bar);
 } // namespace exchange

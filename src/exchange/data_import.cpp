@@ -195,6 +195,7 @@ bool DataImport::ImportTables()
     bool done = false;
     try {
         done = ui::RunLong(this, Command2[1], [&] {
+            exchange::BackupBeforeImport(PBar);
             exchange::ImportTables(*ImportFileConn, *condition_, MAINBAS::SharedConnection(), Check1->isChecked(),
                                    RenumberMap, hooks);
         });
@@ -230,7 +231,6 @@ void DataImport::Command2_Click(int index)
         // Unsaved edits of the editor are settled before the database changes.
         if (myvbs::vars.EditorOpen[1] && !shell::SettleEditorEdits())
             return;
-        exchange::BackupRegistrationDb(MAINBAS::SharedConnection());
         exchange::TakeLeftOutColumns();
         bool done = false;
         {

@@ -1,5 +1,6 @@
 #include "data_import_all.h"
 
+#include "data_export.h"
 #include "date_notes.h"
 #include "dialog_parts.h"
 #include "editor_port.h"
@@ -189,11 +190,13 @@ void DataImportAll::Command2_Click(int index)
     QStringList refused;
     exchange::GatheredDateNotes notes;
     try {
-        // The way back, written before every import: without it nothing is appended, since an older
-        // backup taken for the way back would lose everything stored since.
-        exchange::BackupRegistrationDb(MAINBAS::SharedConnection());
         exchange::TakeLeftOutColumns();
-        if (!ui::RunLong(this, Command2[1], [&] { refused = ImportAll(); })) {
+        if (!ui::RunLong(this, Command2[1], [&] {
+                // The way back, written before every import: without it nothing is appended, since an
+                // older backup taken for the way back would lose everything stored since.
+                exchange::BackupBeforeImport(PBar);
+                refused = ImportAll();
+            })) {
             PBar->hide();
             ui::TellStopped(kTitle);
             return;

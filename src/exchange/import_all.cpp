@@ -106,13 +106,28 @@ public:
         tell();
     }
 
+    // A large append leaves hundreds of thousands of numbers behind: dropping their tables frees each
+    // page in one step of the engine (no progress handler between), and freeing them from memory takes
+    // a tenth of a second and more. Both run beside the run pulse, so the window keeps painting.
+    ~Appender()
+    {
+        try {
+            db::BesideThePulse([this] { state_ = {}; });
+        } catch (...) {
+            // No thread to spare: freed here, as members are.
+        }
+    }
+
     void finish()
     {
         holds_.reset();
-        if (setWise_) {
-            target_.execute(QStringLiteral("DROP TABLE temp.ql_appended"));
-            target_.execute(QStringLiteral("DROP TABLE temp.ql_left_out"));
-        }
+        if (setWise_)
+            db::BesideThePulse(
+                [this] {
+                    target_.execute(QStringLiteral("DROP TABLE temp.ql_appended"));
+                    target_.execute(QStringLiteral("DROP TABLE temp.ql_left_out"));
+                },
+                &target_);
     }
 
     int setWiseTables = 0;
@@ -331,8 +346,10 @@ private:
             added_->appendedKind = kind;
             target_.execute(QStringLiteral("DELETE FROM temp.ql_left_out"));
             const QString rows = QStringLiteral("%1.%2").arg(db::QuoteIdentifier(kSourceAlias), db::QuoteIdentifier(table));
-            const int64_t total =
-                hooks_.progress ? target_.query(QStringLiteral("SELECT count(*) FROM ") + rows).field(0).toInt64() : 0;
+            const int64_t total = target_.query(QStringLiteral("SELECT count(*) FROM ") + rows).field(0).toInt64();
+            // Room for every number at once: the table would otherwise move all it holds each time it
+            // doubles, a stretch without a pulse that grows with the numbers appended.
+            state_.appendedFrom.reserve(state_.appendedFrom.size() + total);
             db::Statement numbers =
                 target_.prepare(QStringLiteral("SELECT rowid, \"登记号\" FROM %1 ORDER BY rowid").arg(rows));
             int64_t done = 0;

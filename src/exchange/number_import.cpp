@@ -113,10 +113,10 @@ void ImportTables(const db::Connection& source, const NumberCondition& condition
     tx.commit();
 }
 
-void BackupRegistrationDb(const db::Connection& registrations)
+void BackupRegistrationDb(const db::Connection& registrations, const std::function<void(int done, int total)>& progress)
 {
     const QString backup = myvbs::RegistrationBackupPath();
-    db::BackupInPlace(registrations, backup, msg::BackupCannotBeWritten(backup));
+    db::BackupInPlace(registrations, backup, msg::BackupCannotBeWritten(backup), progress);
 }
 
 } // namespace exchange

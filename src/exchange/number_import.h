@@ -72,7 +72,10 @@ void ImportTables(const db::Connection& source, const NumberCondition& condition
                   bool allNumbers, RenumberMap& map, const NumberImportHooks& hooks);
 
 // The backup DATABASE_BAKUP.MDB of the registration database in the program folder, written to a
-// temporary file first and renamed over the old backup. Throws when it fails.
-void BackupRegistrationDb(const db::Connection& registrations);
+// temporary file first and renamed over the old backup. Throws when it fails. An import makes it the
+// first part of its long run: the pages are copied in pieces beside the run pulse (`progress` gets
+// the pages done and their total after each), and a stop during the copy leaves the old backup.
+void BackupRegistrationDb(const db::Connection& registrations,
+                          const std::function<void(int done, int total)>& progress = {});
 
 } // namespace exchange

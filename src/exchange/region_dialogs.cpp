@@ -287,7 +287,7 @@ void DataExportXzq::Command2_Click(int index)
         stopped = !ui::RunLong(this, Command2[1], [&] {
             if (allKinds && code.isEmpty()) {
                 exchange::CopyWholeDatabase(MAINBAS::SharedConnection(), target, [this](int done, int total) {
-                    exchange::ShowCopyProgress(PBar, done, total);
+                    exchange::ShowFileCopyProgress(PBar, done, total);
                 });
             } else {
                 exchange::WriteExchangeFile(target, [&](db::Connection& work) {
@@ -433,7 +433,6 @@ void DataImportXzq::Command2_Click(int index)
             return;
         if (myvbs::vars.EditorOpen[1] && !shell::SettleEditorEdits())
             return;
-        exchange::BackupRegistrationDb(MAINBAS::SharedConnection());
         exchange::TakeLeftOutColumns();
         exchange::prompt_vars.ImportPromptAnswer = 0;
         exchange::GatheredDateNotes notes;
@@ -444,6 +443,7 @@ void DataImportXzq::Command2_Click(int index)
             bool done = false;
             try {
                 done = ui::RunLong(this, Command2[1], [&] {
+                    exchange::BackupBeforeImport(PBar);
                     exchange::ImportRegion(*ImportFileConn, MAINBAS::SharedConnection(), filter, allKinds, hooks);
                 });
             } catch (...) {

@@ -112,9 +112,14 @@ void DeleteRegionBeforeImport(db::Connection& target, const RegionFilter& filter
                            params);
     for (const QString& kind : RegionKinds(allKinds)) {
         QString sql = QStringLiteral("DELETE FROM %1").arg(db::QuoteIdentifier(kind));
-        if (filter.hasCondition())
+        if (filter.hasCondition()) {
             sql += QStringLiteral(" WHERE ") + filter.kindCondition(db::QuoteIdentifier(kind));
-        target.execute(sql, params);
+            target.execute(sql, params);
+        } else {
+            // Every row: the engine empties the table in one step that its progress handler does not
+            // interrupt (half a second on 100,000 registrations), so it runs beside the run pulse.
+            db::BesideThePulse([&] { target.execute(sql, params); }, &target);
+        }
     }
 }
 

@@ -291,7 +291,7 @@ void Connection::setReadOnly()
 QStringList Connection::tableNames() const
 {
     QStringList names;
-    run::RefuseInsideProgressHandler(db_->getHandle());
+    checkThread();
     try {
         SQLite::Statement st(*db_, "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid");
         while (st.executeStep())
@@ -310,7 +310,7 @@ const std::vector<Column>& Connection::tableColumns(const QString& table) const
     if (it != columnCache_.end())
         return it->second;
     std::vector<Column> cols;
-    run::RefuseInsideProgressHandler(db_->getHandle());
+    checkThread();
     try {
         SQLite::Statement st(*db_, "SELECT name, type FROM pragma_table_info(?) ORDER BY cid");
         st.bind(1, utf8(table));
@@ -394,7 +394,6 @@ int Connection::execute(const QString& sql, const Params& params)
         int n = 0;
         {
             StatementUse use(st, owned);
-            checkStatementInRead(db, st);
             bindAll(db, st, params);
             const int rc = sqlite3_step(st);
             if (rc == SQLITE_ROW)
@@ -415,7 +414,7 @@ int Connection::execute(const QString& sql, const Params& params)
 void Connection::executeScript(const QString& sql)
 {
     checkUsable();
-    run::RefuseInsideProgressHandler(db_->getHandle());
+    checkThread();
     try {
         db_->exec(utf8(sql));
         columnCache_.clear();
@@ -427,7 +426,7 @@ void Connection::executeScript(const QString& sql)
 Statement Connection::prepare(const QString& sql) const
 {
     checkUsable();
-    run::RefuseInsideProgressHandler(db_->getHandle());
+    checkThread();
     try {
         sqlite3_stmt* st = nullptr;
         const QByteArray text = sql.toUtf8();

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -200,7 +201,13 @@ public:
 private:
     friend class Statement;
     friend class Transaction;
+    friend class ReadTransaction;
+    friend class HeldByWorker;
     Connection(std::unique_ptr<SQLite::Database> db, QString path, bool readOnly);
+    // Refuses a statement this thread may not run on the connection now: one from inside the
+    // connection's own progress handler, or one beside a worker thread that holds the connection
+    // (HeldByWorker). Every way of reaching the engine passes here first.
+    void checkThread() const;
     // Throws what a failed statement of this connection tells; inside a transaction a failure that
     // ended it, or a fault that ends the run, makes the transaction lost.
     [[noreturn]] void failed(int rc, const QString& description) const;
@@ -222,9 +229,30 @@ private:
     mutable bool lost_ = false;
     mutable long lostNumber_ = 0;
     mutable QString lostText_;
+    mutable std::atomic<bool> heldByWorker_{false};
 };
 
 using ConnectionPtr = std::shared_ptr<Connection>;
+
+// A worker thread's hold on a connection: a commit or a backup beside the run pulse, while this thread
+// goes on handling the window's events. The connections open without SQLite's own locking, so from
+// the hold's start until it ends, a statement on the connection from any thread but the worker (a
+// paint or a timer of this thread that reaches the database) is refused: a programming error, thrown
+// as std::logic_error and kept as the run's fault, as a statement from inside the connection's
+// progress handler is.
+class HeldByWorker {
+public:
+    // On the thread that hands the connection over, before the worker starts.
+    explicit HeldByWorker(const Connection& conn);
+    ~HeldByWorker();
+    HeldByWorker(const HeldByWorker&) = delete;
+    HeldByWorker& operator=(const HeldByWorker&) = delete;
+    // Runs the worker's work on the worker thread: its statements on the connection pass.
+    void work(const std::function<void()>& work) const;
+
+private:
+    const Connection& conn_;
+};
 
 // Several statements as one: committed by commit(), rolled back when left without it. Nests: an
 // inner one is a savepoint. The outermost one takes the file's write lock when it starts, waiting

@@ -3,6 +3,7 @@
 #include "db_messages.h"
 #include "errors.h"
 #include "run_pulse.h"
+#include "run_transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -338,9 +339,12 @@ void ReplaceThroughPart(const QString& target, const std::function<void(const QS
         QFile::remove(part);
         throw;
     }
+    // Beside the pulse: renamed over a large earlier file, the file system frees its blocks there and then.
     std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(part.toStdU16String()),
-                            std::filesystem::path(target.toStdU16String()), ec);
+    BesideThePulse([&] {
+        std::filesystem::rename(std::filesystem::path(part.toStdU16String()),
+                                std::filesystem::path(target.toStdU16String()), ec);
+    });
     if (ec) {
         QFile::remove(part);
         throw platform::AppError(platform::err::kPathFileAccess, QString::fromUtf8(platform::kAppSource),

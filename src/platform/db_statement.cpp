@@ -60,6 +60,41 @@ void bindAll(sqlite3* db, sqlite3_stmt* st, const Params& params)
 
 namespace {
 
+// The connection the worker on this thread holds (HeldByWorker), if any.
+thread_local const Connection* workerHolds = nullptr;
+
+} // namespace
+
+void Connection::checkThread() const
+{
+    if (heldByWorker_.load(std::memory_order_acquire) && workerHolds != this)
+        run::RefuseStatement("a statement on a database connection while a worker thread holds it (an event "
+                             "delivered beside a commit or a backup of a long run reached the database)");
+    run::RefuseInsideProgressHandler(db_->getHandle());
+}
+
+HeldByWorker::HeldByWorker(const Connection& conn) : conn_(conn)
+{
+    conn_.heldByWorker_.store(true, std::memory_order_release);
+}
+
+HeldByWorker::~HeldByWorker() { conn_.heldByWorker_.store(false, std::memory_order_release); }
+
+void HeldByWorker::work(const std::function<void()>& work) const
+{
+    const Connection* outer = workerHolds;
+    workerHolds = &conn_;
+    try {
+        work();
+    } catch (...) {
+        workerHolds = outer;
+        throw;
+    }
+    workerHolds = outer;
+}
+
+namespace {
+
 // Statements kept per connection before the idle ones are dropped; texts with values pasted in
 // (a statement of numbers made for one list) must not make the cache grow without end.
 constexpr size_t kMaxKeptStatements = 200;
@@ -124,9 +159,9 @@ int Statement::step()
 {
     if (!conn_) // its connection closed: no handle to run on
         fail(SQLITE_MISUSE);
+    conn_->checkThread();
     conn_->checkUsable();
     checkStatementInRead(db_, st_);
-    run::RefuseInsideProgressHandler(db_);
     const int rc = sqlite3_step(st_);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         sqlite3_reset(st_);
@@ -229,35 +264,40 @@ void Connection::finaliseKept(bool all) const
 
 // The statement for `sql`, reset with its parameters cleared; kept for the next call. `owned` is set
 // for one the caller must finalise: the kept one is in use further up the stack (a function of a
-// statement that queries the same text), or the text holds no statement (null then).
+// statement that queries the same text), or the text holds no statement (null then). Both query()
+// and execute() run what they are given, so the check of a write inside a read transaction is made
+// here, for both.
 sqlite3_stmt* Connection::keptStatement(const QString& sql, bool& owned) const
 {
     sqlite3* db = db_->getHandle();
-    run::RefuseInsideProgressHandler(db);
+    checkThread();
+    sqlite3_stmt* st = nullptr;
     const auto it = kept_.find(sql);
     if (it != kept_.end() && !sqlite3_stmt_busy(it->second)) {
-        sqlite3_reset(it->second);
-        sqlite3_clear_bindings(it->second);
+        st = it->second;
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
         owned = false;
-        return it->second;
+    } else {
+        // A pragma does its work when it is prepared: run again from the cache it would do nothing.
+        const bool keep = it == kept_.end() && !sql.trimmed().startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive);
+        const QByteArray text = sql.toUtf8();
+        // A kept statement is prepared again by SQLite itself when the schema changed since.
+        const int rc = sqlite3_prepare_v3(db, text.constData(), static_cast<int>(text.size()),
+                                          keep ? SQLITE_PREPARE_PERSISTENT : 0, &st, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            throw SQLite::Exception(db, rc);
+        }
+        owned = !keep || !st;
+        if (!owned) {
+            if (kept_.size() >= kMaxKeptStatements)
+                finaliseKept(false);
+            kept_.emplace(sql, st);
+        }
     }
-    // A pragma does its work when it is prepared: run again from the cache it would do nothing.
-    const bool keep = it == kept_.end() && !sql.trimmed().startsWith(QLatin1String("PRAGMA"), Qt::CaseInsensitive);
-    const QByteArray text = sql.toUtf8();
-    sqlite3_stmt* st = nullptr;
-    // A kept statement is prepared again by SQLite itself when the schema changed since.
-    const int rc = sqlite3_prepare_v3(db, text.constData(), static_cast<int>(text.size()),
-                                      keep ? SQLITE_PREPARE_PERSISTENT : 0, &st, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(st);
-        throw SQLite::Exception(db, rc);
-    }
-    owned = !keep || !st;
-    if (!owned) {
-        if (kept_.size() >= kMaxKeptStatements)
-            finaliseKept(false);
-        kept_.emplace(sql, st);
-    }
+    if (st)
+        checkStatementInRead(db, st);
     return st;
 }
 

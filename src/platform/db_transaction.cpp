@@ -67,6 +67,7 @@ void Connection::checkUsable() const
 
 Transaction::Transaction(Connection& conn) : conn_(conn)
 {
+    conn_.checkThread();
     sqlite3* db = conn_.raw().getHandle();
     checkNoWriteInRead(db, "a write transaction");
     if (sqlite3_get_autocommit(db) != 0) {
@@ -129,6 +130,7 @@ void endRead(sqlite3* db)
 
 ReadTransaction::ReadTransaction(Connection& conn) : outer_(innermostRead)
 {
+    conn.checkThread();
     innermostRead = this;
     sqlite3* db = conn.raw().getHandle();
     if (sqlite3_get_autocommit(db) == 0)

@@ -113,6 +113,8 @@ void End()
 
 bool Active() { return state().armed; }
 
+bool ActiveHere() { return OnRunThread(); }
+
 void AfterRun(std::function<void()> work)
 {
     if (state().armed)
@@ -196,13 +198,17 @@ bool InsideProgressHandlerOf(const sqlite3* handle)
 
 void RefuseInsideProgressHandler(const sqlite3* handle)
 {
-    if (!InsideProgressHandlerOf(handle))
-        return;
-    std::logic_error error("a statement on a database connection from inside that connection's progress handler "
-                           "(an event delivered during a long run reached the database)");
-    State& s = state();
-    if (!s.fault)
-        s.fault = std::make_exception_ptr(error);
+    if (InsideProgressHandlerOf(handle))
+        RefuseStatement("a statement on a database connection from inside that connection's progress handler "
+                        "(an event delivered during a long run reached the database)");
+}
+
+void RefuseStatement(const char* why)
+{
+    std::logic_error error(why);
+    // Kept for the run only on its own thread: the run's state belongs to it.
+    if (OnRunThread() && !state().fault)
+        state().fault = std::make_exception_ptr(error);
     throw error;
 }
 

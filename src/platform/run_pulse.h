@@ -25,6 +25,8 @@ public:
 bool Begin(std::function<void()> pulse);
 void End();
 bool Active();
+// Whether a run is armed and this is its thread (not a worker beside its pulse).
+bool ActiveHere();
 
 // Work that must wait until no run holds the database (a jump an outside component asked for):
 // done at once when no run is armed, else when the run ends.
@@ -60,6 +62,8 @@ bool InsideProgressHandlerOf(const sqlite3* handle);
 // Refuses such a statement: a programming error, thrown as std::logic_error and kept as the run's
 // fault, so the run fails with it even when the code that caused it swallows the error.
 void RefuseInsideProgressHandler(const sqlite3* handle);
+// Refuses a statement the database layer must not run (see above), thrown and kept the same way.
+[[noreturn]] void RefuseStatement(const char* why);
 // The fault an event handler raised from inside the pulse (kept: the pulse cannot throw through
 // SQLite); taken, so it is reported once. A kept fault interrupts the running statement and the
 // next progress step throws it.

@@ -3,15 +3,19 @@
 // transaction commits (the pages written out and synced) nor while a finished file is copied, and on
 // a large database either takes a second or more. These steps run on a worker thread while this
 // thread beats the run pulse, so the window keeps painting. Nothing else touches the connection
-// meanwhile: the window's input is held for the run. Outside a run they simply run here.
+// meanwhile: the window's input is held for the run, and a statement that an event of this thread
+// still sends to it is refused. Outside a run they simply run here.
 #include "db.h"
 
 #include <functional>
 
 namespace db {
 
-// Runs `work` beside the run pulse (see above); what it throws is thrown here.
-void BesideThePulse(const std::function<void()>& work);
+// Runs `work` beside the run pulse (see above); what it throws is thrown here. `held`, when given, is
+// the connection the work uses: the worker holds it meanwhile (HeldByWorker), so that a statement on
+// it from this thread is refused instead of racing the worker. On a worker already, or outside a run,
+// the work runs here.
+void BesideThePulse(const std::function<void()>& work, const Connection* held = nullptr);
 
 // The one transaction of a long run. Its commit is the run's point of no return: a stop asked for
 // before it still rolls the run back; the commit itself runs beside the pulse. An inner transaction
@@ -22,6 +26,7 @@ public:
     void commit();
 
 private:
+    Connection& conn_;
     bool outermost_;
     Transaction tx_;
 };

@@ -5,6 +5,7 @@
 #include "exchange_file.h"
 #include "field_check.h"
 #include "import_all.h"
+#include "number_import.h"
 #include "ore_cleanup.h"
 #include "region_exchange.h"
 #include "region_delete.h"
@@ -61,6 +62,45 @@ private:
     QProgressBar& bar_;
 };
 
+// The append of the whole file, after half of the registrations went in the same transaction.
+void AppendImport(db::Connection& conn, QProgressBar& bar, const QString& folder)
+{
+    db::Transaction tx(conn);
+    conn.execute(QStringLiteral("CREATE TEMP TABLE gone AS SELECT 登记号 FROM 查明 WHERE rowid % 2 = 0"));
+    for (const QString& t : conn.tableNames())
+        for (const db::Column& c : conn.tableColumns(t))
+            if (c.name == QStringLiteral("登记号"))
+                conn.execute(QStringLiteral("DELETE FROM %1 WHERE 登记号 IN (SELECT 登记号 FROM gone)")
+                                 .arg(db::QuoteIdentifier(t)));
+    conn.execute(QStringLiteral("DROP TABLE gone"));
+    auto source = db::Connection::Open(folder + QStringLiteral("/source.mdb"), db::Connection::Mode::ReadOnly);
+    import_all::AppendHooks hooks;
+    hooks.progress = [&](const QString&, int64_t d, int64_t t) { Bar(bar, d, t); };
+    import_all::AppendAllTables(*source, conn, true, hooks);
+    tx.commit();
+}
+
+// The province with the most registrations (or, with `whole`, every region): deleted, then copied
+// back from the file.
+void RegionImport(db::Connection& conn, QProgressBar& bar, const QString& folder, bool whole = false)
+{
+    auto source = db::Connection::Open(folder + QStringLiteral("/source.mdb"), db::Connection::Mode::ReadOnly);
+    exchange::RegionImportHooks hooks;
+    hooks.progress = [&](const QString&, int64_t d, int64_t t) { Bar(bar, d, t); };
+    const QString province =
+        whole ? QString()
+              : conn.query(QStringLiteral("SELECT substr(行政区代码, 1, 2) p FROM 查明 GROUP BY p ORDER BY count(*) DESC LIMIT 1"))
+                    .field(0)
+                    .toText();
+    exchange::ImportRegion(*source, conn, exchange::RegionFilter::FromText(province), true, hooks);
+}
+
+// The backup an import writes first, as part of its run.
+void Backup(db::Connection& conn, QProgressBar& bar)
+{
+    exchange::BackupRegistrationDb(conn, [&](int d, int t) { exchange::ShowFileCopyProgress(&bar, d, t); });
+}
+
 const LongRunCase kRuns[] = {
     {"export", [](db::Connection& conn, QProgressBar& bar, const QString& folder) {
          exchange::WriteExchangeFile(folder + QStringLiteral("/out.mdb"), [&](db::Connection& work) {
@@ -77,32 +117,20 @@ const LongRunCase kRuns[] = {
              },
              &conn);
      }},
-    {"append import", [](db::Connection& conn, QProgressBar& bar, const QString& folder) {
-         // Half of the registrations go first, in the same transaction, so that the append has work.
-         db::Transaction tx(conn);
-         conn.execute(QStringLiteral("CREATE TEMP TABLE gone AS SELECT 登记号 FROM 查明 WHERE rowid % 2 = 0"));
-         for (const QString& t : conn.tableNames())
-             for (const db::Column& c : conn.tableColumns(t))
-                 if (c.name == QStringLiteral("登记号"))
-                     conn.execute(QStringLiteral("DELETE FROM %1 WHERE 登记号 IN (SELECT 登记号 FROM gone)")
-                                      .arg(db::QuoteIdentifier(t)));
-         conn.execute(QStringLiteral("DROP TABLE gone"));
-         auto source = db::Connection::Open(folder + QStringLiteral("/source.mdb"), db::Connection::Mode::ReadOnly);
-         import_all::AppendHooks hooks;
-         hooks.progress = [&](const QString&, int64_t d, int64_t t) { Bar(bar, d, t); };
-         import_all::AppendAllTables(*source, conn, true, hooks);
-         tx.commit();
-     }},
+    {"append import", AppendImport},
     {"region import", [](db::Connection& conn, QProgressBar& bar, const QString& folder) {
-         auto source = db::Connection::Open(folder + QStringLiteral("/source.mdb"), db::Connection::Mode::ReadOnly);
-         exchange::RegionImportHooks hooks;
-         hooks.progress = [&](const QString&, int64_t d, int64_t t) { Bar(bar, d, t); };
-         // The province with the most registrations: deleted, then copied back from the file.
-         const QString province =
-             conn.query(QStringLiteral("SELECT substr(行政区代码, 1, 2) p FROM 查明 GROUP BY p ORDER BY count(*) DESC LIMIT 1"))
-                 .field(0)
-                 .toText();
-         exchange::ImportRegion(*source, conn, exchange::RegionFilter::FromText(province), true, hooks);
+         RegionImport(conn, bar, folder);
+     }},
+    {"region import of every region", [](db::Connection& conn, QProgressBar& bar, const QString& folder) {
+         RegionImport(conn, bar, folder, true);
+     }},
+    {"backup and append import", [](db::Connection& conn, QProgressBar& bar, const QString& folder) {
+         Backup(conn, bar);
+         AppendImport(conn, bar, folder);
+     }},
+    {"backup and region import", [](db::Connection& conn, QProgressBar& bar, const QString& folder) {
+         Backup(conn, bar);
+         RegionImport(conn, bar, folder);
      }},
     {"deletion", [](db::Connection& conn, QProgressBar& bar, const QString&) {
          QStringList numbers;

@@ -153,6 +153,28 @@ TEST_F(DataExportTest, TheBarShowsForSeveralNumbersOrTheWholeTablesOnly)
     }
 }
 
+// A whole file's copy reports pages in pieces of many: the bar takes its range from the first piece
+// reported, whatever bar it was before, and a file of more pages than the bar's maximum is scaled.
+TEST(FileCopyProgressTest, TheBarShowsThePagesDoneScaledToItsRange)
+{
+    const struct Case {
+        int64_t done, total;
+        int maximum, value;
+    } cases[] = {
+        {1024, 3000, 3000, 1024}, {3000, 3000, 3000, 3000}, {1024, 105000, 32767, 319},
+        {52500, 105000, 32767, 16383}, {105000, 105000, 32767, 32767},
+    };
+    QProgressBar bar;
+    bar.setRange(5, 100); // what an earlier table's copy left
+    for (const Case& c : cases) {
+        exchange::ShowFileCopyProgress(&bar, c.done, c.total);
+        EXPECT_EQ(bar.minimum(), 0) << c.done << "/" << c.total;
+        EXPECT_EQ(bar.maximum(), c.maximum) << c.done << "/" << c.total;
+        EXPECT_EQ(bar.value(), c.value) << c.done << "/" << c.total;
+        EXPECT_FALSE(bar.isHidden());
+    }
+}
+
 TEST_F(DataExportTest, DefaultTargetUnderTheFixedClockAndItsMissingFolder)
 {
     program::SetNow(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));

@@ -3,6 +3,8 @@
 #include "fake_editor.h"
 #include "number_chooser.h"
 #include "registration_db.h"
+#include "db_copy.h"
+#include "run_pulse.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -383,6 +385,26 @@ TEST_F(DataImportTest, AFailedBackupImportsNothing)
     dlg->Command2_Click(0);
     EXPECT_TRUE(dialogs->allAnswered());
     EXPECT_EQ(testing_support::CountRegistrationRows(*conn, "登记", QStringLiteral("1120000001001")), 0);
+}
+
+// The backup is the import's first part: a stop while it is written leaves the older backup as it
+// was, no part file, and the registration database as it was.
+TEST_F(DataImportTest, AStopDuringTheBackupLeavesTheOlderBackupAndImportsNothing)
+{
+    AddRegistration(*file, QStringLiteral("1120000001001"), 110101);
+    writeFile(QStringLiteral("DATABASE_BAKUP.MDB"), "the older backup");
+    const QString before = DumpAll(*conn);
+    adopt();
+    chooseAll();
+    run::SetTestStopAtStep(1); // the backup's first piece
+    dialogs->expectBox(kAsk, kTitle, kAskStyle, ui::vbOK)
+        .expectBox(QStringLiteral("已停止，数据库未作任何修改。"), kTitle, kInfo);
+    dlg->Command2_Click(0);
+    run::SetTestStopAtStep(0);
+    EXPECT_TRUE(dialogs->allAnswered());
+    EXPECT_EQ(DumpAll(*conn), before);
+    EXPECT_EQ(readFile(QStringLiteral("DATABASE_BAKUP.MDB")), QByteArray("the older backup"));
+    EXPECT_FALSE(QFile::exists(db::TemporaryBeside(path(QStringLiteral("DATABASE_BAKUP.MDB")))));
 }
 
 // A column the copy rule leaves out (the file declares it as another type) loses its values in every

@@ -6,6 +6,7 @@
 #include "db.h"
 #include "fake_editor.h"
 #include "fake_main_window.h"
+#include "number_import.h"
 #include "program.h"
 #include "program_state.h"
 #include "refusal_report.h"
@@ -154,7 +155,12 @@ TEST_F(GatheredRefusalsTest, HeldNumbersAreToldInOneBoxWithTheirListAsADatedRepo
 TEST_F(GatheredRefusalsTest, AStopMidwayLeavesTheDatabaseAsItWasAndNoReport)
 {
     const QString before = testing_support::DumpRegistrationTables(conn());
-    run::SetTestStopAtStep(1);
+    // The first step of the append itself, after the pieces of the backup before it.
+    ASSERT_TRUE(run::Begin([] {}));
+    exchange::BackupRegistrationDb(conn());
+    const int backupSteps = run::Steps();
+    run::End();
+    run::SetTestStopAtStep(backupSteps + 1);
     dialogs_.expectFile(source_).expectBox(QStringLiteral("已停止，数据库未作任何修改。"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation);
     {
         DataImportAll dlg;

@@ -1,5 +1,7 @@
 #include "db_copy.h"
 #include "errors.h"
+#include "file_size_limit.h"
+#include "run_pulse.h"
 #include "source_file.h"
 #include "test_support.h"
 
@@ -7,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -245,6 +248,89 @@ TEST_F(ReplaceThroughPartTest, BackupInPlaceCopiesAnOpenDatabase)
     EXPECT_GT(steps, 0);
     EXPECT_EQ(db::Connection::Open(target)->query(QStringLiteral("SELECT count(*) FROM t")).field(0).toInt64(), 2);
     EXPECT_FALSE(QFile::exists(db::TemporaryBeside(target)));
+}
+
+// The backup inside a long run: in pieces, each a progress step of the run, so the window paints
+// and the stop is taken between them. A stop in any piece, the last one too, leaves the older copy
+// as it was and no part file; a full disk is told as a full disk of the part file.
+class BackupInARunTest : public ReplaceThroughPartTest {
+protected:
+    void SetUp() override
+    {
+        ReplaceThroughPartTest::SetUp();
+        live_ = db::Connection::Create(path(QStringLiteral("live.db")));
+        // About 3,000 pages of 4 KB: several pieces.
+        live_->executeScript(QStringLiteral("CREATE TABLE t (b BLOB); WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL "
+                                            "SELECT x + 1 FROM c WHERE x < 3000) INSERT INTO t SELECT randomblob(3900) FROM c;"));
+        writeFile(QStringLiteral("copy.db"), "an older copy");
+    }
+    void TearDown() override
+    {
+        run::End();
+        ReplaceThroughPartTest::TearDown();
+    }
+    QString target() const { return path(QStringLiteral("copy.db")); }
+    // The backup; `onPiece` gets the pages done and their total after each piece.
+    void backup(const std::function<void(int done, int total)>& onPiece = [](int, int) {})
+    {
+        db::BackupInPlace(*live_, target(), QStringLiteral("cannot replace"), onPiece);
+    }
+
+    db::ConnectionPtr live_;
+};
+
+TEST_F(BackupInARunTest, EachPieceIsAStepOfTheRun)
+{
+    ASSERT_TRUE(run::Begin([] {}));
+    std::vector<int> done;
+    int total = 0;
+    backup([&](int d, int t) {
+        done.push_back(d);
+        total = t;
+    });
+    ASSERT_GE(done.size(), 3u);
+    EXPECT_EQ(run::Steps(), static_cast<int>(done.size()));
+    EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+    EXPECT_EQ(done.back(), total);
+    EXPECT_EQ(db::Connection::Open(target())->query(QStringLiteral("SELECT count(*) FROM t")).field(0).toInt64(), 3000);
+    EXPECT_FALSE(QFile::exists(db::TemporaryBeside(target())));
+}
+
+TEST_F(BackupInARunTest, AStopInAnyPieceLeavesTheOlderCopyAndNoPartFile)
+{
+    for (const bool last : {false, true}) {
+        ASSERT_TRUE(run::Begin([] {}));
+        EXPECT_THROW(backup([&](int done, int total) {
+                         if (!last || done == total)
+                             run::RequestStop();
+                     }),
+                     run::Stopped)
+            << last;
+        run::End();
+        EXPECT_EQ(readFile(QStringLiteral("copy.db")), QByteArray("an older copy")) << last;
+        EXPECT_FALSE(QFile::exists(db::TemporaryBeside(target()))) << last;
+        EXPECT_FALSE(QFile::exists(db::TemporaryBeside(target()) + QStringLiteral("-journal"))) << last;
+    }
+}
+
+TEST_F(BackupInARunTest, AFullDiskIsToldAsAFullDiskOfThePartFile)
+{
+    for (const bool inRun : {false, true}) {
+        if (inRun)
+            ASSERT_TRUE(run::Begin([] {}));
+        try {
+            const testing_support::FileSizeLimit limit(2 * 1024 * 1024);
+            backup();
+            ADD_FAILURE() << "no failure reported";
+        } catch (const platform::AppError& e) {
+            EXPECT_TRUE(e.description().startsWith(
+                QStringLiteral("磁盘已满，数据库文件“%1”无法写入").arg(QDir::toNativeSeparators(db::TemporaryBeside(target())))))
+                << e.description().toStdString();
+        }
+        run::End();
+        EXPECT_EQ(readFile(QStringLiteral("copy.db")), QByteArray("an older copy")) << inRun;
+        EXPECT_FALSE(QFile::exists(db::TemporaryBeside(target()))) << inRun;
+    }
 }
 
 } // namespace

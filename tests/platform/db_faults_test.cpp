@@ -7,6 +7,7 @@
 #include "run_pulse.h"
 
 #include <QDir>
+#include <functional>
 #include <QFile>
 #include <QTemporaryDir>
 #include <SQLiteCpp/Database.h>
@@ -245,6 +246,50 @@ TEST_F(DbFaultsTest, AWriteInsideAReadTransactionIsCaughtAndNeverCommittedHalf)
     EXPECT_TRUE(reported.isEmpty());
     EXPECT_EQ(rowsSeenByAnotherDesk(), 1);
     db::SetWriteInReadCheck({});
+}
+
+// Every way a statement reaches the engine makes the same check: a write through query() (a
+// DELETE, or an INSERT … RETURNING that answers rows) is caught as one through execute() or through a
+// prepared statement is, and a read through any of them is not.
+TEST_F(DbFaultsTest, AWriteInsideAReadTransactionIsCaughtWhicheverWayItRuns)
+{
+    struct Way {
+        const char* name;
+        std::function<void(db::Connection&, const QString&)> run;
+    };
+    const Way ways[] = {
+        {"execute", [](db::Connection& c, const QString& sql) { c.execute(sql); }},
+        {"query", [](db::Connection& c, const QString& sql) { c.query(sql); }},
+        {"prepare", [](db::Connection& c, const QString& sql) {
+             db::Statement st = c.prepare(sql);
+             while (st.next()) {
+             }
+         }},
+    };
+    QStringList reported;
+    db::SetWriteInReadCheck([&](const QString& what) { reported << what; });
+    for (const Way& way : ways) {
+        for (int again = 0; again < 2; ++again) { // the second time from the connection's kept statements
+            reported.clear();
+            {
+                db::ReadTransaction read(*conn_);
+                way.run(*conn_, QStringLiteral("SELECT name FROM t WHERE n > 0"));
+                EXPECT_TRUE(reported.isEmpty()) << way.name << ": a read is no write";
+                way.run(*conn_, QStringLiteral("DELETE FROM t WHERE name = 'none'"));
+                EXPECT_EQ(reported, QStringList{QStringLiteral("DELETE FROM t WHERE name = 'none'")}) << way.name;
+                if (std::string(way.name) != "execute") { // execute() takes no rows back
+                    way.run(*conn_, QStringLiteral("INSERT INTO t (name) VALUES ('r') RETURNING name"));
+                    EXPECT_EQ(reported.size(), 2) << way.name;
+                }
+            }
+            // Outside a read transaction a write is an ordinary one.
+            reported.clear();
+            way.run(*conn_, QStringLiteral("DELETE FROM t"));
+            EXPECT_TRUE(reported.isEmpty()) << way.name;
+        }
+    }
+    db::SetWriteInReadCheck({});
+    EXPECT_EQ(rowsSeenByAnotherDesk(), 0);
 }
 
 // The part file of a backup that was killed, and its journal, go at start; the backup itself and

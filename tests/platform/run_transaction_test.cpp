@@ -3,6 +3,7 @@
 #include "run_transaction.h"
 
 #include "db.h"
+#include "db_read.h"
 #include "run_pulse.h"
 
 #include <QTemporaryDir>
@@ -90,6 +91,51 @@ TEST_F(RunTransactionTest, InARunTheCommitRunsBesideThePulse)
     // It was the run's point of no return: a stop asked for now is not taken.
     run::RequestStop();
     EXPECT_FALSE(run::StopRequested());
+}
+
+// The connections open without SQLite's own locking: while the worker commits, a statement on the
+// connection from this thread (an event the pulse delivers that reaches the database) is refused,
+// whichever way it comes, and kept as the run's fault; the commit goes on, and afterwards the
+// connection serves this thread again.
+TEST_F(RunTransactionTest, WhileTheWorkerCommitsAStatementFromThisThreadIsRefused)
+{
+    const std::function<void()> ways[] = {
+        [&] { rows(); },
+        [&] { insert(); },
+        [&] { conn_->prepare(QStringLiteral("SELECT 1")); },
+        [&] { conn_->executeScript(QStringLiteral("SELECT 1;")); },
+        [&] { db::Transaction tx(*conn_); },
+        [&] { db::ReadTransaction read(*conn_); },
+        [&] { conn_->tableNames(); },
+    };
+    int tried = 0, refused = 0;
+    ASSERT_TRUE(run::Begin([&] {
+        if (tried > 0)
+            return;
+        for (const auto& way : ways) {
+            ++tried;
+            try {
+                way();
+            } catch (const std::logic_error&) {
+                ++refused;
+            }
+        }
+    }));
+    seen_.sleepMs = 300;
+    {
+        db::RunTransaction tx(*conn_);
+        insert();
+        tx.commit();
+    }
+    EXPECT_EQ(tried, 7);
+    EXPECT_EQ(refused, 7);
+    EXPECT_EQ(seen_.commits, 1);
+    const std::exception_ptr fault = run::TakeFault();
+    ASSERT_TRUE(fault);
+    EXPECT_THROW(std::rethrow_exception(fault), std::logic_error);
+    EXPECT_EQ(rows(), 1);
+    insert();
+    EXPECT_EQ(rows(), 2);
 }
 
 TEST_F(RunTransactionTest, AStopBeforeTheCommitRollsTheRunBack)
