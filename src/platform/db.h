@@ -94,6 +94,7 @@ public:
     const Value& field(int index) const;
     TypeCode fieldType(const QString& name) const;
     const std::vector<Value>& row(size_t i) const { return rows_.at(i); }
+    const std::vector<std::vector<Value>>& rows() const { return rows_; }
 
 private:
     std::vector<Column> columns_;
