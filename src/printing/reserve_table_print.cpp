@@ -361,8 +361,8 @@ bool PrintReserveTable(printer::Surface& target, db::Connection& conn, const QSt
         state.CellX1 = state.TableLeft;
         PrintTableHeader(target, 0);
 
-        // The quality rows first, so that a table printed on its own reads only its minerals' code
-        // rows. A row that cannot be read ends the rows there, and the table after the blocks before it.
+        // The quality rows first: a row that cannot be read ends the rows there, and the table after
+        // the blocks before it.
         struct QualityRow {
             ReserveBlock key;
             QString component;
@@ -391,11 +391,8 @@ bool PrintReserveTable(printer::Surface& target, db::Connection& conn, const QSt
         } catch (const std::exception&) {
             rowsEnd = std::current_exception();
         }
-        std::vector<int32_t> minerals;
-        for (const QualityRow& row : rows)
-            minerals.push_back(row.key.mineralCode);
         std::optional<JobLookups> ownLookups;
-        const JobLookups& lookups = LookupsFor(conn, ownLookups, minerals);
+        const JobLookups& lookups = LookupsFor(conn, ownLookups);
         OpenGroup group;
         ReserveRows reserves(conn, regNumber);
         const auto flush = [&] {
