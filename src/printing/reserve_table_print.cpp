@@ -187,8 +187,7 @@ public:
     QString combination(const ReserveBlock& block)
     {
         const db::Recordset& rs = rows();
-        const int64_t none = std::numeric_limits<int64_t>::max();
-        int64_t first = none;
+        int64_t first = std::numeric_limits<int64_t>::max(); // the rows stand in the lines' order
         QString text;
         for (const std::vector<db::Value>& row : rs.rows())
             if (ofBlock(row, block) && row[kRowid].toInt64() < first) {
@@ -224,7 +223,10 @@ public:
             if (!row[kOwn].toBool() || !ofBlock(row, block) || !sameCode(row[kType], typeCode) ||
                 !sameCode(row[kGrade], gradeCode))
                 continue;
-            const auto field = [&](int column) { return KCUTIL::Field{rs.columns()[static_cast<size_t>(column)].type, row[static_cast<size_t>(column)]}; };
+            const auto field = [&](int column) {
+                const auto c = static_cast<size_t>(column);
+                return KCUTIL::Field{rs.columns()[c].type, row[c]};
+            };
             ClassCells line;
             for (size_t g = 0; g < 3; ++g) {
                 const int column = kClasses + static_cast<int>(g) * 3; // code, metal, ore per group
