@@ -1,6 +1,7 @@
 // The second page's reserves table printed from the generated registration database onto the
 // recording printer: pages per second and the code-table statements per table (counted on the
-// connection: each code table is read once per table, never per row), beside the bare statements
+// connection: the code tables are read once and kept while the file is unchanged, never per row),
+// beside the bare statements
 // that read the same registrations' 质量 and 资源储量 rows.
 #include "bench_common.h"
 #include "db.h"

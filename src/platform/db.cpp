@@ -13,6 +13,7 @@
 #include <SQLiteCpp/Statement.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace db {
@@ -91,6 +92,9 @@ QString engineText(const SQLite::Exception& e, const QString& context, sqlite3* 
 std::string utf8(const QString& s) { return s.toStdString(); }
 
 namespace {
+
+// Connections opened so far in the run, counted alike from any thread.
+std::atomic<uint64_t> lastSerial{0};
 
 TypeCode typeOfValue(const Value& v)
 {
@@ -214,11 +218,20 @@ TypeCode Recordset::fieldType(const QString& name) const
 // ---- Connection
 
 Connection::Connection(std::unique_ptr<SQLite::Database> db, QString path, bool readOnly)
-    : db_(std::move(db)), path_(std::move(path)), readOnly_(readOnly)
+    : db_(std::move(db)), path_(std::move(path)), readOnly_(readOnly), serial_(++lastSerial)
 {
     // A long run's window keeps painting, and its stop interrupts the statement running.
     run::InstallProgressHandler(db_->getHandle());
 }
+
+uint32_t Connection::dataVersion() const
+{
+    unsigned int version = 0;
+    sqlite3_file_control(db_->getHandle(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+
+int64_t Connection::totalChanges() const { return sqlite3_total_changes64(db_->getHandle()); }
 
 Connection::~Connection()
 {

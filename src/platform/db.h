@@ -95,6 +95,7 @@ public:
     const Value& field(int index) const;
     TypeCode fieldType(const QString& name) const;
     const std::vector<Value>& row(size_t i) const { return rows_.at(i); }
+    const std::vector<std::vector<Value>>& rows() const { return rows_; }
 
 private:
     std::vector<Column> columns_;
@@ -161,6 +162,14 @@ public:
 
     ~Connection();
     const QString& path() const { return path_; }
+    // Tells this connection apart from every other one of the run, also from one opened later at the
+    // same address.
+    uint64_t serial() const { return serial_; }
+    // The main database's state: it changes with every change committed to the file, through this
+    // connection or another. Read while a statement or read transaction holds the file's lock.
+    uint32_t dataVersion() const;
+    // Rows changed through this connection so far, committed or not.
+    int64_t totalChanges() const;
     bool readOnly() const { return readOnly_; }
     // Whether a transaction is open on this connection.
     bool inTransaction() const;
@@ -219,6 +228,7 @@ private:
     std::unique_ptr<SQLite::Database> db_;
     QString path_;
     bool readOnly_;
+    uint64_t serial_;
     mutable std::map<QString, std::vector<Column>> columnCache_;
     // The prepared statements of query() and execute(), kept by their SQL text until the connection
     // closes, and the statements handed out by prepare() that are still alive: all are finalised

@@ -78,11 +78,54 @@ double Val(const QString& text) { return Val(QStringView(text)); }
 
 std::optional<double> StrictNumber(const QString& text)
 {
-    static const QRegularExpression re(QStringLiteral(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)"));
-    if (!re.match(text).hasMatch())
+    // The form is checked by hand: blanks, a sign, digits with at most one point (at least one
+    // digit), an exponent, blanks. A regular expression and the locale-aware reading took most of
+    // the time of the sketch map, which reads every corner of both grids.
+    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r'; };
+    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
+    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && blank(s[i]))
+        ++i;
+    const qsizetype start = i;
+    if (i < n && (s[i] == u'+' || s[i] == u'-'))
+        ++i;
+    qsizetype digits = 0;
+    for (; i < n && digit(s[i]); ++i)
+        ++digits;
+    if (i < n && s[i] == u'.')
+        for (++i; i < n && digit(s[i]); ++i)
+            ++digits;
+    if (digits == 0)
         return std::nullopt;
+    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+        ++i;
+        if (i < n && (s[i] == u'+' || s[i] == u'-'))
+            ++i;
+        qsizetype exponent = 0;
+        for (; i < n && digit(s[i]); ++i)
+            ++exponent;
+        if (exponent == 0)
+            return std::nullopt;
+    }
+    const qsizetype end = i;
+    while (i < n && blank(s[i]))
+        ++i;
+    if (i != n)
+        return std::nullopt;
+    // Both readings round to the nearest double; what falls out of range is left to Qt's, whose
+    // answer it was.
+    std::string ascii(static_cast<size_t>(end - start), '\0');
+    for (qsizetype k = start; k < end; ++k)
+        ascii[static_cast<size_t>(k - start)] = static_cast<char>(s[k]);
+    const char* first = ascii.data() + (ascii.front() == '+' ? 1 : 0);
+    double v = 0;
+    const auto [stop, error] = std::from_chars(first, ascii.data() + ascii.size(), v);
+    if (error == std::errc() && stop == ascii.data() + ascii.size() && std::isfinite(v) && (v == 0 || std::fabs(v) >= std::numeric_limits<double>::min()))
+        return v;
     bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
+    v = text.trimmed().toDouble(&ok);
     if (!ok)
         return std::nullopt;
     return v;

@@ -6,6 +6,7 @@
 #include "text_rules.h"
 #include "ui_service.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -193,7 +194,19 @@ void PrintCheck(printer::Surface& t, FormSource& form, const PrintControl& c, co
     }
 }
 
-bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+// Names of one length only can match (case is folded a character at a time): most containers are
+// told apart without folding.
+bool SameName(const QString& a, const QString& b) { return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The tags of the form's controls, parsed once: every page of every registration prints them.
+const PrintTags& TagsOf(const QString& tag)
+{
+    static QHash<QString, PrintTags> parsed;
+    auto it = parsed.constFind(tag);
+    if (it == parsed.constEnd())
+        it = parsed.insert(tag, ParseTags(tag));
+    return *it;
+}
 
 } // namespace
 
@@ -255,7 +268,7 @@ void PrintFormPage(printer::Surface& target, FormSource& form, const std::vector
         if (c.kind == PrintKind::Other || c.kind == PrintKind::Line || c.kind == PrintKind::Shape)
             continue;
         const bool visible = form.visible(c);
-        const PrintTags tags = !c.tag.isEmpty() && visible ? ParseTags(c.tag) : PrintTags{};
+        const PrintTags tags = !c.tag.isEmpty() && visible ? TagsOf(c.tag) : PrintTags{};
         QRect r = c.place;
         const int shift = static_cast<int>(std::round(tags.number));
         if (tags.shiftDown)

@@ -9,7 +9,6 @@
 #include "text_rules.h"
 #include "ui_service.h"
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -28,67 +27,24 @@ std::optional<int64_t> codeOf(const db::Value& v)
     return static_cast<int64_t>(d);
 }
 
-// The minerals of a table bound in a group of eight.
-constexpr const char* kMineralGroup = " WHERE \"矿产代码\" IN (?,?,?,?,?,?,?,?)";
-
-} // namespace
-
-JobLookups::JobLookups(db::Connection& conn) : reserveEditorOpen_(myvbs::vars.ReserveEditorOpen) { read(conn, {}); }
-
-JobLookups::JobLookups(db::Connection& conn, const std::vector<int32_t>& minerals)
-    : reserveEditorOpen_(myvbs::vars.ReserveEditorOpen)
-{
-    // Bound in groups of a fixed size, so that one statement serves every table; a place left over is
-    // Null, which matches nothing. Every group runs the three statements, even an empty one, so that a
-    // code table that cannot be read fails as the whole-table read fails.
-    constexpr size_t kGroup = 8;
-    std::vector<int32_t> distinct;
-    for (const int32_t m : minerals)
-        if (std::find(distinct.begin(), distinct.end(), m) == distinct.end())
-            distinct.push_back(m);
-    size_t first = 0;
-    do {
-        db::Params params;
-        for (size_t k = 0; k < kGroup; ++k)
-            params.push_back(first + k < distinct.size() ? db::Value(static_cast<int64_t>(distinct[first + k])) : db::Value());
-        read(conn, params);
-        first += kGroup;
-    } while (first < distinct.size());
-}
-
-namespace {
-
 QString textAt(const db::Recordset& rs, int column) { return KCUTIL::FieldText(KCUTIL::FieldAt(rs, column)); }
 
-// The statements of the three code tables, made once: for the whole tables and for a group of minerals.
-struct CodeTableStatements {
-    QString minerals, types, grades;
-
-    explicit CodeTableStatements(const QString& where)
-    {
-        minerals = QStringLiteral("SELECT \"矿产代码\",\"统计对象\",\"矿产名称\",\"计算对象名称\",\"金属量单位\","
-                                  "\"矿石量单位\",\"计算单位标识\" FROM \"cb06\"") +
-                   where + QStringLiteral(" ORDER BY rowid");
-        const auto names = [&](const char* table, const char* codeColumn, const char* nameColumn) {
-            return QStringLiteral("SELECT \"矿产代码\",%1,%2 FROM %3%4 ORDER BY rowid")
-                .arg(db::QuoteIdentifier(QString::fromUtf8(codeColumn)), db::QuoteIdentifier(QString::fromUtf8(nameColumn)),
-                     db::QuoteIdentifier(QString::fromUtf8(table)), where);
-        };
-        types = names("cb02", "矿石类型", "矿石类型名称");
-        grades = names("cb03", "矿石品级", "矿石品级名称");
-    }
-};
-
 } // namespace
 
-void JobLookups::read(db::Connection& conn, const db::Params& params)
+JobLookups::JobLookups(db::Connection& conn) : reserveEditorOpen_(myvbs::vars.ReserveEditorOpen)
 {
-    static const CodeTableStatements whole{QString()};
-    static const CodeTableStatements some{QString::fromUtf8(kMineralGroup)};
-    const CodeTableStatements& sql = params.empty() ? whole : some;
+    static const QString kMinerals = QStringLiteral("SELECT \"矿产代码\",\"统计对象\",\"矿产名称\",\"计算对象名称\",\"金属量单位\","
+                                                    "\"矿石量单位\",\"计算单位标识\" FROM \"cb06\" ORDER BY rowid");
+    const auto names = [](const char* table, const char* codeColumn, const char* nameColumn) {
+        return QStringLiteral("SELECT \"矿产代码\",%1,%2 FROM %3 ORDER BY rowid")
+            .arg(db::QuoteIdentifier(QString::fromUtf8(codeColumn)), db::QuoteIdentifier(QString::fromUtf8(nameColumn)),
+                 db::QuoteIdentifier(QString::fromUtf8(table)));
+    };
+    static const QString kTypes = names("cb02", "矿石类型", "矿石类型名称");
+    static const QString kGrades = names("cb03", "矿石品级", "矿石品级名称");
     // The columns in the order selected.
     enum { kMineral, kObject, kMineralName, kObjectName, kMetalUnit, kOreUnit, kUnitFlag };
-    db::Recordset rs = conn.query(sql.minerals, params);
+    db::Recordset rs = conn.query(kMinerals);
     for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
         const auto mineral = codeOf(rs.field(kMineral));
         if (!mineral)
@@ -105,7 +61,7 @@ void JobLookups::read(db::Connection& conn, const db::Params& params)
     }
     // Selected as mineral, code, name.
     const auto readNames = [&](const QString& statement, QHash<quint64, QString>& into) {
-        db::Recordset names = conn.query(statement, params);
+        db::Recordset names = conn.query(statement);
         for (names.moveFirst(); !names.eof(); names.moveNext()) {
             const auto mineral = codeOf(names.field(0));
             const auto code = codeOf(names.field(1));
@@ -113,8 +69,8 @@ void JobLookups::read(db::Connection& conn, const db::Params& params)
                 into.insert(pair(*mineral, *code), textAt(names, 2));
         }
     };
-    readNames(sql.types, types_);
-    readNames(sql.grades, grades_);
+    readNames(kTypes, types_);
+    readNames(kGrades, grades_);
 }
 
 QString JobLookups::mineralName(int32_t mineralCode) const { return minerals_.value(mineralCode); }
@@ -141,32 +97,56 @@ bool JobLookups::usesMetalUnit(int32_t mineralCode, int16_t statObject) const
 }
 
 namespace {
+
 SharedLookups* innermostShared = nullptr;
+
+// The code tables as a connection last gave them, with what tells whether its file still holds them.
+struct KeptLookups {
+    uint64_t connection = 0;
+    uint32_t dataVersion = 0;
+    int64_t changes = 0;
+    bool reserveEditorOpen = false;
+    std::optional<JobLookups> lookups;
+};
+
+// The lookups of the file as it stands: the kept ones while nothing changed it, through this
+// connection (committed or not) or another, else read anew.
+JobLookups CurrentLookups(db::Connection& conn)
+{
+    static KeptLookups kept;
+    // A statement on the file takes its lock, so that the version read next is the file's own.
+    conn.query(QStringLiteral("PRAGMA main.schema_version"));
+    const uint32_t version = conn.dataVersion();
+    const int64_t changes = conn.totalChanges();
+    const bool editorOpen = myvbs::vars.ReserveEditorOpen;
+    if (!kept.lookups || kept.connection != conn.serial() || kept.dataVersion != version || kept.changes != changes ||
+        kept.reserveEditorOpen != editorOpen) {
+        kept.lookups.reset();
+        kept.lookups.emplace(conn);
+        kept.connection = conn.serial();
+        kept.dataVersion = version;
+        kept.changes = changes;
+        kept.reserveEditorOpen = editorOpen;
+    }
+    return *kept.lookups;
+}
+
 } // namespace
 
 SharedLookups::SharedLookups() : outer_(innermostShared) { innermostShared = this; }
 
 SharedLookups::~SharedLookups() { innermostShared = outer_; }
 
-const JobLookups& LookupsFor(db::Connection& conn, std::optional<JobLookups>& own, const std::vector<int32_t>& minerals)
-{
-    if (!innermostShared) {
-        own.emplace(conn, minerals);
-        return *own;
-    }
-    return LookupsFor(conn, own);
-}
-
 const JobLookups& LookupsFor(db::Connection& conn, std::optional<JobLookups>& own)
 {
     SharedLookups* shared = innermostShared;
     if (!shared) {
-        own.emplace(conn);
+        own.emplace(CurrentLookups(conn));
         return *own;
     }
     if (!shared->lookups_ || shared->conn_ != &conn) {
         shared->lookups_.reset();
-        shared->lookups_.emplace(conn);
+        shared->lookups_.emplace(CurrentLookups(conn));
         shared->conn_ = &conn;
     }
     return *shared->lookups_;

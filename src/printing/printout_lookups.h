@@ -1,13 +1,12 @@
 #pragma once
 // What the ruled printouts (reserves table, overlap list) need around their rows: the code-table
-// texts of the registration lookups read once per print job instead of once per row, and the
+// texts of the registration lookups read once instead of once per row, and the
 // standard error box shown once per printout however many steps fail.
 #include <QHash>
 #include <QString>
 #include <cstdint>
 #include <exception>
 #include <optional>
-#include <vector>
 
 namespace db {
 class Connection;
@@ -19,15 +18,12 @@ class Surface;
 
 namespace Module_PrintTable {
 
-// The cb06, cb02 and cb03 rows a printout looks up, read when the job starts. Each answer is the
-// text the KCUTIL lookup of the same name gives on that database (the first row by rowid of a code);
-// the coal brand mark follows ReserveEditorOpen as it stood when the lookups were made.
+// The cb06, cb02 and cb03 rows a printout looks up. Each answer is the text the KCUTIL lookup of the
+// same name gives on that database (the first row by rowid of a code); the coal brand mark follows
+// ReserveEditorOpen as it stood when the lookups were made.
 class JobLookups {
 public:
     explicit JobLookups(db::Connection& conn);
-    // Only the rows of these minerals: the answers for them are the same, for others empty. A table
-    // printed on its own reads no more than its minerals need.
-    JobLookups(db::Connection& conn, const std::vector<int32_t>& minerals);
 
     QString mineralName(int32_t mineralCode) const;
     QString calcObjectCaption(int32_t mineralCode, int16_t statObject) const;
@@ -36,8 +32,6 @@ public:
     bool usesMetalUnit(int32_t mineralCode, int16_t statObject) const;
 
 private:
-    // The whole code tables without `params`; with them, the rows of a group of eight minerals.
-    void read(db::Connection& conn, const std::vector<db::Value>& params);
     struct CalcObject {
         QString caption;
         bool metalUnit = true;
@@ -51,7 +45,7 @@ private:
 };
 
 // While one lives (a print command, a batch of them), the printouts on a connection share one
-// JobLookups, read by the first printout that needs it, so that a batch reads its code tables once.
+// JobLookups, taken by the first printout that needs it, so that a batch reads its code tables once.
 class SharedLookups {
 public:
     SharedLookups();
@@ -61,17 +55,15 @@ public:
 
 private:
     friend const JobLookups& LookupsFor(db::Connection& conn, std::optional<JobLookups>& own);
-    friend const JobLookups& LookupsFor(db::Connection& conn, std::optional<JobLookups>& own,
-                                        const std::vector<int32_t>& minerals);
     SharedLookups* outer_;
     const db::Connection* conn_ = nullptr;
     std::optional<JobLookups> lookups_;
 };
 
-// A printout's lookups: the shared ones while a SharedLookups lives, else made into `own` (of
-// `minerals` alone when given).
+// A printout's lookups: the shared ones while a SharedLookups lives, else made into `own`. The code
+// tables are read from the file only when it changed since they were last read through the same
+// connection (or the coal brand mark's switch did): they are kept between jobs and commands.
 const JobLookups& LookupsFor(db::Connection& conn, std::optional<JobLookups>& own);
-const JobLookups& LookupsFor(db::Connection& conn, std::optional<JobLookups>& own, const std::vector<int32_t>& minerals);
 
 // The three class groups of a reserve row (reserves, basic reserves, resources): the class-code
 // column and its metal and ore quantity columns.

@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <optional>
 
 namespace Module_PrintTable {
@@ -162,44 +163,126 @@ std::vector<ClassCells> averageLines(db::Connection& conn, const QString& regNum
     return lines;
 }
 
-// The ordinary block's own reserve rows of its ore type and grade, which are stored as codes.
-std::vector<ClassCells> ordinaryLines(db::Connection& conn, const QString& regNumber, const ReserveBlock& block, bool metal)
+// Whether a stored code equals a whole number as SQLite compares a column with a bound one: a number
+// by its value; a text or Null never.
+bool sameCode(const db::Value& stored, int64_t code)
 {
-    const auto type = textrules::StrictNumber(block.oreType);
-    const auto grade = textrules::StrictNumber(block.oreGrade);
-    if (!type || !grade)
-        throw platform::AppError(platform::err::kTypeMismatch, QString::fromUtf8(platform::kAppSource),
-                                 platform::msg::TypeMismatch(QStringLiteral("矿石类型或品级"),
-                                                             block.oreType + u'/' + block.oreGrade));
-    static const QString statement = [] {
-        QStringList columns;
-        for (const ClassColumns& k : kClassColumns)
-            columns << q(k.code) << q(k.metal) << q(k.ore);
-        return QStringLiteral("SELECT %1 FROM \"资源储量\" WHERE \"登记号\"=? AND +\"矿产代码\"=? AND +\"统计对象\"=? "
-                              "AND \"矿石类型\"=? AND \"矿石品级\"=? AND %2 ORDER BY \"显示序号\", rowid")
-            .arg(columns.join(u','), QString::fromUtf8(kOwnRows));
-    }();
-    db::Recordset rs = conn.query(
-        statement,
-        {db::Value(regNumber), db::Value(block.mineralCode), db::Value(block.statObject),
-         db::Value(textrules::ToLong(*type)), db::Value(textrules::ToLong(*grade))});
-    std::vector<ClassCells> lines;
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
-        ClassCells line;
-        for (size_t g = 0; g < 3; ++g) {
-            // Selected as code, metal, ore per group.
-            const int column = static_cast<int>(g) * 3;
-            line[g * 3] = KCUTIL::FieldText(KCUTIL::FieldAt(rs, column));
-            if (line[g * 3].isEmpty())
-                continue;
-            if (metal)
-                line[g * 3 + 1] = KCUTIL::FieldNumberOrZero(KCUTIL::FieldAt(rs, column + 1));
-            line[g * 3 + 2] = KCUTIL::FieldNumberOrZero(KCUTIL::FieldAt(rs, column + 2));
-        }
-        lines.push_back(line);
-    }
-    return lines;
+    if (stored.kind() == db::Value::Kind::Integer)
+        return stored.toInt64() == code;
+    return stored.kind() == db::Value::Kind::Real && stored.toDouble() == static_cast<double>(code);
 }
+
+} // namespace
+
+// The registration's reserve rows, read once for all of its blocks in the order their lines print:
+// a block takes its combination and its own lines from them instead of running statements of its own.
+class ReserveRows {
+public:
+    ReserveRows(db::Connection& conn, const QString& regNumber) : conn_(conn), regNumber_(regNumber) {}
+
+    db::Connection& conn() const { return conn_; }
+    const QString& regNumber() const { return regNumber_; }
+
+    // The combination of the block's first row by rowid, own or not.
+    QString combination(const ReserveBlock& block)
+    {
+        const db::Recordset& rs = rows();
+        int64_t first = std::numeric_limits<int64_t>::max(); // the rows stand in the lines' order
+        QString text;
+        for (const std::vector<db::Value>& row : rs.rows())
+            if (ofBlock(row, block) && row[kRowid].toInt64() < first) {
+                first = row[kRowid].toInt64();
+                text = KCUTIL::FieldText(KCUTIL::Field{rs.columns()[kCombination].type, row[kCombination]});
+            }
+        return text;
+    }
+
+    // Whether the block has reserve rows of its own.
+    bool anyOwn(const ReserveBlock& block)
+    {
+        for (const std::vector<db::Value>& row : rows().rows())
+            if (row[kOwn].toBool() && ofBlock(row, block))
+                return true;
+        return false;
+    }
+
+    // The ordinary block's own reserve rows of its ore type and grade, which are stored as codes.
+    std::vector<ClassCells> ordinaryLines(const ReserveBlock& block, bool metal)
+    {
+        const auto type = textrules::StrictNumber(block.oreType);
+        const auto grade = textrules::StrictNumber(block.oreGrade);
+        if (!type || !grade)
+            throw platform::AppError(platform::err::kTypeMismatch, QString::fromUtf8(platform::kAppSource),
+                                     platform::msg::TypeMismatch(QStringLiteral("矿石类型或品级"),
+                                                                 block.oreType + u'/' + block.oreGrade));
+        const int64_t typeCode = textrules::ToLong(*type);
+        const int64_t gradeCode = textrules::ToLong(*grade);
+        const db::Recordset& rs = rows();
+        std::vector<ClassCells> lines;
+        for (const std::vector<db::Value>& row : rs.rows()) {
+            if (!row[kOwn].toBool() || !ofBlock(row, block) || !sameCode(row[kType], typeCode) ||
+                !sameCode(row[kGrade], gradeCode))
+                continue;
+            const auto field = [&](int column) {
+                const auto c = static_cast<size_t>(column);
+                return KCUTIL::Field{rs.columns()[c].type, row[c]};
+            };
+            ClassCells line;
+            for (size_t g = 0; g < 3; ++g) {
+                const int column = kClasses + static_cast<int>(g) * 3; // code, metal, ore per group
+                line[g * 3] = KCUTIL::FieldText(field(column));
+                if (line[g * 3].isEmpty())
+                    continue;
+                if (metal)
+                    line[g * 3 + 1] = KCUTIL::FieldNumberOrZero(field(column + 1));
+                line[g * 3 + 2] = KCUTIL::FieldNumberOrZero(field(column + 2));
+            }
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+private:
+    // The columns in the order selected; the three class groups follow as code, metal, ore.
+    enum { kRowid, kMineral, kObject, kType, kGrade, kCombination, kOwn, kClasses };
+
+    static bool ofBlock(const std::vector<db::Value>& row, const ReserveBlock& block)
+    {
+        return sameCode(row[kMineral], block.mineralCode) && sameCode(row[kObject], block.statObject);
+    }
+
+    // Read at the first block that needs them; a read that failed fails every block's step that needs it.
+    const db::Recordset& rows()
+    {
+        if (!read_) {
+            read_ = true;
+            static const QString statement = [] {
+                QStringList columns;
+                for (const ClassColumns& k : kClassColumns)
+                    columns << q(k.code) << q(k.metal) << q(k.ore);
+                return QStringLiteral("SELECT rowid,\"矿产代码\",\"统计对象\",\"矿石类型\",\"矿石品级\",\"矿产组合\",(%1),%2 "
+                                      "FROM \"资源储量\" WHERE \"登记号\"=? ORDER BY \"显示序号\", rowid")
+                    .arg(QString::fromUtf8(kOwnRows), columns.join(u','));
+            }();
+            try {
+                rows_ = conn_.query(statement, {db::Value(regNumber_)});
+            } catch (const std::exception&) {
+                failure_ = std::current_exception();
+            }
+        }
+        if (failure_)
+            std::rethrow_exception(failure_);
+        return rows_;
+    }
+
+    db::Connection& conn_;
+    QString regNumber_;
+    bool read_ = false;
+    db::Recordset rows_;
+    std::exception_ptr failure_;
+};
+
+namespace {
 
 // The open run of quality rows while the table reads them.
 struct OpenGroup {
@@ -230,17 +313,11 @@ QString qualityText(const ReserveBlock& b, const QString& components, const JobL
 
 } // namespace
 
-void PrintReserveBlock(printer::Surface& target, db::Connection& conn, const QString& regNumber, const JobLookups& lookups,
-                       const ReserveBlock& block, PrintoutErrors& errors)
+void PrintReserveBlock(printer::Surface& target, ReserveRows& reserves, const JobLookups& lookups, const ReserveBlock& block,
+                       PrintoutErrors& errors)
 {
     QString combination;
-    Step(errors, [&] {
-        const db::Recordset rs = conn.query(QStringLiteral("SELECT \"矿产组合\" FROM \"资源储量\" WHERE \"登记号\"=? "
-                                                           "AND +\"矿产代码\"=? AND +\"统计对象\"=? ORDER BY rowid LIMIT 1"),
-                                            {db::Value(regNumber), db::Value(block.mineralCode), db::Value(block.statObject)});
-        if (!rs.empty())
-            combination = KCUTIL::FieldText(rs, QStringLiteral("矿产组合"));
-    });
+    Step(errors, [&] { combination = reserves.combination(block); });
     const QString sources[4] = {lookups.mineralName(block.mineralCode), combination,
                                 lookups.calcObjectCaption(block.mineralCode, block.statObject), block.qualityText};
     static const float kWrapWidths[4] = {539, 539, 765, 1786};
@@ -257,7 +334,10 @@ void PrintReserveBlock(printer::Surface& target, db::Connection& conn, const QSt
 
     std::vector<ClassCells> lines;
     Step(errors, [&] {
-        lines = block.average ? averageLines(conn, regNumber, block, metal) : ordinaryLines(conn, regNumber, block, metal);
+        if (!block.average)
+            lines = reserves.ordinaryLines(block, metal);
+        else if (reserves.anyOwn(block)) // the sums of a block without own rows find nothing
+            lines = averageLines(reserves.conn(), reserves.regNumber(), block, metal);
     });
     rows.reserveLines = static_cast<int>(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -283,8 +363,8 @@ bool PrintReserveTable(printer::Surface& target, db::Connection& conn, const QSt
         state.CellX1 = state.TableLeft;
         PrintTableHeader(target, 0);
 
-        // The quality rows first, so that a table printed on its own reads only its minerals' code
-        // rows. A row that cannot be read ends the rows there, and the table after the blocks before it.
+        // The quality rows first: a row that cannot be read ends the rows there, and the table after
+        // the blocks before it.
         struct QualityRow {
             ReserveBlock key;
             QString component;
@@ -313,15 +393,13 @@ bool PrintReserveTable(printer::Surface& target, db::Connection& conn, const QSt
         } catch (const std::exception&) {
             rowsEnd = std::current_exception();
         }
-        std::vector<int32_t> minerals;
-        for (const QualityRow& row : rows)
-            minerals.push_back(row.key.mineralCode);
         std::optional<JobLookups> ownLookups;
-        const JobLookups& lookups = LookupsFor(conn, ownLookups, minerals);
+        const JobLookups& lookups = LookupsFor(conn, ownLookups);
         OpenGroup group;
+        ReserveRows reserves(conn, regNumber);
         const auto flush = [&] {
             group.block.qualityText = qualityText(group.block, group.components, lookups);
-            PrintReserveBlock(target, conn, regNumber, lookups, group.block, errors);
+            PrintReserveBlock(target, reserves, lookups, group.block, errors);
             group.components.clear();
         };
         for (const QualityRow& row : rows) {

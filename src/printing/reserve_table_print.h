@@ -16,6 +16,7 @@ namespace Module_PrintTable {
 
 class JobLookups;
 class PrintoutErrors;
+class ReserveRows;
 
 // Prints the table of registration `regNumber` from `conn` into the job open on `target` (the
 // second page, after its own texts and page number) and ends the job. Its place follows the editor's
@@ -34,9 +35,9 @@ struct ReserveBlock {
     QString oreGrade;
 };
 
-// Prints one block's rows below CellY2, breaking pages as the table does. Errors of its steps are
-// reported to `errors` and the block goes on with its next step.
-void PrintReserveBlock(printer::Surface& target, db::Connection& conn, const QString& regNumber, const JobLookups& lookups,
-                       const ReserveBlock& block, PrintoutErrors& errors);
+// Prints one block's rows below CellY2 from the registration's reserve rows, breaking pages as the
+// table does. Errors of its steps are reported to `errors` and the block goes on with its next step.
+void PrintReserveBlock(printer::Surface& target, ReserveRows& reserves, const JobLookups& lookups, const ReserveBlock& block,
+                       PrintoutErrors& errors);
 
 } // namespace Module_PrintTable

@@ -89,7 +89,15 @@ QString formatMaxDecimals(double value, int decimals)
 
 } // namespace
 
-Field FieldOf(const db::Recordset& rs, const QString& column) { return Field{rs.fieldType(column), rs.field(column)}; }
+Field FieldOf(const db::Recordset& rs, const QString& column)
+{
+    // One search of the columns for the type and the value: a form's load asks for a hundred columns
+    // of a row of as many. An unknown name throws as the search by name does.
+    const int i = rs.columnIndex(column);
+    if (i < 0)
+        return Field{rs.fieldType(column), rs.field(column)};
+    return Field{rs.columns()[static_cast<size_t>(i)].type, rs.field(i)};
+}
 
 Field FieldAt(const db::Recordset& rs, int column)
 {

@@ -422,50 +422,40 @@ TEST_F(ReserveTablePrint, JobLookupsGiveTheLookupsTexts)
     myvbs::vars.ReserveEditorOpen = false;
 }
 
-// Lookups of some minerals (a table printed on its own reads its minerals alone) give the whole
-// tables' texts for those minerals, in groups of any size, and nothing for the others.
-TEST_F(ReserveTablePrint, LookupsOfSomeMineralsGiveTheirTextsAlone)
+// The code tables are kept between printouts while the file stays as it was: a name changed in
+// between, through this connection or through another desk's, prints in the next table, and so does
+// the coal brand mark once the reserve editor's switch turned.
+TEST_F(ReserveTablePrint, ACodeTableChangedBetweenTablesPrintsAsChanged)
 {
-    const PT::JobLookups whole(conn());
-    struct Key {
-        int32_t mineral;
-        int32_t code;
+    add(quality(1, 1, "Cu"));
+    add(reserve(1, u("111b")));
+    const auto printedName = [&](const QString& name) {
+        surface.calls.clear();
+        PT::state.reset();
+        EXPECT_TRUE(print());
+        return surface.findText(name) != nullptr;
     };
-    std::vector<Key> objects, types, grades;
-    std::vector<int32_t> minerals;
-    const std::pair<const char*, std::vector<Key>*> tables[] = {{"cb06", &objects}, {"cb02", &types}, {"cb03", &grades}};
-    for (const auto& [table, keys] : tables) {
-        const QString column = QLatin1String(table) == QLatin1String("cb06") ? u("统计对象")
-                               : QLatin1String(table) == QLatin1String("cb02") ? u("矿石类型")
-                                                                               : u("矿石品级");
-        const auto rs = conn().query(QStringLiteral("SELECT \"矿产代码\",\"%1\" FROM \"%2\"").arg(column, u(table)));
-        for (size_t r = 0; r < rs.rowCount(); ++r) {
-            const Key k{static_cast<int32_t>(rs.row(r)[0].toInt64()), static_cast<int32_t>(rs.row(r)[1].toInt64())};
-            keys->push_back(k);
-            if (std::find(minerals.begin(), minerals.end(), k.mineral) == minerals.end())
-                minerals.push_back(k.mineral);
-        }
+    const QString before = KCUTIL::GetMineralName(13001);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_TRUE(printedName(before));
+    const db::ConnectionPtr otherDesk = db::Connection::Open(conn().path());
+    const std::pair<db::Connection*, const char*> changes[] = {{&conn(), "铜甲"}, {otherDesk.get(), "铜乙"}};
+    for (const auto& [through, name] : changes) {
+        through->execute(u("UPDATE \"cb06\" SET \"矿产名称\"=? WHERE \"矿产代码\"=13001"), {db::Value(u(name))});
+        EXPECT_TRUE(printedName(u(name))) << name;
+        EXPECT_TRUE(printedName(u(name))) << name << ", kept";
     }
-    ASSERT_GT(minerals.size(), 16u) << "more than two groups of eight";
-    const std::vector<std::vector<int32_t>> sets{
-        {}, {minerals[0]}, {minerals[3], minerals[3], minerals[1]}, std::vector<int32_t>(minerals.begin(), minerals.begin() + 8),
-        minerals};
-    for (size_t i = 0; i < sets.size(); ++i) {
-        const PT::JobLookups some(conn(), sets[i]);
-        const auto in = [&](int32_t m) { return std::find(sets[i].begin(), sets[i].end(), m) != sets[i].end(); };
-        for (const Key& k : objects) {
-            const int16_t o = static_cast<int16_t>(k.code);
-            EXPECT_EQ(some.mineralName(k.mineral), in(k.mineral) ? whole.mineralName(k.mineral) : QString()) << i;
-            EXPECT_EQ(some.calcObjectCaption(k.mineral, o), in(k.mineral) ? whole.calcObjectCaption(k.mineral, o) : QString())
-                << i << ": " << k.mineral << "/" << o;
-            EXPECT_EQ(some.usesMetalUnit(k.mineral, o), in(k.mineral) ? whole.usesMetalUnit(k.mineral, o) : true) << i;
-        }
-        for (const Key& k : types)
-            EXPECT_EQ(some.oreTypeName(k.mineral, k.code), in(k.mineral) ? whole.oreTypeName(k.mineral, k.code) : QString()) << i;
-        for (const Key& k : grades)
-            EXPECT_EQ(some.oreGradeName(k.mineral, k.code), in(k.mineral) ? whole.oreGradeName(k.mineral, k.code) : QString())
-                << i;
+
+    // A coal grade of the newer brands shows its brand mark only while the reserve editor is closed.
+    const db::Recordset coal = conn().query(u("SELECT \"矿石品级\" FROM \"cb03\" WHERE \"矿产代码\"=11001 AND \"矿石品级\">=14 LIMIT 1"));
+    ASSERT_FALSE(coal.empty());
+    const int32_t grade = static_cast<int32_t>(coal.row(0)[0].toInt64());
+    for (bool editorOpen : {false, true, false}) {
+        myvbs::vars.ReserveEditorOpen = editorOpen;
+        std::optional<PT::JobLookups> own;
+        EXPECT_EQ(PT::LookupsFor(conn(), own).oreGradeName(11001, grade), KCUTIL::GetOreGradeName(11001, grade)) << editorOpen;
     }
+    myvbs::vars.ReserveEditorOpen = false;
 }
 
 // Every rule of the table, header and rows, inside the second page's frame at the printing scale.
@@ -500,6 +490,7 @@ TEST_F(ReserveTablePrint, TablesOfOneCommandReadTheCodeTablesOnce)
     ASSERT_TRUE(print());
     const QStringList alone = printed();
     ASSERT_FALSE(alone.filter(u("Cu")).isEmpty());
+    const auto changeTheFile = [&] { add(reserve(2, u("r2"), 9)); }; // a row no table here prints
     static int codeTableStatements = 0;
     sqlite3_trace_v2(
         conn().raw().getHandle(), SQLITE_TRACE_STMT,
@@ -510,6 +501,7 @@ TEST_F(ReserveTablePrint, TablesOfOneCommandReadTheCodeTablesOnce)
             return 0;
         },
         nullptr);
+    changeTheFile();
     {
         const PT::SharedLookups command;
         for (int i = 0; i < 3; ++i) {
@@ -520,10 +512,15 @@ TEST_F(ReserveTablePrint, TablesOfOneCommandReadTheCodeTablesOnce)
         }
     }
     EXPECT_EQ(codeTableStatements, 3) << "cb06, cb02 and cb03 once";
-    surface.calls.clear();
-    PT::state.reset();
-    ASSERT_TRUE(print());
-    EXPECT_EQ(codeTableStatements, 6) << "alone, a table reads them itself";
+    for (bool changed : {false, true}) {
+        if (changed)
+            changeTheFile();
+        surface.calls.clear();
+        PT::state.reset();
+        ASSERT_TRUE(print());
+        EXPECT_EQ(printed(), alone) << changed;
+    }
+    EXPECT_EQ(codeTableStatements, 6) << "alone, a table reads them again only once the file changed";
     sqlite3_trace_v2(conn().raw().getHandle(), 0, nullptr, nullptr);
 }
 

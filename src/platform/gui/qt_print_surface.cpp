@@ -13,6 +13,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <cmath>
+#include <optional>
 
 namespace printer {
 
@@ -53,11 +54,7 @@ public:
             painter_.end();
     }
 
-    double textWidth(const QString& text) override
-    {
-        const QFontMetricsF fm(font(), printer_.get());
-        return fm.horizontalAdvance(text) * twipsPerPixelX();
-    }
+    double textWidth(const QString& text) override { return metrics().horizontalAdvance(text) * twipsPerPixelX(); }
     // A line is one em high, as the form's boxes are sized for the faces they name.
     double textHeight(const QString& text) override
     {
@@ -74,7 +71,7 @@ public:
         painter_.setPen(foreColor());
         if (text.isEmpty())
             return;
-        const QFontMetricsF fm(f, printer_.get());
+        const QFontMetricsF& fm = metrics();
         // Line breaks in the text move down a line, as on the printer object.
         QString normal = text;
         normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
@@ -216,6 +213,7 @@ public:
         device_ = wanted;
         pdf_ = info.isNull();
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        metrics_.reset();
         if (pdf_) {
             printer_->setOutputFormat(QPrinter::PdfFormat);
             printer_->setPageMargins(QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
@@ -238,6 +236,21 @@ private:
     }
 
     QPageLayout layout() const { return printer_->pageLayout(); }
+
+    // The current font's metrics on the printer, made anew only when the font or the printer changed:
+    // fitting a box measures each of its characters and each line as it grows.
+    const QFontMetricsF& metrics()
+    {
+        if (!metrics_ || metricsName_ != fontName() || metricsSize_ != fontSize() || metricsBold_ != fontBold() ||
+            metricsItalic_ != fontItalic()) {
+            metrics_.emplace(font(), printer_.get());
+            metricsName_ = fontName();
+            metricsSize_ = fontSize();
+            metricsBold_ = fontBold();
+            metricsItalic_ = fontItalic();
+        }
+        return *metrics_;
+    }
 
     // Opens the job at the first drawing after EndDoc: the PDF printer asks for its file once per
     // command, and a later job of the same command starts on a new page of the same file.
@@ -287,6 +300,11 @@ private:
     void clearCommandFile() { file_.clear(); }
 
     std::unique_ptr<QPrinter> printer_;
+    std::optional<QFontMetricsF> metrics_;
+    QString metricsName_;
+    double metricsSize_ = 0;
+    bool metricsBold_ = false;
+    bool metricsItalic_ = false;
     QPainter painter_;
     QString device_;
     QString file_;
