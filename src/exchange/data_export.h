@@ -50,4 +50,7 @@ int ProgressMaximum(int64_t count);
 // Shows a table's copy on a dialog's progress bar: shown with the count as its maximum at the first
 // row, moved every few hundred rows.
 void ShowCopyProgress(QProgressBar* bar, int64_t done, int64_t total);
+// The check of both exports' target folder (ExportFolderRefusal): its text (exclamation icon, title
+// "提示") and the focus into the path box; false, with nothing shown, when the folder is there.
+bool RefuseExportFolder(const QString& target, QLineEdit* pathBox);
 } // namespace exchange
