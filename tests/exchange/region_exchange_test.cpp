@@ -141,22 +141,6 @@ TEST_F(RegionImportTest, ANumberHeldOutsideTheRegionOrNoConditionChangesNothing)
     EXPECT_EQ(DumpAll(*conn), before);
 }
 
-// Every value with its stored type, row by row in stored order, of the nine registration tables.
-QString TypedDump(db::Connection& c)
-{
-    QString out;
-    for (const QString& table : kChildTables + kKindTables) {
-        QStringList values;
-        for (const db::Column& col : c.tableColumns(table))
-            values << QStringLiteral("quote(%1)").arg(db::QuoteIdentifier(col.name));
-        const db::Recordset rs = c.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                                             .arg(values.join(QStringLiteral("||'|'||")), db::QuoteIdentifier(table)));
-        for (size_t r = 0; r < rs.rowCount(); ++r)
-            out += table + u':' + rs.row(r)[0].toText() + u'\n';
-    }
-    return out;
-}
-
 // Declares one column of a table with another type, its values kept.
 void Retype(db::Connection& conn, const QString& table, const QString& column, const QString& type)
 {
@@ -220,14 +204,14 @@ TEST_F(RegionImportTest, TheSetWiseImportEqualsTheRowByRowImport)
             if (done == total)
                 o.finished << QStringLiteral("%1:%2").arg(table).arg(total);
         };
-        const QString before = TypedDump(*t);
+        const QString before = TypedDump(*t, kChildTables + kKindTables);
         try {
             exchange::ImportRegion(*f, *t, RegionFilter::FromText(region), allKinds, hooks);
         } catch (const platform::AppError& e) {
             o.error = e.description();
         }
         EXPECT_FALSE(t->inTransaction());
-        o.dump = TypedDump(*t);
+        o.dump = TypedDump(*t, kChildTables + kKindTables);
         if (!o.error.isEmpty()) {
             EXPECT_EQ(o.dump, before) << "a stopped import changes nothing";
         }
