@@ -222,23 +222,25 @@ private:
             return std::make_pair(kindRows + inRegion, params_);
         if (numbersKept_.size() <= static_cast<size_t>(kindIndex))
             numbersKept_.resize(static_cast<size_t>(kindIndex) + 1);
-        std::optional<bool>& kept = numbersKept_[static_cast<size_t>(kindIndex)];
+        std::optional<int64_t>& kept = numbersKept_[static_cast<size_t>(kindIndex)];
         if (!kept) {
             const QString numbered = (inRegion.isEmpty() ? QStringLiteral(" WHERE ") : inRegion + QStringLiteral(" AND ")) +
                                      QStringLiteral("s.\"登记号\" IS NOT NULL");
-            kept = target_.query(QStringLiteral("SELECT 1") + kindRows + numbered +
-                                     QStringLiteral(" AND typeof(s.\"登记号\") <> 'text' LIMIT 1"),
-                                 params_)
-                       .empty();
-            if (*kept)
-                target_.execute(QStringLiteral("INSERT OR IGNORE INTO temp.%1 SELECT s.\"登记号\"").arg(NumbersTable(kindIndex)) +
-                                    kindRows + numbered,
-                                params_);
+            kept = -1;
+            if (target_.query(QStringLiteral("SELECT 1") + kindRows + numbered + QStringLiteral(" AND typeof(s.\"登记号\") <> 'text' LIMIT 1"),
+                              params_)
+                    .empty())
+                kept = target_.execute(QStringLiteral("INSERT OR IGNORE INTO temp.%1 SELECT s.\"登记号\"").arg(NumbersTable(kindIndex)) +
+                                           kindRows + numbered,
+                                       params_);
         }
-        if (!*kept)
+        if (*kept < 0)
             return std::nullopt;
-        return std::make_pair(QStringLiteral(" FROM %1.%2 AS s WHERE s.\"登记号\" IN (SELECT no FROM temp.%3)")
-                                  .arg(db::QuoteIdentifier(kSourceAlias), db::QuoteIdentifier(table), NumbersTable(kindIndex)),
+        // Many numbers: each chunk reads its stretch of the table and looks each row's number up (the
+        // unary plus keeps SQLite from walking every number's rows by the index for every chunk).
+        const QString number = *kept > kChunkRows ? QStringLiteral("+s.\"登记号\"") : QStringLiteral("s.\"登记号\"");
+        return std::make_pair(QStringLiteral(" FROM %1.%2 AS s WHERE %3 IN (SELECT no FROM temp.%4)")
+                                  .arg(db::QuoteIdentifier(kSourceAlias), db::QuoteIdentifier(table), number, NumbersTable(kindIndex)),
                               db::Params{});
     }
 
@@ -415,7 +417,7 @@ private:
     const RegionImportHooks& hooks_;
     const bool setWise_;
     std::optional<db::Statement> heldAnywhere_, heldInRegistrations_;
-    std::vector<std::optional<bool>> numbersKept_; // per kind: its numbers are kept (false: not all texts)
+    std::vector<std::optional<int64_t>> numbersKept_; // per kind: how many numbers are kept (-1: not all texts)
     QSet<int> badColumns_;                         // columns with a date the rule stores as Null
 };
 
