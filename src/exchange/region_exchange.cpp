@@ -118,8 +118,11 @@ void DeleteRegionBeforeImport(db::Connection& target, const RegionFilter& filter
     for (const QString& kind : RegionKinds(allKinds)) {
         QString sql = QStringLiteral("DELETE FROM %1").arg(db::QuoteIdentifier(kind));
         if (filter.hasCondition())
-            sql += QStringLiteral(" WHERE ") + filter.kindCondition(db::QuoteIdentifier(kind));
-        target.execute(sql, params);
+            target.execute(sql + QStringLiteral(" WHERE ") + filter.kindCondition(db::QuoteIdentifier(kind)), params);
+        else
+            // Without a condition SQLite empties the table in one step of its machine, during which its
+            // progress handler never fires: beside the pulse, so that the window keeps painting.
+            db::BesideThePulse([&] { target.execute(sql); });
     }
 }
 
