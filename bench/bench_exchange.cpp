@@ -212,22 +212,29 @@ db::ConnectionPtr CopyOfBenchDb(benchmark::State& state, const Setup& s)
     return conn;
 }
 
-void BM_ImportRegionWhole(benchmark::State& state)
+// No region, 查明: every 查明 registration of a copy of the generated database replaced by those of the
+// database itself, with the file attached (set-wise) or each row through the row copier.
+void ImportRegionWhole(benchmark::State& state, bool setWise)
 {
     Setup s;
     bench::QuietDialogs boxes;
     const auto source = db::Connection::Open(bench::BenchDbPath(), db::Connection::Mode::ReadOnly);
+    exchange::RegionImportHooks hooks;
+    hooks.setWise = setWise;
     bench::ResetPeakRss();
     for (auto _ : state) {
         MAINBAS::vars.AdoConn = CopyOfBenchDb(state, s);
         const bench::PulseGapWatch gap;
         BackupOutsideTheTiming(state);
-        exchange::ImportRegion(*source, *MAINBAS::vars.AdoConn, exchange::RegionFilter::FromText(QString()), false);
+        exchange::ImportRegion(*source, *MAINBAS::vars.AdoConn, exchange::RegionFilter::FromText(QString()), false, hooks);
         bench::PulseGapWatch::report(state, gap.longestMs());
         MAINBAS::vars.AdoConn.reset();
     }
     Finish(state, s.target());
 }
+
+void BM_ImportRegionWhole(benchmark::State& state) { ImportRegionWhole(state, true); }
+void BM_ImportRegionWholeRowByRow(benchmark::State& state) { ImportRegionWhole(state, false); }
 
 void BM_BareImportRegionWhole(benchmark::State& state)
 {
@@ -301,6 +308,7 @@ BENCHMARK(BM_BareBackup)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ExportBusiestProvince)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareExportBusiestProvince)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ImportRegionWhole)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ImportRegionWholeRowByRow)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareImportRegionWhole)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ImportAllByNumber)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareImportAll)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -319,5 +327,6 @@ int main(int argc, char** argv)
         {"BM_ExportBusiestProvince", "BM_BareExportBusiestProvince"},
         {"BM_ImportRegionWhole", "BM_BareImportRegionWhole"},
         {"BM_BackupBeforeImport", "BM_BareBackup"},
+        {"BM_ImportRegionWholeRowByRow", "BM_BareImportRegionWhole"},
     });
 }

@@ -67,6 +67,16 @@ void BackupBeforeImport(QProgressBar* bar)
     BackupRegistrationDb(MAINBAS::SharedConnection(), [bar](int done, int total) { ShowFileCopyProgress(bar, done, total); });
 }
 
+bool RefuseExportFolder(const QString& target, QLineEdit* pathBox)
+{
+    const std::optional<QString> refusal = ExportFolderRefusal(target);
+    if (!refusal)
+        return false;
+    ui::MsgBox(*refusal, ui::vbOKOnly | ui::vbExclamation, kTitle);
+    pathBox->setFocus();
+    return true;
+}
+
 } // namespace exchange
 
 DataExport::DataExport(QWidget* parent) : QDialog(parent, ui::kFixedDialogFlags)
@@ -189,11 +199,8 @@ void DataExport::Command2_Click(int index)
         tell(QStringLiteral("请先指定导出数据登记号！"), ui::vbInformation);
         return;
     }
-    if (!QDir(KCUTIL::FolderOfPath(target)).exists() || KCUTIL::FolderOfPath(target).isEmpty()) {
-        tell(exchange::msg::ExportFolderMissing(KCUTIL::FolderOfPath(target)), ui::vbExclamation);
-        Text1->setFocus();
+    if (exchange::RefuseExportFolder(target, Text1))
         return;
-    }
     // Exporting onto a file the program is working on would destroy it.
     if (exchange::IsTargetInUse(target)) {
         tell(QStringLiteral("指定的导出文件正被系统使用,请重新指定！"), ui::vbExclamation);

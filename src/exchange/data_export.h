@@ -55,4 +55,7 @@ void ShowFileCopyProgress(QProgressBar* bar, int64_t done, int64_t total);
 // The backup of the registration database before an import, as the first part of the import's long
 // run, its pages on the dialog's bar.
 void BackupBeforeImport(QProgressBar* bar);
+// The check of both exports' target folder (ExportFolderRefusal): its text (exclamation icon, title
+// "提示") and the focus into the path box; false, with nothing shown, when the folder is there.
+bool RefuseExportFolder(const QString& target, QLineEdit* pathBox);
 } // namespace exchange

@@ -4,12 +4,14 @@
 #include "db_copy.h"
 #include "errors.h"
 #include "exchange_messages.h"
+#include "file_helpers.h"
 #include "import_file.h"
 #include "program.h"
 #include "program_state.h"
 #include "registration_db.h"
 #include "run_transaction.h"
 
+#include <QDir>
 #include <QFile>
 #include <atomic>
 #include <filesystem>
@@ -41,6 +43,16 @@ QString DefaultExportPath()
 
 QString WorkFilePath() { return program::JoinPath(program::Folder(), QStringLiteral("Export.mdb")); }
 
+std::optional<QString> ExportFolderRefusal(const QString& target)
+{
+    if (KCUTIL::FileNameOfPath(target) == target)
+        return msg::ExportFolderMissing(QString());
+    const QString folder = KCUTIL::FolderOfPath(target);
+    if (!QDir(folder).exists())
+        return msg::ExportFolderMissing(folder);
+    return std::nullopt;
+}
+
 bool IsTargetInUse(const QString& target)
 {
     return SameFile(target, myvbs::RegistrationDbPath()) || SameFile(target, MAINBAS::TemplatePath()) ||
@@ -51,9 +63,6 @@ namespace {
 
 // The export's source file, attached to the work file for the run.
 const QString kSourceAlias = QStringLiteral("ql_export_source");
-
-// Rows a set-wise copy moves in one statement between two beats of the progress bar.
-constexpr int64_t kChunkRows = 8192;
 
 // The INSERT … SELECT of `table` from the attached source, reading its rows as `s`, when the row copy
 // would store each value as it stands (the template's columns, in order, of the same types); nothing
@@ -78,20 +87,6 @@ std::optional<QString> PlainInsert(const db::Connection& source, db::Connection&
 QString AttachedTable(const QString& table)
 {
     return QStringLiteral("%1.%2 AS s").arg(db::QuoteIdentifier(kSourceAlias), db::QuoteIdentifier(table));
-}
-
-// Runs the chunks of a set-wise copy in order; `chunk(i)` copies the i-th and answers its rows. The
-// bar moves after each chunk (by whole multiples of 256 rows, the steps the bar shows of a row copy).
-void CopyInChunks(size_t chunks, int64_t total, const Progress& progress, const std::function<int64_t(size_t)>& chunk)
-{
-    if (progress)
-        progress(0, total);
-    int64_t done = 0;
-    for (size_t i = 0; i < chunks; ++i) {
-        done += chunk(i);
-        if (progress)
-            progress(done == total ? done : done - done % 256, total);
-    }
 }
 
 // Every 查明 registration's rows of one table by one INSERT … SELECT per chunk of numbers.
@@ -126,6 +121,18 @@ bool ExportAllSetWise(const db::Connection& source, db::Connection& work, const 
 }
 
 } // namespace
+
+void CopyInChunks(size_t chunks, int64_t total, const Progress& progress, const std::function<int64_t(size_t)>& chunk)
+{
+    if (progress)
+        progress(0, total);
+    int64_t done = 0;
+    for (size_t i = 0; i < chunks; ++i) {
+        done += chunk(i);
+        if (progress)
+            progress(done == total ? done : done - done % 256, total);
+    }
+}
 
 void ExportTableAll(const db::Connection& source, db::Connection& work, const QString& table, const Progress& progress)
 {

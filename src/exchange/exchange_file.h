@@ -8,10 +8,18 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace exchange {
 
 using Progress = std::function<void(int64_t done, int64_t total)>;
+
+// Rows a set-wise copy moves in one statement between two beats of the progress bar.
+constexpr int64_t kChunkRows = 8192;
+
+// Runs the chunks of a set-wise copy in order; `chunk(i)` copies the i-th and answers its rows. The
+// bar moves after each chunk (by whole multiples of 256 rows, the steps the bar shows of a row copy).
+void CopyInChunks(size_t chunks, int64_t total, const Progress& progress, const std::function<int64_t(size_t)>& chunk);
 
 // The six tables an export by number fills, in their order.
 const QStringList& ExportTables();
@@ -20,6 +28,10 @@ const QStringList& ExportTables();
 QString DefaultExportPath();
 // Export.mdb in the program folder.
 QString WorkFilePath();
+// The refusal of an export target whose folder does not exist, or that names no folder at all (a bare
+// file name would land in whatever folder the program was started from); nothing for a target whose
+// folder is there.
+std::optional<QString> ExportFolderRefusal(const QString& target);
 // True when the target is the registration database, the template or the work file itself:
 // writing the export there would destroy what it is made from.
 bool IsTargetInUse(const QString& target);

@@ -53,9 +53,12 @@ inline QString WholeImportQuestion(int64_t registrations, bool allKinds)
         .arg(QString::number(registrations), ReplacedKinds(allKinds));
 }
 
-// The export's target folder is missing: the kept first line, then which folder and what to do.
+// The export's target folder is missing: the kept first line, then which folder and what to do. An
+// empty folder: the target names none (a bare file name).
 inline QString ExportFolderMissing(const QString& folder)
 {
+    if (folder.isEmpty())
+        return QStringLiteral("指定的导出文件路径不存在！\n导出文件未指定文件夹，请点“...”选择一个已有的文件夹。");
     return QStringLiteral("指定的导出文件路径不存在！\n文件夹“%1”不存在，请点“...”选择一个已有的文件夹。").arg(Native(folder));
 }
 

@@ -49,28 +49,39 @@ void ApplyFieldCopyRule(db::CopyPlan& plan)
     }
 }
 
-std::optional<db::Value> FieldCopyValue(const QString& table, const db::CopyRow& row, const db::PlannedColumn& column,
-                                        const db::Value& value)
+std::optional<QString> DateRuleNote(const QString& table, int64_t position, const db::PlannedColumn& column,
+                                    const db::Value& value)
 {
-    // A column of another kind keeps its default, a Null included.
-    const std::optional<db::Value> copied =
-        KCUTIL::FieldTypeClass(column.sourceColumn.type) == KCUTIL::FieldTypeClass(column.target.type)
-            ? std::optional<db::Value>(value)
-            : std::nullopt;
     if (value.isNull())
-        return copied;
+        return std::nullopt;
     const auto when = textrules::ParseDateTime(value.toText());
     if (!when || when->date().year() < 100 || when->date().year() > 1000)
-        return copied;
-    const QString note = QStringLiteral("[%1]表第%2条记录字段[%3]日期型数据:%4错误...")
-                             .arg(table)
-                             .arg(row.position)
-                             .arg(column.target.name, KCUTIL::FieldText(KCUTIL::Field{column.sourceColumn.type, value}));
+        return std::nullopt;
+    return QStringLiteral("[%1]表第%2条记录字段[%3]日期型数据:%4错误...")
+        .arg(table)
+        .arg(position)
+        .arg(column.target.name, KCUTIL::FieldText(KCUTIL::Field{column.sourceColumn.type, value}));
+}
+
+void TellDateNote(const QString& note)
+{
     if (g_dateNotes)
         g_dateNotes->add(note);
     else
         ui::MsgBox(note, ui::vbOKOnly | ui::vbCritical, QStringLiteral("错误"));
-    return db::Value();
+}
+
+std::optional<db::Value> FieldCopyValue(const QString& table, const db::CopyRow& row, const db::PlannedColumn& column,
+                                        const db::Value& value)
+{
+    if (const std::optional<QString> note = DateRuleNote(table, row.position, column, value)) {
+        TellDateNote(*note);
+        return db::Value();
+    }
+    // A column of another kind keeps its default, a Null included.
+    return KCUTIL::FieldTypeClass(column.sourceColumn.type) == KCUTIL::FieldTypeClass(column.target.type)
+               ? std::optional<db::Value>(value)
+               : std::nullopt;
 }
 
 GatheredDateNotes::GatheredDateNotes(std::function<void(const QString&)> sink)

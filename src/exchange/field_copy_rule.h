@@ -26,6 +26,12 @@ QString WithLeftOutColumns(const QString& text);
 // "[" table "]表第" row "条记录字段[" field "]日期型数据:" value "错误..." (critical icon, title "错误").
 std::optional<db::Value> FieldCopyValue(const QString& table, const db::CopyRow& row, const db::PlannedColumn& column,
                                         const db::Value& value);
+// The date rule's decision apart from a copy: the text above for a value the rule stores as Null
+// (`position`: the row's place among the rows read, from 1), nothing for one it leaves alone.
+std::optional<QString> DateRuleNote(const QString& table, int64_t position, const db::PlannedColumn& column,
+                                    const db::Value& value);
+// Gives the text to the gatherer of the run, or shows it in a box when none gathers.
+void TellDateNote(const QString& note);
 
 // While a run gathers what it tells (its transaction is open), the date rule's texts go here instead
 // of a box each. The previous gatherer is put back when this one ends.

@@ -260,11 +260,8 @@ void DataExportXzq::Command2_Click(int index)
     if (code.isEmpty() &&
         ui::MsgBox(QStringLiteral("行政区未选择,导出全库数据吗?"), ui::vbOKCancel | ui::vbQuestion, kTitle) != ui::vbOK)
         return;
-    if (!QDir(KCUTIL::FolderOfPath(target)).exists()) {
-        Tell(exchange::msg::ExportFolderMissing(KCUTIL::FolderOfPath(target)), ui::vbExclamation);
-        Text1->setFocus();
+    if (exchange::RefuseExportFolder(target, Text1))
         return;
-    }
     // Exporting onto a file the program is working on would destroy it.
     if (exchange::IsTargetInUse(target)) {
         Tell(QStringLiteral("指定的导出文件正被系统使用,请重新指定！"), ui::vbExclamation);

@@ -29,6 +29,8 @@ void CopyWholeDatabase(const db::Connection& source, const QString& target,
 
 struct RegionImportHooks {
     std::function<void(const QString& table, int64_t done, int64_t total)> progress;
+    // False: every table through the row copier, as the set-wise copy is compared against.
+    bool setWise = true;
 };
 
 // The registrations of the chosen kinds in the region (every one of the kinds without a region): what
@@ -41,7 +43,8 @@ int64_t CountRegionRegistrations(const db::Connection& conn, const RegionFilter&
 void DeleteRegionBeforeImport(db::Connection& target, const RegionFilter& filter, bool allKinds);
 // Copies the import file's registrations of the region, kind tables first, then the children kind
 // by kind, every column by name with the field-copy rule, numbers unchanged. A number that 登记 or a
-// kind table of the target still holds stops the copy with an error naming it.
+// kind table of the target still holds stops the copy with an error naming it. With the file
+// attached by ImportRegion, tables whose rows need no work of their own are copied set-wise.
 void CopyRegionData(const db::Connection& source, db::Connection& target, const RegionFilter& filter, bool allKinds,
                     const RegionImportHooks& hooks = {});
 // Both, in one transaction: any failure leaves the registration database as it was.

@@ -261,22 +261,6 @@ TEST_F(DataExportTest, BrowsingAsksBeforeTakingAnExistingFile)
 
 } // namespace
 
-// Every value with its stored type, row by row in stored order, of the six tables of an export.
-QString TypedDump(db::Connection& c)
-{
-    QString out;
-    for (const QString& table : exchange::ExportTables()) {
-        QStringList values;
-        for (const db::Column& col : c.tableColumns(table))
-            values << QStringLiteral("quote(%1)").arg(db::QuoteIdentifier(col.name));
-        const db::Recordset rs = c.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                                             .arg(values.join(QStringLiteral("||'|'||")), db::QuoteIdentifier(table)));
-        for (size_t r = 0; r < rs.rowCount(); ++r)
-            out += table + u':' + rs.row(r)[0].toText() + u'\n';
-    }
-    return out;
-}
-
 // With the registration database attached to the work file, a table whose columns are the template's
 // goes by INSERT … SELECT a chunk at a time (the bar moves a few times, not row by row); the file
 // holds the same rows, values and types in the same order as the row by row export, for every number
@@ -315,7 +299,7 @@ TEST_F(DataExportTest, TheSetWiseExportEqualsTheRowByRowExport)
             },
             attached ? conn.get() : nullptr);
         EXPECT_FALSE(QFile::exists(exchange::WorkFilePath()));
-        return TypedDump(*db::Connection::Open(target));
+        return TypedDump(*db::Connection::Open(target), exchange::ExportTables());
     };
     for (const bool some : {false, true}) {
         int rowCalls = 0, setCalls = 0;

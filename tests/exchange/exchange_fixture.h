@@ -50,6 +50,22 @@ inline QString DumpAll(db::Connection& conn, const QString& where = {})
     return out;
 }
 
+// Every value with its stored type, row by row in stored order, of the tables given.
+inline QString TypedDump(db::Connection& c, const QStringList& tables)
+{
+    QString out;
+    for (const QString& table : tables) {
+        QStringList values;
+        for (const db::Column& col : c.tableColumns(table))
+            values << QStringLiteral("quote(%1)").arg(db::QuoteIdentifier(col.name));
+        const db::Recordset rs = c.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                             .arg(values.join(QStringLiteral("||'|'||")), db::QuoteIdentifier(table)));
+        for (size_t r = 0; r < rs.rowCount(); ++r)
+            out += table + u':' + rs.row(r)[0].toText() + u'\n';
+    }
+    return out;
+}
+
 // The numbers of one table in rowid order.
 inline QStringList Numbers(db::Connection& conn, const QString& table)
 {

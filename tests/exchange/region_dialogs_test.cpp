@@ -1,7 +1,9 @@
 #include "clash_prompt.h"
+#include "data_export.h"
 #include "exchange_file.h"
 #include "exchange_fixture.h"
 #include "fake_editor.h"
+#include "number_chooser.h"
 #include "prompted_import.h"
 #include "qt_dialogs.h"
 #include "region_dialogs.h"
@@ -25,6 +27,7 @@ using testing_support::ScriptedDialogs;
 const QString kTitle = QStringLiteral("提示");
 const int kInfo = ui::vbOKOnly | ui::vbInformation;
 const int kOkCancel = ui::vbOKCancel | ui::vbQuestion;
+const int kExclaim = ui::vbOKOnly | ui::vbExclamation;
 
 class RegionDialogTest : public testing_support::ProgramFolderTest {
 protected:
@@ -97,6 +100,38 @@ TEST_F(RegionDialogTest, ExportTreeAndWholeCopy)
     dlg.Command2_Click(0);
     EXPECT_EQ(Numbers(*db::Connection::Open(other), QStringLiteral("登记")), QStringList({"1110000001001"}));
     EXPECT_TRUE(dialogs->allAnswered());
+}
+
+// Both exports refuse, before any question, a target whose folder is missing and one that names no
+// folder at all (it would land in whatever folder the program was started from).
+TEST_F(RegionDialogTest, BothExportsRefuseATargetWithoutAFolderThatExists)
+{
+    const QString missing = path(QStringLiteral("没有的文件夹"));
+    const struct Case {
+        const char* name;
+        QString target;
+        QString text;
+    } cases[] = {
+        {"a bare file name", QStringLiteral("out.mdb"),
+         QStringLiteral("指定的导出文件路径不存在！\n导出文件未指定文件夹，请点“...”选择一个已有的文件夹。")},
+        {"a missing folder", missing + QStringLiteral("/out.mdb"),
+         QStringLiteral("指定的导出文件路径不存在！\n文件夹“") + QDir::toNativeSeparators(missing) +
+             QStringLiteral("”不存在，请点“...”选择一个已有的文件夹。")},
+    };
+    for (const Case& c : cases) {
+        DataExport byNumber;
+        byNumber.Chooser->Command1_Click(2);
+        byNumber.Text1->setText(c.target);
+        dialogs->expectBox(c.text, kTitle, kExclaim);
+        byNumber.Command2_Click(0);
+        DataExportXzq byRegion;
+        byRegion.region.Text2[0]->setText(QStringLiteral("110101"));
+        byRegion.Text1->setText(c.target);
+        dialogs->expectBox(c.text, kTitle, kExclaim);
+        byRegion.Command2_Click(0);
+        EXPECT_TRUE(dialogs->allAnswered()) << c.name;
+    }
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("Export.mdb"))));
 }
 
 TEST_F(RegionDialogTest, AFailedWholeCopyLeavesNoTargetAndNoTemporaryFile)

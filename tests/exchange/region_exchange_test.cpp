@@ -1,9 +1,11 @@
 #include "exchange_fixture.h"
 #include "errors.h"
+#include "field_copy_rule.h"
 #include "region_exchange.h"
 #include "registration_db.h"
 
 #include <QSet>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -137,6 +139,155 @@ TEST_F(RegionImportTest, ANumberHeldOutsideTheRegionOrNoConditionChangesNothing)
         EXPECT_THROW(exchange::ImportRegion(*file, *conn, RegionFilter::FromText(QString::fromUtf8(text)), false),
                      platform::AppError);
     EXPECT_EQ(DumpAll(*conn), before);
+}
+
+// Declares one column of a table with another type, its values kept.
+void Retype(db::Connection& conn, const QString& table, const QString& column, const QString& type)
+{
+    QStringList columns;
+    for (const db::Column& col : conn.tableColumns(table))
+        columns << db::QuoteIdentifier(col.name) + u' ' + (col.name == column ? type : col.declaredType);
+    conn.executeScript(QStringLiteral("CREATE TABLE retyped (%1); INSERT INTO retyped SELECT * FROM %2; DROP TABLE %2;"
+                                      "ALTER TABLE retyped RENAME TO %2;")
+                           .arg(columns.join(u','), db::QuoteIdentifier(table)));
+}
+
+struct ImportOutcome {
+    QString dump, error;
+    QStringList notes, leftOut, finished; // finished: each table's rows when its bar is full
+    int progressCalls = 0;
+};
+
+// With the import file attached, the tables whose rows need no work of their own go by INSERT …
+// SELECT a chunk at a time; the registration database ends up with the same rows, values and types
+// in the same order as after the row by row import, the date rule tells the same texts in the same
+// order, and an import the row copy stops stops with the same error, leaving the database as it was.
+// Enough rows for several chunks; dates of the same kind and of another kind, in range and not; a
+// value converted on the way and one a column cannot take; numbers held outside the region.
+TEST_F(RegionImportTest, TheSetWiseImportEqualsTheRowByRowImport)
+{
+    const QString dated = QStringLiteral("归档日期");
+    conn->execute(QStringLiteral("ALTER TABLE 登记 ADD COLUMN %1 DATETIME").arg(dated));
+    {
+        db::Transaction tx(*file);
+        for (int i = 0; i < 1500; ++i)
+            AddRegistration(*file, QStringLiteral("1110100%1").arg(i, 6, 10, QLatin1Char('0')), i % 3 ? 110101 : 110102,
+                            QStringLiteral("批%1").arg(i));
+        db::Statement many = file->prepare(QStringLiteral("INSERT INTO 质量 (登记号, 矿产代码, 组分值) VALUES ('1110000001001', ?, ?)"));
+        for (int i = 0; i < 9000; ++i)
+            many.run({db::Value(i), i % 3 == 0 ? db::Value() : db::Value(i / 4.0)});
+        file->insertRow(QStringLiteral("查明"), {{QStringLiteral("行政区代码"), 110101}}); // a kind row without a number
+        file->insertRow(QStringLiteral("坐标"), {{QStringLiteral("矿权坐标"), QStringLiteral("no number")}});
+        file->execute(QStringLiteral("ALTER TABLE 登记 ADD COLUMN %1 DATETIME").arg(dated));
+        file->execute(QStringLiteral("UPDATE 登记 SET %1 = '2021-03-04 05:06:07' WHERE rowid % 5 = 0").arg(dated));
+        tx.commit();
+    }
+    // A date where the registration database keeps a text, a single where it keeps a double.
+    Retype(*file, QStringLiteral("报告"), QStringLiteral("报告提交日期"), QStringLiteral("DATETIME"));
+    Retype(*file, QStringLiteral("质量"), QStringLiteral("组分值"), QStringLiteral("SINGLE"));
+    file.reset();
+    const QString base = path(QStringLiteral("in.mdb"));
+
+    const auto importOnce = [&](const QString& source, const QString& region, bool allKinds, bool setWise) {
+        ImportOutcome o;
+        const QString target = path(setWise ? QStringLiteral("set.mdb") : QStringLiteral("row.mdb"));
+        QFile::remove(target);
+        EXPECT_TRUE(QFile::copy(path(QStringLiteral("djk.mdb")), target));
+        const auto t = db::Connection::Open(target);
+        const auto f = db::Connection::Open(source, db::Connection::Mode::ReadOnly);
+        exchange::TakeLeftOutColumns();
+        exchange::GatheredDateNotes notes;
+        exchange::RegionImportHooks hooks;
+        hooks.setWise = setWise;
+        hooks.progress = [&](const QString& table, int64_t done, int64_t total) {
+            ++o.progressCalls;
+            if (done == total)
+                o.finished << QStringLiteral("%1:%2").arg(table).arg(total);
+        };
+        const QString before = TypedDump(*t, kChildTables + kKindTables);
+        try {
+            exchange::ImportRegion(*f, *t, RegionFilter::FromText(region), allKinds, hooks);
+        } catch (const platform::AppError& e) {
+            o.error = e.description();
+        }
+        EXPECT_FALSE(t->inTransaction());
+        o.dump = TypedDump(*t, kChildTables + kKindTables);
+        if (!o.error.isEmpty()) {
+            EXPECT_EQ(o.dump, before) << "a stopped import changes nothing";
+        }
+        o.notes = notes.lines;
+        o.leftOut = exchange::TakeLeftOutColumns();
+        return o;
+    };
+
+    using Change = std::function<void(db::Connection&)>;
+    const struct Case {
+        const char* name;
+        const char* region;
+        bool allKinds;
+        Change change;
+        bool stops;
+    } cases[] = {
+        {"a county", "110101", false, {}, false},
+        {"a province, all kinds", "11", true, {}, false},
+        {"no region, all kinds", "", true, {}, false},
+        {"dates the rule empties, of the same kind and of another", "11", false,
+         [&](db::Connection& c) {
+             c.execute(QStringLiteral("UPDATE 登记 SET %1 = '0800-01-02 00:00:00' WHERE 登记号 IN ('1110100000007', "
+                                      "'1110100000300')").arg(dated));
+             c.execute(QStringLiteral("UPDATE 报告 SET 报告提交日期 = CASE WHEN rowid % 7 = 0 THEN '0999-12-31 00:00:00' "
+                                      "WHEN rowid % 7 = 1 THEN '2000-01-01 00:00:00' END"));
+         },
+         false},
+        {"a date the row copy writes another way", "11", false,
+         [&](db::Connection& c) {
+             c.execute(QStringLiteral("UPDATE 登记 SET %1 = '2020/1/2' WHERE 登记号 = '1110100000008'").arg(dated));
+         },
+         false},
+        {"a value a number column cannot take", "11", false,
+         [](db::Connection& c) { c.execute(QStringLiteral("UPDATE 质量 SET 组分值 = 'viel' WHERE rowid = 4000")); }, true},
+        {"a number held outside the region", "11", false,
+         [](db::Connection& c) { AddRegistration(c, QStringLiteral("1120000001001"), 110106); }, true},
+        {"a number listed twice in the region", "11", false,
+         [](db::Connection& c) {
+             c.insertRow(QStringLiteral("查明"), {{QStringLiteral("登记号"), QStringLiteral("1110100000009")},
+                                                 {QStringLiteral("行政区代码"), 110102}});
+         },
+         true},
+        {"a number of two kinds", "11", true,
+         [](db::Connection& c) {
+             c.insertRow(QStringLiteral("占用"), {{QStringLiteral("登记号"), QStringLiteral("1110100000012")},
+                                                 {QStringLiteral("行政区代码"), 110101}});
+         },
+         true},
+        {"a 登记 row listed twice", "11", false,
+         [](db::Connection& c) { c.insertRow(QStringLiteral("登记"), {{QStringLiteral("登记号"), QStringLiteral("1110100000500")}}); },
+         true},
+    };
+    for (const Case& c : cases) {
+        const QString source = path(QStringLiteral("case.mdb"));
+        QFile::remove(source);
+        ASSERT_TRUE(QFile::copy(base, source));
+        if (c.change)
+            c.change(*db::Connection::Open(source));
+        const ImportOutcome rowByRow = importOnce(source, QString::fromUtf8(c.region), c.allKinds, false);
+        const ImportOutcome setWise = importOnce(source, QString::fromUtf8(c.region), c.allKinds, true);
+        EXPECT_EQ(setWise.error, rowByRow.error) << c.name;
+        EXPECT_EQ(rowByRow.error.isEmpty(), !c.stops) << c.name << " " << rowByRow.error.toStdString();
+        EXPECT_EQ(setWise.dump, rowByRow.dump) << c.name;
+        EXPECT_EQ(setWise.notes, rowByRow.notes) << c.name;
+        EXPECT_EQ(setWise.leftOut, rowByRow.leftOut) << c.name;
+        if (QByteArray(c.name).startsWith("dates")) {
+            EXPECT_GT(rowByRow.notes.size(), 100) << "both tables' dates told";
+        }
+        if (c.stops)
+            continue;
+        EXPECT_EQ(rowByRow.leftOut.size(), 1) << c.name << " " << rowByRow.leftOut.join(u'\n').toStdString();
+        EXPECT_EQ(setWise.finished, rowByRow.finished) << c.name;
+        EXPECT_GT(rowByRow.progressCalls, 9000) << c.name;
+        // The bar moves a few times a table; the 登记 of a date to convert goes row by row.
+        EXPECT_LT(setWise.progressCalls, QByteArray(c.name).startsWith("a date") ? 1600 : 100) << c.name;
+    }
 }
 
 } // namespace
