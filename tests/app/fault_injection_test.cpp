@@ -208,8 +208,9 @@ TEST_P(FaultInjectionTest, AllOrNothingAndNoRefusalTold)
     // that cannot grow at all under a path that adds rows.
     const bool grows = c.path == Path::AppendSetWise || c.path == Path::AppendRowByRow ||
                        c.path == Path::NumberImport || c.path == Path::RegionImport || c.path == Path::Save;
-    if (c.fault.steps == 5 || (c.fault.pages == 0 && grows))
+    if (c.fault.steps == 5 || (c.fault.pages == 0 && grows)) {
         EXPECT_TRUE(failure.has_value()) << "the fault did not strike";
+    }
     EXPECT_TRUE(refusals_.isEmpty()) << refusals_.join(u'\n').toStdString();
     EXPECT_FALSE(target->inTransaction());
     // The connection works again once the run is over.
