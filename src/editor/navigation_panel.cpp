@@ -305,7 +305,13 @@ void NewTab::SwapNodeTextAndTag() { ui::Guarded([] { NAVIGATE::SwapNodeTextAndTa
 
 NewTab::PanelBusy::PanelBusy(NewTab& tab)
 {
+    // The control with the focus (the tree just clicked, the combo just picked) stays enabled: a
+    // disabled one hands the focus on along the chain and does not get it back, so the clerk's next
+    // arrow key would land elsewhere. No key reaches it during the fill, which pumps no events.
+    const QWidget* focus = tab.window()->focusWidget();
     for (QWidget* w : std::initializer_list<QWidget*>{tab.cobNavigate, tab.TvDataList, tab.TvmDataList, tab.Command6}) {
+        if (focus && (w == focus || w->isAncestorOf(focus)))
+            continue;
         states_.emplace_back(w, w->isEnabled());
         w->setEnabled(false);
     }

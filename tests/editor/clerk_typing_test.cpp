@@ -35,13 +35,6 @@ protected:
             QCoreApplication::processEvents();
         }
     }
-    void press(Qt::Key key)
-    {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        QTest::keyClick(target, key);
-        QCoreApplication::processEvents();
-    }
     void boxesTakeTheFocus(testing_support::WatchedDialogs& boxes) { testing_support::BoxesTakeTheFocus(boxes, main.get()); }
     QLineEdit* box(std::vector<QWidget*>& array, int index) { return qobject_cast<QLineEdit*>(array[static_cast<size_t>(index)]); }
     void clickTab(int index)

@@ -112,6 +112,22 @@ protected:
         tab->cobNavigate->setCurrentIndex(mode);
         Q_EMIT tab->cobNavigate->activated(mode);
     }
+    // What holds the focus, by name, so that a failure says where the keys went.
+    static std::string focusName()
+    {
+        const QWidget* w = QApplication::focusWidget();
+        if (!w)
+            return "nothing";
+        return w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName().toStdString();
+    }
+    // A key as the keyboard sends it: to whatever holds the focus, handled before the next one.
+    void press(Qt::Key key)
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr) << "no widget takes the key";
+        QTest::keyClick(target, key);
+        QCoreApplication::processEvents();
+    }
     QString text(const char* objectName) const
     {
         return editor::BoxText(tab->findChild<QWidget*>(QString::fromUtf8(objectName)));

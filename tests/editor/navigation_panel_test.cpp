@@ -112,6 +112,86 @@ TEST_F(NavigationPanelTest, RegionClicksListACountyAndOnlyLockForTheOthers)
     EXPECT_GT(regions().count(), 0);
 }
 
+// The region tree the clerk clicked keeps the focus through the lock and the list it fills, so the
+// arrow keys go on in it: each county reached lists its registrations, a city only locks.
+TEST_F(NavigationPanelTest, TheArrowKeysGoOnInTheRegionTreeAfterAClick)
+{
+    show("1130102242001");
+    activate();
+    const struct {
+        int mode;
+        QStringList changan; // 长安区(130102)
+        QStringList qiaoxi;  // 桥西区(130104)
+    } cases[] = {
+        {2, {"1130102242001", "1130102242002"}, {"1130104202005"}},
+        {3, {"甲矿区", "1130102242001", "1130102242002"}, {"乙矿区", "1130104202005"}},
+    };
+    for (const auto& c : cases) {
+        pickMode(c.mode);
+        tab->TvDataList->expandAll();
+        const int changan = regions().find(QStringLiteral("C130102"));
+        const int qiaoxi = regions().find(QStringLiteral("C130104"));
+        const int city = regions().find(QStringLiteral("B130100"));
+        ASSERT_TRUE(changan && qiaoxi && city) << c.mode;
+        clickNode(tab->TvDataList, changan);
+        EXPECT_EQ(focusName(), "TvDataList") << c.mode;
+        const struct {
+            Qt::Key key;
+            int selected;
+            const QStringList& list;
+        } steps[] = {{Qt::Key_Down, qiaoxi, c.qiaoxi}, {Qt::Key_Up, changan, c.changan}, {Qt::Key_Up, city, c.changan}};
+        for (const auto& step : steps) {
+            press(step.key);
+            EXPECT_EQ(focusName(), "TvDataList") << c.mode;
+            EXPECT_EQ(regions().selected(), step.selected) << c.mode;
+            EXPECT_EQ(listTexts(), step.list) << c.mode;
+            EXPECT_TRUE(pagesLocked()) << c.mode;
+            EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("001")) << "a region reached by a key loads nothing";
+        }
+    }
+}
+
+// The same for the registration list: after a click on a registration or on a mining area, in every
+// mode, the arrow keys move on in the list and each node reached is loaded or locks as a click does.
+TEST_F(NavigationPanelTest, TheArrowKeysGoOnInTheListAfterAClick)
+{
+    activate();
+    const struct {
+        int mode;
+        const char* county; // clicked first in the region modes
+        const char* clicked;
+        std::vector<std::pair<Qt::Key, const char*>> steps; // a key, and the node it reaches
+    } cases[] = {
+        {0, nullptr, "1110101232001", {{Qt::Key_Down, "1130102242001"}, {Qt::Key_Down, "1130102242002"}}},
+        // The rebuild opened 甲矿区 to show the registration it reselected.
+        {1, nullptr, "乙矿区", {{Qt::Key_Up, "1130102242002"}, {Qt::Key_Up, "1130102242001"}, {Qt::Key_Up, "甲矿区"},
+                                {Qt::Key_Left, "甲矿区"}, {Qt::Key_Down, "乙矿区"}}},
+        {2, "C130102", "1130102242001", {{Qt::Key_Down, "1130102242002"}, {Qt::Key_Up, "1130102242001"}}},
+        {3, "C130102", "甲矿区", {{Qt::Key_Right, "甲矿区"}, {Qt::Key_Down, "1130102242001"}, {Qt::Key_Down, "1130102242002"},
+                                  {Qt::Key_Up, "1130102242001"}, {Qt::Key_Up, "甲矿区"}}},
+    };
+    for (const auto& c : cases) {
+        pickMode(c.mode);
+        if (c.county) {
+            tab->TvDataList->expandAll();
+            clickNode(tab->TvDataList, regions().find(QString::fromUtf8(c.county)));
+        }
+        clickListNode(QString::fromUtf8(c.clicked));
+        EXPECT_EQ(focusName(), "TvmDataList") << c.mode;
+        for (const auto& [key, reached] : c.steps) {
+            press(key);
+            const QString node = QString::fromUtf8(reached);
+            EXPECT_EQ(focusName(), "TvmDataList") << c.mode << " " << reached;
+            EXPECT_EQ(selectedText(list()), node) << c.mode;
+            const bool registration = node.size() == 13;
+            EXPECT_EQ(pagesLocked(), !registration) << c.mode << " " << reached;
+            if (registration) {
+                EXPECT_EQ(myvbs::vars.CurrentRegNumber, node) << c.mode;
+            }
+        }
+    }
+}
+
 TEST_F(NavigationPanelTest, AMiningAreaNodeLocksThePagesAndLoadsNothing)
 {
     show("1130102242001");
