@@ -39,8 +39,9 @@ TEST(ReadableText, TheFormFontsAreMingAndKaiFacesWithHalfWidthLatin)
     if (!QFontDatabase::families().contains(QStringLiteral("AR PL UMing CN")))
         GTEST_SKIP() << "fonts-arphic-uming is not installed";
     EXPECT_EQ(QFontInfo(formFont()).family(), QStringLiteral("AR PL UMing CN"));
-    if (QFontDatabase::families().contains(QStringLiteral("AR PL UKai CN")))
+    if (QFontDatabase::families().contains(QStringLiteral("AR PL UKai CN"))) {
         EXPECT_EQ(QFontInfo(QFont(QStringLiteral("楷体_GB2312"), 9)).family(), QStringLiteral("AR PL UKai CN"));
+    }
 }
 
 // The editor as the program shows it, with the real coordinate and reserves grids.

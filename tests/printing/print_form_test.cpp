@@ -234,7 +234,7 @@ TEST_F(Renderer, MultiLineBoxesPrintLinesOneTextHeightApart)
     const struct {
         int alignment;
         double shift2, shift3;
-    } rows[] = {{2, textrules::ToLong((3 * cw - cw) / 2), textrules::ToLong((3 * cw - 2 * cw) / 2)}, {1, 0, 0}, {0, 0, 0}};
+    } rows[] = {{2, double(textrules::ToLong((3 * cw - cw) / 2)), double(textrules::ToLong((3 * cw - 2 * cw) / 2))}, {1, 0, 0}, {0, 0, 0}};
     for (const auto& r : rows) {
         surface.calls.clear();
         auto notes = Control("notes", PrintKind::TextBox, QRect(1000, 1000, 2000, 1000));
