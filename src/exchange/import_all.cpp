@@ -181,7 +181,8 @@ private:
     }
 
     // Whether a kind-table row is copied; a row left out is reported or refuses its registration.
-    bool takeKindRow(const db::Value& numberValue)
+    // `held`: whether the target holds the number, when already known (else it is looked up).
+    bool takeKindRow(const db::Value& numberValue, std::optional<bool> held = std::nullopt)
     {
         const QString number = numberValue.isNull() ? QString() : numberValue.toText();
         if (state_.refused.contains(number))
@@ -192,10 +193,12 @@ private:
             report(number); // listed again in the file: this row alone is left out
             return false;
         }
-        holds_->bind({db::Value(number)});
-        const bool isHeld = holds_->next();
-        holds_->reset();
-        if (isHeld) {
+        if (!held) {
+            holds_->bind({db::Value(number)});
+            held = holds_->next();
+            holds_->reset();
+        }
+        if (*held) {
             refuse(number);
             return false;
         }
@@ -251,12 +254,18 @@ private:
     // copier would store rows whose values need no conversion, with its parameters; nothing when a
     // row could need one (then the table goes row by row). The numbers are compared and kept as
     // texts in SQL, so each must be a text (or Null).
-    std::optional<QString> setWiseInsert(const QString& table, const QString& sql, db::Params& params)
+    // `whole`, when given, is set to whether every target column takes the source column at its own
+    // place as it is: then a plain "SELECT *" stores the same rows, and lets the engine move them whole.
+    std::optional<QString> setWiseInsert(const QString& table, const QString& sql, db::Params& params,
+                                         bool* whole = nullptr)
     {
         const db::CopyPlan plan = db::PlanCopyOf(db::CopySource{source_, sql, {}}, target_, table,
                                                  db::ColumnMatch::ByName, AppendPlan);
         QStringList names, values, clean;
+        bool same = true;
         for (const db::PlannedColumn& c : plan.columns) {
+            same = same && c.source == static_cast<int>(names.size()) &&
+                   (!c.inspect || KCUTIL::FieldTypeClass(c.sourceColumn.type) == KCUTIL::FieldTypeClass(c.target.type));
             names << db::QuoteIdentifier(c.target.name);
             if (c.source < 0) {
                 values << QStringLiteral("?");
@@ -294,6 +303,16 @@ private:
         }
         if (!known->second)
             return std::nullopt;
+        if (whole) {
+            // Both tables hold exactly the planned columns, hidden ones included.
+            const auto columnCount = [this](const QString& schema, const QString& t) {
+                return target_.query(QStringLiteral("PRAGMA %1.table_xinfo(%2)").arg(db::QuoteIdentifier(schema), db::QuoteIdentifier(t)))
+                    .rowCount();
+            };
+            const size_t n = plan.columns.size();
+            *whole = same && params.empty() && columnCount(kSourceAlias, table) == n &&
+                     columnCount(QStringLiteral("main"), table) == n;
+        }
         return QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3")
                    .arg(db::QuoteIdentifier(table), names.join(u','), values.join(u',')) +
                from(table);
@@ -304,12 +323,13 @@ private:
         return QStringLiteral(" FROM %1.%2 AS s").arg(db::QuoteIdentifier(kSourceAlias), db::QuoteIdentifier(table));
     }
 
-    // Copies `table` set-wise in a savepoint: `copy` gets the INSERT … SELECT and its parameters.
+    // Copies `table` set-wise in a savepoint: `copy` gets the INSERT … SELECT, its parameters and
+    // whether a plain "SELECT *" would store the same (see setWiseInsert).
     // False, with nothing changed, when a row could need per-row work or the copy fails (the table
     // then goes row by row, which meets any fault where it did). A stop of the run and a fault that
     // ends it (a full disk, an I/O error…) are passed on.
     bool attempt(const QString& table, const QString& sql,
-                 const std::function<void(const QString& insert, db::Params& params)>& copy)
+                 const std::function<void(const QString& insert, db::Params& params, bool whole)>& copy)
     {
         added_.emplace();
         added_->toTell = state_.toTell.size();
@@ -317,10 +337,11 @@ private:
         try {
             db::Transaction savepoint(target_);
             db::Params params;
-            const std::optional<QString> insert = setWiseInsert(table, sql, params);
+            bool whole = false;
+            const std::optional<QString> insert = setWiseInsert(table, sql, params, &whole);
             if (!insert)
                 return false;
-            copy(*insert, params);
+            copy(*insert, params, whole);
             savepoint.commit();
             ++setWiseTables;
             return true;
@@ -341,7 +362,7 @@ private:
 
     bool kindTableSetWise(int kind, const QString& table, const QString& sql)
     {
-        return attempt(table, sql, [&](const QString& insert, db::Params& params) {
+        return attempt(table, sql, [&](const QString& insert, db::Params& params, bool whole) {
             // The decisions of the row by row copy, over the numbers alone, in the same order.
             added_->appendedKind = kind;
             target_.execute(QStringLiteral("DELETE FROM temp.ql_left_out"));
@@ -350,13 +371,27 @@ private:
             // Room for every number at once: the table would otherwise move all it holds each time it
             // doubles, a stretch without a pulse that grows with the numbers appended.
             state_.appendedFrom.reserve(state_.appendedFrom.size() + total);
-            db::Statement numbers =
-                target_.prepare(QStringLiteral("SELECT rowid, \"登记号\" FROM %1 ORDER BY rowid").arg(rows));
+            // Whether the target holds each number, looked up in the same read as the numbers: the
+            // target's tables do not change until the loop is done, and a number appended before in
+            // this run is told apart by the state first. The "+" compares as a bound text would.
+            QStringList held;
+            for (const QString& t : QStringList{QStringLiteral("登记")} + KindTables(true))
+                held << QStringLiteral("EXISTS (SELECT 1 FROM main.%1 WHERE \"登记号\" = +s.\"登记号\")")
+                            .arg(db::QuoteIdentifier(t));
+            db::Statement numbers = target_.prepare(QStringLiteral("SELECT s.rowid, s.\"登记号\", %2 FROM %1 AS s ORDER BY s.rowid")
+                                                        .arg(rows, held.join(QStringLiteral(" OR "))));
+            db::Statement leftOut = target_.prepare(QStringLiteral("INSERT INTO temp.ql_left_out VALUES (?)"));
             int64_t done = 0;
+            bool leftOutAny = false;
             while (numbers.next()) {
                 const db::Value number = numbers.value(1);
-                if (!takeKindRow(number))
-                    target_.execute(QStringLiteral("INSERT INTO temp.ql_left_out VALUES (?)"), {numbers.value(0)});
+                // A row without a number is looked up as the row by row copy does.
+                const std::optional<bool> isHeld =
+                    number.isNull() ? std::nullopt : std::optional<bool>(numbers.value(2).toInt64() != 0);
+                if (!takeKindRow(number, isHeld)) {
+                    leftOut.run({numbers.value(0)});
+                    leftOutAny = true;
+                }
                 else if (!number.isNull())
                     state_.appendedFrom.insert(number.toText(), kind);
                 if (hooks_.progress)
@@ -364,7 +399,11 @@ private:
             }
             const QString kept = QStringLiteral(" WHERE s.rowid NOT IN (SELECT r FROM temp.ql_left_out)");
             run::Phase(QStringLiteral("正在追加%1...").arg(table));
-            target_.execute(insert + kept, params);
+            if (whole && !leftOutAny)
+                target_.execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2")
+                                    .arg(db::QuoteIdentifier(table), rows));
+            else
+                target_.execute(insert + kept, params);
             target_.execute(QStringLiteral("INSERT INTO temp.ql_appended SELECT s.\"登记号\", ?") + from(table) + kept +
                                 QStringLiteral(" AND s.\"登记号\" IS NOT NULL"),
                             {db::Value(kind)});
@@ -373,7 +412,7 @@ private:
 
     bool childTableSetWise(int kind, const QString& child, const QString& sql)
     {
-        return attempt(child, sql, [&](const QString& insert, db::Params& params) {
+        return attempt(child, sql, [&](const QString& insert, db::Params& params, bool) {
             // The children of the numbers appended from this kind table, in the order the row by row
             // copy reads them.
             params.push_back(db::Value(kind));

@@ -164,6 +164,13 @@ TEST_F(AppendImportTest, TheSetWiseCopyEqualsTheRowByRowCopy)
          "INSERT INTO 坐标 (登记号, 矿权面积) VALUES ('9990101001001', 1.5);"
          "UPDATE 资源储量 SET 金属量2 = NULL, 矿产组合码 = NULL",
          24},
+        // A column the target lacks, at the end of kind tables with nothing left out: the rows go in
+        // one statement still, without it.
+        {"a column the target lacks",
+         "ALTER TABLE 占用 ADD COLUMN 外加 TEXT;"
+         "ALTER TABLE 压覆 ADD COLUMN 外加 TEXT;"
+         "INSERT INTO 压覆 (登记号, 外加) VALUES ('4110101001001', '多');",
+         24},
         // Values the row copy converts or refuses: a text in a number column (the kind-table row takes
         // its registration along, the child row goes alone), a fraction in a whole-number column
         // (rounded). 查明, 报告, 质量 and 资源储量 go row by row; 占用's whole number stays as it is.
