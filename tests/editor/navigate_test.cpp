@@ -211,6 +211,20 @@ TEST_F(NavigateTest, TheMiningAreaTreeListsANumberStoredTwiceOnceWhereverItComes
     EXPECT_EQ(list.find(QStringLiteral("B555")), 8) << "the keys are found after the fill";
 }
 
+TEST_F(NavigateTest, AnAreaNumberStoredAfterAByteOrderMarkIsTheAreaItReadsAs)
+{
+    area("1130102242001", "100", "甲", 130102);
+    conn_->execute(QStringLiteral("INSERT INTO \"查明\" (\"登记号\", \"矿区编号\", \"矿区名称\", \"行政区代码\") "
+                                  "VALUES ('1130102242002', CAST(X'EFBBBF313030' AS TEXT), '乙', 130102)"));
+    NavTree list;
+    NAVIGATE::FillMiningAreaTree(*conn_, none_, false, list);
+    EXPECT_EQ(Describe(list), (QStringList{
+                                  "A100|甲|100|",
+                                  "B1130102242001|1130102242001|1130102242001|A100",
+                                  "B1130102242002|1130102242002|1130102242002|A100",
+                              }));
+}
+
 TEST_F(NavigateTest, AMiningAreaTreeOfManyRowsListsEachAreaAndNumberOnceInOrder)
 {
     // Five areas of seventeen numbers each (one of the first area's stored again under the last),
