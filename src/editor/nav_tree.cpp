@@ -48,12 +48,20 @@ struct KeyView {
         if (size() != other.size())
             return false;
         if (prefix == other.prefix)
-            return rest == other.rest;
+            return SameUnits(rest, other.rest);
         if (prefix != 0 && other.prefix != 0)
             return false;
         const KeyView& bare = prefix == 0 ? *this : other;
         const KeyView& lettered = prefix == 0 ? other : *this;
-        return bare.rest.front() == QChar(lettered.prefix) && bare.rest.sliced(1) == lettered.rest;
+        return bare.rest.front() == QChar(lettered.prefix) && SameUnits(bare.rest.sliced(1), lettered.rest);
+    }
+
+private:
+    // Texts of the same length compared unit by unit, as every node is compared with the one
+    // added before it.
+    static bool SameUnits(QStringView a, QStringView b)
+    {
+        return a.empty() || std::memcmp(a.utf16(), b.utf16(), static_cast<size_t>(a.size()) * sizeof(char16_t)) == 0;
     }
 };
 
