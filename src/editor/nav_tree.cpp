@@ -1,6 +1,7 @@
 #include "nav_tree.h"
 
 #include "errors.h"
+#include "large_pages.h"
 #include "messages.h"
 #include "text_rules.h"
 
@@ -225,7 +226,12 @@ void NavTree::clear()
 void NavTree::reserve(int nodes, int topLevel)
 {
     const auto n = static_cast<size_t>(std::max(0, nodes));
+    const Node* before = nodes_.data();
     nodes_.reserve(n);
+    // A list of 100,000 registrations fills 6 MB of nodes: its first build would spend a fifth of
+    // its time in page faults.
+    if (nodes_.data() != before)
+        platform::AdviseLargePages(nodes_.data(), nodes_.capacity() * sizeof(Node));
     counting_.reserve(n);
     top_.reserve(static_cast<size_t>(std::max(0, topLevel)));
 }
