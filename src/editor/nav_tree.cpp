@@ -1,6 +1,7 @@
 #include "nav_tree.h"
 
 #include "errors.h"
+#include "large_pages.h"
 #include "messages.h"
 #include "text_rules.h"
 
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 namespace editor {
 
@@ -47,27 +49,58 @@ struct KeyView {
         if (size() != other.size())
             return false;
         if (prefix == other.prefix)
-            return rest == other.rest;
+            return SameUnits(rest, other.rest);
         if (prefix != 0 && other.prefix != 0)
             return false;
         const KeyView& bare = prefix == 0 ? *this : other;
         const KeyView& lettered = prefix == 0 ? other : *this;
-        return bare.rest.front() == QChar(lettered.prefix) && bare.rest.sliced(1) == lettered.rest;
+        return bare.rest.front() == QChar(lettered.prefix) && SameUnits(bare.rest.sliced(1), lettered.rest);
+    }
+
+private:
+    // Texts of the same length compared unit by unit, as every node is compared with the one
+    // added before it.
+    static bool SameUnits(QStringView a, QStringView b)
+    {
+        return a.empty() || std::memcmp(a.utf16(), b.utf16(), static_cast<size_t>(a.size()) * sizeof(char16_t)) == 0;
     }
 };
 
 // Room for the texts of a few thousand nodes, from the heap's ordinary blocks.
 constexpr size_t kTextBlock = 16 * 1024;
 
+// UTF-8 that QUtf8StringView::isValidUtf8() accepted, as UTF-16 (what QString::fromUtf8 gives for
+// it); answers the units written.
+size_t DecodeValidUtf8(const unsigned char* in, const unsigned char* end, char16_t* out)
+{
+    char16_t* const start = out;
+    while (in < end) {
+        const char32_t c = *in;
+        if (c < 0x80) {
+            *out++ = static_cast<char16_t>(c);
+            in += 1;
+        } else if (c < 0xE0) {
+            *out++ = static_cast<char16_t>(((c & 0x1F) << 6) | (in[1] & 0x3F));
+            in += 2;
+        } else if (c < 0xF0) {
+            *out++ = static_cast<char16_t>(((c & 0x0F) << 12) | ((in[1] & 0x3Fu) << 6) | (in[2] & 0x3F));
+            in += 3;
+        } else {
+            const char32_t code = ((c & 0x07) << 18) | ((in[1] & 0x3Fu) << 12) | ((in[2] & 0x3Fu) << 6) | (in[3] & 0x3F);
+            *out++ = QChar::highSurrogate(code);
+            *out++ = QChar::lowSurrogate(code);
+            in += 4;
+        }
+    }
+    return static_cast<size_t>(out - start);
+}
+
 } // namespace
 
 // ---- Texts
 
-const char16_t* NavTree::Texts::keep(QStringView text)
+char16_t* NavTree::Texts::room(size_t size)
 {
-    const size_t size = static_cast<size_t>(text.size());
-    if (size == 0)
-        return nullptr;
     while (block_ < blocks_.size() && used_ + size > sizes_[block_]) {
         ++block_;
         used_ = 0;
@@ -79,9 +112,55 @@ const char16_t* NavTree::Texts::keep(QStringView text)
         used_ = 0;
     }
     char16_t* out = blocks_[block_].get() + used_;
-    std::copy(text.utf16(), text.utf16() + size, out);
     used_ += size;
     return out;
+}
+
+const char16_t* NavTree::Texts::keep(QStringView text)
+{
+    const size_t size = static_cast<size_t>(text.size());
+    if (size == 0)
+        return nullptr;
+    char16_t* out = room(size);
+    std::copy(text.utf16(), text.utf16() + size, out);
+    return out;
+}
+
+QStringView NavTree::Texts::keepUtf8(QUtf8StringView text)
+{
+    const size_t size = static_cast<size_t>(text.size());
+    if (size == 0)
+        return {};
+    // Never more UTF-16 units than UTF-8 bytes: the room is taken first, the rest given back.
+    char16_t* const out = room(size);
+    const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+    size_t units = 0;
+    size_t i = 0;
+    for (; i < size && in[i] < 0x80; ++i) // nearly always all of it: numbers, area codes
+        out[units++] = in[i];
+    if (i < size) {
+        // QString::fromUtf8 drops a byte-order mark at the start.
+        const bool mark = i == 0 && size >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF;
+        if (!mark && QUtf8StringView(text.data() + i, text.size() - static_cast<qsizetype>(i)).isValidUtf8()) {
+            units += DecodeValidUtf8(in + i, in + size, out + units);
+        } else {
+            // Read as Statement::text() reads it, a mark dropped and faulty bytes replaced.
+            const QString decoded = QString::fromUtf8(text.data(), text.size());
+            std::copy(decoded.utf16(), decoded.utf16() + decoded.size(), out);
+            units = static_cast<size_t>(decoded.size());
+        }
+    }
+    used_ -= size - units;
+    return {out, static_cast<qsizetype>(units)};
+}
+
+void NavTree::Texts::unkeep(QStringView kept)
+{
+    // Only from the end of the block being filled; room left behind in a block before it stays
+    // unused until the next reset.
+    const size_t size = static_cast<size_t>(kept.size());
+    if (size != 0 && size <= used_ && kept.utf16() + size == blocks_[block_].get() + used_)
+        used_ -= size;
 }
 
 void NavTree::Texts::reset()
@@ -147,8 +226,12 @@ void NavTree::clear()
 void NavTree::reserve(int nodes, int topLevel)
 {
     const auto n = static_cast<size_t>(std::max(0, nodes));
+    const Node* before = nodes_.data();
     nodes_.reserve(n);
-    serials_.reserve(n);
+    // A list of 100,000 registrations fills 6 MB of nodes: its first build would spend a fifth of
+    // its time in page faults.
+    if (nodes_.data() != before)
+        platform::AdviseLargePages(nodes_.data(), nodes_.capacity() * sizeof(Node));
     counting_.reserve(n);
     top_.reserve(static_cast<size_t>(std::max(0, topLevel)));
 }
@@ -261,7 +344,42 @@ int NavTree::addInOrder(int parent, char16_t prefix, KeyFrom from, QStringView t
     if (parent != 0)
         node(parent); // an unknown parent is refused before anything changes
     // Vouched for: indexed at the first look-up.
-    Node& n = push(parent, text, tag);
+    Node& n = push(parent);
+    setTexts(n, text, tag);
+    n.prefix_ = prefix;
+    n.keyFrom_ = from;
+    return count();
+}
+
+int NavTree::addInOrder(int parent, char16_t prefix, KeyFrom from, QUtf8StringView text, QUtf8StringView tag)
+{
+    Q_ASSERT(from != KeyFrom::Own);
+    if (text.isEmpty() || tag.isEmpty())
+        return addInOrder(parent, prefix, from, QString::fromUtf8(text.data(), text.size()),
+                          QString::fromUtf8(tag.data(), tag.size()));
+    // Decoded where the tree keeps its texts, and given back when the node is not added.
+    const QStringView keptText = texts_.keepUtf8(text);
+    const bool same = std::string_view(text.data(), static_cast<size_t>(text.size())) ==
+                      std::string_view(tag.data(), static_cast<size_t>(tag.size()));
+    const QStringView keptTag = same ? keptText : texts_.keepUtf8(tag);
+    const auto giveBack = [&] {
+        if (!same)
+            texts_.unkeep(keptTag);
+        texts_.unkeep(keptText);
+    };
+    if (!nodes_.empty() && KeyView(nodes_.back()) == KeyView(prefix, from == KeyFrom::Text ? keptText : keptTag)) {
+        giveBack();
+        return 0;
+    }
+    if (parent != 0 && (parent < 0 || parent > count())) {
+        giveBack();
+        NoSuchNode(); // an unknown parent is refused before anything changes
+    }
+    Node& n = push(parent);
+    n.text_ = keptText.utf16();
+    n.textSize_ = static_cast<int>(keptText.size());
+    n.tag_ = keptTag.utf16();
+    n.tagSize_ = static_cast<int>(keptTag.size());
     n.prefix_ = prefix;
     n.keyFrom_ = from;
     return count();
@@ -275,7 +393,7 @@ void NavTree::indexKeys() const
             continue;
         // A key met again keeps its first node.
         if (keyed(n.keyPrefix(), n.keyRest()) == 0)
-            keyAdd(n.keyPrefix(), n.keyRest(), serials_[static_cast<size_t>(i - 1)]);
+            keyAdd(n.keyPrefix(), n.keyRest(), serialOf(i));
     }
     indexed_ = count();
 }
@@ -362,6 +480,8 @@ void NavTree::rehashKeys() const
 
 int NavTree::indexOfSerial(int serial) const
 {
+    if (serials_.empty())
+        return serial;
     // A node never has a higher index than its serial number.
     const size_t bound = std::min(static_cast<size_t>(serial), serials_.size());
     if (bound == static_cast<size_t>(serial) && serials_[bound - 1] == serial)
@@ -370,7 +490,7 @@ int NavTree::indexOfSerial(int serial) const
     return static_cast<int>(std::lower_bound(serials_.begin(), end, serial) - serials_.begin()) + 1;
 }
 
-NavTree::Node& NavTree::push(int parent, QStringView text, QStringView tag)
+NavTree::Node& NavTree::push(int parent)
 {
     const int index = count() + 1;
     int row = 0;
@@ -390,14 +510,18 @@ NavTree::Node& NavTree::push(int parent, QStringView text, QStringView tag)
             listOf(p).push_back(index);
         }
         ++p.childCount_;
+        if (counting_.size() < static_cast<size_t>(index)) {
+            const int from = static_cast<int>(counting_.size()) + 1;
+            for (int i = from; i <= index; ++i)
+                counting_.push_back(i);
+        }
     }
-    serials_.push_back(nextSerial_++);
-    if (counting_.size() < static_cast<size_t>(index))
-        counting_.push_back(index);
+    if (!serials_.empty())
+        serials_.push_back(nextSerial_);
+    ++nextSerial_;
     Node& n = nodes_.emplace_back();
     n.parent = parent;
     n.row = row;
-    setTexts(n, text, tag);
     return n;
 }
 
@@ -414,9 +538,11 @@ int NavTree::append(int parent, const QString& key, const QString& text, const Q
             return 0;
         }
     }
-    setKey(push(parent, text, tag), key);
+    Node& n = push(parent);
+    setTexts(n, text, tag);
+    setKey(n, key);
     if (!key.isEmpty() && taken != Taken::Vouched)
-        keyAdd(0, key, serials_.back());
+        keyAdd(0, key, serialOf(index));
     if (indexed_ == index - 1 && (key.isEmpty() || taken != Taken::Vouched))
         indexed_ = index;
     return index;
@@ -435,12 +561,12 @@ int NavTree::insertBefore(int before, const QString& key, const QString& text, c
     n.row = row;
     setTexts(n, text, tag);
     setKey(n, key);
-    serials_.push_back(nextSerial_++);
+    if (!serials_.empty())
+        serials_.push_back(nextSerial_);
+    ++nextSerial_;
     const int index = count();
-    if (counting_.size() < static_cast<size_t>(index))
-        counting_.push_back(index);
     if (!key.isEmpty())
-        keyAdd(0, key, serials_.back());
+        keyAdd(0, key, serialOf(index));
     indexed_ = index;
     placeUnder(parent, index, row);
     return index;
@@ -460,7 +586,7 @@ void NavTree::setNode(int index, const QString& key, const QString& text, const 
     indexKeys();
     Node& n = at(index);
     const QString old = n.key();
-    const int serial = serials_[static_cast<size_t>(index - 1)];
+    const int serial = serialOf(index);
     if (key != old && !key.isEmpty() && keyed(0, key) != 0)
         KeyNotUnique();
     // The index reads the key from the node: the old key leaves it before the node changes.
@@ -493,7 +619,7 @@ void NavTree::remove(int index)
 
     if (index <= indexed_) {
         if (gone.hasKey())
-            keyRemove(gone.keyPrefix(), gone.keyRest(), serials_[pos]);
+            keyRemove(gone.keyPrefix(), gone.keyRest(), serialOf(index));
         --indexed_;
     }
 
@@ -512,8 +638,16 @@ void NavTree::remove(int index)
         for (size_t r = row; r < siblings.size(); ++r)
             at(siblings[r]).row = static_cast<int>(r);
     }
+    if (serials_.empty()) {
+        // The serial numbers part from the indexes from now on.
+        serials_.resize(nodes_.size());
+        for (size_t i = 0; i < serials_.size(); ++i)
+            serials_[i] = static_cast<int>(i) + 1;
+    }
     nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(pos));
     serials_.erase(serials_.begin() + static_cast<std::ptrdiff_t>(pos));
+    if (serials_.empty())
+        nextSerial_ = 1; // no node left, and the key index holds none: numbered afresh
 
     const auto follow = [index](int& n) {
         if (n > index)

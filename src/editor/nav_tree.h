@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QString>
+#include <QUtf8StringView>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -85,6 +86,9 @@ public:
     // The same with the key `prefix` (0: none) followed by the text or the tag (`from`: Text or
     // Tag), which is not built until asked for. The texts are copied.
     int addInOrder(int parent, char16_t prefix, KeyFrom from, QStringView text, QStringView tag);
+    // The same with the texts as UTF-8 (as SQLite hands them), decoded as QString::fromUtf8 decodes
+    // them straight into the tree's own copies; a tag of the text's bytes is kept once.
+    int addInOrder(int parent, char16_t prefix, KeyFrom from, QUtf8StringView text, QUtf8StringView tag);
     // Adds a node just before the sibling `before` (under the same parent).
     int insertBefore(int before, const QString& key, const QString& text, const QString& tag);
 
@@ -128,9 +132,14 @@ private:
     public:
         // A copy of the text, kept until reset(); null for the empty text.
         const char16_t* keep(QStringView text);
+        // The same for UTF-8, decoded as QString::fromUtf8 decodes it.
+        QStringView keepUtf8(QUtf8StringView text);
+        // Gives back the room of the text kept last.
+        void unkeep(QStringView kept);
         void reset();
 
     private:
+        char16_t* room(size_t size);
         std::vector<std::unique_ptr<char16_t[]>> blocks_;
         std::vector<size_t> sizes_;
         size_t block_ = 0; // the block being filled
@@ -141,8 +150,8 @@ private:
     void placeUnder(int parent, int index, int row);
     enum class Taken { Refuse, Skip, Vouched };
     int append(int parent, const QString& key, const QString& text, const QString& tag, Taken taken);
-    // Adds a node without a key under its parent and answers it; its key is settled after.
-    Node& push(int parent, QStringView text, QStringView tag);
+    // Adds a node without texts or key under its parent and answers it; they are settled after.
+    Node& push(int parent);
     // Node texts, kept by this tree.
     void setTexts(Node& n, QStringView text, QStringView tag);
     // Text and tag set, the key is kept derived from them where it can be.
@@ -157,14 +166,16 @@ private:
     std::vector<Node> nodes_; // index i is stored at i - 1
     Texts texts_;
     // Each node's serial number, given in the order added and never changed: a removal moves the
-    // indexes after it, but the key index, which holds serial numbers, stays as it is. Rising,
-    // and equal to the index while nothing was removed.
+    // indexes after it, but the key index, which holds serial numbers, stays as it is. Rising.
+    // Empty while nothing was removed: each node's serial number is then its index.
     std::vector<int> serials_;
     int nextSerial_ = 1;
+    int serialOf(int index) const { return serials_.empty() ? index : serials_[static_cast<size_t>(index - 1)]; }
     std::vector<int> top_;
     // The children lists of the nodes whose children are not one run of indexes.
     std::vector<std::vector<int>> lists_;
-    // 1, 2, 3, ...: a run of children is shown as a part of it. Only grows.
+    // 1, 2, 3, ...: a run of children is shown as a part of it. Only grows, and only as far as the
+    // last child of a run: a flat list needs none of it.
     std::vector<int> counting_;
     // The key index: the serial numbers of the keyed nodes, each in the slot its key hashes to (open
     // addressing, at most half of the slots taken or left by a removal). A key is read from its node

@@ -9,6 +9,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace NAVIGATE {
@@ -64,50 +65,68 @@ db::Statement Run(const db::Connection& conn, const Query& query)
     return st;
 }
 
-// A column's text as Statement::text() reads it, without a string of its own when it is short and
-// ASCII, as registration numbers are: the tree copies it where it keeps its texts.
+// A column's text for a node: SQLite's own UTF-8 when the column holds text, which the tree decodes
+// straight into its own copy, else as Statement::text() reads it. Read to be kept, it is copied, so
+// that it outlives the next step (a row read ahead of adding it); a registration number fits in the
+// copy's own room.
 class ColumnText {
 public:
-    void read(const db::Statement& st, int column)
+    void read(const db::Statement& st, int column, bool keep)
     {
-        if (st.kind(column) == db::Value::Kind::Text) {
-            const QByteArrayView bytes = st.utf8(column);
-            if (bytes.size() <= kShort && ReadAscii(bytes, short_)) {
-                size_ = bytes.size();
-                return;
-            }
+        if (st.kind(column) != db::Value::Kind::Text) {
+            setText(st.text(column));
+            return;
         }
-        long_ = st.text(column);
-        size_ = -1;
+        const QByteArrayView bytes = st.utf8(column);
+        if (keep) {
+            setUtf8(bytes);
+        } else {
+            utf8_ = QUtf8StringView(bytes.data(), bytes.size());
+            isUtf8_ = true;
+        }
     }
-    QStringView view() const { return size_ >= 0 ? QStringView(short_, size_) : QStringView(long_); }
+    // Text that was valid UTF-8 as SQLite held it.
+    void setUtf8(QByteArrayView bytes)
+    {
+        kept_.assign(bytes.data(), static_cast<size_t>(bytes.size()));
+        utf8_ = QUtf8StringView(kept_.data(), bytes.size());
+        isUtf8_ = true;
+    }
+    void setText(const QString& text)
+    {
+        text_ = text;
+        isUtf8_ = false;
+    }
+    bool isUtf8() const { return isUtf8_; }
+    QUtf8StringView utf8() const { return utf8_; }
+    QStringView text() const { return text_; } // when not isUtf8()
+    QString toString() const { return isUtf8_ ? QString::fromUtf8(utf8_.data(), utf8_.size()) : text_; }
 
 private:
-    // UTF-8 that is ASCII reads byte for byte.
-    static bool ReadAscii(QByteArrayView bytes, char16_t* out)
-    {
-        for (qsizetype i = 0; i < bytes.size(); ++i) {
-            const auto c = static_cast<unsigned char>(bytes[i]);
-            if (c >= 0x80)
-                return false;
-            out[i] = c;
-        }
-        return true;
-    }
-
-    static constexpr qsizetype kShort = 32;
-    char16_t short_[kShort];
-    qsizetype size_ = 0; // of short_; -1: the text is long_
-    QString long_;
+    QUtf8StringView utf8_;
+    std::string kept_; // keeps its room from row to row
+    QString text_;
+    bool isUtf8_ = false;
 };
+
+// A node added in order, its texts read from columns; only the key's letter is given.
+int AddInOrder(editor::NavTree& tree, int parent, char16_t prefix, editor::NavTree::KeyFrom from,
+               const ColumnText& text, const ColumnText& tag)
+{
+    if (text.isUtf8() && tag.isUtf8())
+        return tree.addInOrder(parent, prefix, from, text.utf8(), tag.utf8());
+    const QString t = text.toString();
+    const QString g = tag.toString();
+    return tree.addInOrder(parent, prefix, from, QStringView(t), QStringView(g));
+}
 
 // The nodes of a flat list read in number order, where a number stored twice comes twice in a row.
 void AddListedInOrder(db::Statement& st, bool hasRow, editor::NavTree& tree)
 {
     ColumnText number;
     for (bool row = hasRow; row; row = st.next()) {
-        number.read(st, 0);
-        tree.addInOrder(0, 0, editor::NavTree::KeyFrom::Text, number.view(), number.view());
+        number.read(st, 0, false);
+        AddInOrder(tree, 0, 0, editor::NavTree::KeyFrom::Text, number, number);
     }
 }
 
@@ -128,18 +147,10 @@ public:
 
     // The entry a number is kept under in the table: numbers of up to 17 digits. 0 for any other,
     // which is kept apart.
-    static quint64 EntryOf(QStringView number)
+    static quint64 EntryOf(const ColumnText& number)
     {
-        if (number.size() > 17)
-            return 0;
-        quint64 value = 0;
-        for (const QChar c : number) {
-            if (c < u'0' || c > u'9')
-                return 0;
-            value = value * 10 + static_cast<quint64>(c.unicode() - u'0');
-        }
-        // The length keeps "0123" apart from "123", and makes every entry other than 0.
-        return value * 32 + static_cast<quint64>(number.size());
+        return number.isUtf8() ? EntryOf(number.utf8().data(), number.utf8().size())
+                               : EntryOf(number.text().utf16(), number.text().size());
     }
 
     // Starts fetching the entry's slot, which a look-up a little later then finds in the cache:
@@ -158,7 +169,7 @@ public:
     }
 
     // True the first time a number is met; `entry` is EntryOf(number).
-    bool firstTime(quint64 entry, QStringView number)
+    bool firstTime(quint64 entry, const ColumnText& number)
     {
         if (entry != 0)
             return added(entry);
@@ -168,6 +179,23 @@ public:
     }
 
 private:
+    // Digits are the same units in UTF-8 and UTF-16.
+    template <typename Unit>
+    static quint64 EntryOf(const Unit* units, qsizetype size)
+    {
+        if (size > 17)
+            return 0;
+        quint64 value = 0;
+        for (qsizetype i = 0; i < size; ++i) {
+            const auto c = static_cast<std::make_unsigned_t<Unit>>(units[i]);
+            if (c < u'0' || c > u'9')
+                return 0;
+            value = value * 10 + static_cast<quint64>(c - u'0');
+        }
+        // The length keeps "0123" apart from "123", and makes every entry other than 0.
+        return value * 32 + static_cast<quint64>(size);
+    }
+
     bool added(quint64 entry)
     {
         if ((used_ + 1) * 2 > slots_.size())
@@ -211,18 +239,20 @@ struct GroupedRow {
     quint64 entry = 0;    // ListedNumbers::EntryOf(number)
     bool newArea = false; // the row opens an area node, of `area` and `name`
     bool inOrder = false; // the area node is added in order (every area so far was text)
-    QString area;
-    QString name;
+    ColumnText area;      // while in order, as SQLite holds it
+    ColumnText name;
 };
+
+bool StartsWithMark(QByteArrayView bytes) { return bytes.startsWith("\xEF\xBB\xBF"); }
 
 // Both mining-area builders: an area node when the area's text changes, then the registration
 // under it. The rows come sorted by area, so an area differing from the row before is new as long
 // as every area was stored as valid UTF-8 text; otherwise (a number or a blob sorts apart from a
 // text that reads the same) the tree's key index decides from then on. The area is compared as
-// SQLite holds it, and only read into a string when it changes. The keys, "A" and the area, "B"
-// and the number, are left to the tree to build when asked for. Rows are read a batch ahead of the
-// tree, so that the look-ups of their numbers among those listed go to memory together, not one
-// after the other.
+// SQLite holds it, and only read into a string once it is not such text. The keys, "A" and the
+// area, "B" and the number, are left to the tree to build when asked for. Rows are read a batch
+// ahead of the tree, so that the look-ups of their numbers among those listed go to memory
+// together, not one after the other.
 void FillGrouped(db::Statement& st, bool hasRow, bool areaNumbers, editor::NavTree& list, ListedNumbers& listed)
 {
     using KeyFrom = editor::NavTree::KeyFrom;
@@ -234,21 +264,25 @@ void FillGrouped(db::Statement& st, bool hasRow, bool areaNumbers, editor::NavTr
         for (size_t i = 0; i < read; ++i) {
             const GroupedRow& r = rows[i];
             if (r.newArea) {
-                const QString& text = areaNumbers ? r.area : r.name;
-                const QString& tag = areaNumbers ? r.name : r.area;
-                areaNode = r.inOrder ? list.addInOrder(0, u'A', areaNumbers ? KeyFrom::Text : KeyFrom::Tag, text, tag)
-                                     : list.addIfNew(0, QStringLiteral("A") + r.area, text, tag);
+                const ColumnText& text = areaNumbers ? r.area : r.name;
+                const ColumnText& tag = areaNumbers ? r.name : r.area;
+                areaNode = r.inOrder ? AddInOrder(list, 0, u'A', areaNumbers ? KeyFrom::Text : KeyFrom::Tag, text, tag)
+                                     : list.addIfNew(0, QStringLiteral("A") + r.area.toString(), text.toString(),
+                                                     tag.toString());
                 if (areaNode == 0)
-                    areaNode = list.find(QStringLiteral("A") + r.area);
+                    areaNode = list.find(QStringLiteral("A") + r.area.toString());
             }
-            if (listed.firstTime(r.entry, r.number.view()))
-                list.addInOrder(areaNode, u'B', KeyFrom::Text, r.number.view(), r.number.view());
+            if (listed.firstTime(r.entry, r.number))
+                AddInOrder(list, areaNode, u'B', KeyFrom::Text, r.number, r.number);
         }
         read = 0;
     };
 
     std::string lastBytes; // keeps its room from one area to the next
+    // The last area's text; while every area was valid UTF-8 text, read from lastBytes only when
+    // asked for.
     QString lastArea;
+    bool lastAreaInBytes = false;
     bool first = true;
     bool onlyTextAreas = true;
     for (bool row = hasRow; row;) {
@@ -260,18 +294,35 @@ void FillGrouped(db::Statement& st, bool hasRow, bool areaNumbers, editor::NavTr
         const QByteArrayView bytes = onlyTextAreas ? st.utf8(0) : QByteArrayView(convertedBytes);
         if (first || std::string_view(bytes.data(), static_cast<size_t>(bytes.size())) != lastBytes) {
             onlyTextAreas = onlyTextAreas && bytes.isValidUtf8();
-            const QString area = onlyTextAreas ? QString::fromUtf8(bytes) : st.text(0);
-            lastBytes.assign(bytes.data(), static_cast<size_t>(bytes.size()));
-            if (first || area != lastArea) {
-                r.newArea = true;
-                r.inOrder = onlyTextAreas;
-                r.area = area;
-                r.name = st.text(1);
-                lastArea = area;
+            if (onlyTextAreas) {
+                // Other valid UTF-8 reads as another text, but for a byte-order mark at the start,
+                // which reading drops.
+                if (first || !(StartsWithMark(bytes) || StartsWithMark(lastBytes)) ||
+                    QString::fromUtf8(bytes) != QString::fromUtf8(lastBytes.data(), static_cast<qsizetype>(lastBytes.size()))) {
+                    r.newArea = true;
+                    r.inOrder = true;
+                    r.area.setUtf8(bytes);
+                }
+                lastAreaInBytes = true;
+            } else {
+                if (lastAreaInBytes) {
+                    lastArea = QString::fromUtf8(lastBytes.data(), static_cast<qsizetype>(lastBytes.size()));
+                    lastAreaInBytes = false;
+                }
+                const QString area = st.text(0);
+                if (first || area != lastArea) {
+                    r.newArea = true;
+                    r.inOrder = false;
+                    r.area.setText(area);
+                    lastArea = area;
+                }
             }
+            if (r.newArea)
+                r.name.read(st, 1, true);
+            lastBytes.assign(bytes.data(), static_cast<size_t>(bytes.size()));
         }
-        r.number.read(st, 2);
-        r.entry = ListedNumbers::EntryOf(r.number.view());
+        r.number.read(st, 2, true);
+        r.entry = ListedNumbers::EntryOf(r.number);
         listed.prefetch(r.entry);
         first = false;
         try {
@@ -419,7 +470,8 @@ db::Statement RunThenClear(const db::Connection& conn, const Query& query, edito
 // Room in the list for a list of the whole table, before its first build: the table's row count
 // bounds the list's nodes (a tree: each registration and at most one area for each). Counting the
 // rows reads only the smallest index, a small part of the list's own query.
-void ReserveForTable(const db::Connection& conn, const char* table, bool grouped, editor::NavTree& list)
+// Answers the row count, 0 when it could not be read.
+int ReserveForTable(const db::Connection& conn, const char* table, bool grouped, editor::NavTree& list)
 {
     int64_t rows = 0;
     try {
@@ -427,10 +479,11 @@ void ReserveForTable(const db::Connection& conn, const char* table, bool grouped
         if (st.next())
             rows = std::clamp<int64_t>(st.value(0).toInt64(), 0, 1 << 26);
     } catch (const std::exception&) {
-        return; // the list is built all the same, growing as it goes
+        return 0; // the list is built all the same, growing as it goes
     }
     const int nodes = static_cast<int>(rows) + 1; // and "..." for a flat list
     list.reserve(grouped ? 2 * nodes : nodes, nodes);
+    return static_cast<int>(rows);
 }
 
 } // namespace
@@ -499,11 +552,14 @@ void FillMiningAreaTreeOfRegion(const db::Connection& conn, const QueryCondition
 void FillMiningAreaTree(const db::Connection& conn, const QueryCondition& q, bool areaNumbers, editor::NavTree& list)
 {
     const TempStoreInMemory sorting(conn);
-    ListedNumbers listed(list.count());
+    const int listedBefore = list.count();
     bool row = false;
     db::Statement st = RunThenClear(conn, MiningAreaTreeQuery(q), list, false, row);
+    // Sized for the registrations at once, also where no list was built before.
+    int registrations = 0;
     if (!q.usesReserves() && q.chamingSql.trimmed().isEmpty())
-        ReserveForTable(conn, "查明", true, list);
+        registrations = ReserveForTable(conn, "查明", true, list);
+    ListedNumbers listed(std::max(listedBefore, registrations));
     FillGrouped(st, row, areaNumbers, list, listed);
 }
 

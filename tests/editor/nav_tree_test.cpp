@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <utility>
@@ -436,6 +437,81 @@ TEST(NavTreeTest, ACopyKeepsItsTextsAndKeysWhenTheOriginalChanges)
     EXPECT_EQ(copy.find("B1410102242001"), 2);
     EXPECT_EQ(copy.node(4).key(), QStringLiteral("B1410102242002"));
     EXPECT_EQ(Inconsistencies(copy), QStringList());
+}
+
+TEST(NavTreeTest, TextsGivenAsUtf8ReadAsQStringDecodesThem)
+{
+    // As SQLite may hold them: ASCII, Chinese, beyond the BMP, a byte-order mark, and bytes that
+    // are no UTF-8 (cut short, overlong, a surrogate, beyond U+10FFFF, a stray byte).
+    const QByteArray texts[] = {"1410102242001", "甲矿区（新）", "𠀀𠀁", "\xEF\xBB\xBF" "130102001", "12\xE7\x94",
+                                "\xC0\xAF" "1", "\xED\xA0\x80", "\xF4\x90\x80\x80", "ab\xFF" "cd", "X-1\xE7\x94\xB2"};
+    NavTree t;
+    for (const QByteArray& bytes : texts) {
+        const QString text = QString::fromUtf8(bytes);
+        // An area node (its name the text, its key from the tag), then a number under it.
+        const QByteArray tag = "4101" + bytes;
+        const int area = t.addInOrder(0, u'A', NavTree::KeyFrom::Tag, QUtf8StringView(bytes), QUtf8StringView(tag));
+        ASSERT_NE(area, 0) << bytes.toHex().constData();
+        EXPECT_EQ(t.node(area).text(), text) << bytes.toHex().constData();
+        EXPECT_EQ(t.node(area).tag(), QString::fromUtf8(tag)) << bytes.toHex().constData();
+        EXPECT_EQ(t.node(area).key(), u'A' + QString::fromUtf8(tag)) << bytes.toHex().constData();
+        const int number = t.addInOrder(area, u'B', NavTree::KeyFrom::Text, QUtf8StringView(bytes), QUtf8StringView(bytes));
+        ASSERT_EQ(number, area + 1);
+        EXPECT_EQ(t.node(number).text(), text) << bytes.toHex().constData();
+        EXPECT_EQ(t.node(number).tag(), text) << bytes.toHex().constData();
+        EXPECT_EQ(t.find(u'B' + text), number) << bytes.toHex().constData();
+        EXPECT_EQ(t.addInOrder(area, u'B', NavTree::KeyFrom::Text, QUtf8StringView(bytes), QUtf8StringView(bytes)), 0)
+            << "the same key right after adds nothing";
+    }
+    EXPECT_EQ(t.count(), 2 * static_cast<int>(std::size(texts)));
+    EXPECT_EQ(Inconsistencies(t), QStringList());
+
+    // An empty text: no key without a letter, the letter alone with one.
+    EXPECT_FALSE(t.node(t.addInOrder(0, 0, NavTree::KeyFrom::Text, QUtf8StringView(""), QUtf8StringView(""))).hasKey());
+    EXPECT_EQ(t.node(t.addInOrder(0, u'B', NavTree::KeyFrom::Text, QUtf8StringView(""), QUtf8StringView(""))).key(),
+              QStringLiteral("B"));
+}
+
+TEST(NavTreeTest, RepeatsGivenBackKeepEveryTextAcrossTheTextBlocks)
+{
+    // Texts of many lengths, each offered twice, fill several of the tree's text blocks: the room
+    // of a repeat is given back, and never a text kept before it.
+    NavTree t;
+    QStringList expected;
+    for (int i = 0; i < 6000; ++i) {
+        const QByteArray number = QByteArray::number(1000000 + i) + QByteArray(i % 37, 'x') + (i % 5 == 0 ? "矿" : "");
+        for (int again = 0; again < 2; ++again)
+            t.addInOrder(0, 0, NavTree::KeyFrom::Text, QUtf8StringView(number), QUtf8StringView(number));
+        expected << QString::fromUtf8(number);
+    }
+    QStringList texts;
+    for (int i = 1; i <= t.count(); ++i) {
+        texts << t.node(i).text();
+        ASSERT_EQ(t.node(i).tag(), t.node(i).text());
+    }
+    EXPECT_EQ(texts, expected);
+    EXPECT_EQ(t.find(expected.at(4321)), 4322);
+}
+
+TEST(NavTreeTest, KeysAreFoundAfterEveryNodeWasRemovedAndOthersAdded)
+{
+    NavTree t;
+    t.add(0, "k1", "one", "");
+    t.add(0, "k2", "two", "");
+    EXPECT_EQ(t.find("k2"), 2);
+    t.remove(2);
+    t.remove(1);
+    EXPECT_EQ(t.find("k1"), 0);
+    t.addInOrder(0, "k3", "three", "");
+    t.add(0, "k2", "two again", "");
+    t.add(0, "k1", "one again", "");
+    EXPECT_EQ(t.find("k3"), 1);
+    EXPECT_EQ(t.find("k2"), 2);
+    EXPECT_EQ(t.find("k1"), 3);
+    t.remove(1);
+    EXPECT_EQ(t.find("k1"), 2);
+    EXPECT_EQ(t.find("k3"), 0);
+    EXPECT_EQ(Inconsistencies(t), QStringList());
 }
 
 TEST(NavTreeTest, OnlyAnExistingLeafIsRemoved)

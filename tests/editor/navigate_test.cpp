@@ -42,6 +42,12 @@ protected:
                                       "VALUES (?, ?, ?, ?)"),
                        {db::Value(number), areaNumber, areaName, db::Value(region)});
     }
+    // A registration whose values are SQL expressions, for values stored otherwise than as text.
+    void areaAsSql(const char* values)
+    {
+        conn_->execute(QStringLiteral("INSERT INTO \"查明\" (\"登记号\", \"矿区编号\", \"矿区名称\", \"行政区代码\") VALUES (") +
+                       QString::fromUtf8(values) + u')');
+    }
     void reserve(const char* number, int mineral)
     {
         conn_->execute(QStringLiteral("INSERT INTO \"资源储量\" (\"登记号\", \"矿产代码\") VALUES (?, ?)"),
@@ -194,8 +200,7 @@ TEST_F(NavigateTest, TheMiningAreaTreeListsANumberStoredTwiceOnceWhereverItComes
     for (const auto& r : rows)
         area(r.number, db::Value(r.area), db::Value(r.name), 130102);
     // An area number stored as bytes sorts after every text; its text names an area listed already.
-    conn_->execute(QStringLiteral("INSERT INTO \"查明\" (\"登记号\", \"矿区编号\", \"矿区名称\", \"行政区代码\") "
-                                  "VALUES ('555', CAST('100' AS BLOB), '丁', 130102)"));
+    areaAsSql("'555', CAST('100' AS BLOB), '丁', 130102");
     NavTree list;
     NAVIGATE::FillMiningAreaTree(*conn_, none_, false, list);
     EXPECT_EQ(Describe(list), (QStringList{
@@ -209,6 +214,17 @@ TEST_F(NavigateTest, TheMiningAreaTreeListsANumberStoredTwiceOnceWhereverItComes
                                   "B555|555|555|A100",
                               }));
     EXPECT_EQ(list.find(QStringLiteral("B555")), 8) << "the keys are found after the fill";
+}
+
+TEST_F(NavigateTest, AnAreaNumberStoredAfterAByteOrderMarkIsTheAreaItReadsAs)
+{
+    area("1130102242001", "100", "甲", 130102);
+    areaAsSql("'1130102242002', CAST(X'EFBBBF313030' AS TEXT), '乙', 130102");
+    NavTree list;
+    NAVIGATE::FillMiningAreaTree(*conn_, none_, false, list);
+    EXPECT_EQ(Describe(list), (QStringList{"A100|甲|100|", "B1130102242001|1130102242001|1130102242001|A100",
+                                           "B1130102242002|1130102242002|1130102242002|A100"}))
+        << "both rows under one area: the mark is not read";
 }
 
 TEST_F(NavigateTest, AMiningAreaTreeOfManyRowsListsEachAreaAndNumberOnceInOrder)
