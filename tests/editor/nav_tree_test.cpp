@@ -688,9 +688,11 @@ TEST(ShownRowsTest, RowsAndNodesMatchAWalkOfTheTree)
             EXPECT_EQ(shown.nodeAt(r), want[static_cast<size_t>(r)]) << "row " << r << " of case " << names.size();
             EXPECT_EQ(shown.rowOf(want[static_cast<size_t>(r)]), r);
         }
-        for (int n = 1; n <= t.count(); ++n)
-            if (std::find(want.begin(), want.end(), n) == want.end())
+        for (int n = 1; n <= t.count(); ++n) {
+            if (std::find(want.begin(), want.end(), n) == want.end()) {
                 EXPECT_EQ(shown.rowOf(n), -1) << "node " << n << " hidden";
+            }
+        }
         EXPECT_EQ(shown.nodeAt(-1), 0);
         EXPECT_EQ(shown.nodeAt(shown.count()), 0);
     }
