@@ -158,6 +158,7 @@ public:
             const QStringList kinds = RegionKinds(allKinds);
             for (int k = 0; k < kinds.size(); ++k)
                 recreate(NumbersTable(k), QStringLiteral("(no TEXT PRIMARY KEY) WITHOUT ROWID"));
+            numbersKept_.resize(static_cast<size_t>(kinds.size()));
             recreate(kBadDates, QStringLiteral("(r INTEGER, c INTEGER, PRIMARY KEY (r, c)) WITHOUT ROWID"));
         }
     }
@@ -166,7 +167,7 @@ public:
     {
         if (!setWise_)
             return;
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < static_cast<int>(numbersKept_.size()); ++k)
             target_.execute(QStringLiteral("DROP TABLE IF EXISTS temp.") + NumbersTable(k));
         target_.execute(QStringLiteral("DROP TABLE IF EXISTS temp.") + kBadDates);
     }
@@ -225,9 +226,7 @@ private:
         const QString inRegion = filter_.hasCondition() ? QStringLiteral(" WHERE ") + filter_.kindCondition(QStringLiteral("s")) : QString();
         if (isKind)
             return std::make_pair(kindRows + inRegion, params_);
-        if (numbersKept_.size() <= static_cast<size_t>(kindIndex))
-            numbersKept_.resize(static_cast<size_t>(kindIndex) + 1);
-        std::optional<int64_t>& kept = numbersKept_[static_cast<size_t>(kindIndex)];
+        std::optional<int64_t>& kept = numbersKept_.at(static_cast<size_t>(kindIndex));
         if (!kept) {
             const QString numbered = (inRegion.isEmpty() ? QStringLiteral(" WHERE ") : inRegion + QStringLiteral(" AND ")) +
                                      QStringLiteral("s.\"登记号\" IS NOT NULL");

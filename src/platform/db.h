@@ -279,6 +279,7 @@ public:
     // True once a statement failure ended the transaction or a fault ends the run: every statement
     // on the connection and commit() throw what happened until the outermost transaction is gone.
     bool lost() const { return conn_.lost_; }
+    Connection& connection() const { return conn_; }
 
 private:
     Connection& conn_;

@@ -4,6 +4,7 @@
 #include "db_messages.h"
 #include "run_pulse.h"
 
+#include <QScopeGuard>
 #include <SQLiteCpp/Database.h>
 #include <sqlite3.h>
 
@@ -84,13 +85,8 @@ void HeldByWorker::work(const std::function<void()>& work) const
 {
     const Connection* outer = workerHolds;
     workerHolds = &conn_;
-    try {
-        work();
-    } catch (...) {
-        workerHolds = outer;
-        throw;
-    }
-    workerHolds = outer;
+    const auto restore = qScopeGuard([outer] { workerHolds = outer; });
+    work();
 }
 
 namespace {

@@ -31,7 +31,7 @@ void BesideThePulse(const std::function<void()>& work, const Connection* held)
     done.get();
 }
 
-RunTransaction::RunTransaction(Connection& conn) : conn_(conn), outermost_(!conn.inTransaction()), tx_(conn) {}
+RunTransaction::RunTransaction(Connection& conn) : outermost_(!conn.inTransaction()), tx_(conn) {}
 
 void RunTransaction::commit()
 {
@@ -40,7 +40,7 @@ void RunTransaction::commit()
         return;
     }
     run::NoStopFromHere();
-    BesideThePulse([this] { tx_.commit(); }, &conn_);
+    BesideThePulse([this] { tx_.commit(); }, &tx_.connection());
 }
 
 } // namespace db

@@ -26,7 +26,6 @@ public:
     void commit();
 
 private:
-    Connection& conn_;
     bool outermost_;
     Transaction tx_;
 };

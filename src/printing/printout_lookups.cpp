@@ -121,7 +121,6 @@ JobLookups CurrentLookups(db::Connection& conn)
     const bool editorOpen = myvbs::vars.ReserveEditorOpen;
     if (!kept.lookups || kept.connection != conn.serial() || kept.dataVersion != version || kept.changes != changes ||
         kept.reserveEditorOpen != editorOpen) {
-        kept.lookups.reset();
         kept.lookups.emplace(conn);
         kept.connection = conn.serial();
         kept.dataVersion = version;
