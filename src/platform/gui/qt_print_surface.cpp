@@ -14,7 +14,6 @@
 #include <QPrinterInfo>
 #include <QTextLayout>
 #include <cmath>
-#include <limits>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -78,7 +77,7 @@ public:
             layout.setTextOption(option);
             layout.beginLayout();
             QTextLine line = layout.createLine();
-            line.setLineWidth(std::numeric_limits<int>::max() / 2);
+            line.setLineWidth(1e7); // pixels: wider than any line, within the layout's fixed-point range
             layout.endLayout();
             double sum = 0;
             qsizetype k = 0;
