@@ -23,6 +23,13 @@ std::function<std::unique_ptr<Surface>()> g_maker;
 
 } // namespace
 
+void Surface::leadingWidths(const QString& text, std::vector<double>& widths)
+{
+    widths.resize(static_cast<size_t>(text.size()));
+    for (qsizetype k = 0; k < text.size(); ++k)
+        widths[static_cast<size_t>(k)] = textWidth(text.left(k + 1));
+}
+
 RecordingSurface::RecordingSurface() : width(DefaultWidth), height(DefaultHeight) {}
 
 RecordingSurface::Call& RecordingSurface::add(Op op)

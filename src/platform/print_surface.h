@@ -41,6 +41,9 @@ public:
     // Width and height of a text in the current font, in twips.
     virtual double textWidth(const QString& text) = 0;
     virtual double textHeight(const QString& text) = 0;
+    // The widths of a text's leading parts: element k is textWidth of its first k + 1 characters.
+    // Measures each part; a surface that can answer them all from one layout of the text does so.
+    virtual void leadingWidths(const QString& text, std::vector<double>& widths);
 
     // The text with its top-left corner at (x, y) twips; the first drawing after EndDoc opens a job
     // (an empty text included).

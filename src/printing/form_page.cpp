@@ -142,13 +142,17 @@ void PrintLabel(printer::Surface& t, const PrintControl& c, const PrintTags& tag
     SetControlFont(t, c);
     if (!tags.noText) {
         if (!tags.spread) {
-            QString s = c.caption;
-            int32_t dx = 0, dy = 0;
-            double size = 0;
-            const int n = MAINBAS::FitTextInBox(t, PrintedWidth(r), PrintedHeight(r), dx, dy, s,
-                                                static_cast<int16_t>(c.alignment), 2, size);
-            t.setFontSize(size);
-            OutputLines(t, s, n, PageX(r.left()) + dx, PageY(r.top()) + dy, c.alignment);
+            SharedCaptionFits::Fit own;
+            const SharedCaptionFits::Fit* f = &own;
+            if (SharedCaptionFits* fits = SharedCaptionFits::innermost()) {
+                f = &fits->fit(t, c.caption, PrintedWidth(r), PrintedHeight(r), static_cast<int16_t>(c.alignment), 2);
+            } else {
+                own.text = c.caption;
+                own.lines = MAINBAS::FitTextInBox(t, PrintedWidth(r), PrintedHeight(r), own.xOffset, own.yOffset,
+                                                  own.text, static_cast<int16_t>(c.alignment), 2, own.fontSize);
+            }
+            t.setFontSize(f->fontSize);
+            OutputLines(t, f->text, f->lines, PageX(r.left()) + f->xOffset, PageY(r.top()) + f->yOffset, c.alignment);
         } else {
             SpreadOutput(t, StripBlanks(textrules::Trim(c.caption)), r);
         }
@@ -208,7 +212,38 @@ const PrintTags& TagsOf(const QString& tag)
     return *it;
 }
 
+SharedCaptionFits* innermostFits = nullptr;
+
 } // namespace
+
+SharedCaptionFits::SharedCaptionFits() : outer_(innermostFits) { innermostFits = this; }
+
+SharedCaptionFits::~SharedCaptionFits() { innermostFits = outer_; }
+
+SharedCaptionFits* SharedCaptionFits::innermost() { return innermostFits; }
+
+const SharedCaptionFits::Fit& SharedCaptionFits::fit(printer::Surface& target, const QString& text, int32_t boxWidth,
+                                                     int32_t boxHeight, int16_t hAlign, int16_t vAlign)
+{
+    const Key key{&target, text, boxWidth, boxHeight, hAlign, vAlign, target.fontName(), target.fontSize(),
+                  target.fontBold(), target.fontItalic()};
+    auto it = fits_.find(key);
+    if (it != fits_.end()) {
+        // The target is left as the fitting would leave it: at the size reached.
+        target.setFontSize(it->fontSize);
+        return *it;
+    }
+    Fit f;
+    f.text = text;
+    f.lines = MAINBAS::FitTextInBox(target, boxWidth, boxHeight, f.xOffset, f.yOffset, f.text, hAlign, vAlign, f.fontSize);
+    return *fits_.insert(key, std::move(f));
+}
+
+size_t qHash(const SharedCaptionFits::Key& key, size_t seed)
+{
+    return qHashMulti(seed, key.target, key.text, key.boxWidth, key.boxHeight, key.hAlign, key.vAlign, key.fontName,
+                      key.fontSize, key.bold, key.italic);
+}
 
 PrintTags ParseTags(const QString& tag)
 {

@@ -5,6 +5,7 @@
 // reserves table. Each call is one print job.
 #include "form_template.h"
 
+#include <QHash>
 #include <QString>
 #include <cstdint>
 
@@ -26,6 +27,46 @@ struct PrintTags {
     double number = 0;       // the leading number of the tag from its second character
 };
 PrintTags ParseTags(const QString& tag);
+
+// While one lives (a print command, a batch of them), the form pages printed on one target fit each
+// label's caption into its box once: the captions are the form's own, the same for every
+// registration, and a fit depends only on the text, the box, the alignments and the font.
+class SharedCaptionFits {
+public:
+    SharedCaptionFits();
+    ~SharedCaptionFits();
+    SharedCaptionFits(const SharedCaptionFits&) = delete;
+    SharedCaptionFits& operator=(const SharedCaptionFits&) = delete;
+
+    struct Key {
+        const printer::Surface* target;
+        QString text;
+        int32_t boxWidth, boxHeight;
+        int16_t hAlign, vAlign;
+        QString fontName;
+        double fontSize;
+        bool bold, italic;
+        bool operator==(const Key&) const = default;
+    };
+    // What MAINBAS::FitTextInBox answers, offsets from 0.
+    struct Fit {
+        QString text;
+        int16_t lines = 0;
+        double fontSize = 0;
+        int32_t xOffset = 0, yOffset = 0;
+    };
+
+    // The fit of a caption in the target's current font, made at its first use.
+    const Fit& fit(printer::Surface& target, const QString& text, int32_t boxWidth, int32_t boxHeight,
+                   int16_t hAlign, int16_t vAlign);
+    // The fits of the innermost one alive, or null.
+    static SharedCaptionFits* innermost();
+
+private:
+    SharedCaptionFits* outer_;
+    QHash<Key, Fit> fits_;
+};
+size_t qHash(const SharedCaptionFits::Key& key, size_t seed = 0);
 
 // The page: "KNPIC" and the page index, the frame array whose members also print ("" for none),
 // and whether it is the coordinates page.

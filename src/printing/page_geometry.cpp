@@ -4,6 +4,11 @@
 #include "program_state.h"
 #include "text_rules.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
 namespace Module_PrintTable {
 
 int32_t PageX(int32_t x)
@@ -30,6 +35,75 @@ QString StripBlanks(const QString& text)
 
 namespace MAINBAS {
 
+namespace {
+
+// What one fitting pass measures, at the target's current font: each character's own width, once,
+// and the widths of the line being filled, all of them from one measure of what the line could
+// hold (the characters that would join it if no break came: lone CRs left out, up to a CR LF or the
+// end; as many as the box takes by their own widths and one more, twice as many again when the line
+// holds more). The target answers each width as it answers the line measured on its own.
+class PassWidths {
+public:
+    PassWidths(printer::Surface& target, const QString& in, float boxWidth)
+        : target_(target), in_(in), boxWidth_(boxWidth),
+          chars_(static_cast<size_t>(in.size()), std::numeric_limits<float>::quiet_NaN())
+    {
+    }
+
+    float character(int pos)
+    {
+        float& w = chars_[static_cast<size_t>(pos)];
+        if (std::isnan(w))
+            w = static_cast<float>(target_.textWidth(QString(in_[pos])));
+        return w;
+    }
+
+    // A line whose first character is at `pos`.
+    void startLine(int pos)
+    {
+        lineStart_ = pos;
+        lineWidths_.clear();
+    }
+
+    // The width of the line's first `count` characters.
+    float line(int count)
+    {
+        if (count > static_cast<int>(lineWidths_.size()))
+            measureLine(std::max(count, 2 * static_cast<int>(lineWidths_.size())));
+        return static_cast<float>(lineWidths_[static_cast<size_t>(count - 1)]);
+    }
+
+private:
+    void measureLine(int atLeast)
+    {
+        const int n = static_cast<int>(in_.size());
+        ahead_.clear();
+        double own = 0;
+        bool full = false;
+        for (int p = lineStart_; p < n && (ahead_.size() < atLeast || !full); ++p) {
+            if (in_[p] == QChar(13) && p + 1 < n) {
+                if (in_[p + 1] == QChar(10))
+                    break;
+                continue;
+            }
+            ahead_ += in_[p];
+            own += character(p);
+            full = own > boxWidth_;
+        }
+        target_.leadingWidths(ahead_, lineWidths_);
+    }
+
+    printer::Surface& target_;
+    const QString& in_;
+    const float boxWidth_;
+    std::vector<float> chars_;
+    int lineStart_ = 0;
+    QString ahead_;
+    std::vector<double> lineWidths_;
+};
+
+} // namespace
+
 int16_t FitTextInBox(printer::Surface& target, int32_t boxWidth, int32_t boxHeight, int32_t& xOffset,
                      int32_t& yOffset, QString& text, int16_t hAlign, int16_t vAlign, double& fontSize)
 {
@@ -55,8 +129,9 @@ int16_t FitTextInBox(printer::Surface& target, int32_t boxWidth, int32_t boxHeig
 
     for (;;) {
         const float lineHeight = static_cast<float>(target.textHeight(QStringLiteral("字")));
+        PassWidths widths(target, in, W);
         result.clear();
-        QString line;
+        int lineLength = 0;
         float lineWidth = 0;
         lines = 0;
         int pos = 0;
@@ -68,13 +143,13 @@ int16_t FitTextInBox(printer::Surface& target, int32_t boxWidth, int32_t boxHeig
                 result += CR;
                 result += LF;
                 ++lines;
-                line.clear();
+                lineLength = 0;
                 lineWidth = 0;
                 pos += 2;
             } else if (c == CR && pos + 1 < n) {
                 ++pos;
             } else {
-                const float w = static_cast<float>(target.textWidth(QString(c)));
+                const float w = widths.character(pos);
                 if (w > W && c != u' ' && !widthFloor) {
                     if (target.fontSize() > 0.5 && shrink()) {
                         restart = true;
@@ -85,15 +160,17 @@ int16_t FitTextInBox(printer::Surface& target, int32_t boxWidth, int32_t boxHeig
                     restart = true;
                     break;
                 }
-                if (static_cast<float>(lineWidth + w) > W && !line.isEmpty()) {
+                if (static_cast<float>(lineWidth + w) > W && lineLength > 0) {
                     result += CR;
                     ended = true;
                 } else {
                     // Also a character that does not fit on an empty line: it takes the line alone.
                     const bool alone = static_cast<float>(lineWidth + w) > W;
-                    line += c;
+                    if (lineLength == 0)
+                        widths.startLine(pos);
+                    ++lineLength;
                     result += c;
-                    lineWidth = static_cast<float>(target.textWidth(line));
+                    lineWidth = widths.line(lineLength);
                     ++pos;
                     if (pos >= n || alone) {
                         result += CR;
@@ -103,7 +180,7 @@ int16_t FitTextInBox(printer::Surface& target, int32_t boxWidth, int32_t boxHeig
             }
             if (pos >= n || lineWidth > W || ended) {
                 ++lines;
-                line.clear();
+                lineLength = 0;
                 lineWidth = 0;
             }
         }

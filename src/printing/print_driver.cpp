@@ -100,8 +100,9 @@ PrintOutcome PrintRegistrationPages(Module_PrintTable::FormSource& form)
 bool RunPrintCommand(const std::function<PrintOutcome()>& work, PrintOutcome* outcome)
 {
     printer::Surface& p = printer::Current();
-    // The code tables are read once for all of the command's printouts.
+    // The code tables are read once for all of the command's printouts, and the form's captions fitted once.
     const Module_PrintTable::SharedLookups lookups;
+    const Module_PrintTable::SharedCaptionFits captions;
     p.beginCommand();
     PrintOutcome result = work();
     const bool ok = p.endCommand();

@@ -12,8 +12,12 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextLayout>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <tuple>
+#include <unordered_map>
 
 namespace printer {
 
@@ -54,7 +58,40 @@ public:
             painter_.end();
     }
 
-    double textWidth(const QString& text) override { return metrics().horizontalAdvance(text) * twipsPerPixelX(); }
+    double textWidth(const QString& text) override { return advance(text) * twipsPerPixelX(); }
+
+    void leadingWidths(const QString& text, std::vector<double>& widths) override
+    {
+        // One layout of the whole text answers for every leading part when each character adds its
+        // own advance to it (no kerning, ligature, mark or reordering between characters): a part
+        // then measures alone what it measures in the whole. Where they do not add up, or where the
+        // metrics would stop at a length separator, each part is measured on its own.
+        const qsizetype n = text.size();
+        widths.resize(static_cast<size_t>(n));
+        if (n == 0)
+            return;
+        if (!text.contains(QChar(0x9C))) {
+            QTextLayout layout(text, font(), printer_.get());
+            QTextOption option;
+            option.setWrapMode(QTextOption::NoWrap);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            QTextLine line = layout.createLine();
+            line.setLineWidth(1e7); // pixels: wider than any line, within the layout's fixed-point range
+            layout.endLayout();
+            double sum = 0;
+            qsizetype k = 0;
+            for (; k < n; ++k) {
+                sum += advance(QString(text[k]));
+                if (line.cursorToX(static_cast<int>(k + 1)) != sum)
+                    break;
+                widths[static_cast<size_t>(k)] = sum * twipsPerPixelX();
+            }
+            if (k == n)
+                return;
+        }
+        Surface::leadingWidths(text, widths);
+    }
     // A line is one em high, as the form's boxes are sized for the faces they name.
     double textHeight(const QString& text) override
     {
@@ -214,6 +251,7 @@ public:
         pdf_ = info.isNull();
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
         metrics_.reset();
+        fontAdvances_.clear();
         if (pdf_) {
             printer_->setOutputFormat(QPrinter::PdfFormat);
             printer_->setPageMargins(QMarginsF(kPdfMarginMm, kPdfMarginMm, kPdfMarginMm, kPdfMarginMm),
@@ -237,13 +275,32 @@ private:
 
     QPageLayout layout() const { return printer_->pageLayout(); }
 
+    // A text's advance in device pixels. A single character's is kept per font: fitting a box asks
+    // for each of its characters at each size it tries.
+    double advance(const QString& text)
+    {
+        const QFontMetricsF& fm = metrics();
+        if (text.size() != 1)
+            return fm.horizontalAdvance(text);
+        const char16_t c = text.front().unicode();
+        const auto known = charAdvances_->find(c);
+        if (known != charAdvances_->end())
+            return known->second;
+        const double a = fm.horizontalAdvance(text);
+        charAdvances_->emplace(c, a);
+        return a;
+    }
+
     // The current font's metrics on the printer, made anew only when the font or the printer changed:
-    // fitting a box measures each of its characters and each line as it grows.
+    // fitting a box measures its characters and lines at each size it tries.
     const QFontMetricsF& metrics()
     {
         if (!metrics_ || metricsName_ != fontName() || metricsSize_ != fontSize() || metricsBold_ != fontBold() ||
             metricsItalic_ != fontItalic()) {
             metrics_.emplace(font(), printer_.get());
+            if (fontAdvances_.size() > 256)
+                fontAdvances_.clear();
+            charAdvances_ = &fontAdvances_[{fontName(), fontSize(), fontBold(), fontItalic()}];
             metricsName_ = fontName();
             metricsSize_ = fontSize();
             metricsBold_ = fontBold();
@@ -301,6 +358,9 @@ private:
 
     std::unique_ptr<QPrinter> printer_;
     std::optional<QFontMetricsF> metrics_;
+    // Single characters' advances per font (name, size, bold, italic), and the current font's.
+    std::map<std::tuple<QString, double, bool, bool>, std::unordered_map<char16_t, double>> fontAdvances_;
+    std::unordered_map<char16_t, double>* charAdvances_ = nullptr;
     QString metricsName_;
     double metricsSize_ = 0;
     bool metricsBold_ = false;
