@@ -12,6 +12,8 @@
 #include "reserve_grids.h"
 #include "twips.h"
 #include "whole_items.h"
+#include "label_ink.h"
+#include "widest_values.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,7 +21,13 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHash>
 #include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QComboBox>
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -272,6 +280,96 @@ TEST_F(ReadableTextTest, ALoadedValueShowsFromItsFirstCharacter)
                 EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(QString::fromUtf8(value)), BoxRoom(*box))
                     << column << ": " << value;
             }
+}
+
+// Every one-line box of the four pages shows the widest value of its column whole, at 96 dpi in the
+// face the program draws it with.
+TEST_F(ReadableTextTest, EveryBoxOfTheFormShowsTheWidestValueOfItsColumn)
+{
+    QStringList units;
+    for (int i = 0; i < tab_->List2->count(); ++i)
+        units << tab_->List2->item(i)->text();
+    ASSERT_FALSE(units.isEmpty());
+    QStringList cut;
+    int checked = 0;
+    for (const editor::ControlEntry& s : editor::FormControls()) {
+        const QStringList values = testing_support::WidestValues(s, units);
+        if (values.isEmpty())
+            continue;
+        const auto* box = tab_->findChild<QLineEdit*>(s.objectName());
+        ASSERT_NE(box, nullptr) << s.objectName().toStdString();
+        for (const QString& value : values) {
+            const int need = QFontMetrics(box->font()).horizontalAdvance(value);
+            if (need > BoxRoom(*box))
+                cut << QStringLiteral("%1 (%2, page %3): \"%4\" needs %5 px, the box gives %6")
+                           .arg(s.objectName(), s.column)
+                           .arg(s.page)
+                           .arg(value)
+                           .arg(need)
+                           .arg(BoxRoom(*box));
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 90);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+}
+
+// No caption of the four pages is struck by a ruled line or the edge of a shape, nor covered by a
+// box, a combo or a check box beside it; and none is cut at its own top or bottom.
+TEST_F(ReadableTextTest, NoCaptionOfTheFormIsStruckOrCovered)
+{
+    QStringList struck;
+    int checked = 0;
+    for (int page = 0; page < 4; ++page) {
+        QWidget* knpic = tab_->KNPIC[static_cast<size_t>(page)];
+        knpic->show();
+        QApplication::processEvents();
+        // What is drawn of the page's lines and shapes, one pixel thick, in the page's coordinates.
+        std::vector<std::pair<QString, QRect>> rules;
+        std::vector<std::pair<QString, QRect>> boxes;
+        for (const editor::ControlEntry& s : editor::FormControls()) {
+            if (s.page != page)
+                continue;
+            QWidget* w = tab_->findChild<QWidget*>(s.objectName());
+            ASSERT_NE(w, nullptr) << s.objectName().toStdString();
+            const QRect g(w->mapTo(knpic, QPoint(0, 0)), w->size());
+            if (s.kind == editor::ControlKind::Line) {
+                rules.emplace_back(s.objectName(), g);
+            } else if (s.kind == editor::ControlKind::Shape) {
+                rules.emplace_back(s.objectName() + QStringLiteral(" top"), QRect(g.left(), g.top(), g.width(), 1));
+                rules.emplace_back(s.objectName() + QStringLiteral(" bottom"), QRect(g.left(), g.bottom(), g.width(), 1));
+                rules.emplace_back(s.objectName() + QStringLiteral(" left"), QRect(g.left(), g.top(), 1, g.height()));
+                rules.emplace_back(s.objectName() + QStringLiteral(" right"), QRect(g.right(), g.top(), 1, g.height()));
+            } else if (w->isVisibleTo(knpic) && (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                                                 qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractButton*>(w))) {
+                boxes.emplace_back(s.objectName(), g);
+            }
+        }
+        for (const editor::ControlEntry& s : editor::FormControls()) {
+            if (s.page != page || s.kind != editor::ControlKind::Label)
+                continue;
+            const auto* label = tab_->findChild<QLabel*>(s.objectName());
+            ASSERT_NE(label, nullptr) << s.objectName().toStdString();
+            if (label->text().trimmed().isEmpty() || label->wordWrap() || !label->isVisibleTo(knpic))
+                continue;
+            ++checked;
+            const QString name = QStringLiteral("page %1 %2 \"%3\"").arg(page).arg(s.objectName(), s.caption);
+            const QRect ink = testing_support::LabelInkRect(label).translated(label->parentWidget()->mapTo(knpic, QPoint(0, 0)));
+            const QRect own(label->mapTo(knpic, QPoint(0, 0)), label->size());
+            // A pixel of rounding either way is no cut.
+            if (!own.adjusted(0, -1, 0, 1).contains(ink))
+                struck << name + QStringLiteral(" is cut at its top or bottom");
+            for (const auto& [rule, drawn] : rules)
+                if (drawn.intersects(ink))
+                    struck << name + QStringLiteral(" is struck by ") + rule;
+            for (const auto& [box, place] : boxes)
+                if (place.intersects(ink.adjusted(1, 1, -1, -1)))
+                    struck << name + QStringLiteral(" is covered by ") + box;
+        }
+        knpic->hide();
+    }
+    EXPECT_GE(checked, 200);
+    EXPECT_TRUE(struck.isEmpty()) << struck.join(u'\n').toStdString();
 }
 
 // The code browser's codes and column names, each in its column.
