@@ -30,6 +30,7 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -314,8 +315,9 @@ TEST_F(ReadableTextTest, EveryBoxOfTheFormShowsTheWidestValueOfItsColumn)
     EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
 }
 
-// No caption of the four pages is struck by a ruled line or the edge of a shape, nor covered by a
-// box, a combo or a check box beside it; and none is cut at its own top or bottom.
+// No caption of the four pages (labels, wrapped or not, and check boxes) is struck by a ruled line or
+// the edge of a shape or group frame, nor covered by a box, a combo or a check box beside it; and none
+// is cut at its own edges.
 TEST_F(ReadableTextTest, NoCaptionOfTheFormIsStruckOrCovered)
 {
     QStringList struck;
@@ -324,7 +326,8 @@ TEST_F(ReadableTextTest, NoCaptionOfTheFormIsStruckOrCovered)
         QWidget* knpic = tab_->KNPIC[static_cast<size_t>(page)];
         knpic->show();
         QApplication::processEvents();
-        // What is drawn of the page's lines and shapes, one pixel thick, in the page's coordinates.
+        // What is drawn of the page's lines, shapes and group frames, one pixel thick, in the page's
+        // coordinates.
         std::vector<std::pair<QString, QRect>> rules;
         std::vector<std::pair<QString, QRect>> boxes;
         for (const editor::ControlEntry& s : editor::FormControls()) {
@@ -335,7 +338,7 @@ TEST_F(ReadableTextTest, NoCaptionOfTheFormIsStruckOrCovered)
             const QRect g(w->mapTo(knpic, QPoint(0, 0)), w->size());
             if (s.kind == editor::ControlKind::Line) {
                 rules.emplace_back(s.objectName(), g);
-            } else if (s.kind == editor::ControlKind::Shape) {
+            } else if (s.kind == editor::ControlKind::Shape || s.kind == editor::ControlKind::Frame) {
                 rules.emplace_back(s.objectName() + QStringLiteral(" top"), QRect(g.left(), g.top(), g.width(), 1));
                 rules.emplace_back(s.objectName() + QStringLiteral(" bottom"), QRect(g.left(), g.bottom(), g.width(), 1));
                 rules.emplace_back(s.objectName() + QStringLiteral(" left"), QRect(g.left(), g.top(), 1, g.height()));
@@ -346,24 +349,50 @@ TEST_F(ReadableTextTest, NoCaptionOfTheFormIsStruckOrCovered)
             }
         }
         for (const editor::ControlEntry& s : editor::FormControls()) {
-            if (s.page != page || s.kind != editor::ControlKind::Label)
+            if (s.page != page || s.caption.trimmed().isEmpty())
                 continue;
-            const auto* label = tab_->findChild<QLabel*>(s.objectName());
-            ASSERT_NE(label, nullptr) << s.objectName().toStdString();
-            if (label->text().trimmed().isEmpty() || label->wordWrap() || !label->isVisibleTo(knpic))
+            QWidget* w = tab_->findChild<QWidget*>(s.objectName());
+            if (!w || !w->isVisibleTo(knpic))
                 continue;
+            const QPoint origin = w->parentWidget()->mapTo(knpic, QPoint(0, 0));
+            const QRect own(w->mapTo(knpic, QPoint(0, 0)), w->size());
+            const QFontMetrics fm(w->font());
+            QRect ink; // where the caption is drawn, in the page's coordinates
+            if (const auto* label = qobject_cast<const QLabel*>(w)) {
+                if (label->wordWrap()) {
+                    const QRect room = label->contentsRect();
+                    ink = fm.boundingRect(room, int(label->alignment()) | Qt::TextWordWrap, label->text())
+                              .translated(own.topLeft())
+                              .adjusted(1, 1, -1, -1);
+                } else {
+                    ink = testing_support::LabelInkRect(label).translated(origin);
+                }
+            } else if (const auto* check = qobject_cast<const QCheckBox*>(w)) {
+                QStyleOptionButton opt;
+                opt.initFrom(check);
+                opt.text = check->text();
+                const QRect text = check->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, check);
+                const QRect line = QStyle::alignedRect(check->layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter,
+                                                       QSize(fm.horizontalAdvance(check->text()), fm.height()), text);
+                const QRect tight = fm.tightBoundingRect(check->text());
+                const int baseline = line.top() + fm.ascent();
+                ink = QRect(QPoint(line.left(), baseline + tight.top()), QPoint(line.right(), baseline + tight.bottom()))
+                          .translated(own.topLeft());
+            } else {
+                continue;
+            }
             ++checked;
             const QString name = QStringLiteral("page %1 %2 \"%3\"").arg(page).arg(s.objectName(), s.caption);
-            const QRect ink = testing_support::LabelInkRect(label).translated(label->parentWidget()->mapTo(knpic, QPoint(0, 0)));
-            const QRect own(label->mapTo(knpic, QPoint(0, 0)), label->size());
             // A pixel of rounding either way is no cut.
             if (!own.adjusted(0, -1, 0, 1).contains(ink))
-                struck << name + QStringLiteral(" is cut at its top or bottom");
+                struck << name + QStringLiteral(" is cut at its edge (text %1,%2 %3x%4 in %5,%6 %7x%8)")
+                                     .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
+                                     .arg(own.x()).arg(own.y()).arg(own.width()).arg(own.height());
             for (const auto& [rule, drawn] : rules)
                 if (drawn.intersects(ink))
                     struck << name + QStringLiteral(" is struck by ") + rule;
             for (const auto& [box, place] : boxes)
-                if (place.intersects(ink.adjusted(1, 1, -1, -1)))
+                if (box != s.objectName() && place.intersects(ink.adjusted(1, 1, -1, -1)))
                     struck << name + QStringLiteral(" is covered by ") + box;
         }
         knpic->hide();

@@ -1,5 +1,6 @@
 // The printed form with the real faces: each box prints the widest value of its column and each
-// caption its text at the control's own size, on one line, and no ruled line runs through them.
+// caption (labels of one line, check boxes) its text at the control's own size, on one line, and no
+// ruled line runs through them.
 #include "db.h"
 #include "form_page.h"
 #include "form_table.h"
@@ -150,8 +151,11 @@ TEST_F(PrintedFormFit, EveryBoxAndCaptionPrintsWholeAtItsSizeOffTheLines)
                 if (s && !s->hidden)
                     values = testing_support::WidestValues(*s, units_);
                 boxes += static_cast<int>(values.size());
-            } else if (c.kind == PrintKind::Label && !c.caption.trimmed().isEmpty() && c.place.height() <= 300) {
-                values << QString(); // a label prints its caption
+            } else if ((c.kind == PrintKind::Label && c.place.height() <= 300) || c.kind == PrintKind::CheckBox ||
+                       c.kind == PrintKind::OptionButton) {
+                if (c.caption.trimmed().isEmpty())
+                    continue;
+                values << QString(); // a label or check box prints its caption
                 ++captions;
             }
             for (const QString& value : values) {
