@@ -12,6 +12,8 @@
 #include "reserve_grids.h"
 #include "twips.h"
 #include "whole_items.h"
+#include "label_ink.h"
+#include "widest_values.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,9 +21,16 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QHash>
 #include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QComboBox>
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionFrame>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -272,6 +281,124 @@ TEST_F(ReadableTextTest, ALoadedValueShowsFromItsFirstCharacter)
                 EXPECT_LE(QFontMetrics(box->font()).horizontalAdvance(QString::fromUtf8(value)), BoxRoom(*box))
                     << column << ": " << value;
             }
+}
+
+// Every one-line box of the four pages shows the widest value of its column whole, at 96 dpi in the
+// face the program draws it with.
+TEST_F(ReadableTextTest, EveryBoxOfTheFormShowsTheWidestValueOfItsColumn)
+{
+    QStringList units;
+    for (int i = 0; i < tab_->List2->count(); ++i)
+        units << tab_->List2->item(i)->text();
+    ASSERT_FALSE(units.isEmpty());
+    QStringList cut;
+    int checked = 0;
+    for (const editor::ControlEntry& s : editor::FormControls()) {
+        const QStringList values = testing_support::WidestValues(s, units);
+        if (values.isEmpty())
+            continue;
+        const auto* box = tab_->findChild<QLineEdit*>(s.objectName());
+        ASSERT_NE(box, nullptr) << s.objectName().toStdString();
+        for (const QString& value : values) {
+            const int need = QFontMetrics(box->font()).horizontalAdvance(value);
+            if (need > BoxRoom(*box))
+                cut << QStringLiteral("%1 (%2, page %3): \"%4\" needs %5 px, the box gives %6")
+                           .arg(s.objectName(), s.column)
+                           .arg(s.page)
+                           .arg(value)
+                           .arg(need)
+                           .arg(BoxRoom(*box));
+            ++checked;
+        }
+    }
+    EXPECT_GE(checked, 90);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+}
+
+// No caption of the four pages (labels, wrapped or not, and check boxes) is struck by a ruled line or
+// the edge of a shape or group frame, nor covered by a box, a combo or a check box beside it; and none
+// is cut at its own edges.
+TEST_F(ReadableTextTest, NoCaptionOfTheFormIsStruckOrCovered)
+{
+    QStringList struck;
+    int checked = 0;
+    for (int page = 0; page < 4; ++page) {
+        QWidget* knpic = tab_->KNPIC[static_cast<size_t>(page)];
+        knpic->show();
+        QApplication::processEvents();
+        // What is drawn of the page's lines, shapes and group frames, one pixel thick, in the page's
+        // coordinates.
+        std::vector<std::pair<QString, QRect>> rules;
+        std::vector<std::pair<QString, QRect>> boxes;
+        for (const editor::ControlEntry& s : editor::FormControls()) {
+            if (s.page != page)
+                continue;
+            QWidget* w = tab_->findChild<QWidget*>(s.objectName());
+            ASSERT_NE(w, nullptr) << s.objectName().toStdString();
+            const QRect g(w->mapTo(knpic, QPoint(0, 0)), w->size());
+            if (s.kind == editor::ControlKind::Line) {
+                rules.emplace_back(s.objectName(), g);
+            } else if (s.kind == editor::ControlKind::Shape || s.kind == editor::ControlKind::Frame) {
+                rules.emplace_back(s.objectName() + QStringLiteral(" top"), QRect(g.left(), g.top(), g.width(), 1));
+                rules.emplace_back(s.objectName() + QStringLiteral(" bottom"), QRect(g.left(), g.bottom(), g.width(), 1));
+                rules.emplace_back(s.objectName() + QStringLiteral(" left"), QRect(g.left(), g.top(), 1, g.height()));
+                rules.emplace_back(s.objectName() + QStringLiteral(" right"), QRect(g.right(), g.top(), 1, g.height()));
+            } else if (w->isVisibleTo(knpic) && (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w) ||
+                                                 qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QAbstractButton*>(w))) {
+                boxes.emplace_back(s.objectName(), g);
+            }
+        }
+        for (const editor::ControlEntry& s : editor::FormControls()) {
+            if (s.page != page || s.caption.trimmed().isEmpty())
+                continue;
+            QWidget* w = tab_->findChild<QWidget*>(s.objectName());
+            if (!w || !w->isVisibleTo(knpic))
+                continue;
+            const QPoint origin = w->parentWidget()->mapTo(knpic, QPoint(0, 0));
+            const QRect own(w->mapTo(knpic, QPoint(0, 0)), w->size());
+            const QFontMetrics fm(w->font());
+            QRect ink; // where the caption is drawn, in the page's coordinates
+            if (const auto* label = qobject_cast<const QLabel*>(w)) {
+                if (label->wordWrap()) {
+                    const QRect room = label->contentsRect();
+                    ink = fm.boundingRect(room, int(label->alignment()) | Qt::TextWordWrap, label->text())
+                              .translated(own.topLeft())
+                              .adjusted(1, 1, -1, -1);
+                } else {
+                    ink = testing_support::LabelInkRect(label).translated(origin);
+                }
+            } else if (const auto* check = qobject_cast<const QCheckBox*>(w)) {
+                QStyleOptionButton opt;
+                opt.initFrom(check);
+                opt.text = check->text();
+                const QRect text = check->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, check);
+                const QRect line = QStyle::alignedRect(check->layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter,
+                                                       QSize(fm.horizontalAdvance(check->text()), fm.height()), text);
+                const QRect tight = fm.tightBoundingRect(check->text());
+                const int baseline = line.top() + fm.ascent();
+                ink = QRect(QPoint(line.left(), baseline + tight.top()), QPoint(line.right(), baseline + tight.bottom()))
+                          .translated(own.topLeft());
+            } else {
+                continue;
+            }
+            ++checked;
+            const QString name = QStringLiteral("page %1 %2 \"%3\"").arg(page).arg(s.objectName(), s.caption);
+            // A pixel of rounding either way is no cut.
+            if (!own.adjusted(0, -1, 0, 1).contains(ink))
+                struck << name + QStringLiteral(" is cut at its edge (text %1,%2 %3x%4 in %5,%6 %7x%8)")
+                                     .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height())
+                                     .arg(own.x()).arg(own.y()).arg(own.width()).arg(own.height());
+            for (const auto& [rule, drawn] : rules)
+                if (drawn.intersects(ink))
+                    struck << name + QStringLiteral(" is struck by ") + rule;
+            for (const auto& [box, place] : boxes)
+                if (box != s.objectName() && place.intersects(ink.adjusted(1, 1, -1, -1)))
+                    struck << name + QStringLiteral(" is covered by ") + box;
+        }
+        knpic->hide();
+    }
+    EXPECT_GE(checked, 200);
+    EXPECT_TRUE(struck.isEmpty()) << struck.join(u'\n').toStdString();
 }
 
 // The code browser's codes and column names, each in its column.

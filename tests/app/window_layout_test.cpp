@@ -15,6 +15,7 @@
 #include "program_state.h"
 #include "region_picker.h"
 #include "qt_dialogs.h"
+#include "label_ink.h"
 #include "test_support.h"
 #include "upgrade_progress.h"
 #include "window_registration.h"
@@ -198,20 +199,7 @@ public:
         }
     }
 
-    // Where a label's text is inked: its line placed by the label's alignment, from the top of the
-    // highest glyph to the bottom of the lowest, in the label's parent's coordinates.
-    static QRect InkRect(const QLabel* label)
-    {
-        const QFontMetrics fm(label->font());
-        const QString text = label->text();
-        const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
-        const QRect line = QStyle::alignedRect(label->layoutDirection(), label->alignment(),
-                                               QSize(fm.horizontalAdvance(text), fm.height()), room);
-        const QRect tight = fm.tightBoundingRect(text);
-        const int baseline = line.top() + fm.ascent();
-        return QRect(QPoint(line.left(), baseline + tight.top()), QPoint(line.right(), baseline + tight.bottom()))
-            .translated(label->pos());
-    }
+    static QRect InkRect(const QLabel* label) { return testing_support::LabelInkRect(label); }
 
     // What a clerk sees struck through or covered: a label's text cut at its top or bottom edge or
     // touched by another control, a group box's frame line through a control or the text of one of

@@ -98,7 +98,7 @@ TEST_F(CoordinatesPage, ContinuationPagesListEveryRow)
     EXPECT_EQ(at(2024, 1605, 1)->text, QStringLiteral("勘查区块范围、资源储量计算范围的拐点坐标、标高、面积及示意图"));
     EXPECT_DOUBLE_EQ(at(2024, 1605, 1)->fontSize, 10.5 * 1.143);
     ASSERT_NE(at(1304, 2055, 1), nullptr);
-    ASSERT_NE(at(5732, 2055, 1), nullptr);
+    ASSERT_NE(at(5804, 2055, 1), nullptr); // its caption stands off the line between the grids
     ASSERT_NE(at(1340, 2445, 1), nullptr);
     // Rows 1 to 32 in slots 1 to 32; grid 1 stops at its own last row.
     EXPECT_EQ(at(1520, 2355 + 360, 1)->text.left(1), QStringLiteral("1"));
