@@ -760,7 +760,9 @@ void NavTreeView::keyboardSearch(const QString& search)
         if (node == 0)
             node = shown.nodeAt(0);
         if (tree.node(node).textView().startsWith(typed_, Qt::CaseInsensitive)) {
-            if (node != current)
+            // The row selected already stays as it is; a current row the focus only put the cursor
+            // on is clicked like any other.
+            if (node != current || !selectionModel()->isSelected(currentIndex()))
                 Q_EMIT nodeClicked(node);
             return;
         }

@@ -854,6 +854,8 @@ TEST(NavTreeViewTest, TypedTextMovesToTheNextShownRowThatBeginsWithIt)
          {{false, "1", "1130102242001"}, {false, "1", "1130102242001"}, {false, "1", "1110101232001"}}},
         {"text that begins no row moves nothing, and what follows it quickly neither", "1130102242001", false,
          {{false, "9", "1130102242001"}, {false, "1", "1130102242001"}, {true, "1", "1130104202006"}}},
+        {"the row the focus put the cursor on, none selected, is clicked when it is found", nullptr, false,
+         {{false, "1110", "1110101232001"}}},
         {"the new-registration node and a mining area by their texts", "1110101232001", false,
          {{false, ".", "..."}, {true, "甲", "甲矿区"}}},
     };
@@ -867,11 +869,12 @@ TEST(NavTreeViewTest, TypedTextMovesToTheNextShownRowThatBeginsWithIt)
         QObject::connect(&view, &editor::NavTreeView::nodeClicked, &m, [&](int node) { m.select(node); });
         if (c.areaOpen)
             view.expand(m.indexOf(m.tree().find("A130102001")));
-        m.select(m.tree().find(QString::fromUtf8(c.from)));
+        if (c.from)
+            m.select(m.tree().find(QString::fromUtf8(c.from)));
         view.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
         view.setFocus();
-        QString selected = QString::fromUtf8(c.from);
+        QString selected = c.from ? QString::fromUtf8(c.from) : QString();
         int moves = 0;
         for (const auto& [pause, key, reached] : c.keys) {
             if (pause)
