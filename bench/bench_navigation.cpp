@@ -6,8 +6,10 @@
 #include "bench_common.h"
 #include "db.h"
 #include "nav_tree.h"
+#include "nav_tree_view.h"
 #include "navigate.h"
 
+#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -167,13 +169,55 @@ void BM_BareQuery(benchmark::State& state, const Mode* mode) { StepQuery(state, 
 // The floor of the rows: the rows the statement reads, in the order they are stored.
 void BM_PlainScan(benchmark::State& state, const Mode* mode) { StepQuery(state, mode->scan()); }
 
+// Text typed into the list of every registration that begins no row: the view walks every shown row
+// once from the current one and moves nothing, the most one key costs.
+void BM_TypedSearch(benchmark::State& state)
+{
+    editor::NavTreeModel model;
+    {
+        editor::NavTreeModel::Fill fill(model);
+        NAVIGATE::FillRegNoList(*Conn(), kNoFilter, fill.tree());
+    }
+    editor::NavTreeView view;
+    view.setNavModel(&model);
+    view.resize(200, 600);
+    model.select(1);
+    int moved = 0;
+    QObject::connect(&view, &editor::NavTreeView::nodeClicked, [&moved](int) { ++moved; });
+    const QString typed = QStringLiteral("x");
+    bench::ResetPeakRss();
+    for (auto _ : state) {
+        view.keyboardSearch(QString()); // the next key starts a new search
+        view.keyboardSearch(typed);
+    }
+    state.counters["rows"] = static_cast<double>(model.tree().count());
+    state.counters["moved"] = static_cast<double>(moved);
+    state.counters["peak_rss_MB"] = bench::PeakRssMb();
+}
+
+// The floor: the same test on every node's text, in the order the nodes are stored.
+void BM_BareTextScan(benchmark::State& state)
+{
+    editor::NavTree tree;
+    NAVIGATE::FillRegNoList(*Conn(), kNoFilter, tree);
+    const QString typed = QStringLiteral("x");
+    for (auto _ : state) {
+        int found = 0;
+        for (int i = 1; i <= tree.count() && found == 0; ++i)
+            if (tree.node(i).textView().startsWith(typed, Qt::CaseInsensitive))
+                found = i;
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["rows"] = static_cast<double>(tree.count());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!bench::InitWindowedBenchmarks(argc, argv))
         return 1;
+    QApplication app(argc, argv);
     bench::BenchDbPath();
     for (const Mode& m : Modes()) {
         benchmark::RegisterBenchmark((std::string("BM_NavigationFirst_") + m.name).c_str(), BM_NavigationFirst, &m)
@@ -185,6 +229,8 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark((std::string("BM_PlainScan_") + m.name).c_str(), BM_PlainScan, &m)
             ->Unit(benchmark::kMillisecond);
     }
+    benchmark::RegisterBenchmark("BM_TypedSearch_RegNoList", BM_TypedSearch)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_BareTextScan_RegNoList", BM_BareTextScan)->Unit(benchmark::kMillisecond);
     const auto times = bench::RunSpecifiedBenchmarksTimed();
     for (const Mode& m : Modes()) {
         const std::string built = std::string("BM_Navigation_") + m.name;
@@ -199,6 +245,8 @@ int main(int argc, char** argv)
         if (toScan)
             std::printf("%-24s navigation / plain scan = %.2f (budget 5)\n", m.name, *toScan);
     }
+    if (const auto typed = bench::TimeRatio(times, "BM_TypedSearch_RegNoList", "BM_BareTextScan_RegNoList"))
+        std::printf("%-24s typed search / text scan = %.2f\n", "RegNoList", *typed);
     benchmark::Shutdown();
     return 0;
 }

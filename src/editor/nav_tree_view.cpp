@@ -1,8 +1,11 @@
 #include "nav_tree_view.h"
 
 #include "nav_tree.h"
+#include "nav_tree_accessible.h"
+#include "program.h"
 #include "whole_items.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QAbstractItemDelegate>
 #include <QFontMetrics>
@@ -104,8 +107,32 @@ int ShownRows::rowOf(int node) const
     return parentRow < 0 ? -1 : parentRow + 1 + row;
 }
 
+int ShownRows::after(int node) const
+{
+    if (!tree_ || node < 1 || node > tree_->count())
+        return 0;
+    // Depth first: an expanded node's first child, else the next sibling of the node or of its
+    // nearest ancestor that has one.
+    if (extra_.count(node) != 0 && tree_->hasChildren(node))
+        return tree_->childrenOf(node).front();
+    for (int n = node; n != 0; n = tree_->node(n).parent) {
+        const NavTree::Node& nn = tree_->node(n);
+        const auto siblings = tree_->childrenOf(nn.parent);
+        if (nn.row + 1 < static_cast<int>(siblings.size()))
+            return siblings[static_cast<size_t>(nn.row + 1)];
+    }
+    return 0;
+}
+
+int ShownRows::shownUnder(int node) const
+{
+    const auto it = extra_.find(node);
+    return it == extra_.end() ? 0 : it->second;
+}
+
 NavTreeView::NavTreeView(QWidget* parent) : QTreeView(parent)
 {
+    InstallNavTreeAccessibility();
     setHeaderHidden(true);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -119,12 +146,19 @@ NavTreeView::NavTreeView(QWidget* parent) : QTreeView(parent)
     // QTreeView keeps the expanded nodes and tells each change; the shown rows follow.
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         expanded_.emplace_back(index);
-        if (!expandingAll_)
-            rowsChanged();
+        if (expandingAll_)
+            return;
+        rowsChanged();
+        if (QAccessible::isActive())
+            tellExpanded(model_->nodeOf(index), true, rows().shownUnder(model_->nodeOf(index)));
     });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& index) {
+        // The rows it hid, counted while they are still placed.
+        const int hidden = QAccessible::isActive() ? rows().shownUnder(model_->nodeOf(index)) : 0;
         expanded_.erase(std::remove(expanded_.begin(), expanded_.end(), QPersistentModelIndex(index)), expanded_.end());
         rowsChanged();
+        if (QAccessible::isActive())
+            tellExpanded(model_->nodeOf(index), false, hidden);
     });
 }
 
@@ -197,6 +231,10 @@ void NavTreeView::expandAll()
             expand(model_->indexOf(i));
     expandingAll_ = false;
     rowsChanged();
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void NavTreeView::doItemsLayout()
@@ -693,6 +731,94 @@ void NavTreeView::mouseDoubleClickEvent(QMouseEvent* e)
     if (e->button() == Qt::LeftButton && onNode(index, pos))
         setExpanded(index, !isExpanded(index));
     e->accept();
+}
+
+void NavTreeView::keyboardSearch(const QString& search)
+{
+    if (!model_ || search.isEmpty()) {
+        typed_.clear();
+        return;
+    }
+    const qint64 now = program::Now().toMSecsSinceEpoch();
+    const qint64 since = now - typedAt_;
+    const bool goesOn = !typed_.isEmpty() && since >= 0 && since <= QApplication::keyboardInputInterval();
+    typedAt_ = now;
+    if (goesOn)
+        typed_ += search;
+    else
+        typed_ = search;
+    executeDelayedItemsLayout();
+    const ShownRows& shown = rows();
+    if (shown.count() == 0)
+        return;
+    const NavTree& tree = model_->tree();
+    const int current = currentIndex().isValid() ? model_->nodeOf(currentIndex()) : 0;
+    const bool onRow = current != 0 && shown.rowOf(current) >= 0;
+    int node = !onRow ? shown.nodeAt(0) : goesOn ? current : shown.after(current);
+    // Each shown row once, read in place from the tree's texts.
+    for (int seen = 0; seen < shown.count(); ++seen) {
+        if (node == 0)
+            node = shown.nodeAt(0);
+        if (tree.node(node).textView().startsWith(typed_, Qt::CaseInsensitive)) {
+            // The row selected already stays as it is; a current row the focus only put the cursor
+            // on is clicked like any other.
+            if (node != current || !selectionModel()->isSelected(currentIndex()))
+                Q_EMIT nodeClicked(node);
+            return;
+        }
+        node = shown.after(node);
+    }
+}
+
+void NavTreeView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QAbstractItemView::currentChanged(current, previous);
+    if (QAccessible::isActive() && current.isValid() && hasFocus())
+        tellRow(model_->nodeOf(current), QAccessible::Focus);
+}
+
+void NavTreeView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QAbstractItemView::selectionChanged(selected, deselected);
+    if (!QAccessible::isActive() || !model_)
+        return;
+    // One node at most is selected: the selection moved to it, or went.
+    if (!selected.isEmpty())
+        tellRow(model_->nodeOf(selected.first().topLeft()), QAccessible::Selection);
+    else if (!deselected.isEmpty())
+        tellRow(model_->nodeOf(deselected.first().topLeft()), QAccessible::SelectionRemove);
+}
+
+void NavTreeView::tellRow(int node, QAccessible::Event type)
+{
+    const int row = node > 0 && node <= model_->tree().count() ? rows().rowOf(node) : -1;
+    if (row < 0)
+        return; // not shown: a reader cannot reach it
+    QAccessibleEvent event(this, type);
+    event.setChild(row);
+    QAccessible::updateAccessibility(&event);
+}
+
+void NavTreeView::tellExpanded(int node, bool expanded, int rowsUnder)
+{
+    const int row = rows().rowOf(node);
+    if (row < 0)
+        return;
+    if (rowsUnder > 0) {
+        QAccessibleTableModelChangeEvent event(this, expanded ? QAccessibleTableModelChangeEvent::RowsInserted
+                                                              : QAccessibleTableModelChangeEvent::RowsRemoved);
+        event.setFirstRow(row + 1);
+        event.setLastRow(row + rowsUnder);
+        QAccessible::updateAccessibility(&event);
+    }
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(this);
+    if (QAccessibleInterface* item = list ? list->child(row) : nullptr) {
+        QAccessible::State changed;
+        changed.expanded = true;
+        changed.collapsed = true;
+        QAccessibleStateChangeEvent event(item, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void NavTreeView::keyPressEvent(QKeyEvent* e)

@@ -9,6 +9,7 @@
 // node's place among its siblings and the few expanded nodes above it, so a removal, a scroll and a
 // paint cost the same on a long list as on a short one. QTreeView's own row items stay empty; what
 // reads them (its painting, geometry, cursor moves and scrolling) is done here.
+#include <QAccessible>
 #include <QPersistentModelIndex>
 #include <QTreeView>
 #include <span>
@@ -34,6 +35,11 @@ public:
     int nodeAt(int row) const;
     // The row of a node, -1 when it is not shown (an ancestor collapsed) or not in the tree.
     int rowOf(int node) const;
+    // The node on the row after a shown node's, 0 after the last row: a walk down the rows that
+    // costs the same on every row, however many nodes are expanded.
+    int after(int node) const;
+    // The rows shown under a shown node (0 when it is collapsed).
+    int shownUnder(int node) const;
 
 private:
     int measure(int node);
@@ -58,6 +64,14 @@ public:
     void doItemsLayout() override;
     // Expands every node with children (QTreeView's own would lay out every row).
     void expandAll();
+    // Typed text finds the next shown row whose text begins with it, case aside, and clicks its
+    // node as an arrow key does. Keys typed within the platform's keyboard-search interval of each
+    // other make one text, searched from the current row on (the row found stays while it still
+    // matches); the first key of a search starts on the row after the current one. A repeated
+    // key is text like any other: registration numbers repeat digits. The search wraps.
+    void keyboardSearch(const QString& search) override;
+    // A click on the node by the clerk (or by an assistive tool acting for the clerk).
+    void clickNode(int node) { Q_EMIT nodeClicked(node); }
 
 Q_SIGNALS:
     // The user clicked the node, or moved onto it with the keyboard.
@@ -78,12 +92,21 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    void keyboardSearch(const QString&) override {}
     void changeEvent(QEvent* e) override;
+    // QTreeView's own would tell a screen reader of rows by its row items, which stay empty here;
+    // these tell it of the rows placed here, and only while a reader listens.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void showEvent(QShowEvent* e) override;
 
 private:
+    friend class NavTreeAccessible;
+    friend class NavRowAccessible;
     void showSelected(int node);
+    // Tells a screen reader of an event on a shown row.
+    void tellRow(int node, QAccessible::Event type);
+    // Tells a screen reader that a node opened or closed, with the rows shown under it.
+    void tellExpanded(int node, bool expanded, int rowsUnder);
     // The column's width: wide enough for the whole text of every node (indentation included),
     // measured once per fill from the font's metrics and only widened by a node added or changed
     // later, never measured again row by row while the list changes (a removal, a scroll).
@@ -115,6 +138,8 @@ private:
     mutable bool rowsDirty_ = true;
     int rowHeight_ = 0;
     int hoverNode_ = 0;
+    QString typed_;      // the text of the keyboard search going on
+    qint64 typedAt_ = 0; // when its last key came, in ms
 };
 
 } // namespace editor

@@ -1,8 +1,12 @@
 #include "errors.h"
 #include "nav_tree.h"
 #include "nav_tree_view.h"
+#include "program.h"
+#include "screen_reader.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QImage>
 #include <QItemSelectionModel>
@@ -19,6 +23,7 @@
 #include <set>
 #include <utility>
 #include <stdexcept>
+#include <tuple>
 
 namespace {
 
@@ -793,6 +798,235 @@ TEST(NavTreeViewTest, KeysAndClicksReachTheRowsShown)
     const QRect city = view.visualRect(m.indexOf(key("P1C0")));
     EXPECT_EQ(city.top(), p1.bottom() + 1) << "its first city right below it";
     EXPECT_EQ(city.left(), p1.left() + view.indentation());
+}
+
+// Registrations, a mining area with two more under it, one after it, and the new-registration node.
+NavTree TypingList()
+{
+    NavTree t;
+    t.add(0, "1110101232001", "1110101232001", "1110101232001");
+    t.add(0, "1130102242001", "1130102242001", "1130102242001");
+    const int area = t.add(0, "A130102001", "甲矿区", "130102001");
+    t.add(area, "B1130102242002", "1130102242002", "1130102242002");
+    t.add(area, "B1130104202005", "1130104202005", "1130104202005");
+    t.add(0, "1130104202006", "1130104202006", "1130104202006");
+    t.add(0, QString(), "...", "...");
+    return t;
+}
+
+// The clock the keyboard search reads, fixed for a test: keys typed at one time make one text.
+struct FixedClock {
+    FixedClock() { program::SetNow(now); }
+    ~FixedClock() { program::SetNow({}); }
+    // A pause longer than the platform's keyboard-search interval.
+    void pause()
+    {
+        now = now.addMSecs(QApplication::keyboardInputInterval() + 1);
+        program::SetNow(now);
+    }
+    QDateTime now{QDate(2026, 5, 1), QTime(9, 0)};
+};
+
+// Typed keys, one at a time to the focused list, move to the next shown row whose text begins with
+// the text typed so far; a pause starts a new text, searched from the row after the current one.
+TEST(NavTreeViewTest, TypedTextMovesToTheNextShownRowThatBeginsWithIt)
+{
+    const struct {
+        const char* name;
+        const char* from;
+        bool areaOpen;
+        std::vector<std::tuple<bool, const char*, const char*>> keys; // a pause before it, its text, the row then selected
+    } cases[] = {
+        {"the first key skips the current row, the next ones keep it while it matches", "1110101232001", false,
+         {{false, "1", "1130102242001"}, {false, "1", "1130102242001"}, {false, "3", "1130102242001"}}},
+        {"a longer text moves on; rows under a closed area are not shown, so not found", "1110101232001", false,
+         {{false, "1", "1130102242001"}, {false, "1", "1130102242001"}, {false, "3", "1130102242001"},
+          {false, "0", "1130102242001"}, {false, "1", "1130102242001"}, {false, "0", "1130102242001"},
+          {false, "4", "1130104202006"}}},
+        {"under an open area they are", "1110101232001", true,
+         {{false, "1", "1130102242001"}, {false, "1", "1130102242001"}, {false, "3", "1130102242001"},
+          {false, "0", "1130102242001"}, {false, "1", "1130102242001"}, {false, "0", "1130102242001"},
+          {false, "4", "1130104202005"}}},
+        {"the search wraps past the last row", "1130104202006", false, {{false, "1", "1110101232001"}}},
+        {"a pause starts a new search after the current row", "1110101232001", false,
+         {{false, "1", "1130102242001"}, {true, "1", "1130104202006"}, {true, "1", "1110101232001"}}},
+        {"a repeated digit is text, not a jump to the next row", "1110101232001", false,
+         {{false, "1", "1130102242001"}, {false, "1", "1130102242001"}, {false, "1", "1110101232001"}}},
+        {"text that begins no row moves nothing, and what follows it quickly neither", "1130102242001", false,
+         {{false, "9", "1130102242001"}, {false, "1", "1130102242001"}, {true, "1", "1130104202006"}}},
+        {"the row the focus put the cursor on, none selected, is clicked when it is found", nullptr, false,
+         {{false, "1110", "1110101232001"}}},
+        {"the new-registration node and a mining area by their texts", "1110101232001", false,
+         {{false, ".", "..."}, {true, "甲", "甲矿区"}}},
+    };
+    for (const auto& c : cases) {
+        FixedClock clock;
+        OnScreen shown(TypingList(), {200, 300});
+        ASSERT_TRUE(shown.exposed);
+        NavTreeModel& m = shown.m;
+        editor::NavTreeView& view = shown.view;
+        QSignalSpy clicked(&view, &editor::NavTreeView::nodeClicked);
+        QObject::connect(&view, &editor::NavTreeView::nodeClicked, &m, [&](int node) { m.select(node); });
+        if (c.areaOpen)
+            view.expand(m.indexOf(m.tree().find("A130102001")));
+        if (c.from)
+            m.select(m.tree().find(QString::fromUtf8(c.from)));
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        view.setFocus();
+        QString selected = c.from ? QString::fromUtf8(c.from) : QString();
+        int moves = 0;
+        for (const auto& [pause, key, reached] : c.keys) {
+            if (pause)
+                clock.pause();
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_EQ(focused, &view) << c.name;
+            QTest::sendKeyEvent(QTest::Click, focused, Qt::Key_unknown, QString::fromUtf8(key), Qt::NoModifier);
+            const QString now = QString::fromUtf8(reached);
+            moves += now != selected ? 1 : 0;
+            selected = now;
+            ASSERT_NE(m.tree().selected(), 0) << c.name;
+            EXPECT_EQ(m.tree().node(m.tree().selected()).text(), now) << c.name << ", key " << key;
+            EXPECT_EQ(view.currentIndex(), m.indexOf(m.tree().selected())) << c.name;
+        }
+        EXPECT_EQ(clicked.size(), moves) << c.name << ": a click for each move, none for a row kept";
+    }
+}
+
+// A long list is searched in place: a prefix of the last row is found from the first, and text that
+// begins no row goes round the whole list once and stops.
+TEST(NavTreeViewTest, TypedTextSearchesALongListOnceRound)
+{
+    FixedClock clock;
+    OnScreen shown(Numbers(20000), {200, 300});
+    ASSERT_TRUE(shown.exposed);
+    NavTreeModel& m = shown.m;
+    editor::NavTreeView& view = shown.view;
+    QObject::connect(&view, &editor::NavTreeView::nodeClicked, &m, [&](int node) { m.select(node); });
+    m.select(1);
+    view.setFocus();
+    QTest::keyClicks(&view, "19999");
+    EXPECT_EQ(m.tree().node(m.tree().selected()).text(), QStringLiteral("19999"));
+    EXPECT_TRUE(view.viewport()->rect().contains(view.visualRect(m.indexOf(m.tree().selected())).center()))
+        << "the row found is scrolled into view";
+    clock.pause();
+    QTest::keyClicks(&view, "x");
+    EXPECT_EQ(m.tree().node(m.tree().selected()).text(), QStringLiteral("19999"));
+}
+
+// What a screen reader finds in the view: the rows it shows, in order, with their texts and states;
+// and what it hears as the clerk moves, opens and closes, and as the list is filled again.
+TEST(NavTreeViewTest, AScreenReaderSeesTheRowsShownAndHearsTheMoves)
+{
+    editor_testing::ScreenReader reader;
+    OnScreen shown(TypingList(), {200, 300});
+    ASSERT_TRUE(shown.exposed);
+    NavTreeModel& m = shown.m;
+    editor::NavTreeView& view = shown.view;
+    QObject::connect(&view, &editor::NavTreeView::nodeClicked, &m, [&](int node) { m.select(node); });
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.setFocus();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::Tree);
+    const auto rowTexts = [&] {
+        QStringList out;
+        for (int i = 0; i < list->childCount(); ++i) {
+            QAccessibleInterface* row = list->child(i);
+            out << (row ? row->text(QAccessible::Name) : QStringLiteral("(none)"));
+            if (row) {
+                EXPECT_EQ(list->indexOfChild(row), i);
+                EXPECT_EQ(row->parent(), list);
+                EXPECT_EQ(row->role(), QAccessible::TreeItem);
+                EXPECT_EQ(row->tableCellInterface()->rowIndex(), i);
+            }
+        }
+        return out;
+    };
+    EXPECT_EQ(rowTexts(), (QStringList{"1110101232001", "1130102242001", "甲矿区", "1130104202006", "..."}));
+    ASSERT_NE(list->tableInterface(), nullptr);
+    EXPECT_EQ(list->tableInterface()->rowCount(), 5);
+    EXPECT_EQ(list->tableInterface()->columnCount(), 1);
+    QAccessibleInterface* area = list->child(2);
+    EXPECT_TRUE(area->state().expandable);
+    EXPECT_TRUE(area->state().collapsed);
+    EXPECT_FALSE(area->state().expanded);
+    EXPECT_FALSE(list->child(0)->state().expandable);
+    EXPECT_EQ(list->focusChild(), list->child(0)) << "the row the focus brought the cursor to";
+    // A row's place on screen finds the row.
+    EXPECT_FALSE(list->child(3)->rect().isEmpty());
+    EXPECT_EQ(list->childAt(list->child(3)->rect().center().x(), list->child(3)->rect().center().y()), list->child(3));
+
+    // A key moves: the selection and the focus go to the row reached, and the reader hears both.
+    m.select(1);
+    reader.clear();
+    QTest::keyClick(&view, Qt::Key_Down);
+    using Heard = editor_testing::ScreenReader::Heard;
+    const auto told = [&](QAccessible::Event type) {
+        std::vector<Heard> out;
+        for (const Heard& h : reader.heard())
+            if (h.type == type)
+                out.push_back(h);
+        return out;
+    };
+    ASSERT_EQ(told(QAccessible::Selection).size(), 1u);
+    EXPECT_EQ(told(QAccessible::Selection)[0].child, 1);
+    EXPECT_EQ(told(QAccessible::Selection)[0].text, QStringLiteral("1130102242001"));
+    ASSERT_EQ(told(QAccessible::Focus).size(), 1u);
+    EXPECT_EQ(told(QAccessible::Focus)[0].child, 1);
+    EXPECT_EQ(told(QAccessible::Focus)[0].text, QStringLiteral("1130102242001"));
+    EXPECT_TRUE(list->child(1)->state().selected);
+    EXPECT_TRUE(list->child(1)->state().focused);
+    EXPECT_FALSE(list->child(0)->state().selected);
+    EXPECT_EQ(list->focusChild(), list->child(1));
+    EXPECT_EQ(list->tableInterface()->selectedRows(), QList<int>{1});
+
+    // Opening the area: its state changes and two rows come in below it, where the reader finds them.
+    QTest::keyClick(&view, Qt::Key_Down);
+    reader.clear();
+    QTest::keyClick(&view, Qt::Key_Right);
+    ASSERT_EQ(told(QAccessible::StateChanged).size(), 1u);
+    EXPECT_EQ(told(QAccessible::StateChanged)[0].text, QStringLiteral("甲矿区"));
+    EXPECT_TRUE(told(QAccessible::StateChanged)[0].state.expanded);
+    const auto changes = told(QAccessible::TableModelChanged);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].firstRow, 3);
+    EXPECT_EQ(changes[0].lastRow, 4);
+    EXPECT_TRUE(list->child(2)->state().expanded);
+    EXPECT_EQ(rowTexts(), (QStringList{"1110101232001", "1130102242001", "甲矿区", "1130102242002", "1130104202005",
+                                       "1130104202006", "..."}));
+    QTest::keyClick(&view, Qt::Key_Down);
+    EXPECT_EQ(told(QAccessible::Focus).back().text, QStringLiteral("1130102242002"));
+    EXPECT_EQ(told(QAccessible::Focus).back().child, 3);
+
+    // Typing finds a row and the reader hears it as for an arrow key.
+    reader.clear();
+    QTest::keyClick(&view, '.');
+    ASSERT_FALSE(told(QAccessible::Focus).empty());
+    EXPECT_EQ(told(QAccessible::Focus).back().text, QStringLiteral("..."));
+    EXPECT_EQ(told(QAccessible::Focus).back().child, 6);
+
+    // The reader's own actions: a press is the clerk's click, a toggle closes the area.
+    QAccessibleInterface* first = list->child(0);
+    ASSERT_NE(first->actionInterface(), nullptr);
+    EXPECT_EQ(first->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(m.tree().selected(), 1);
+    list->child(2)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(view.isExpanded(m.indexOf(3)));
+    EXPECT_EQ(list->childCount(), 5);
+
+    // A new fill renumbers the nodes: the rows the reader held go, the new ones read the new texts.
+    const QAccessible::Id held = QAccessible::uniqueId(list->child(1));
+    {
+        NavTreeModel::Fill fill(m);
+        fill.tree().clear();
+        fill.tree().add(0, "1410102242001", "1410102242001", "1410102242001");
+    }
+    EXPECT_EQ(rowTexts(), QStringList{"1410102242001"});
+    EXPECT_EQ(list->child(1), nullptr);
+    EXPECT_EQ(QAccessible::accessibleInterface(held), nullptr) << "a row of the old fill is gone for the reader";
 }
 
 // The view paints its rows itself: each row's text where the row is, and the selected row in the

@@ -1,4 +1,6 @@
 #include "editor_fixture.h"
+#include "program.h"
+#include "screen_reader.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -256,6 +258,73 @@ TEST_F(NavigationPanelTest, UnsavedChangesAreAskedForBeforeTheyAreReplaced)
     dialogs->expectBox(question, title, style, ui::vbNo);
     clickListNode("1130104202005");
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("005"));
+    EXPECT_TRUE(dialogs->allAnswered());
+}
+
+// Digits typed one at a time into the focused list find a registration by the start of its number
+// and load it as an arrow key does: asking first when the pages hold changes. A screen reader sees
+// the list's registrations and hears the one reached.
+TEST_F(NavigationPanelTest, TypingInTheListLoadsTheRegistrationItFindsAndAsksFirst)
+{
+    editor_testing::ScreenReader reader;
+    QDateTime now(QDate(2026, 5, 1), QTime(9, 0));
+    program::SetNow(now);
+    const auto pause = [&] {
+        now = now.addMSecs(QApplication::keyboardInputInterval() + 1);
+        program::SetNow(now);
+    };
+    const auto type = [&](const char* keys) {
+        for (const char* k = keys; *k; ++k) {
+            QWidget* target = QApplication::focusWidget();
+            ASSERT_EQ(target, tab->TvmDataList) << "the keys go to the list";
+            QTest::keyClick(target, *k);
+            QCoreApplication::processEvents();
+        }
+    };
+    activate();
+    show("1110101232001");
+    type("1130104");
+    EXPECT_EQ(myvbs::vars.CurrentRegNumber, QStringLiteral("1130104202005"));
+    EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("005"));
+    EXPECT_EQ(selectedText(list()), QStringLiteral("1130104202005"));
+    EXPECT_FALSE(pagesLocked());
+    EXPECT_FALSE(saveEnabled());
+
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(tab->TvmDataList);
+    ASSERT_NE(rows, nullptr);
+    QStringList heardRows;
+    for (int i = 0; i < rows->childCount(); ++i)
+        heardRows << rows->child(i)->text(QAccessible::Name);
+    EXPECT_EQ(heardRows, (QStringList{"1110101232001", "1130102242001", "1130102242002", "1130104202005", "..."}));
+    QString focused;
+    for (const auto& h : reader.heard())
+        if (h.type == QAccessible::Focus && h.child >= 0)
+            focused = h.text;
+    EXPECT_EQ(focused, QStringLiteral("1130104202005")) << "the reader heard the registration reached";
+    EXPECT_TRUE(rows->focusChild() && rows->focusChild()->state().selected);
+
+    // With changes on the pages, the next key asks before it moves: Cancel keeps everything.
+    const QString question = QString::fromUtf8(kQuestion);
+    const int style = ui::vbYesNoCancel | ui::vbQuestion;
+    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+    ASSERT_TRUE(saveEnabled());
+    pause();
+    dialogs->expectBox(question, QStringLiteral("提示"), style, ui::vbCancel);
+    type("1"); // after the last registration: "..." does not match, the search wraps to the first
+    EXPECT_EQ(myvbs::vars.CurrentRegNumber, QStringLiteral("1130104202005"));
+    EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改过"));
+    EXPECT_EQ(selectedText(list()), QStringLiteral("1130104202005"));
+    // No: the changes go and the registration found loads.
+    pause();
+    dialogs->expectBox(question, QStringLiteral("提示"), style, ui::vbNo);
+    type("1");
+    EXPECT_EQ(myvbs::vars.CurrentRegNumber, QStringLiteral("1110101232001"));
+    EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("001"));
+    // Text that begins no number moves nothing and asks nothing.
+    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+    pause();
+    type("5");
+    EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改过"));
     EXPECT_TRUE(dialogs->allAnswered());
 }
 
