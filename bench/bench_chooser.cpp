@@ -20,7 +20,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <malloc.h>
 
 namespace {
 
@@ -65,7 +64,7 @@ void EveryNumberChosen(benchmark::State& state)
         QCoreApplication::processEvents();
         close += Ms(t);
     }
-    malloc_trim(0);
+    // As the program would find it: nothing handed back by force.
     afterClose = bench::RssMb();
     const auto n = static_cast<double>(state.iterations());
     state.counters["open_ms"] = open / n;

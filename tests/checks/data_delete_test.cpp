@@ -8,6 +8,7 @@
 #include "program_state.h"
 #include "registration_delete.h"
 #include "test_support.h"
+#include "view_rows.h"
 
 #include <QListView>
 #include <QTest>

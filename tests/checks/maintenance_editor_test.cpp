@@ -4,6 +4,7 @@
 
 #include "data_delete.h"
 #include "number_chooser.h"
+#include "view_rows.h"
 
 #include <QListView>
 #include <QPushButton>

@@ -2,6 +2,7 @@
 #include "exchange_file.h"
 #include "exchange_fixture.h"
 #include "number_chooser.h"
+#include "view_rows.h"
 #include "program.h"
 #include "registration_db.h"
 

@@ -2,6 +2,7 @@
 #include "exchange_fixture.h"
 #include "fake_editor.h"
 #include "number_chooser.h"
+#include "view_rows.h"
 #include "registration_db.h"
 #include "db_copy.h"
 #include "run_pulse.h"

@@ -1,6 +1,7 @@
 #include "number_chooser.h"
 
 #include "test_support.h"
+#include "view_rows.h"
 
 #include <QItemSelectionModel>
 #include <QListView>

@@ -13,6 +13,7 @@
 #include "program.h"
 #include "program_state.h"
 #include "test_support.h"
+#include "view_rows.h"
 #include "window_handles.h"
 
 #include <QApplication>

@@ -10,6 +10,7 @@
 #include "program.h"
 #include "program_state.h"
 #include "test_support.h"
+#include "view_rows.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,9 +4,7 @@
 #include "program.h"
 #include "program_state.h"
 
-#include <QAbstractItemView>
 #include <QFile>
-#include <QItemSelectionModel>
 
 namespace testing_support {
 
@@ -193,29 +191,6 @@ void LeaveHotJournal(const QString& source, const QString& target, const QString
         EXPECT_TRUE(QFile::copy(source + suffix, target + suffix)) << (source + suffix).toStdString();
     }
     conn->execute(QStringLiteral("ROLLBACK"));
-}
-
-QStringList RowTexts(const QAbstractItemView* view)
-{
-    QStringList out;
-    const QAbstractItemModel* m = view->model();
-    for (int r = 0; r < m->rowCount(); ++r)
-        out << m->index(r, 0).data().toString();
-    return out;
-}
-
-void SelectRow(QAbstractItemView* view, int row)
-{
-    view->selectionModel()->select(view->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-}
-
-int RowOf(const QAbstractItemView* view, const QString& text)
-{
-    const QAbstractItemModel* m = view->model();
-    for (int r = 0; r < m->rowCount(); ++r)
-        if (m->index(r, 0).data().toString() == text)
-            return r;
-    return -1;
 }
 
 } // namespace testing_support

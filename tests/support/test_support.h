@@ -3,14 +3,11 @@
 #include "ui_service.h"
 
 #include <QString>
-#include <QStringList>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <deque>
 #include <gtest/gtest.h>
 #include <vector>
-
-class QAbstractItemView;
 
 namespace db {
 class Connection;
@@ -100,11 +97,5 @@ QString DumpRegistrationTables(db::Connection& conn);
 // Leaves at `target` the database `source` as a crash in the middle of `writeSql` would: the file
 // and its journal of the unfinished write. `source` itself is unchanged.
 void LeaveHotJournal(const QString& source, const QString& target, const QString& writeSql);
-
-// A list view's rows as a clerk reads them, and a row added to its selection (as a Ctrl+click does).
-QStringList RowTexts(const QAbstractItemView* view);
-void SelectRow(QAbstractItemView* view, int row);
-// The first row showing `text`, -1 when none does.
-int RowOf(const QAbstractItemView* view, const QString& text);
 
 } // namespace testing_support
