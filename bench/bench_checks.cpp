@@ -2,6 +2,7 @@
 // read the same rows.
 #include "bench_common.h"
 #include "datacheck_engine.h"
+#include "findings_model.h"
 #include "db.h"
 #include "field_check.h"
 #include "program.h"
@@ -267,6 +268,38 @@ void BM_DataCheckEngine(benchmark::State& state)
     state.counters["peak_rss_MB"] = bench::PeakRssMb();
 }
 
+// The engine as the component's window runs it: every finding kept in the findings model the view
+// shows, the view told of the new rows after each query. held_MB is the resident memory the kept
+// findings add to what the process had before.
+void BM_DataCheckFindingsKept(benchmark::State& state)
+{
+    const QByteArray path = bench::BenchDbPath().toUtf8();
+    bench::ResetPeakRss();
+    const double before = bench::RssMb();
+    double held = 0;
+    int count = 0;
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        datacheck::FindingsModel model;
+        try {
+            datacheck::RunChecks(
+                db, {true, true, true, true}, QStringLiteral("00"), [&model](const datacheck::Finding& f) { model.add(f); },
+                [&model](int, int) { model.flush(); });
+        } catch (const std::exception& e) {
+            sqlite3_close(db);
+            state.SkipWithError(e.what());
+            break;
+        }
+        sqlite3_close(db);
+        count = model.rowCount();
+        held = bench::RssMb() - before;
+    }
+    state.counters["findings"] = count;
+    state.counters["held_MB"] = held;
+    state.counters["peak_rss_MB"] = bench::PeakRssMb();
+}
+
 // The same queries stepped bare, their two columns read as text.
 void BM_BareDataCheckQueries(benchmark::State& state)
 {
@@ -291,6 +324,7 @@ void BM_BareDataCheckQueries(benchmark::State& state)
 }
 
 BENCHMARK(BM_DataCheckEngine)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DataCheckFindingsKept)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareDataCheckQueries)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK(BM_SqlCheckCopy)->Unit(benchmark::kMillisecond)->Iterations(2);

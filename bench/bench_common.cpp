@@ -140,15 +140,22 @@ const QString& BenchDbPath()
     return path;
 }
 
-double PeakRssMb()
+namespace {
+// A line "Name:   n kB" of /proc/self/status, in MB.
+double StatusMb(const char* name)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
+    const std::string prefix = std::string(name) + ':';
     while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+        if (line.rfind(prefix, 0) == 0)
+            return std::strtod(line.c_str() + prefix.size(), nullptr) / 1024.0;
     return 0;
 }
+} // namespace
+
+double PeakRssMb() { return StatusMb("VmHWM"); }
+double RssMb() { return StatusMb("VmRSS"); }
 
 void ResetPeakRss()
 {

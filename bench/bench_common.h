@@ -41,6 +41,8 @@ const QString& BenchDbPath();
 // and not the generator's.
 double PeakRssMb();
 void ResetPeakRss();
+// The process's resident memory now, in MB.
+double RssMb();
 
 // Installed while it lives: no box is shown, each one is answered Cancel or left empty, and the
 // last one is kept in `shown`, so a run can fail when one appears.

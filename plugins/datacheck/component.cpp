@@ -2,6 +2,7 @@
 // one tells the program which registration to show.
 #include "datacheck_api.h"
 #include "datacheck_engine.h"
+#include "findings_model.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,7 +17,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 #include <array>
 #include <cstring>
@@ -84,10 +85,12 @@ public:
         bar_ = new QProgressBar(this);
         bar_->setObjectName(QStringLiteral("Progress"));
         layout->addWidget(bar_);
-        table_ = new QTableWidget(0, 5, this);
+        // A view over the findings kept once each: rows are made only for the lines on screen.
+        findings_ = new datacheck::FindingsModel(this);
+        table_ = new QTableView(this);
         table_->setObjectName(QStringLiteral("Findings"));
-        table_->setHorizontalHeaderLabels({QStringLiteral("登记号"), QStringLiteral("矿区编号"), QStringLiteral("表"),
-                                           QStringLiteral("字段"), QStringLiteral("问题")});
+        table_->setModel(findings_);
+        table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         table_->setSelectionBehavior(QAbstractItemView::SelectRows);
         table_->setSelectionMode(QAbstractItemView::SingleSelection);
         table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -110,7 +113,7 @@ public:
         connect(stop_, &QPushButton::clicked, this, [this] { stopRequested_ = true; });
         layout->addLayout(buttons);
         connect(locate, &QPushButton::clicked, this, [this] { locateCurrent(); });
-        connect(table_, &QTableWidget::cellDoubleClicked, this, [this](int, int) { locateCurrent(); });
+        connect(table_, &QTableView::doubleClicked, this, [this] { locateCurrent(); });
         connect(close, &QPushButton::clicked, this, &QDialog::accept);
         resize(760, 480);
     }
@@ -130,6 +133,7 @@ public:
         sqlite3_progress_handler(db, 1000, &CheckWindow::beat, this);
         const auto finish = [&] {
             sqlite3_progress_handler(db, 0, nullptr, nullptr);
+            findings_->flush();
             running_ = false;
             stop_->hide();
             locate_->setEnabled(true);
@@ -139,14 +143,9 @@ public:
         try {
             datacheck::RunChecks(
                 db, on, prefix,
-                [this](const datacheck::Finding& f) {
-                    const int row = table_->rowCount();
-                    table_->insertRow(row);
-                    const QString cells[] = {f.djh, f.kqbh, f.table, f.column, f.message};
-                    for (int i = 0; i < 5; ++i)
-                        table_->setItem(row, i, new QTableWidgetItem(cells[i]));
-                },
+                [this](const datacheck::Finding& f) { findings_->add(f); },
                 [this](int done, int) {
+                    findings_->flush();
                     bar_->setValue(done);
                     if (stopRequested_)
                         throw std::runtime_error("stopped");
@@ -178,23 +177,22 @@ private:
     {
         const int row = queuedRow_;
         queuedRow_ = -1;
-        if (row < 0 || row >= table_->rowCount())
+        if (row < 0 || row >= findings_->rowCount())
             return;
-        table_->setCurrentCell(row, 0);
+        table_->setCurrentIndex(findings_->index(row, 0));
         locateCurrent();
     }
 
     void locateCurrent()
     {
-        const int row = table_->currentRow();
+        const int row = table_->currentIndex().row();
         if (row < 0)
             return;
         if (running_) {
             queuedRow_ = row;
             return;
         }
-        datacheck::Finding f{table_->item(row, 0)->text(), table_->item(row, 1)->text(), table_->item(row, 2)->text(),
-                             table_->item(row, 3)->text(), table_->item(row, 4)->text()};
+        const datacheck::Finding f = findings_->findings().at(row);
         if (!datacheck::WriteCheckInfoXml(folder_, year_, f)) {
             QMessageBox::warning(this, windowTitle(), QStringLiteral("无法写入checkinfodjk.xml"));
             return;
@@ -207,6 +205,8 @@ private:
     {
         auto* w = static_cast<CheckWindow*>(self);
         if (w->sinceBeat_.elapsed() >= 30) {
+            // The rows found so far are shown while the check goes on.
+            w->findings_->flush();
             QCoreApplication::processEvents();
             w->sinceBeat_.restart();
         }
@@ -235,7 +235,8 @@ private:
     int32_t handle_;
     int year_;
     QProgressBar* bar_;
-    QTableWidget* table_;
+    QTableView* table_;
+    datacheck::FindingsModel* findings_;
 };
 
 int32_t CheckData(QlDataCheck* self, int32_t, int32_t, const char*, const char* connectionText, const char*,

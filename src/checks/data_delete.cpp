@@ -81,8 +81,7 @@ void DataDelete::CommandOut_Click() { close(); }
 
 void DataDelete::CommandDelete_Click()
 {
-    const QStringList chosen = Chooser->model().chosen();
-    if (chosen.isEmpty()) {
+    if (Chooser->model().chosenCount() == 0) {
         ui::MsgBox(QStringLiteral("请选择删除的登记号！"), ui::vbOKOnly | ui::vbInformation, kTitle);
         return;
     }
@@ -92,6 +91,7 @@ void DataDelete::CommandDelete_Click()
     // deleted registration or old pages.
     if (!maintenance::SettleOpenEditor())
         return;
+    const QStringList chosen = Chooser->model().chosen();
     if (chosen.size() >= 2) {
         PBar->setRange(0, data_delete::DeleteSteps(static_cast<int>(chosen.size())));
         PBar->setValue(0);

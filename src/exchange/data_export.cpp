@@ -144,7 +144,7 @@ void DataExport::done(int result)
 
 void DataExport::LoadExportDjhList()
 {
-    Chooser->load({});
+    Chooser->load(exchange::NumberList());
     Chooser->load(exchange::ListedRegistrationNumbers(MAINBAS::SharedConnection()));
 }
 
@@ -165,7 +165,7 @@ void DataExport::ExportSelected(db::Connection& work)
     const auto& model = Chooser->model();
     // One number of several is too short to show a bar for.
     exchange::Progress progress;
-    if (model.everyNumberChosen() || model.chosen().size() >= 2)
+    if (model.everyNumberChosen() || model.chosenCount() >= 2)
         progress = [this](int64_t done, int64_t total) { exchange::ShowCopyProgress(PBar, done, total); };
     std::optional<exchange::ChosenNumbers> numbers;
     if (!model.everyNumberChosen())
@@ -195,7 +195,7 @@ void DataExport::Command2_Click(int index)
         Text1->setFocus();
         return;
     }
-    if (Chooser->model().chosen().isEmpty()) {
+    if (Chooser->model().chosenCount() == 0) {
         tell(QStringLiteral("请先指定导出数据登记号！"), ui::vbInformation);
         return;
     }

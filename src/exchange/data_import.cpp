@@ -137,7 +137,7 @@ void DataImport::Check1_Click()
         if (!ImportFileConn) {
             const QString path = Text1->text().trimmed();
             if (!path.isEmpty() && !(exchange::CheckImportPath(path) && exchange::ReopenImportFile(path, ImportFileConn))) {
-                Chooser->load({});
+                Chooser->load(exchange::NumberList());
                 return;
             }
         }
@@ -150,24 +150,21 @@ void DataImport::LoadDjhListAll() { loadList(true); }
 
 void DataImport::loadList(bool all)
 {
-    Chooser->load({});
+    Chooser->load(exchange::NumberList());
     listedAll_.reset();
     if (!ImportFileConn)
         return;
-    QStringList numbers;
     db::Statement st = ImportFileConn->prepare(
         all ? QStringLiteral("SELECT \"登记号\" FROM \"登记\" ORDER BY \"登记号\"")
             : QStringLiteral("SELECT \"登记号\" FROM \"登记\" WHERE substr(\"登记号\",1,1)='1' ORDER BY \"登记号\""));
-    while (st.next())
-        numbers << st.value(0).toText();
-    Chooser->load(numbers);
+    Chooser->load(exchange::ReadNumbers(st));
     listedAll_ = all;
 }
 
 int DataImport::BuildDjhFilter()
 {
     const auto& model = Chooser->model();
-    if (model.chosen().isEmpty())
+    if (model.chosenCount() == 0)
         return 0;
     condition_.reset();
     // The short condition stands for the listed numbers only when it is the query that listed them.

@@ -127,7 +127,7 @@ void DataXmlExport::Command2_Click(int index)
         Text1->setFocus();
         return;
     }
-    if (Chooser->model().chosen().isEmpty()) {
+    if (Chooser->model().chosenCount() == 0) {
         Tell(QStringLiteral("请先指定导出数据登记号！"));
         return;
     }
@@ -140,7 +140,7 @@ void DataXmlExport::ExportXml()
 {
     ui::WaitPointer wait;
     try {
-        const bool ok = XMLTools::ExportToXml(Text1->text(), Chooser->model().chosen().first());
+        const bool ok = XMLTools::ExportToXml(Text1->text(), Chooser->model().chosenAt(0));
         wait.restore();
         Tell(ok ? QStringLiteral("导出成功！") : QStringLiteral("导出失败！"));
     } catch (const std::exception& e) {

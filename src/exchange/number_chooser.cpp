@@ -9,120 +9,13 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QLabel>
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <optional>
 
 namespace exchange {
-
-void RegistrationNumberChooserModel::load(const QStringList& numbers)
-{
-    available_ = numbers;
-    chosen_.clear();
-    chosenSet_.clear();
-    if (variant_ == ChooserVariant::Import) {
-        if (available_.isEmpty())
-            setAll(false);
-        else
-            enabled_[All] = true;
-    } else if (available_.isEmpty()) {
-        setAll(false);
-    }
-}
-
-void RegistrationNumberChooserModel::opened()
-{
-    if (variant_ == ChooserVariant::Export || variant_ == ChooserVariant::Delete) {
-        setAll(false);
-        enabled_[All] = !available_.isEmpty();
-    } else {
-        setAll(false);
-    }
-}
-
-void RegistrationNumberChooserModel::append(const QString& number)
-{
-    chosen_ << number;
-    chosenSet_.insert(number);
-}
-
-void RegistrationNumberChooserModel::command(int index, const std::vector<int>& selectedAvailable,
-                                             const std::vector<int>& selectedChosen)
-{
-    const bool xml = variant_ == ChooserVariant::XmlOne;
-    switch (index) {
-    case Add:
-        if (xml) {
-            if (chosen_.isEmpty() && !selectedAvailable.empty())
-                append(available_.at(selectedAvailable.front()));
-            return;
-        }
-        for (int row : selectedAvailable)
-            if (!chosenSet_.contains(available_.at(row)))
-                append(available_.at(row));
-        return;
-    case Remove: {
-        std::vector<int> rows = selectedChosen;
-        std::sort(rows.rbegin(), rows.rend());
-        for (int row : rows) {
-            chosenSet_.remove(chosen_.at(row));
-            chosen_.removeAt(row);
-        }
-        enabled_[Remove] = false;
-        if (!xml)
-            enabled_[None] = false;
-        return;
-    }
-    case All:
-        if (variant_ == ChooserVariant::Import) {
-            // Keeps what was chosen and its order; adds the others.
-            for (const QString& n : available_)
-                if (!chosenSet_.contains(n))
-                    append(n);
-            enabled_[Add] = false;
-            enabled_[All] = false;
-            return;
-        }
-        chosen_ = available_;
-        chosenSet_ = QSet<QString>(available_.begin(), available_.end());
-        enabled_[Add] = false;
-        enabled_[All] = false;
-        enabled_[None] = true;
-        return;
-    case None:
-        chosen_.clear();
-        chosenSet_.clear();
-        enabled_[Remove] = false;
-        enabled_[None] = false;
-        if (variant_ != ChooserVariant::Import)
-            enabled_[All] = true;
-        return;
-    default:
-        return;
-    }
-}
-
-void RegistrationNumberChooserModel::listClick(int list)
-{
-    setAll(false);
-    if (list == 0 && !available_.isEmpty()) {
-        enabled_[Add] = true;
-        if (variant_ != ChooserVariant::XmlOne)
-            enabled_[All] = true;
-    } else if (list == 1 && !chosen_.isEmpty()) {
-        enabled_[Remove] = true;
-        if (variant_ != ChooserVariant::XmlOne)
-            enabled_[None] = true;
-    }
-}
-
-void RegistrationNumberChooserModel::listDoubleClick(int list, const std::vector<int>& selectedAvailable,
-                                                     const std::vector<int>& selectedChosen)
-{
-    if (variant_ == ChooserVariant::Export || variant_ == ChooserVariant::Import)
-        command(list, selectedAvailable, selectedChosen);
-}
 
 // ---- widget
 
@@ -139,9 +32,13 @@ RegistrationNumberChooser::RegistrationNumberChooser(ChooserVariant variant, QWi
         Label[i] = new QLabel(labels[i], this);
         Label[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
         SetTwipsGeometry(Label[i], labelLeft[i], 240, 1545, 225);
-        List1[i] = new QListWidget(this);
+        List1[i] = new QListView(this);
         List1[i]->setObjectName(QStringLiteral("List1_%1").arg(i));
+        rows_[i] = new ChooserListModel(model_, i, List1[i]);
+        List1[i]->setModel(rows_[i]);
         List1[i]->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        List1[i]->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        // Every row as high as the first: the view lays out 300,000 numbers without asking each.
         List1[i]->setUniformItemSizes(true);
         SetTwipsGeometry(List1[i], listLeft[i], 510, 1635, 1815);
         ui::ShowItemsWhole(List1[i]);
@@ -149,11 +46,11 @@ RegistrationNumberChooser::RegistrationNumberChooser(ChooserVariant variant, QWi
         List1[i]->viewport()->installEventFilter(this);
         // Keyboard moves select as clicks do. The current row a list takes when it gets the focus
         // selects nothing and is no click: the commands stay as the opening left them.
-        connect(List1[i], &QListWidget::currentRowChanged, this, [this, i] {
+        connect(List1[i]->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this, i] {
             if (List1[i]->selectionModel()->hasSelection())
                 List1_Click(i);
         });
-        connect(List1[i], &QListWidget::itemDoubleClicked, this, [this, i] { List1_DblClick(i); });
+        connect(List1[i], &QListView::doubleClicked, this, [this, i] { List1_DblClick(i); });
     }
     const char* captions[] = {"→", "←", "全选", "全不选"};
     const int tops[] = {600, 1095, 1575, 2070};
@@ -182,35 +79,34 @@ bool RegistrationNumberChooser::eventFilter(QObject* watched, QEvent* event)
 
 std::vector<int> RegistrationNumberChooser::selectedRows(int list) const
 {
+    // From the selection's ranges: a selection of every row is one range, not a row object each.
     std::vector<int> rows;
-    for (const QModelIndex& ix : List1[list]->selectionModel()->selectedRows())
-        rows.push_back(ix.row());
+    for (const QItemSelectionRange& range : List1[list]->selectionModel()->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            rows.push_back(r);
     std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
 }
 
 void RegistrationNumberChooser::sync(bool lists)
 {
-    if (lists) {
-        for (int i = 0; i < 2; ++i) {
-            const QSignalBlocker block(List1[i]);
-            const QStringList& items = i == 0 ? model_.available() : model_.chosen();
-            List1[i]->clear();
-            List1[i]->addItems(items);
-        }
-    }
+    if (lists)
+        for (int i = 0; i < 2; ++i)
+            resetList(i);
     for (int i = 0; i < 4; ++i)
         Command1[i]->setEnabled(model_.enabled(i));
 }
 
-void RegistrationNumberChooser::load(const QStringList& numbers)
+void RegistrationNumberChooser::resetList(int list)
 {
-    model_.load(numbers);
-    {
-        const QSignalBlocker block(List1[0]);
-        List1[0]->clear();
-        List1[0]->addItems(numbers);
-    }
+    const QSignalBlocker block(List1[list]->selectionModel());
+    rows_[list]->reset();
+}
+
+void RegistrationNumberChooser::load(NumberList numbers)
+{
+    model_.load(std::move(numbers));
     sync();
 }
 
@@ -226,15 +122,13 @@ void RegistrationNumberChooser::Command1_Click(int index)
     std::optional<ui::WaitPointer> wait;
     if (hourglass)
         wait.emplace();
-    const int before = model_.chosen().size();
     model_.command(index, selectedRows(0), selectedRows(1));
-    const QSignalBlocker block(List1[1]);
-    if (index == RegistrationNumberChooserModel::Add && model_.chosen().size() > before) {
-        // Appends only what is new, so adding a few numbers to a long list stays quick.
-        List1[1]->addItems(model_.chosen().mid(before));
-    } else if (index != RegistrationNumberChooserModel::Add) {
-        List1[1]->clear();
-        List1[1]->addItems(model_.chosen());
+    if (index == RegistrationNumberChooserModel::Add) {
+        // Appends only what is new: the chosen list keeps its selection, as it did.
+        const QSignalBlocker block(List1[1]->selectionModel());
+        rows_[1]->appended();
+    } else {
+        resetList(1);
     }
     sync(false);
 }
@@ -248,11 +142,7 @@ void RegistrationNumberChooser::List1_Click(int index)
 void RegistrationNumberChooser::List1_DblClick(int index)
 {
     model_.listDoubleClick(index, selectedRows(0), selectedRows(1));
-    {
-        const QSignalBlocker block(List1[1]);
-        List1[1]->clear();
-        List1[1]->addItems(model_.chosen());
-    }
+    resetList(1);
     sync(false);
 }
 

@@ -8,8 +8,9 @@
 #include "program_state.h"
 #include "registration_delete.h"
 #include "test_support.h"
+#include "view_rows.h"
 
-#include <QListWidget>
+#include <QListView>
 #include <QTest>
 #include <QProgressBar>
 #include <QPushButton>
@@ -52,16 +53,13 @@ protected:
         auto* c = d.chooser();
         for (int r : rows) {
             c->List1[0]->clearSelection();
-            c->List1[0]->item(r)->setSelected(true);
+            testing_support::SelectRow(c->List1[0], r);
             c->Command1_Click(0);
         }
     }
     static QStringList listed(DataDelete& d, int list)
     {
-        QStringList out;
-        for (int i = 0; i < d.chooser()->List1[static_cast<size_t>(list)]->count(); ++i)
-            out << d.chooser()->List1[static_cast<size_t>(list)]->item(i)->text();
-        return out;
+        return testing_support::RowTexts(d.chooser()->List1[static_cast<size_t>(list)]);
     }
     static void remove(DataDelete& d) { d.findChild<QPushButton*>(QStringLiteral("CommandDelete"))->click(); }
     int64_t rows(const char* number)

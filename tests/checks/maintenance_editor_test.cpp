@@ -4,8 +4,9 @@
 
 #include "data_delete.h"
 #include "number_chooser.h"
+#include "view_rows.h"
 
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -58,10 +59,10 @@ TEST_F(MaintenanceEditorTest, ADeletedRegistrationLeavesThePagesAndAStayingOneIs
         clickListNode(shown);
         ASSERT_EQ(myvbs::vars.CurrentRegNumber, shown) << c.name;
         DataDelete dlg;
-        QListWidget* available = dlg.chooser()->List1[0];
-        const auto items = available->findItems(QString::fromUtf8(c.deleted), Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1) << c.name;
-        items.front()->setSelected(true);
+        QListView* available = dlg.chooser()->List1[0];
+        const int row = testing_support::RowOf(available, QString::fromUtf8(c.deleted));
+        ASSERT_GE(row, 0) << c.name;
+        testing_support::SelectRow(available, row);
         dlg.chooser()->Command1_Click(0);
         if (c.answer) {
             editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));

@@ -2,6 +2,7 @@
 #include "exchange_file.h"
 #include "exchange_fixture.h"
 #include "number_chooser.h"
+#include "view_rows.h"
 #include "program.h"
 #include "registration_db.h"
 
@@ -9,7 +10,7 @@
 #include <QEvent>
 #include <QProgressBar>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -54,7 +55,7 @@ protected:
     {
         for (int r : rows) {
             dlg->Chooser->List1[0]->clearSelection();
-            dlg->Chooser->List1[0]->item(r)->setSelected(true);
+            testing_support::SelectRow(dlg->Chooser->List1[0], r);
             dlg->Chooser->Command1_Click(0);
         }
     }
@@ -74,7 +75,7 @@ protected:
 
 TEST_F(DataExportTest, EveryNumberTakesTheWholeTablesOrderedByNumber)
 {
-    EXPECT_EQ(dlg->Chooser->model().available(),
+    EXPECT_EQ(dlg->Chooser->model().available().toStringList(),
               QStringList({"1110000001001", "1110000001002", "1120000001001"}));
     dlg->Chooser->Command1_Click(2);
     exportExpectingDone();

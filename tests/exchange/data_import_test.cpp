@@ -2,6 +2,7 @@
 #include "exchange_fixture.h"
 #include "fake_editor.h"
 #include "number_chooser.h"
+#include "view_rows.h"
 #include "registration_db.h"
 #include "db_copy.h"
 #include "run_pulse.h"
@@ -9,7 +10,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <gtest/gtest.h>
 #include <iostream>
 
@@ -54,7 +55,7 @@ protected:
     {
         for (int r : rows) {
             dlg->Chooser->List1[0]->clearSelection();
-            dlg->Chooser->List1[0]->item(r)->setSelected(true);
+            testing_support::SelectRow(dlg->Chooser->List1[0], r);
             dlg->Chooser->Command1_Click(0);
         }
     }
@@ -80,12 +81,12 @@ TEST_F(DataImportTest, ListsWithAndWithoutEveryKind)
     EXPECT_FALSE(dlg->Check1->isEnabled());
     adopt();
     EXPECT_TRUE(dlg->Check1->isEnabled());
-    EXPECT_EQ(dlg->Chooser->model().available(), QStringList({"1110000001001"}));
+    EXPECT_EQ(dlg->Chooser->model().available().toStringList(), QStringList({"1110000001001"}));
     EXPECT_TRUE(dlg->Chooser->model().enabled(2));
     chooseAll();
     dlg->Check1->setChecked(true);
     dlg->Check1_Click();
-    EXPECT_EQ(dlg->Chooser->model().available(), QStringList({"1110000001001", "2110000001001"}));
+    EXPECT_EQ(dlg->Chooser->model().available().toStringList(), QStringList({"1110000001001", "2110000001001"}));
     EXPECT_TRUE(dlg->Chooser->model().chosen().isEmpty());
     // A refused file leaves the adopted one in force.
     writeFile(QStringLiteral("junk.mdb"), "junk");
@@ -241,7 +242,7 @@ TEST_F(DataImportTest, TogglingAfterAnImportListsTheReopenedFile)
     dlg->Check1->setChecked(true);
     dlg->Check1_Click();
     EXPECT_NE(dlg->ImportFileConn, nullptr);
-    EXPECT_EQ(dlg->Chooser->model().available(), QStringList({"1110000001001", "2110000001001"}));
+    EXPECT_EQ(dlg->Chooser->model().available().toStringList(), QStringList({"1110000001001", "2110000001001"}));
     EXPECT_TRUE(dlg->Chooser->model().chosen().isEmpty());
     choose({1});
     EXPECT_EQ(dlg->Chooser->model().chosen(), QStringList({"2110000001001"}));
@@ -250,7 +251,7 @@ TEST_F(DataImportTest, TogglingAfterAnImportListsTheReopenedFile)
     // Unticked again after that import: the "1…" numbers of the file once more.
     dlg->Check1->setChecked(false);
     dlg->Check1_Click();
-    EXPECT_EQ(dlg->Chooser->model().available(), QStringList({"1110000001001"}));
+    EXPECT_EQ(dlg->Chooser->model().available().toStringList(), QStringList({"1110000001001"}));
 }
 
 TEST_F(DataImportTest, TheDateRuleHoldsOverAColumnOfAnotherKind)

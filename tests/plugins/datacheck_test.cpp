@@ -1,6 +1,7 @@
 // The data-check component and its link: the commands, the report file, message 602 and the checks.
 #include "data_check_component.h"
 #include "datacheck_engine.h"
+#include "findings_model.h"
 #include "mod_mcd.h"
 
 #include "db.h"
@@ -12,6 +13,7 @@
 #include "program.h"
 #include "program_state.h"
 #include "test_support.h"
+#include "view_rows.h"
 #include "window_handles.h"
 
 #include <QApplication>
@@ -20,7 +22,8 @@
 #include <QFile>
 #include <QLibrary>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QSignalSpy>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -458,6 +461,47 @@ TEST_F(DataCheckEngineTest, EachRuleTripsOnOneRowAndJustPassesOnTheOther)
     }
 }
 
+// The findings window's rows: each finding once, in the order found, with the table, column and
+// message of its own query also when queries alternate; the view hears of new rows in batches.
+TEST(DataCheckFindings, RowsAreTheFindingsInOrderEachWithItsOwnQuery)
+{
+    using datacheck::Finding;
+    const Finding found[] = {
+        {"1001", "110000001", "查明", "矿区编号", "必填项为空"},
+        {"1002", "", "登记", "填表人", "必填项为空"},
+        {"1003", "110000003", "查明", "矿区编号", "必填项为空"},
+        {"1004", "110000004", "质量", "品位", "数值超出范围"},
+        {"1001", "110000001", "查明", "矿区编号", "必填项为空"},
+    };
+    datacheck::FindingsModel model;
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    for (int i = 0; i < 3; ++i)
+        model.add(found[i]);
+    EXPECT_EQ(model.rowCount(), 0) << "not told before the batch ends";
+    model.flush();
+    for (int i = 3; i < 5; ++i)
+        model.add(found[i]);
+    model.flush();
+    model.flush();
+    EXPECT_EQ(inserted.count(), 2);
+    ASSERT_EQ(model.rowCount(), 5);
+    ASSERT_EQ(model.columnCount(), 5);
+    for (int r = 0; r < 5; ++r) {
+        const Finding& f = found[r];
+        const QString cells[] = {f.djh, f.kqbh, f.table, f.column, f.message};
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(model.index(r, c).data().toString(), cells[c]) << r << "," << c;
+        const Finding back = model.findings().at(r);
+        EXPECT_EQ(back.djh, f.djh);
+        EXPECT_EQ(back.message, f.message);
+    }
+    EXPECT_TRUE(model.index(1, 1).data().toString().isEmpty());
+    QStringList headers;
+    for (int c = 0; c < 5; ++c)
+        headers << model.headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, QStringList({"登记号", "矿区编号", "表", "字段", "问题"}));
+}
+
 TEST_F(DataCheckEngineTest, TheProvincePrefixIsAValueNeverStatementText)
 {
     {
@@ -544,12 +588,10 @@ TEST_F(DataCheckLinkTest, RealComponentReportsAChosenFindingToTheMainWindow)
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->objectName() != QLatin1String("DataCheckWindow"))
                 continue;
-            auto* table = w->findChild<QTableWidget*>(QStringLiteral("Findings"));
-            for (int r = 0; r < table->rowCount(); ++r)
-                if (table->item(r, 0)->text() == QLatin1String("1001")) {
-                    table->setCurrentCell(r, 0);
-                    break;
-                }
+            auto* table = w->findChild<QTableView*>(QStringLiteral("Findings"));
+            const int r = testing_support::RowOf(table, QStringLiteral("1001"));
+            if (r >= 0)
+                table->setCurrentIndex(table->model()->index(r, 0));
             w->findChild<QPushButton*>(QStringLiteral("Locate"))->click();
             w->findChild<QPushButton*>(QStringLiteral("Close"))->click();
             drove = true;
@@ -593,10 +635,10 @@ TEST_F(DataCheckLinkTest, AFindingChosenDuringTheCheckIsReportedWhenTheCheckHold
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->objectName() != QLatin1String("DataCheckWindow") || !w->isVisible())
                 continue;
-            auto* table = w->findChild<QTableWidget*>(QStringLiteral("Findings"));
+            auto* table = w->findChild<QTableView*>(QStringLiteral("Findings"));
             auto* close = w->findChild<QPushButton*>(QStringLiteral("Close"));
-            if (!clickedWhileChecking && !close->isEnabled() && table->rowCount() > 0) {
-                const QRect cell = table->visualItemRect(table->item(0, 0));
+            if (!clickedWhileChecking && !close->isEnabled() && table->model()->rowCount() > 0) {
+                const QRect cell = table->visualRect(table->model()->index(0, 0));
                 QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
                 QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
                 clickedWhileChecking = true;

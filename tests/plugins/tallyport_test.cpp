@@ -10,12 +10,13 @@
 #include "program.h"
 #include "program_state.h"
 #include "test_support.h"
+#include "view_rows.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QXmlStreamReader>
@@ -462,7 +463,7 @@ protected:
         auto* c = d.chooser();
         c->List1[0]->clearSelection();
         for (int r : rows)
-            c->List1[0]->item(r)->setSelected(true);
+            testing_support::SelectRow(c->List1[0], r);
         c->Command1_Click(0);
     }
     static QStringList chosen(DataXmlExport& d) { return d.chooser()->model().chosen(); }

@@ -1,0 +1,123 @@
+// The registration-number chooser with every number of the generated database listed and chosen:
+// opening the export and deletion windows (the list query and the list filled and shown), "全选",
+// and the window closed again. Reports the time of each step and the process's memory: its peak
+// over the run (peak_rss_MB), what was resident before (rss_before_MB) and after the window closed
+// (rss_after_close_MB).
+#include "bench_common.h"
+#include "data_delete.h"
+#include "data_export.h"
+#include "db.h"
+#include "listed_numbers.h"
+#include "number_chooser.h"
+#include "program.h"
+#include "program_state.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace {
+
+exchange::RegistrationNumberChooser* ChooserOf(DataExport& w) { return w.Chooser; }
+exchange::RegistrationNumberChooser* ChooserOf(DataDelete& w) { return w.chooser(); }
+
+double Ms(const QElapsedTimer& t) { return static_cast<double>(t.nsecsElapsed()) / 1e6; }
+
+template <class Window>
+void EveryNumberChosen(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    program::SetFolder(dir.path());
+    QFile::copy(QStringLiteral(QL_BENCH_TEMPLATE), dir.filePath(QStringLiteral("djk.sys")));
+    const QFileInfo fi(bench::BenchDbPath());
+    myvbs::vars.reset();
+    MAINBAS::vars.reset();
+    myvbs::vars.SysConfig.DbFolder = fi.absolutePath();
+    myvbs::vars.SysConfig.DbFileName = fi.fileName();
+    MAINBAS::vars.AdoConn = db::Connection::Open(bench::BenchDbPath());
+    bench::QuietDialogs boxes;
+    double open = 0, all = 0, close = 0, before = 0, afterClose = 0;
+    int listed = 0;
+    QCoreApplication::processEvents();
+    bench::ResetPeakRss();
+    before = bench::RssMb();
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        auto window = std::make_unique<Window>();
+        window->show();
+        QCoreApplication::processEvents();
+        open += Ms(t);
+        t.restart();
+        ChooserOf(*window)->Command1_Click(2); // 全选
+        QCoreApplication::processEvents();
+        all += Ms(t);
+        const auto& model = ChooserOf(*window)->model();
+        listed = model.everyNumberChosen() ? static_cast<int>(model.available().size()) : 0;
+        t.restart();
+        window.reset();
+        QCoreApplication::processEvents();
+        close += Ms(t);
+    }
+    // As the program would find it: nothing handed back by force.
+    afterClose = bench::RssMb();
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["open_ms"] = open / n;
+    state.counters["choose_all_ms"] = all / n;
+    state.counters["close_ms"] = close / n;
+    state.counters["numbers_chosen"] = listed;
+    state.counters["rss_before_MB"] = before;
+    state.counters["peak_rss_MB"] = bench::PeakRssMb();
+    state.counters["rss_after_close_MB"] = afterClose;
+    MAINBAS::vars.reset();
+    program::SetFolder({});
+}
+
+void BM_ChooserExportEveryNumber(benchmark::State& state) { EveryNumberChosen<DataExport>(state); }
+void BM_ChooserDeleteEveryNumber(benchmark::State& state) { EveryNumberChosen<DataDelete>(state); }
+
+// The list query alone, as the windows read it, beside the bare statement stepped with its text read.
+void BM_ListedNumbersQuery(benchmark::State& state)
+{
+    auto conn = db::Connection::Open(bench::BenchDbPath(), db::Connection::Mode::ReadOnly);
+    int n = 0;
+    for (auto _ : state)
+        n = exchange::ListedRegistrationNumbers(*conn).size();
+    state.counters["numbers"] = n;
+}
+
+void BM_BareListedNumbersQuery(benchmark::State& state)
+{
+    auto conn = db::Connection::Open(bench::BenchDbPath(), db::Connection::Mode::ReadOnly);
+    size_t bytes = 0;
+    for (auto _ : state) {
+        db::Statement st = conn->prepare(
+            QStringLiteral(R"(SELECT "登记号" FROM "登记" WHERE substr("登记号", 1, 1) = '1' ORDER BY "登记号")"));
+        while (st.next())
+            bytes += static_cast<size_t>(st.utf8(0).size());
+    }
+    benchmark::DoNotOptimize(bytes);
+}
+
+BENCHMARK(BM_ListedNumbersQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_BareListedNumbersQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ChooserExportEveryNumber)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChooserDeleteEveryNumber)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!bench::InitWindowedBenchmarks(argc, argv))
+        return 1;
+    QApplication app(argc, argv);
+    bench::BenchDbPath();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
