@@ -6,6 +6,7 @@
 #include "program_state.h"
 #include "qt_dialogs.h"
 #include "region_delete.h"
+#include "region_dialogs.h"
 #include "region_exchange.h"
 #include "region_filter.h"
 #include "text_rules.h"
@@ -63,6 +64,7 @@ void DBDelete::buildControls()
     }
     SetTwipsGeometry(Text2[0], 240, 360, 1560, 330);
     SetTwipsGeometry(Text2[1], 2400, 360, 3120, 330);
+    exchange::LimitRegionCodeBox(Text2[0]);
     Text2[1]->setReadOnly(true);
     Command1 = new QPushButton(QStringLiteral("..."), frame);
     Command1->setObjectName(QStringLiteral("Command1"));

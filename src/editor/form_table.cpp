@@ -169,6 +169,14 @@ const ControlEntry* FindControl(const QString& array, int index)
     return s && s->array == array && s->index == (index < 0 ? -1 : index) ? s : nullptr;
 }
 
+int FormBoxLength(const QString& table, const QString& column)
+{
+    for (const ControlEntry& s : FormControls())
+        if (s.table == table && s.column == column && s.maxLength > 0)
+            return s.maxLength;
+    return 0;
+}
+
 const std::vector<const ControlEntry*>& ArrayMembers(const QString& array)
 {
     // Gathered once: a registration's load asks for them table by table.

@@ -75,6 +75,9 @@ const std::vector<ControlEntry>& FormControls();
 inline constexpr const char* kSketchMapFrameTag = "(362,3160)-(7843,5508)";
 // The member of an array, or null.
 const ControlEntry* FindControl(const QString& array, int index = -1);
+// The most characters the form's box of a table's column takes (0: no box with a limit). Other windows
+// whose boxes take a value of the same column take no more.
+int FormBoxLength(const QString& table, const QString& column);
 // Members of an array by index (Kn1Data: 25, Kn2Data: 93, Kn3Data: 39, Kn6Data: 9, Combo1: 4, Combo5: 6).
 const std::vector<const ControlEntry*>& ArrayMembers(const QString& array);
 

@@ -96,10 +96,7 @@ void FrmQuery::buildControls()
     // A condition never takes more than the form's box of its column: a longer one could match
     // nothing, and a very long one is refused by the database.
     const auto formLength = [](const char* table, const char* column) {
-        for (const editor::ControlEntry& s : editor::FormControls())
-            if (s.table == QString::fromUtf8(table) && s.column == QString::fromUtf8(column) && s.maxLength > 0)
-                return s.maxLength;
-        return 0;
+        return editor::FormBoxLength(QString::fromUtf8(table), QString::fromUtf8(column));
     };
     const Row rows[] = {
         {editor::kRegNumberBox, "登 记 号：", 240, 1560, 300, 2200, 13},

@@ -1,6 +1,7 @@
 #include "typing_limits.h"
 
 #include "form_widgets.h"
+#include "text_rules.h"
 #include "typed_keys.h"
 
 #include <QLineEdit>
@@ -21,13 +22,15 @@ namespace {
 // character is told with a beep, as the boxes that take digits only tell theirs.
 class TypingLimit final : public QValidator {
 public:
-    TypingLimit(QLineEdit* box, int maxLength) : QValidator(box), box_(box), max_(maxLength)
+    TypingLimit(QLineEdit* box, int maxLength, bool blanksAround)
+        : QValidator(box), box_(box), max_(maxLength), blanksAround_(blanksAround)
     {
-        connect(box, &QLineEdit::textChanged, this, [this](const QString& t) { committed_ = t.size(); });
+        connect(box, &QLineEdit::textChanged, this, [this](const QString& t) { committed_ = counted(t); });
     }
     State validate(QString& input, int&) const override
     {
-        if (input.size() <= max_ || input.size() <= committed_)
+        const qsizetype size = counted(input);
+        if (size <= max_ || size <= committed_)
             return Acceptable;
         // A text set from code (a load) is checked too, but with the box unmodified: nothing was typed.
         if (box_->isModified())
@@ -36,17 +39,20 @@ public:
     }
 
 private:
+    qsizetype counted(const QString& text) const { return blanksAround_ ? textrules::Trim(text).size() : text.size(); }
+
     const QLineEdit* box_;
     int max_;
+    bool blanksAround_;
     qsizetype committed_ = 0;
 };
 
 } // namespace
 
-void LimitTyping(QLineEdit* box, int maxLength)
+void LimitTyping(QLineEdit* box, int maxLength, bool blanksAround)
 {
     if (maxLength > 0)
-        box->setValidator(new TypingLimit(box, maxLength));
+        box->setValidator(new TypingLimit(box, maxLength, blanksAround));
 }
 
 void LimitTyping(QPlainTextEdit* box, int maxLength)

@@ -8,6 +8,7 @@
 #include "field_copy_rule.h"
 #include "exchange_file.h"
 #include "file_helpers.h"
+#include "form_table.h"
 #include "import_file_dialogs.h"
 #include "long_run.h"
 #include "number_import.h"
@@ -18,6 +19,7 @@
 #include "region_filter.h"
 #include "text_rules.h"
 #include "twips.h"
+#include "typing_limits.h"
 #include "ui_service.h"
 #include "whole_items.h"
 
@@ -113,6 +115,11 @@ void RegionTreeView::focusOutEvent(QFocusEvent* e)
     hide();
 }
 
+void LimitRegionCodeBox(QLineEdit* box)
+{
+    editor::LimitTyping(box, editor::FormBoxLength(QStringLiteral("查明"), QStringLiteral("行政区代码")), true);
+}
+
 bool RegionControls::allKinds() const { return Option1[1]->isChecked(); }
 
 void RegionControls::build(QWidget* dialog, QWidget* frame, int treeLeft, int treeTop)
@@ -123,6 +130,7 @@ void RegionControls::build(QWidget* dialog, QWidget* frame, int treeLeft, int tr
         Text2[i]->setObjectName(QStringLiteral("Text2_%1").arg(i));
         SetTwipsGeometry(Text2[i], 150, i == 0 ? 270 : 600, 1245, 270);
     }
+    LimitRegionCodeBox(Text2[0]);
     Command1 = AddButton(frame, QStringLiteral("..."), QStringLiteral("Command1"), 1410, 270, 465, 285);
     Command1->setFont(QFont(QStringLiteral("宋体"), 7));
     const char* captions[] = {"仅查明登记", "查明、占用、停办、压覆全部登记"};

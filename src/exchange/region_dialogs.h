@@ -34,6 +34,11 @@ private:
     std::map<QString, QTreeWidgetItem*> keys_;
 };
 
+// A region code box takes a code no longer than the form's box of 查明.行政区代码 (blanks around it
+// aside, as the code is read without them): typing stops at the code's last character and a longer
+// paste is not taken, so no refusal repeats a pasted page. A code set from the tree is left as it is.
+void LimitRegionCodeBox(QLineEdit* box);
+
 // The controls both region dialogs share: code and name boxes, the tree button, the kind options and the tree.
 struct RegionControls {
     std::array<QLineEdit*, 2> Text2{};

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 #include <SQLiteCpp/Backup.h>
@@ -29,8 +30,11 @@ const QString kSource = QStringLiteral("Database");
 const QString kProgramName = QStringLiteral("access-reader");
 constexpr qint64 kSizeStep = 32 * 1024 * 1024;
 constexpr int kStepMs = 30 * 1000;
-// What is kept of the reader's complaint: its first line is the reason.
+// What is kept of the reader's complaint.
 constexpr qsizetype kComplaintBytes = 4096;
+// libmdb complains first and the reader then says why in Chinese: after a complaint without Chinese,
+// the reader is given this long to tell its own reason before it is ended.
+constexpr int kReasonGraceMs = 2000;
 
 QString& programOverride()
 {
@@ -66,11 +70,23 @@ void keepWindowsPainted()
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-QString firstLine(const QByteArray& bytes)
+// The complaint's lines, without blank ones; a last line without its end counts once the reader has
+// ended.
+QStringList complaintLines(const QByteArray& bytes, bool whole)
 {
-    const qsizetype end = bytes.indexOf('\n');
-    return QString::fromUtf8(end < 0 ? bytes : bytes.left(end)).trimmed();
+    QStringList lines;
+    const QList<QByteArray> parts = bytes.split('\n');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i == parts.size() - 1 && !whole)
+            break;
+        const QString line = QString::fromUtf8(parts[i]).trimmed();
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines;
 }
+
+bool hasChineseLine(const QStringList& lines) { return std::any_of(lines.begin(), lines.end(), chinese); }
 
 } // namespace
 
@@ -127,15 +143,20 @@ db::ConnectionPtr LoadAccessFile(const QString& path)
     clock.start();
     QByteArray complaint;
     bool timedOut = false;
+    QElapsedTimer grace;
     while (reader.state() != QProcess::NotRunning) {
         if (reader.waitForFinished(25))
             break;
         if (complaint.size() < kComplaintBytes)
-            complaint += reader.readAllStandardError().left(kComplaintBytes);
+            complaint += reader.readAllStandardError().left(kComplaintBytes - complaint.size());
         else
             reader.readAllStandardError();
-        // Any complaint refuses the file: no need to let the reader go on.
-        if (complaint.contains('\n')) {
+        // Any complaint refuses the file: no need to let the reader go on once it has said why, or
+        // once it has had its time to say so after libmdb's complaint.
+        const QStringList lines = complaintLines(complaint, false);
+        if (!lines.isEmpty() && !grace.isValid())
+            grace.start();
+        if (hasChineseLine(lines) || complaint.size() >= kComplaintBytes || (grace.isValid() && grace.elapsed() > kReasonGraceMs)) {
             reader.kill();
             reader.waitForFinished(-1);
             break;
@@ -159,15 +180,20 @@ db::ConnectionPtr LoadAccessFile(const QString& path)
         }
     }
     if (complaint.size() < kComplaintBytes)
-        complaint += reader.readAllStandardError().left(kComplaintBytes);
+        complaint += reader.readAllStandardError().left(kComplaintBytes - complaint.size());
 
     if (timedOut)
         refuse(path, QStringLiteral("读取超过%1秒未完成").arg(limitMs / 1000.0));
-    const QString reason = firstLine(complaint);
-    if (!reason.isEmpty() && chinese(reason))
-        refuse(path, reason);
-    if (!reason.isEmpty())
-        refuse(path, QStringLiteral("文件结构已损坏"), reason);
+    // The reader's own reason, wherever it stands, is the one the clerk reads; libmdb's first line
+    // follows it.
+    const QStringList lines = complaintLines(complaint, true);
+    const auto reason = std::find_if(lines.begin(), lines.end(), chinese);
+    const auto library = std::find_if_not(lines.begin(), lines.end(), chinese);
+    const QString detail = library == lines.end() ? QString() : *library;
+    if (reason != lines.end())
+        refuse(path, *reason, detail);
+    if (!detail.isEmpty())
+        refuse(path, QStringLiteral("文件结构已损坏"), detail);
     if (reader.exitStatus() == QProcess::CrashExit)
         refuse(path, QStringLiteral("读取程序异常终止（信号%1）").arg(reader.exitCode()));
     if (reader.exitCode() != 0)

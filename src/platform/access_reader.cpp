@@ -1,5 +1,6 @@
 #include "access_reader.h"
 
+#include "access_structure.h"
 #include "errors.h"
 
 #include <QFile>
@@ -95,31 +96,6 @@ QString declaredType(MdbHandle* mdb, const MdbColumn* col)
         return QStringLiteral("TEXT(38)");
     default: // MDB_OLE, MDB_BINARY
         return QStringLiteral("LONGBINARY");
-    }
-}
-
-// The bytes a stored value of a fixed-size type takes in its row; 0 for the others.
-int fixedSize(int type)
-{
-    switch (type) {
-    case MDB_BYTE:
-        return 1;
-    case MDB_INT:
-        return 2;
-    case MDB_LONGINT:
-    case MDB_COMPLEX:
-    case MDB_FLOAT:
-        return 4;
-    case MDB_DOUBLE:
-    case MDB_DATETIME:
-    case MDB_MONEY:
-        return 8;
-    case MDB_REPID:
-        return 16;
-    case MDB_NUMERIC:
-        return 17;
-    default:
-        return 0;
     }
 }
 
@@ -351,8 +327,10 @@ struct Table {
 
 // A Jet 4 definition's column entries as stored (25 bytes each after the index entries, then the
 // names, each a length and UCS-2): every column's number among all the row's columns is its own and
-// within the most a row holds, and every name is whole, as libmdb read it. A definition longer than
-// its first page is left to the checks on what libmdb read.
+// within the most a row holds, every name is whole, as libmdb read it, and every entry's type agrees
+// with its flags and size as stored: libmdb leaves out a Yes/No column's stored size and the flag that
+// lets a text be stored compressed (the low bit of the entry's second flags byte). A definition
+// longer than its first page is left to the checks on what libmdb read.
 void checkColumnEntries(const File& file, const uchar* page, const Table& t, const std::set<QString>& names)
 {
     if (file.mdb->f->jet_version != MDB_VER_JET4)
@@ -360,7 +338,8 @@ void checkColumnEntries(const File& file, const uchar* page, const Table& t, con
     const auto word = [&](int at) { return mdb_get_int16(const_cast<uchar*>(page), at); };
     const qint64 realIndexes = static_cast<guint32>(mdb_get_int32(const_cast<uchar*>(page), 51));
     const qint64 n = static_cast<qint64>(t.cols.size());
-    qint64 at = 63 + 12 * realIndexes;
+    const qint64 firstEntry = 63 + 12 * realIndexes;
+    qint64 at = firstEntry;
     if (at + 25 * n > file.pageSize)
         return;
     std::set<int> numbers;
@@ -382,6 +361,14 @@ void checkColumnEntries(const File& file, const uchar* page, const Table& t, con
             name[c] = QChar(static_cast<char16_t>(word(static_cast<int>(at + 2 + 2 * c))));
         if (!soundName(name))
             refuse(QStringLiteral("表%1的第%2列的名称无法识别").arg(t.name).arg(i + 1));
+        const uchar* entry = page + firstEntry + 25 * i;
+        const int flags = entry[15];
+        const QString contradiction = ColumnContradiction(
+            {entry[0], word(static_cast<int>(firstEntry + 25 * i + 23)), (flags & 0x01) != 0, (flags & 0x04) != 0,
+             (flags & 0x40) != 0, (entry[16] & 0x01) != 0, MDB_VER_JET4},
+            t.name, name);
+        if (!contradiction.isEmpty())
+            refuse(contradiction);
         stored.insert(name.toCaseFolded());
         at += 2 + length;
     }
@@ -425,16 +412,12 @@ Table openTable(const File& file, MdbCatalogEntry* entry, const QString& name)
         if (!soundName(colName) || !names.insert(colName.toCaseFolded()).second)
             refuse(QStringLiteral("表%1的第%2列的名称%3无法识别或重复").arg(name).arg(i + 1).arg(shownName(colName)));
         const int type = col->col_type;
-        const bool known = (type >= MDB_BOOL && type <= MDB_MEMO) || type == MDB_REPID || type == MDB_NUMERIC ||
-                           (type == MDB_COMPLEX && !isJet3(mdb) && mdb->f->jet_version != MDB_VER_JET4);
-        // Text and long values are always variable; a fixed value of a sized type fills its size; a
-        // Jet 4 text's width is in bytes, two for each character.
-        const bool varOnly = type == MDB_TEXT || type == MDB_MEMO || type == MDB_OLE || type == MDB_BINARY;
-        const bool sizeWrong = (col->is_fixed && fixedSize(type) > 0 && col->col_size != fixedSize(type)) ||
-                               (type == MDB_TEXT && (col->col_size <= 0 || col->col_size > (isJet3(mdb) ? 255 : 510) ||
-                                                     (!isJet3(mdb) && col->col_size % 2 != 0)));
-        if (!known || (varOnly && col->is_fixed) || sizeWrong)
-            refuse(QStringLiteral("表%1的列%2的类型%3无法识别").arg(name, colName).arg(type));
+        const QString contradiction = ColumnContradiction(
+            {type, col->col_size, col->is_fixed != 0, col->is_long_auto != 0, col->is_uuid_auto != 0, false,
+             static_cast<int>(mdb->f->jet_version)},
+            name, colName);
+        if (!contradiction.isEmpty())
+            refuse(contradiction);
         // Columns come in the order they were made; each new one is stored after the others of its
         // kind, so their places rise with their numbers.
         if (!col->is_fixed) {
@@ -443,11 +426,11 @@ Table openTable(const File& file, MdbCatalogEntry* entry, const QString& name)
             if (place >= t.maxCols || place <= lastVarPlace)
                 refuse(QStringLiteral("表%1的列%2的序号与其定义不符").arg(name, colName));
             lastVarPlace = place;
-        } else if (fixedSize(type) > 0) {
+        } else if (FixedValueSize(type) > 0) {
             if (col->fixed_offset <= lastFixedPlace)
                 refuse(QStringLiteral("表%1的列%2的序号与其定义不符").arg(name, colName));
             lastFixedPlace = col->fixed_offset;
-            fixedPlaces.emplace_back(col->fixed_offset, col->fixed_offset + fixedSize(type));
+            fixedPlaces.emplace_back(col->fixed_offset, col->fixed_offset + FixedValueSize(type));
         }
     }
     // Fixed values lie side by side in a row, never one over another.
@@ -552,10 +535,17 @@ void readRows(const File& file, MdbCatalogEntry* entry, const Table& t, const st
                 continue;
             MdbColumn* col = t.cols[static_cast<size_t>(c)];
             if (!f.is_null && col->col_type != MDB_BOOL &&
-                (f.start < rowStart || f.siz < 0 || f.start + static_cast<qint64>(std::max(f.siz, fixedSize(col->col_type))) > rowEnd))
+                (f.start < rowStart || f.siz < 0 || f.start + static_cast<qint64>(std::max(f.siz, FixedValueSize(col->col_type))) > rowEnd))
                 refuse(QStringLiteral("表%1的列%2中一个值超出其行").arg(name, QString::fromUtf8(col->name)));
             if (!f.is_null && col->col_type == MDB_TEXT)
                 checkText(file, t, col, f);
+            // A fixed-width value that the definition keeps among the variable ones still takes
+            // exactly its type's size.
+            if (!f.is_null && !col->is_fixed && FixedValueSize(col->col_type) > 0 && f.siz != FixedValueSize(col->col_type))
+                refuse(QStringLiteral("表%1的列%2中一个值的长度%3与其类型%4不符")
+                           .arg(name, QString::fromUtf8(col->name))
+                           .arg(f.siz)
+                           .arg(col->col_type));
             // A Null variable value takes no bytes of its row.
             if (f.is_null && !col->is_fixed && f.siz > 0)
                 refuse(QStringLiteral("表%1的列%2中一个空值占有%3字节").arg(name, QString::fromUtf8(col->name)).arg(f.siz));

@@ -36,7 +36,8 @@ qint64 ReaderMemoryLimit(qint64 fileSize);
 // one transaction. What the file's structure states is checked against what is read, before libmdb
 // relies on it: the catalog (every object of a known type with a whole name, every table on a
 // table definition of its own, system flags only on MSys tables, properties whose lengths hold),
-// each table's definition (column counts, numbers, places, types and sizes, whole column names),
+// each table's definition (column counts, numbers, places, types and sizes, each column's type
+// agreeing with its flags and size, whole column names),
 // each page's row offsets, each row's layout, and each long value's header against what it points
 // to. Throws platform::AppError whose description says in Chinese why the file is refused (a page
 // outside the file, fewer or more rows than the table's definition counts, a long value shorter

@@ -11,8 +11,11 @@
 #include "program_state.h"
 #include "test_support.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
+#include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -137,15 +140,74 @@ TEST_F(RegionCodeWindowsTest, Deletion)
 {
     DBDelete dlg;
     auto* box = dlg.findChild<QLineEdit*>(QStringLiteral("Text2_0"));
-    // As typing or pasting does: the name box follows the code.
+    // As typing or pasting does: the name box follows the code. A code longer than a region code
+    // (blanks around it aside) is not taken by the box; set from code, the window still refuses it.
     const auto type = [box](const QString& code) {
         box->setFocus();
         box->clear();
         box->insert(code);
+        if (box->text() != code) {
+            EXPECT_TRUE(box->text().isEmpty() && code.size() > 6) << code.toStdString();
+            box->setText(code);
+        }
     };
     runEveryCode(type, [&] { dlg.Command2_Click(0); },
                  {QStringLiteral("请先选择行政区！"), ui::vbOKOnly | ui::vbInformation, ui::vbOK},
                  {QStringLiteral("确定要删除【北京市】行政区数据吗?"), kOkCancel, ui::vbCancel});
+}
+
+// Each window's code box takes a region code and no more: keys typed one at a time into the focused
+// box stop at the code's sixth character, a pasted page is not taken (nor repeated by a refusal),
+// a paste that completes a code is, and blanks around a code are no part of it.
+TEST_F(RegionCodeWindowsTest, CodeBoxesTakeNoMoreThanACode)
+{
+    DataExportXzq exporting;
+    DataImportXzq importing;
+    DBDelete deleting;
+    const struct {
+        const char* name;
+        QDialog* dialog;
+        QLineEdit* box;
+    } windows[] = {
+        {"export", &exporting, exporting.region.Text2[0]},
+        {"import", &importing, importing.region.Text2[0]},
+        {"deletion", &deleting, deleting.findChild<QLineEdit*>(QStringLiteral("Text2_0"))},
+    };
+    const auto typeKeys = [](const QString& keys) {
+        for (const QChar key : keys)
+            QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+    };
+    const auto paste = [](const QString& text) {
+        QApplication::clipboard()->setText(text);
+        QTest::keySequence(QApplication::focusWidget(), QKeySequence::Paste);
+    };
+    for (const auto& w : windows) {
+        ASSERT_NE(w.box, nullptr) << w.name;
+        w.dialog->show();
+        w.dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.dialog)) << w.name;
+        w.box->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), w.box) << w.name;
+
+        typeKeys(QStringLiteral("1101015"));
+        EXPECT_EQ(w.box->text(), QStringLiteral("110101")) << w.name;
+        paste(QString(10000, u'9'));
+        EXPECT_EQ(w.box->text(), QStringLiteral("110101")) << w.name << ": a pasted page";
+
+        w.box->selectAll();
+        QTest::keyClick(w.box, Qt::Key_Backspace);
+        paste(QString(10000, u'9'));
+        EXPECT_EQ(w.box->text(), QString()) << w.name << ": a pasted page into the empty box";
+        typeKeys(QStringLiteral("11"));
+        paste(QStringLiteral("0101"));
+        EXPECT_EQ(w.box->text(), QStringLiteral("110101")) << w.name << ": a paste that completes the code";
+
+        w.box->selectAll();
+        QTest::keyClick(w.box, Qt::Key_Backspace);
+        typeKeys(QStringLiteral(" 110101 "));
+        EXPECT_EQ(w.box->text(), QStringLiteral(" 110101 ")) << w.name << ": blanks around the code";
+        w.dialog->hide();
+    }
 }
 
 } // namespace

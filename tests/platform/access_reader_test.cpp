@@ -1,4 +1,5 @@
 #include "access_reader.h"
+#include "access_structure.h"
 #include "db.h"
 #include "errors.h"
 
@@ -231,8 +232,9 @@ TEST(AccessReader, DamagedGenuineFilesAreRefusedWhole)
     ASSERT_EQ(static_cast<unsigned char>(fruit[98391]), 0x0a) << "the type of the text column Fruit.Fruit";
     ASSERT_EQ(static_cast<unsigned char>(fruit[110615]), 0x0f) << "the high byte of a row offset of Fruit";
     expectEachRefused(dir, {
-        // "Apple" takes 7 bytes: no long value's 12-byte header fits in them.
-        {"text-declared-ole.mdb", changed(fruit, {{98391, 0x0b}}), "中一个长值只有7字节，短于其12字节的头"},
+        // "Apple" takes 7 bytes: no long value's 12-byte header fits in them. (The text's flag that
+        // allows compression, at 98407, goes too: an OLE column with it is refused before any row.)
+        {"text-declared-ole.mdb", changed(fruit, {{98391, 0x0b}, {98407, 0}}), "中一个长值只有7字节，短于其12字节的头"},
         {"text-declared-memo.mdb", changed(fruit, {{98391, 0x0c}}), "中一个长值只有7字节，短于其12字节的头"},
         // Marked as moved here from another page, but nothing points to it: no row of the table.
         {"offset-with-flag.mdb", changed(fruit, {{110615, char(0x8f)}}), "读出36行，其定义记有37行"},
@@ -314,8 +316,74 @@ TEST(AccessReader, StructureContradictedByWhatIsReadIsRefused)
     EXPECT_EQ(rows(*intact, "SELECT count(*) FROM \"Fruit\" WHERE \"Fruit\" IS NULL").row(0)[0].toInt64(), 0);
 }
 
-// The library's own complaint is English: the clerk reads why in Chinese, its words follow on their
-// own line.
+// A damaged type byte, flag or size makes a column's bytes read as another kind of value: Fruit's
+// text "Apple" as the LONG 1883373311, a LONG's 2, 2, 0 as the Yes/No values 1, 1, 1. A column whose
+// type contradicts its flags or its size is refused as damage, and the genuine files still load.
+TEST(AccessReader, ColumnTypesContradictingTheirFlagsOrSizeAreRefused)
+{
+    REQUIRE_FIXTURE("fruit.mdb");
+    REQUIRE_FIXTURE("node-adodb.mdb");
+    QTemporaryDir dir;
+    const QByteArray fruit = readAll(fixture("fruit.mdb"));
+    const QByteArray adodb = readAll(fixture("node-adodb.mdb"));
+    // A Jet 4 column entry is 25 bytes: its type first, its flags at 15 (0x01 fixed, 0x04 autonumber),
+    // a second flags byte at 16 (0x01: its text may be stored compressed), its size at 23.
+    // Fruit.Fruit (TEXT, 100 bytes) starts at 98391, Fruit.Fiber (LONG) at 98416; Users.UserId (an
+    // autonumber LONG) at 102475, Users.UserBirthday (DATETIME) at 102550, Users.UserMarried (BIT) at
+    // 102575.
+    const auto byteAt = [](const QByteArray& b, qsizetype at) { return static_cast<unsigned char>(b[at]); };
+    ASSERT_EQ(byteAt(fruit, 98391), 10);
+    ASSERT_EQ(byteAt(fruit, 98406), 0x02);
+    ASSERT_EQ(byteAt(fruit, 98407), 0x01);
+    ASSERT_EQ(byteAt(fruit, 98414), 100);
+    ASSERT_EQ(byteAt(fruit, 98416), 4);
+    ASSERT_EQ(byteAt(adodb, 102475), 4);
+    ASSERT_EQ(byteAt(adodb, 102490), 0x07);
+    ASSERT_EQ(byteAt(adodb, 102550), 8);
+    ASSERT_EQ(byteAt(adodb, 102575), 1);
+    ASSERT_EQ(byteAt(adodb, 102590), 0x03);
+    ASSERT_EQ(byteAt(adodb, 102598), 1);
+    expectEachRefused(dir, {
+        // A variable text read as fixed-width values: its width is no such type's size, and a Yes/No
+        // value is never stored among the variable ones.
+        {"text-as-long.mdb", changed(fruit, {{98391, 4}}), "表Fruit的列Fruit的类型4与其宽度100不符"},
+        {"text-as-datetime.mdb", changed(fruit, {{98391, 8}}), "表Fruit的列Fruit的类型8与其宽度100不符"},
+        {"text-as-bit.mdb", changed(fruit, {{98391, 1}}), "表Fruit的列Fruit的类型1与其标志不符"},
+        // Bytes of the same width, but only text may be compressed.
+        {"text-as-binary.mdb", changed(fruit, {{98391, 9}}), "表Fruit的列Fruit的类型9与其标志不符"},
+        // With its width made a LONG's and no text's flag left, each value still has the text's length.
+        {"text-as-long-of-4.mdb", changed(fruit, {{98391, 4}, {98407, 0}, {98414, 4}}), "表Fruit的列Fruit中一个值的长度7与其类型4不符"},
+        {"long-as-bit.mdb", changed(fruit, {{98416, 1}}), "表Fruit的列Fiber的类型1与其宽度4不符"},
+        {"long-as-double.mdb", changed(fruit, {{98416, 7}}), "表Fruit的列Fiber的类型7与其宽度4不符"},
+        {"autonumber-as-single.mdb", changed(adodb, {{102475, 6}}), "表Users的列UserId的类型6与其标志不符"},
+        {"datetime-as-long.mdb", changed(adodb, {{102550, 4}}), "表Users的列UserBirthday的类型4与其宽度8不符"},
+        {"bit-stored-variable.mdb", changed(adodb, {{102590, 0x02}}), "表Users的列UserMarried的类型1与其标志不符"},
+        {"bit-with-a-size.mdb", changed(adodb, {{102598, 4}}), "表Users的列UserMarried的类型1与其宽度4不符"},
+    });
+    for (const char* name : {"fruit.mdb", "node-adodb.mdb"})
+        EXPECT_NO_THROW(db::Connection::Open(fixture(name), db::Connection::Mode::ReadOnly)) << name;
+}
+
+// Shapes genuine files give their columns, each read as it is: a LONG, DATETIME or GUID that a
+// definition keeps among the variable values (Access's own navigation tables do), a Yes/No of one
+// byte or none, an autonumber LONG.
+TEST(AccessReader, ColumnShapesOfGenuineFilesAreSound)
+{
+    // libmdb's codes: 1 BIT, 4 LONG, 8 DATETIME, 10 TEXT, 12 MEMO, 15 GUID; format 1 is Jet 4, 0 Jet 3.
+    const accessdb::StoredColumn sound[] = {
+        {4, 4, false, false, false, false, 1},     {8, 8, false, false, false, false, 1},
+        {15, 16, false, false, false, false, 1},   {4, 4, true, true, false, false, 1},
+        {1, 1, true, false, false, false, 1},      {1, 0, true, false, false, false, 0},
+        {10, 510, false, false, false, true, 1},   {10, 255, false, false, false, false, 0},
+        {12, 0, false, false, false, true, 1},
+    };
+    for (const auto& c : sound)
+        EXPECT_EQ(accessdb::ColumnContradiction(c, QStringLiteral("T"), QStringLiteral("C")), QString())
+            << c.type << " " << c.size << " " << c.fixed;
+}
+
+// The library's own complaint is English and comes first: the clerk reads the reader's own reason in
+// Chinese, the library's words follow on their own line.
 TEST(AccessReader, TheLibrarysComplaintFollowsAChineseReason)
 {
     REQUIRE_FIXTURE("fruit.mdb");
@@ -330,7 +398,7 @@ TEST(AccessReader, TheLibrarysComplaintFollowsAChineseReason)
     } catch (const platform::AppError& e) {
         const QStringList lines = e.description().split(u'\n');
         ASSERT_EQ(lines.size(), 2) << e.description().toStdString();
-        EXPECT_EQ(lines[0], kRefusal + path + QStringLiteral("（文件结构已损坏）"));
+        EXPECT_EQ(lines[0], kRefusal + path + QStringLiteral("（表Fruit的第1列的名称（无名）无法识别或重复）"));
         EXPECT_TRUE(lines[1].contains(QStringLiteral("beyond EOF"))) << lines[1].toStdString();
     }
 }
@@ -380,6 +448,34 @@ TEST_F(ReaderProgramFailures, EachIsARefusal)
         accessdb::SetReaderProgram(c.body.isEmpty() ? dir_.filePath(QStringLiteral("nowhere")) : script(c.name, c.body));
         const QString why = refusalOf(file_);
         EXPECT_TRUE(why.startsWith(c.why)) << c.name << ": " << why.toStdString();
+    }
+}
+
+// The reader says why after libmdb's complaint; the clerk reads that reason, libmdb's line after it.
+// A reader that only complains is still refused, before its time limit, for a damaged structure.
+TEST_F(ReaderProgramFailures, TheReadersOwnReasonIsShownBeforeTheLibrarysWords)
+{
+    const struct Case {
+        const char* name;
+        QByteArray body;
+        QString description;
+    } cases[] = {
+        {"explains-later", "echo 'offset 8192 is beyond EOF' >&2; sleep 0.3; echo '表Fruit的一行无法读取' >&2; exit 1",
+         QStringLiteral("（表Fruit的一行无法读取）\noffset 8192 is beyond EOF")},
+        {"explains-at-once", "echo 'Unknown page type' >&2; echo '表目录无法读取' >&2; exit 1",
+         QStringLiteral("（表目录无法读取）\nUnknown page type")},
+        {"complains-then-hangs", "echo 'offset 8192 is beyond EOF' >&2; exec sleep 60",
+         QStringLiteral("（文件结构已损坏）\noffset 8192 is beyond EOF")},
+    };
+    accessdb::SetReaderTimeLimit(20000);
+    for (const auto& c : cases) {
+        accessdb::SetReaderProgram(script(c.name, c.body));
+        try {
+            db::Connection::Open(file_, db::Connection::Mode::ReadOnly);
+            ADD_FAILURE() << c.name << " loaded";
+        } catch (const platform::AppError& e) {
+            EXPECT_EQ(e.description(), kRefusal + file_ + c.description) << c.name;
+        }
     }
 }
 
