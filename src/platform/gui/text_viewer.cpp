@@ -68,6 +68,8 @@ void KeepInFront(QWidget* window)
 {
     g_inFront.emplace_back(window);
     SetAfterBoxes([] {
+        if (g_inFront.empty())
+            return;
         BringKept();
         BringWhenIdle();
     });
