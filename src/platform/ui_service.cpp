@@ -1,5 +1,6 @@
 #include "ui_service.h"
 
+#include "boxes_answered.h"
 #include "db.h"
 #include "db_read.h"
 #include "errors.h"
@@ -38,13 +39,30 @@ public:
 ConsoleDialogs g_console;
 Dialogs* g_current = &g_console;
 
-// The program waits on the clerk: no read transaction may hold off the other desks meanwhile.
-Dialogs& waiting()
+int g_openBoxes = 0;
+std::function<void()> g_afterBoxes;
+
+// The program waits on the clerk: no read transaction may hold off the other desks meanwhile. Once
+// the last open box is answered, the hook runs.
+template <typename F>
+auto Asked(F&& ask)
 {
     db::ReadTransaction::EndAll();
-    return *g_current;
+    struct Open {
+        Open() { ++g_openBoxes; }
+        ~Open()
+        {
+            if (--g_openBoxes == 0 && g_afterBoxes)
+                g_afterBoxes();
+        }
+    } open;
+    return ask(*g_current);
 }
 } // namespace
+
+void SetAfterBoxes(std::function<void()> hook) { g_afterBoxes = std::move(hook); }
+
+bool BoxOpen() { return g_openBoxes > 0; }
 
 Dialogs* SetDialogs(Dialogs* dialogs)
 {
@@ -57,14 +75,18 @@ Dialogs& Current() { return *g_current; }
 
 int MsgBox(const QString& prompt, int style, const QString& title)
 {
-    return waiting().msgBox(prompt, style, title.isEmpty() ? QString::fromUtf8(kProgramTitle) : title);
+    return Asked([&](Dialogs& d) {
+        return d.msgBox(prompt, style, title.isEmpty() ? QString::fromUtf8(kProgramTitle) : title);
+    });
 }
 
 int Show(const Notice& notice) { return MsgBox(notice.prompt, notice.style, notice.title); }
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
 {
-    return waiting().inputBox(prompt, title.isEmpty() ? QString::fromUtf8(kProgramTitle) : title, defaultText);
+    return Asked([&](Dialogs& d) {
+        return d.inputBox(prompt, title.isEmpty() ? QString::fromUtf8(kProgramTitle) : title, defaultText);
+    });
 }
 
 QString QtFileFilter(const QString& filter)
@@ -93,19 +115,24 @@ QString QtFileFilter(const QString& filter)
 
 QString GetOpenFile(const QString& title, const QString& folder, const QString& filter, bool mustExist)
 {
-    return waiting().openFile(title, folder, QtFileFilter(filter), mustExist);
+    return Asked([&](Dialogs& d) { return d.openFile(title, folder, QtFileFilter(filter), mustExist); });
 }
 
 QString GetSaveFile(const QString& title, const QString& proposedPath, const QString& filter)
 {
-    return waiting().saveFile(title, proposedPath, QtFileFilter(filter));
+    return Asked([&](Dialogs& d) { return d.saveFile(title, proposedPath, QtFileFilter(filter)); });
 }
 
-QString ChooseFolder(const QString& title, const QString& folder) { return waiting().chooseFolder(title, folder); }
+QString ChooseFolder(const QString& title, const QString& folder)
+{
+    return Asked([&](Dialogs& d) { return d.chooseFolder(title, folder); });
+}
 
 void ShowError(long number, const QString& source, const QString& description)
 {
-    waiting().msgBox(platform::StandardErrorText(number, source, description), vbOKOnly, QStringLiteral("Error"));
+    Asked([&](Dialogs& d) {
+        return d.msgBox(platform::StandardErrorText(number, source, description), vbOKOnly, QStringLiteral("Error"));
+    });
 }
 
 void ShowError(const std::exception& e) { Show(ErrorNotice(e)); }

@@ -6,6 +6,7 @@
 #include "test_support.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -435,6 +436,56 @@ TEST_F(LongRunTest, TheMainWindowsCloseBoxAsksStopsAndThenCloses)
     QTest::qWait(50);
     EXPECT_TRUE(other_.isVisible());
     EXPECT_EQ(rows(), 2000000);
+}
+
+// A stop question still open when the run ends by itself is withdrawn, the run's result is told,
+// and then the window whose close box asked closes as the clerk asked: the run's own window first.
+TEST_F(LongRunTest, ACloseAskedDuringARunThatEndsBeforeTheAnswerHappensOnceTheResultIsTold)
+{
+    const struct {
+        const char* asked;
+        bool mainAsks;
+        bool runWindowAsks;
+    } cases[] = {{"the main window", true, false}, {"the run's window", false, true}, {"both", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        window_.show();
+        other_.show();
+        during([&] {
+            if (c.runWindowAsks)
+                window_.close();
+            if (c.mainAsks)
+                other_.close();
+            EXPECT_TRUE(window_.isVisible());
+            EXPECT_TRUE(other_.isVisible());
+            EXPECT_NE(window_.findChild<QMessageBox*>(QStringLiteral("stopFirstQuestion")), nullptr);
+        });
+        EXPECT_TRUE(ui::RunLong(&window_, exit_, [&] { longWork(200000); }));
+        EXPECT_EQ(rows(), 200000) << "the run was not stopped";
+        // The handler goes straight on to tell the result, without going back to the event loop.
+        for (QMessageBox* box : window_.findChildren<QMessageBox*>(QStringLiteral("stopFirstQuestion")))
+            EXPECT_FALSE(box->isVisible()) << "the question is withdrawn";
+        EXPECT_TRUE(window_.isVisible()) << "nothing closes before the result is told";
+        EXPECT_TRUE(other_.isVisible());
+        // The result's box waits on the clerk in its own modal loop; nothing closes meanwhile.
+        bool closedWhileTold = false;
+        QDialog resultBox(&window_);
+        resultBox.setModal(true);
+        QTimer::singleShot(300, &resultBox, [&] {
+            closedWhileTold = !window_.isVisible() || !other_.isVisible();
+            resultBox.accept();
+        });
+        resultBox.exec();
+        EXPECT_FALSE(closedWhileTold);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !window_.isVisible(); }, 2000)) << "the run's window closes";
+        if (c.mainAsks) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !other_.isVisible(); }, 2000)) << "the main window closes";
+        } else {
+            QTest::qWait(150);
+            EXPECT_TRUE(other_.isVisible()) << "a window whose close nobody asked for stays";
+        }
+        conn_->execute(QStringLiteral("DELETE FROM t"));
+    }
 }
 
 // A phase without counted steps shows its name over a busy bar: the window's own bar when it has

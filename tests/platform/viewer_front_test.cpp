@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -53,23 +55,53 @@ QStringList Stacking()
 
 QString ActiveWindow() { return Run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}); }
 
+// What both runs on the display share: the dialogs service given, the viewer as the text editor and
+// a maximised main window; all put back at the end.
+class Scene {
+public:
+    explicit Scene(ui::Dialogs& dialogs) : before_(ui::SetDialogs(&dialogs))
+    {
+        ui::SetTextEditorOpener(ui::ShowTextViewer);
+        main.setWindowTitle(QStringLiteral("Corvessa"));
+        main.showMaximized();
+        ui::SetMainWidget(&main);
+    }
+    ~Scene()
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &main && w->isVisible())
+                w->close();
+        ui::SetMainWidget(nullptr);
+        ui::SetTextEditorOpener({});
+        ui::SetDialogs(before_);
+    }
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    // A busy machine may map the window before the manager gives it the focus: asked once more.
+    bool mainActive()
+    {
+        if (QTest::qWaitForWindowActive(&main, 5000))
+            return true;
+        main.activateWindow();
+        return QTest::qWaitForWindowActive(&main, 10000);
+    }
+
+    QTemporaryDir dir;
+    QWidget main;
+
+private:
+    ui::Dialogs* before_;
+};
+
 // On the real display: a maximised main window, then twice a modal run whose refusals open the
 // viewer; after each run the newest viewer must be the active window and above the main window.
 void RunOnDisplay()
 {
-    QTemporaryDir dir;
     AnswerAll answers;
-    ui::Dialogs* before = ui::SetDialogs(&answers);
-    ui::SetTextEditorOpener(ui::ShowTextViewer);
-    QWidget main;
-    main.setWindowTitle(QStringLiteral("Corvessa"));
-    main.showMaximized();
-    ui::SetMainWidget(&main);
-    // A busy machine may map the window before the manager gives it the focus: asked once more.
-    if (!QTest::qWaitForWindowActive(&main, 5000)) {
-        main.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&main, 10000));
-    }
+    Scene scene(answers);
+    QWidget& main = scene.main;
+    QTemporaryDir& dir = scene.dir;
+    ASSERT_TRUE(scene.mainActive());
     QTest::qWait(500);
     for (int run = 1; run <= 2; ++run) {
         QDialog dialog(&main);
@@ -98,13 +130,58 @@ void RunOnDisplay()
         EXPECT_GT(viewerAt, mainAt) << "run " << run << ": the viewer is behind the main window";
         EXPECT_TRUE(viewer->isActiveWindow()) << "run " << run;
     }
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != &main && w->isVisible())
-            w->close();
-    ui::SetMainWidget(nullptr);
-    ui::SetTextEditorOpener({});
-    ui::SetDialogs(before);
 }
+
+// Real message boxes on the real display, each answered by a click once it is up: the count box,
+// then the run's last box, whose close gives the focus back to the dialog; the viewer must hold the
+// keyboard once that box is answered, while the dialog stays open.
+void LastBoxOnDisplay()
+{
+    ui::QtDialogs real;
+    Scene scene(real);
+    QWidget& main = scene.main;
+    ASSERT_TRUE(scene.mainActive());
+    // Each box is answered once the window manager has given it the keyboard, as a clerk would.
+    QTimer answer;
+    answer.setInterval(200);
+    QObject::connect(&answer, &QTimer::timeout, &answer, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->isActiveWindow() && !box->buttons().isEmpty())
+            box->buttons().constFirst()->click();
+    });
+    answer.start();
+    QDialog dialog(&main);
+    dialog.setWindowTitle(QStringLiteral("全部导入"));
+    dialog.resize(400, 300);
+    QString active;
+    QString viewerId;
+    bool viewerActive = false;
+    QTimer::singleShot(500, &dialog, [&] {
+        ui::TellRefusals({QStringLiteral("数据重复或其它错误：登记号【1110101001001】")}, scene.dir.filePath(QStringLiteral("djk.mdb")),
+                         QStringLiteral("追加导入未导入登记号"), QStringLiteral("共有 1 个登记号数据重复或有其它错误，未导入。"),
+                         QStringLiteral("提示"));
+        ui::MsgBox(QStringLiteral("数据导入完成！"), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
+        // Back in the dialog's loop: the window manager has had its time to hand the focus round.
+        QTimer::singleShot(1500, &dialog, [&] {
+            // The viewer's own window, not one of the windows it belongs to.
+            if (auto* text = dialog.findChild<QPlainTextEdit*>(QStringLiteral("TextViewer"))) {
+                viewerId = QString::number(text->window()->winId());
+                viewerActive = text->window()->isActiveWindow();
+            }
+            active = ActiveWindow();
+            dialog.accept();
+        });
+    });
+    dialog.exec();
+    answer.stop();
+    ASSERT_FALSE(viewerId.isEmpty()) << "the list is shown";
+    EXPECT_EQ(active, viewerId) << "the window manager's active window is the viewer, not " << active.toStdString()
+                                << " (the dialog is " << dialog.winId() << ")";
+    EXPECT_TRUE(viewerActive);
+}
+
+// Runs the named test of this file again on a display of its own with openbox as window manager.
+void RunOnOwnDisplay(const char* test);
 
 TEST(ViewerFront, TheReportViewerComesToTheFrontOfAMaximisedMainWindow)
 {
@@ -112,6 +189,20 @@ TEST(ViewerFront, TheReportViewerComesToTheFrontOfAMaximisedMainWindow)
         RunOnDisplay();
         return;
     }
+    RunOnOwnDisplay("ViewerFront.TheReportViewerComesToTheFrontOfAMaximisedMainWindow");
+}
+
+TEST(ViewerFront, TheListKeepsTheKeyboardOverItsDialogAfterTheLastRealBox)
+{
+    if (qEnvironmentVariableIsSet(kChild)) {
+        LastBoxOnDisplay();
+        return;
+    }
+    RunOnOwnDisplay("ViewerFront.TheListKeepsTheKeyboardOverItsDialogAfterTheLastRealBox");
+}
+
+void RunOnOwnDisplay(const char* test)
+{
     for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"})
         if (QStandardPaths::findExecutable(QString::fromUtf8(tool)).isEmpty())
             GTEST_SKIP() << tool << " is not installed (packages xvfb, openbox, xdotool, x11-utils): no real "
@@ -162,8 +253,7 @@ TEST(ViewerFront, TheReportViewerComesToTheFrontOfAMaximisedMainWindow)
     env.insert(QString::fromUtf8(kChild), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=ViewerFront.TheReportViewerComesToTheFrontOfAMaximisedMainWindow")});
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QString::fromUtf8(test)});
     child.waitForFinished(60000);
     ASSERT_EQ(child.state(), QProcess::NotRunning) << "the run on the display did not end";
     const QString out = QString::fromUtf8(child.readAll());

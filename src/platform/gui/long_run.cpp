@@ -204,11 +204,19 @@ void LongRun::end()
     if (ownPhaseBar_ && phaseBar_)
         delete phaseBar_.data();
     phaseBar_ = nullptr;
-    for (const QPointer<QWidget>& box : askBoxes_)
-        if (box) {
-            box->hide();
-            box->deleteLater();
-        }
+    // A stop question left unanswered is moot once the run is over, but the clerk asked to close:
+    // that close goes ahead after what the run tells. The run's own window closes first anyway, so
+    // another window asked for wins.
+    const QWidget* ownWindow = window_ ? window_->window() : nullptr;
+    for (const AskBox& ask : askBoxes_) {
+        if (!ask.box)
+            continue;
+        const bool unanswered = ask.box->isVisible(); // 是 and 否 both close it
+        if (unanswered && ask.closing && (!closeAfter_ || closeAfter_ == ownWindow))
+            closeAfter_ = ask.closing;
+        ask.box->hide();
+        ask.box->deleteLater();
+    }
     askBoxes_.clear();
     blocked_.clear();
     if (stop_)
@@ -321,8 +329,8 @@ bool LongRun::takesInput(QObject* target) const
 {
     if (Within(target, stop_))
         return true;
-    for (const QPointer<QWidget>& box : askBoxes_)
-        if (Within(target, box))
+    for (const AskBox& ask : askBoxes_)
+        if (Within(target, ask.box))
             return true;
     const QWidget* window = WindowOf(target);
     return window && !blockedWindow(window);
@@ -350,7 +358,7 @@ void LongRun::askStop(QWidget* closing)
         if (self && run::StopRequested() && target)
             self->closeAfter_ = target;
     });
-    askBoxes_.emplace_back(box);
+    askBoxes_.push_back({box, closing});
     box->show();
 }
 

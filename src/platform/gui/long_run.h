@@ -5,6 +5,8 @@
 // window of the program stops too), the program's timers and the messages posted to its windows
 // (an outside component's jump) wait until the run is over, and closing the main window or the
 // run's window asks to stop the run first; 是 stops it and closes that window once the run is over.
+// A question still open when the run ends by itself is withdrawn and the close goes ahead, once the
+// clerk has read what the run tells.
 // A stop interrupts the work with an error, so the run's transaction rolls back as for any failure;
 // the caller then removes its work files and tells kStoppedText. A run inside a run passes its stop
 // (and any error) outward to the outer one.
@@ -62,7 +64,12 @@ private:
     QPointer<QWidget> window_;
     QPointer<QWidget> standIn_;
     QPointer<QPushButton> stop_;
-    std::vector<QPointer<QWidget>> askBoxes_;
+    // Each open stop question and the window whose close asked it.
+    struct AskBox {
+        QPointer<QWidget> box;
+        QPointer<QWidget> closing;
+    };
+    std::vector<AskBox> askBoxes_;
     // The windows open when the run began take no input; a window the run itself opens (a question
     // it must ask) does.
     std::vector<QPointer<QWidget>> blocked_;

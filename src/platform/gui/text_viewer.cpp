@@ -1,5 +1,6 @@
 #include "text_viewer.h"
 
+#include "boxes_answered.h"
 #include "qt_dialogs.h"
 #include "text_rules.h"
 
@@ -10,8 +11,11 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <vector>
 
 namespace ui {
 
@@ -30,6 +34,46 @@ void Bring(QWidget* window)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+// A viewer shown while its handler still runs is followed, as a rule, by the run's last box; that
+// box gives the focus back to the window under it, the modal dialog the run belongs to. So the
+// viewer comes to the front again once the last box is answered, and once more when the program is
+// back waiting on the clerk (a box's own loop does not count).
+std::vector<QPointer<QWidget>> g_inFront;
+bool g_idleArmed = false;
+
+void BringKept()
+{
+    for (const QPointer<QWidget>& w : g_inFront)
+        if (w && w->isVisible())
+            Bring(w);
+}
+
+void BringWhenIdle()
+{
+    if (g_idleArmed)
+        return;
+    g_idleArmed = true;
+    QTimer::singleShot(0, qApp, [] {
+        g_idleArmed = false;
+        if (BoxOpen())
+            return; // the box's answer brings them and waits again
+        BringKept();
+        g_inFront.clear();
+    });
+}
+
+void KeepInFront(QWidget* window)
+{
+    g_inFront.emplace_back(window);
+    SetAfterBoxes([] {
+        if (g_inFront.empty())
+            return;
+        BringKept();
+        BringWhenIdle();
+    });
+    BringWhenIdle();
 }
 
 // A viewer opened from a modal dialog belongs to that dialog while it is open, so the dialog's
@@ -82,8 +126,10 @@ void ShowTextViewer(const QString& path)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(edit);
     window->resize(720, 540);
-    // In front of the main window and the dialog it was opened from, ready for the keyboard.
+    // In front of the main window and the dialog it was opened from, ready for the keyboard, and
+    // kept there past the boxes that still follow.
     Bring(window);
+    KeepInFront(window);
 }
 
 void OpenTextEditor(const QString& path)
