@@ -66,22 +66,33 @@ const QString kSourceAlias = QStringLiteral("ql_export_source");
 
 // The INSERT … SELECT of `table` from the attached source, reading its rows as `s`, when the row copy
 // would store each value as it stands (the template's columns, in order, of the same types); nothing
-// otherwise, or when the source is not attached: then the table goes row by row.
+// otherwise, or when the source is not attached: then the table goes row by row. `held` receives
+// the condition under which a row's every value is one its column holds as it stands.
 std::optional<QString> PlainInsert(const db::Connection& source, db::Connection& work, const QString& table,
-                                   const QString& sourceSql)
+                                   const QString& sourceSql, QString& held)
 {
     if (!db::HasAttached(work, source, kSourceAlias))
         return std::nullopt;
     const db::CopyPlan plan = db::PlanCopyOf({source, sourceSql, {}}, work, table, db::ColumnMatch::ByPosition);
-    QStringList names, values;
+    QStringList names, values, holds;
     for (const db::PlannedColumn& c : plan.columns) {
         if (c.source < 0 || c.convert || c.inspect)
             return std::nullopt;
         names << db::QuoteIdentifier(c.target.name);
         values << QStringLiteral("s.") + db::QuoteIdentifier(c.sourceColumn.name);
+        holds << db::StoredAsConvertedSql(c, values.last());
     }
+    held = holds.join(QStringLiteral(" AND "));
     return QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3")
         .arg(db::QuoteIdentifier(table), names.join(u','), values.join(u','));
+}
+
+// Whether any of the rows (a FROM clause over `s`, with its conditions) holds a value its column
+// cannot hold as it stands: then the table goes row by row, which refuses that value by name.
+bool AnyRowBreaks(db::Connection& work, const QString& rows, const QString& held, const db::Params& params = {})
+{
+    return !work.query(QStringLiteral("SELECT 1") + rows + QStringLiteral(" AND NOT (") + held + QStringLiteral(") LIMIT 1"), params)
+                .empty();
 }
 
 QString AttachedTable(const QString& table)
@@ -93,10 +104,13 @@ QString AttachedTable(const QString& table)
 bool ExportAllSetWise(const db::Connection& source, db::Connection& work, const QString& table,
                       const QString& sourceSql, const Progress& progress)
 {
-    const std::optional<QString> insert = PlainInsert(source, work, table, sourceSql);
+    QString held;
+    const std::optional<QString> insert = PlainInsert(source, work, table, sourceSql, held);
     if (!insert)
         return false;
     const QString rows = QStringLiteral(" FROM ") + AttachedTable(table) + QStringLiteral(" WHERE substr(s.\"登记号\",1,1)='1'");
+    if (AnyRowBreaks(work, rows, held))
+        return false;
     // The number each chunk starts at: a number's rows all fall in one chunk, so the chunks in order
     // give the rows in the order of the row copy.
     std::vector<db::Value> starts;
@@ -192,12 +206,15 @@ constexpr int64_t kChunkNumbers = 1024;
 bool ExportChosenSetWise(const db::Connection& source, const ChosenNumbers& numbers, db::Connection& work,
                          const QString& table, const Progress& progress)
 {
-    const std::optional<QString> insert = PlainInsert(source, work, table, numbers.selectRows(table));
+    QString held;
+    const std::optional<QString> insert = PlainInsert(source, work, table, numbers.selectRows(table), held);
     if (!insert)
         return false;
     const QString chosen = numbers.tableOn(work);
     const QString rows =
         QStringLiteral(" FROM %1 c JOIN ").arg(chosen) + AttachedTable(table) + QStringLiteral(" ON s.\"登记号\"=c.no");
+    if (AnyRowBreaks(work, rows + QStringLiteral(" WHERE 1"), held))
+        return false;
     const int64_t total = progress ? work.query(QStringLiteral("SELECT count(*)") + rows).field(0).toInt64() : 0;
     const int64_t lastSeq = work.query(QStringLiteral("SELECT coalesce(max(seq), 0) FROM ") + chosen).field(0).toInt64();
     db::Statement st = work.prepare(*insert + rows + QStringLiteral(" WHERE c.seq > ?1 AND c.seq <= ?2 ORDER BY c.seq, s.rowid"));

@@ -1,5 +1,6 @@
 #include "field_copy_rule.h"
 
+#include "column_rule.h"
 #include "exchange_messages.h"
 #include "field_helpers.h"
 #include "text_rules.h"
@@ -55,7 +56,7 @@ std::optional<QString> DateRuleNote(const QString& table, int64_t position, cons
     if (value.isNull())
         return std::nullopt;
     const auto when = textrules::ParseDateTime(value.toText());
-    if (!when || when->date().year() < 100 || when->date().year() > 1000)
+    if (!when || !columnrule::IsDoubtfulYear(when->date().year()))
         return std::nullopt;
     return QStringLiteral("[%1]表第%2条记录字段[%3]日期型数据:%4错误...")
         .arg(table)

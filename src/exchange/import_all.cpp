@@ -289,8 +289,8 @@ private:
                 }
                 continue;
             }
-            if (c.convert)
-                clean << db::StoredAsConvertedSql(c, x);
+            // A value its column cannot hold as it stands takes the row copy, which converts or refuses it.
+            clean << db::StoredAsConvertedSql(c, x);
             values << x;
         }
         clean << QStringLiteral("(s.\"登记号\" IS NULL OR typeof(s.\"登记号\") = 'text')");

@@ -280,7 +280,8 @@ private:
         const db::CopyPlan plan = db::PlanCopyOf({source_, sql, params_}, target_, table, db::ColumnMatch::ByName,
                                                  [](db::CopyPlan& p) { ApplyFieldCopyRule(p); });
         // What makes a row need the row copy: a number that is not a text (numbers are compared as
-        // texts here), a value the copier would convert into something else, a held number.
+        // texts here), a value the copier would convert into something else or its column cannot
+        // hold (the row copy refuses it where it always did), a held number.
         QStringList needsRow = {QStringLiteral("(s.\"登记号\" IS NOT NULL AND typeof(s.\"登记号\") <> 'text')")};
         std::vector<size_t> inspected;
         for (size_t i = 0; i < plan.columns.size(); ++i) {
@@ -293,7 +294,7 @@ private:
                     return false;
             if (c.inspect)
                 inspected.push_back(i);
-            else if (c.convert)
+            else
                 needsRow << QStringLiteral("NOT ") + db::StoredAsConvertedSql(c, SourceValue(c));
         }
         if (held != Held::None) {

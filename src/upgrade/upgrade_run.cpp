@@ -101,8 +101,13 @@ void CopyTable(const db::Connection& source, db::Connection& copy, const QString
     db::CopyHooks hooks;
     if (copied)
         hooks.progress = [&](int64_t done, int64_t) { copied(done); };
+    // The column rule holds for every value but a text's width: the older databases hold registration
+    // numbers padded with blanks past their width, which the deduction-origin check reads as stored.
     db::CopyRows(db::CopySource{source, QStringLiteral("SELECT * FROM ") + Q(table), {}}, copy, table,
-                 db::ColumnMatch::ByName, hooks);
+                 db::ColumnMatch::ByName, hooks, [](db::CopyPlan& plan) {
+                     for (db::PlannedColumn& c : plan.columns)
+                         c.target.width = 0;
+                 });
 }
 
 } // namespace

@@ -66,6 +66,15 @@ int InterruptOnce(void* counter)
     return --left == 0 ? 1 : 0;
 }
 
+// A registration whose rows take `size` characters of text: its filler fills 填表人 (20 characters at
+// most) and the rest goes to the boundary string, which has no width.
+void AddLargeRegistration(db::Connection& conn, const QString& number, int region, char16_t filler, int size)
+{
+    AddRegistration(conn, number, region, QString(20, filler));
+    conn.execute(QStringLiteral("UPDATE \"坐标\" SET \"矿权坐标\" = ? WHERE \"登记号\" = ?"),
+                 {db::Value(QString(size - 20, filler)), db::Value(number)});
+}
+
 class FaultInjectionTest : public testing_support::ProgramFolderTest, public testing::WithParamInterface<Case> {
 protected:
     void SetUp() override
@@ -76,7 +85,7 @@ protected:
             const auto conn = db::Connection::Open(source_);
             db::Transaction tx(*conn);
             for (int i = 0; i < kSourceRegistrations; ++i)
-                AddRegistration(*conn, SourceNumber(i), 110101, QString(200, u'源'));
+                AddLargeRegistration(*conn, SourceNumber(i), 110101, u'源', 400);
             tx.commit();
         }
     }
@@ -89,7 +98,7 @@ protected:
         const auto conn = db::Connection::Open(file);
         db::Transaction tx(*conn);
         for (int i = 0; i < 40; ++i)
-            AddRegistration(*conn, TargetNumber(i), i % 2 ? 110101 : 120101, QString(100, u'目'));
+            AddLargeRegistration(*conn, TargetNumber(i), i % 2 ? 110101 : 120101, u'目', 200);
         // A mineral whose default ore type the clean-up gives the rows that lack one.
         conn->execute(QStringLiteral("UPDATE \"质量\" SET \"矿产代码\" = 11002"));
         conn->execute(QStringLiteral("UPDATE \"资源储量\" SET \"矿产代码\" = 11002"));
@@ -149,7 +158,7 @@ protected:
         case Path::Save: {
             editor::RegistrationWrite w;
             w.number = QStringLiteral("1110299999001");
-            w.registration = {{QStringLiteral("填表人"), QString(100, u'存')}};
+            w.registration = {{QStringLiteral("填表人"), QString(20, u'存')}};
             w.area = {{QStringLiteral("矿区名称"), QString(100, u'矿')}};
             w.report = {{QStringLiteral("报告名称"), QString(100, u'报')}};
             w.rightsString = QString(20000, u'1');

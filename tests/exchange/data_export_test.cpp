@@ -275,8 +275,9 @@ TEST_F(DataExportTest, TheSetWiseExportEqualsTheRowByRowExport)
         db::Statement many = conn->prepare(QStringLiteral("INSERT INTO 质量 (登记号, 矿产代码) VALUES ('1300000000700', ?)"));
         for (int i = 0; i < 9000; ++i)
             many.run({db::Value(i % 3 == 0 ? db::Value() : db::Value(i))});
-        // Stored forms the row copy keeps: a text in a number column, a number held as a number.
-        conn->execute(QStringLiteral("UPDATE 资源储量 SET 金属量1 = 'viel' WHERE 登记号 = '1110000001002'"));
+        // Stored forms the row copy keeps: a whole number in a DOUBLE column, a number held as a
+        // number. (A text in a number column is refused by both: value_rule_test.cpp.)
+        conn->execute(QStringLiteral("UPDATE 资源储量 SET 金属量1 = 7 WHERE 登记号 = '1110000001002'"));
         conn->execute(QStringLiteral("INSERT INTO 报告 (登记号) VALUES (NULL)"));
         tx.commit();
     }

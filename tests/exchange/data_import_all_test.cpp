@@ -149,8 +149,9 @@ TEST_F(AppendImportTest, TheSetWiseCopyEqualsTheRowByRowCopy)
         const char* name;
         const char* sourceSql; // run on the import file after the fixture's rows
         int setWise;           // tables copied in one statement, of the 24 the four kinds make
+        QStringList refusedToo; // numbers left out besides the held one
     } cases[] = {
-        {"clean", "", 24},
+        {"clean", "", 24, {}},
         // Clashes: a number twice in one kind table and again in another, a number the target holds,
         // rows without a number, Nulls in number columns, children of no registration.
         {"clashes and Nulls",
@@ -163,24 +164,24 @@ TEST_F(AppendImportTest, TheSetWiseCopyEqualsTheRowByRowCopy)
          "INSERT INTO 压覆 (登记号) VALUES ('1110101001001');"
          "INSERT INTO 坐标 (登记号, 矿权面积) VALUES ('9990101001001', 1.5);"
          "UPDATE 资源储量 SET 金属量2 = NULL, 矿产组合码 = NULL",
-         24},
+         24, {}},
         // A column the target lacks, at the end of kind tables with nothing left out: the rows go in
         // one statement still, without it.
         {"a column the target lacks",
          "ALTER TABLE 占用 ADD COLUMN 外加 TEXT;"
          "ALTER TABLE 压覆 ADD COLUMN 外加 TEXT;"
          "INSERT INTO 压覆 (登记号, 外加) VALUES ('4110101001001', '多');",
-         24},
-        // Values the row copy converts or refuses: a text in a number column (the kind-table row takes
-        // its registration along, the child row goes alone), a fraction in a whole-number column
-        // (rounded). 查明, 报告, 质量 and 资源储量 go row by row; 占用's whole number stays as it is.
+         24, {}},
+        // Values the row copy refuses: a text in a number column, a fraction stored in a whole-number
+        // column (the kind-table row takes its registration along, the child row goes alone). 查明,
+        // 报告, 质量 and 资源储量 go row by row; 占用's whole number stays as it is.
         {"values to convert",
          "UPDATE 查明 SET 行政区代码 = '东城' WHERE 登记号 = '1110101001002';"
          "UPDATE 资源储量 SET 金属量1 = 'viel' WHERE 登记号 = '2110101001001';"
          "UPDATE 质量 SET 矿产代码 = 11002.5 WHERE 登记号 = '2110101001001';"
          "INSERT INTO 占用 (登记号, 所属矿山编号) VALUES ('2110101001004', 70000);"
          "INSERT INTO 报告 (登记号, 勘查阶段码) VALUES ('2110101001004', 2.5);",
-         11},
+         11, {"1110101001002", "2110101001001", "2110101001004"}},
     };
     for (const auto& c : cases) {
         const QString source = copyTemplate(path(QStringLiteral("cases.mdb")));
@@ -217,7 +218,9 @@ TEST_F(AppendImportTest, TheSetWiseCopyEqualsTheRowByRowCopy)
         EXPECT_EQ(dump[0], dump[1]) << c.name;
         EXPECT_EQ(refused[0], refused[1]) << c.name;
         EXPECT_TRUE(refused[0].contains(kHeld)) << c.name;
-        EXPECT_GT(dump[0].count(u'\n'), 12) << c.name;
+        for (const QString& n : c.refusedToo)
+            EXPECT_TRUE(refused[0].contains(n)) << c.name << " " << n.toStdString();
+        EXPECT_GT(dump[0].count(u'\n'), c.refusedToo.isEmpty() ? 12 : 10) << c.name;
     }
 }
 
