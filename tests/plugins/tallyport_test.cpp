@@ -26,7 +26,7 @@ namespace {
 using testing_support::FakeMainWindow;
 using testing_support::ScriptedDialogs;
 
-const QString kNumber = QStringLiteral("1110000001001");
+const QString kNumber = QStringLiteral("1110000041001");
 
 // A program folder with the built library and its companion files, and a registration database
 // holding one registration with a row in each of its six tables.
@@ -82,7 +82,7 @@ TEST_F(TallyportTest, ArgumentsAreTheLibrarysInTheirOrder)
               (QStringList{conn().path(), folder, "MDB", "DJK", "a.xml", program::JoinPath(folder, "key.sys"),
                            program::JoinPath(folder, "value.sys"), "登记;查明;报告;质量;资源储量;坐标",
                            "select * from _0_ where 登记号= '_1_'", kNumber,
-                           "Ostrivane;查明登记;;;;;;;;DJH;1110000001001;"}));
+                           "Ostrivane;查明登记;;;;;;;;DJH;1110000041001;"}));
     EXPECT_EQ(XMLTools::ImportArguments(QString()),
               (QStringList{conn().path(), folder, "MDB", "DJK", "", program::JoinPath(folder, "key.sys"),
                            program::JoinPath(folder, "value.sys"), "登记;查明;报告;质量;资源储量;坐标", "登记号;DJH;'"}));
@@ -100,7 +100,7 @@ TEST_F(TallyportTest, ARoundTripIntoAnEmptyTemplateGivesEqualRows)
     while (x.readNextStartElement() && header.isNull())
         if (x.name() == QStringLiteral("header"))
             header = x.readElementText();
-    EXPECT_EQ(header, QStringLiteral("Ostrivane;查明登记;;;;;;;;DJH;1110000001001;"));
+    EXPECT_EQ(header, QStringLiteral("Ostrivane;查明登记;;;;;;;;DJH;1110000041001;"));
     switchToEmptyDb();
     ASSERT_TRUE(XMLTools::ImportXml(xml_).imported());
     EXPECT_EQ(dump(), before);
@@ -148,11 +148,16 @@ TEST_F(TallyportTest, TheImportRefusesWhatItCannotTakeWhole)
 
 TEST_F(TallyportTest, TheNumberIsBoundAndTheTableNameQuoted)
 {
-    // A number that would widen a pasted condition exports no row.
-    ASSERT_TRUE(XMLTools::ExportToXml(xml_, QStringLiteral("x' OR '1'='1")));
-    switchToEmptyDb();
-    XMLTools::ImportXml(xml_);
-    EXPECT_EQ(dump(), QString());
+    // A number that would widen a pasted condition reads no row of another registration, and as no
+    // number a registration can have it is refused with its reason: nothing is written.
+    for (const QString& number : {QStringLiteral("x' OR '1'='1"), QStringLiteral("1' OR 1=1 --x")}) {
+        QString refusal;
+        EXPECT_FALSE(XMLTools::ExportToXml(xml_, number, &refusal));
+        EXPECT_FALSE(QFile::exists(xml_));
+        EXPECT_EQ(refusal, QStringLiteral("导出失败！\n登记号【%1】%2，导出的XML文件将不能导入，未导出。")
+                               .arg(number, number.size() == 13 ? QStringLiteral("超过范围（应在1110000041000～4659999994999之间）")
+                                                                : QStringLiteral("不是13位代码")));
+    }
 }
 
 TEST_F(TallyportTest, AnExportCutShortByAFullDiskFailsAndKeepsTheOldFile)
@@ -272,7 +277,7 @@ TEST_F(XmlImportWindowTest, ADamagedFileIsRefusedWholeWithTheMessage)
 {
     ASSERT_TRUE(XMLTools::ExportToXml(xml_, kNumber));
     const QByteArray good = readFile(QStringLiteral("out.xml"));
-    const QByteArray key = "<v c=\"登记号\" t=\"t\">1110000001001</v>";
+    const QByteArray key = "<v c=\"登记号\" t=\"t\">1110000041001</v>";
     const auto replaced = [&](const QByteArray& from, const QByteArray& to) {
         QByteArray b = good;
         const qsizetype at = b.indexOf(from);
@@ -307,49 +312,52 @@ TEST_F(XmlImportWindowTest, ADamagedFileIsRefusedWholeWithTheMessage)
     // The 质量 row keyed with a number the file does not hold.
     QByteArray otherNumber = good;
     const qsizetype qualityKey = good.indexOf(key, span("质量").first);
-    otherNumber.replace(qualityKey, key.size(), QByteArray(key).replace("1110000001001", "1110000001002"));
+    otherNumber.replace(qualityKey, key.size(), QByteArray(key).replace("1110000041001", "1110000041002"));
     // The key and no table.
     const QByteArray keyOnly = good.left(good.indexOf("<table")) + "</tallyport>\n";
     // The name 甲<&>"矿 (6 characters) made 101 long, in a TEXT(100) column.
     const QByteArray tooLong = replaced("t=\"t\">甲", "t=\"t\">" + QString(95, u'长').toUtf8() + "甲");
     entity.insert(entity.indexOf('\n') + 1, "<!DOCTYPE tallyport [<!ENTITY ext SYSTEM \"file:///etc/hostname\">]>\n");
 
+    // Damage is told as a refused file; a registration that breaks its rule (its number, its one-row
+    // tables, a value outside its column) is told with its number and why.
     const struct Case {
         const char* name;
         QByteArray bytes;
+        const char* why = nullptr;
     } cases[] = {
         {"base64 cut short", base64As(encoded.left(5))},
         {"base64 with a character outside it", base64As("!" + encoded.mid(1))},
         {"base64 of bytes that are not UTF-8", base64As(QByteArray("\xff\xfe\xfd").toBase64())},
         {"a byte that is not UTF-8 in the file", replaced("Ostrivane", "Ostri\xffvane")},
         {"another encoding declared", replaced("encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\"")},
-        {"nan for a number", replaced(">0.30000000000000004<", ">nan<")},
-        {"inf for a number", replaced(">0.30000000000000004<", ">inf<")},
-        {"text into a number column", replaced("t=\"r\">0.30000000000000004<", "t=\"t\">abc<")},
+        {"nan for a number", replaced(">0.30000000000000004<", ">nan<"), "的[查明]表字段[中心点Y坐标]的值不符合该字段的类型、范围或长度"},
+        {"inf for a number", replaced(">0.30000000000000004<", ">inf<"), "的[查明]表字段[中心点Y坐标]的值不符合该字段的类型、范围或长度"},
+        {"text into a number column", replaced("t=\"r\">0.30000000000000004<", "t=\"t\">abc<"), "的[查明]表字段[中心点Y坐标]的值不符合该字段的类型、范围或长度"},
         {"an integer that is none", replaced("t=\"i\">101<", "t=\"i\">1e2<")},
-        {"bytes into a text column", replaced("c=\"填表人\" t=\"t\"", "c=\"填表人\" t=\"b\"")},
+        {"bytes into a text column", replaced("c=\"填表人\" t=\"t\"", "c=\"填表人\" t=\"b\""), "的[登记]表字段[填表人]的值不符合该字段的类型、范围或长度"},
         {"a Null with a text", replaced("c=\"填报单位\" t=\"n\"/>", "c=\"填报单位\" t=\"n\">x</v>")},
-        {"a key of type Null", replaced(key, "<v c=\"登记号\" t=\"n\">1110000001001</v>")},
+        {"a key of type Null", replaced(key, "<v c=\"登记号\" t=\"n\">1110000041001</v>")},
         {"an empty key in a row", replaced(key, "<v c=\"登记号\" t=\"t\"></v>")},
         {"a row without its key", replaced(key, "")},
-        {"no key at all", QByteArray(good).replace("1110000001001", "")},
+        {"no key at all", QByteArray(good).replace("1110000041001", "")},
         {"a column the table lacks", replaced("c=\"填表人\"", "c=\"无此列\"")},
         {"a column given twice", replaced(key, key + key)},
         {"a table given twice", twice},
         {"an element after the root", good + "<tallyport/>\n"},
         {"text after the root", good + "more\n"},
         {"an external entity", entity},
-        {"the main row missing", withTable("查明", "<table name=\"查明\"/>")},
-        {"the main table missing", withTable("查明", "")},
-        {"the main row twice", rowTwice("查明")},
-        {"the common row twice", rowTwice("登记")},
-        {"a key and no table", keyOnly},
+        {"the main row missing", withTable("查明", "<table name=\"查明\"/>"), "缺少[查明]表的记录"},
+        {"the main table missing", withTable("查明", ""), "缺少[查明]表的记录"},
+        {"the main row twice", rowTwice("查明"), "在[查明]表中有2条记录，只能有1条"},
+        {"the common row twice", rowTwice("登记"), "在[登记]表中有2条记录，只能有1条"},
+        {"a key and no table", keyOnly, "缺少[登记]表的记录"},
         {"a row of a number the file does not hold", otherNumber},
-        {"a registration of a kind not taken", QByteArray(good).replace("1110000001001", "2110000001001")},
-        {"a text longer than its column", tooLong},
-        {"2 in a yes/no column", replaced("<v c=\"均值标识\" t=\"i\">1</v>", "<v c=\"均值标识\" t=\"i\">2</v>")},
-        {"a short out of its range", replaced("<v c=\"统计对象\" t=\"n\"/>", "<v c=\"统计对象\" t=\"i\">32768</v>")},
-        {"a fraction in a whole-number column", replaced("t=\"i\">110101<", "t=\"r\">110101.5<")},
+        {"a registration of a kind not taken", QByteArray(good).replace("1110000041001", "2110000041001"), "第一位不是1"},
+        {"a text longer than its column", tooLong, "的[查明]表字段[矿区名称]的值不符合该字段的类型、范围或长度"},
+        {"2 in a yes/no column", replaced("<v c=\"均值标识\" t=\"i\">1</v>", "<v c=\"均值标识\" t=\"i\">2</v>"), "的[质量]表字段[均值标识]的值不符合该字段的类型、范围或长度"},
+        {"a short out of its range", replaced("<v c=\"统计对象\" t=\"n\"/>", "<v c=\"统计对象\" t=\"i\">32768</v>"), "的[质量]表字段[统计对象]的值不符合该字段的类型、范围或长度"},
+        {"a fraction in a whole-number column", replaced("t=\"i\">110101<", "t=\"r\">110101.5<"), "的[查明]表字段[行政区代码]的值不符合该字段的类型、范围或长度"},
     };
     ASSERT_TRUE(QString::fromUtf8(good).contains(QStringLiteral("c=\"填报单位\" t=\"n\"/>")));
     const QString empty = path(QStringLiteral("empty.mdb"));
@@ -361,7 +369,12 @@ TEST_F(XmlImportWindowTest, ADamagedFileIsRefusedWholeWithTheMessage)
         switchToEmptyDb();
         XMLImport dlg;
         pathBox(dlg)->setText(file);
-        dialogs_.expectBox(refusal(file), QStringLiteral("提示"), ui::vbOKOnly);
+        const QString number = QString::fromUtf8(c.name) == QStringLiteral("a registration of a kind not taken")
+                                   ? QStringLiteral("2110000041001")
+                                   : kNumber;
+        dialogs_.expectBox(c.why ? refusal(file) + QStringLiteral("\n登记号【%1】%2。").arg(number, QString::fromUtf8(c.why))
+                                 : refusal(file),
+                           QStringLiteral("提示"), ui::vbOKOnly);
         button(dlg, QStringLiteral("Command2_0"))->click();
         EXPECT_TRUE(dialogs_.allAnswered()) << c.name;
         EXPECT_EQ(dump(), QString()) << c.name;
@@ -471,7 +484,7 @@ protected:
 
 TEST_F(DataXmlExportTest, OpensOnTheDatedFileAndChoosesOneNumber)
 {
-    addRegistration(conn(), QStringLiteral("1110000001002"));
+    addRegistration(conn(), QStringLiteral("1110000041002"));
     program::SetNow(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
     {
         DataXmlExport dlg;
@@ -479,9 +492,9 @@ TEST_F(DataXmlExportTest, OpensOnTheDatedFileAndChoosesOneNumber)
         EXPECT_EQ(QDir::fromNativeSeparators(pathBox(dlg)->text()), QDir::fromNativeSeparators(path(QStringLiteral("2024年3月5日.xml"))));
         EXPECT_EQ(main_.statusText(1), QStringLiteral("XML数据导出..."));
         choose(dlg, {1, 0});
-        EXPECT_EQ(chosen(dlg), QStringList{QStringLiteral("1110000001001")}); // the first selected, in list order
+        EXPECT_EQ(chosen(dlg), QStringList{QStringLiteral("1110000041001")}); // the first selected, in list order
         choose(dlg, {1});
-        EXPECT_EQ(chosen(dlg), QStringList{QStringLiteral("1110000001001")}); // one at most
+        EXPECT_EQ(chosen(dlg), QStringList{QStringLiteral("1110000041001")}); // one at most
     }
     program::SetNow({});
     EXPECT_EQ(main_.statusText(1), QStringLiteral("待命..."));
