@@ -671,6 +671,7 @@ void requireWhole(const Document& doc, const Format& format, const QStringList& 
     case regshape::NumberFault::None:
         break;
     case regshape::NumberFault::Length:
+    case regshape::NumberFault::Digits:
         throw Refused(QStringLiteral("number-length"), QString(), QString(), doc.key);
     case regshape::NumberFault::Kind:
         throw Refused(QStringLiteral("number-kind"), QString(), QString(), doc.key);

@@ -10,7 +10,7 @@ NumberFault CheckNumber(const QString& number, const QString& kinds)
         return NumberFault::Kind;
     for (const QChar c : number)
         if (c < u'0' || c > u'9')
-            return NumberFault::Range;
+            return NumberFault::Digits;
     const qint64 value = number.toLongLong();
     if (!(value > kNumberAbove && value < kNumberBelow))
         return NumberFault::Range;

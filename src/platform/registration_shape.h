@@ -17,8 +17,8 @@ inline constexpr qint64 kNumberAbove = 1110000041000LL;
 inline constexpr qint64 kNumberBelow = 4659999994999LL;
 
 // The first fault of a number, in the order the form tells them: its length, its kind digit (one of
-// `kinds`), then its digits and range (a text of another form reads as no number in range).
-enum class NumberFault { None, Length, Kind, Range };
+// `kinds`), a character that is no digit, its range.
+enum class NumberFault { None, Length, Kind, Digits, Range };
 NumberFault CheckNumber(const QString& number, const QString& kinds);
 
 // The one-row tables of a registration: its common row and the main row of its kind, once each;
