@@ -18,6 +18,8 @@
 // the database holds the registration already and "3" when another connection kept the database
 // locked past the wait: the file is sound in both cases. Both set "5" when the registration breaks
 // its rule (xmlrefusal says how) and "6" when the caller's hook stopped the call.
+#include "column_rule.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
@@ -397,50 +399,10 @@ Document readDocument(const QString& xmlPath, const Format& format, const QStrin
     return doc;
 }
 
-// What a column holds, from its declared type as the program's database layer reads it; a type
-// it does not know holds text.
-enum class Kind { Number, Date, Binary, Text };
-
-struct ColumnType {
-    Kind kind = Kind::Text;
-    qsizetype maxChars = 0; // a sized text column's size (TEXT(n)); 0: no limit
-    bool whole = false;     // whole numbers from `low` to `high` only (LONG, SHORT, BYTE, BIT)
-    double low = 0;
-    double high = 0;
-    double magnitude = 0;   // a single's largest magnitude (SINGLE); 0: any finite number
-};
-
-ColumnType typeOfDeclared(const QString& declared)
-{
-    QString t = declared.trimmed().toUpper();
-    qsizetype size = 0;
-    if (const qsizetype paren = t.indexOf(u'('); paren >= 0) {
-        size = t.mid(paren + 1).section(u')', 0, 0).trimmed().toLongLong();
-        t = t.left(paren);
-    }
-    t = t.section(u' ', 0, 0);
-    const auto whole = [](double low, double high) { return ColumnType{Kind::Number, 0, true, low, high, 0}; };
-    if (t == QLatin1String("BIT") || t == QLatin1String("BOOLEAN") || t == QLatin1String("YESNO"))
-        return whole(0, 1);
-    if (t == QLatin1String("BYTE") || t == QLatin1String("TINYINT"))
-        return whole(0, 255);
-    if (t == QLatin1String("SHORT") || t == QLatin1String("SMALLINT"))
-        return whole(-32768, 32767);
-    if (t == QLatin1String("LONG") || t == QLatin1String("INTEGER") || t == QLatin1String("INT") ||
-        t == QLatin1String("COUNTER"))
-        return whole(-2147483648.0, 2147483647.0);
-    if (t == QLatin1String("SINGLE"))
-        return {Kind::Number, 0, false, 0, 0, FLT_MAX};
-    static const QStringList reals = {"DOUBLE", "FLOAT", "REAL", "CURRENCY", "MONEY", "DECIMAL", "NUMERIC"};
-    if (reals.contains(t))
-        return {Kind::Number};
-    if (t == QLatin1String("DATETIME") || t == QLatin1String("DATE"))
-        return {Kind::Date};
-    if (t == QLatin1String("BLOB") || t == QLatin1String("LONGBINARY"))
-        return {Kind::Binary};
-    static const QStringList sized = {"TEXT", "VARCHAR", "CHAR", "NVARCHAR"};
-    return {Kind::Text, sized.contains(t) ? size : 0};
-}
+// What a column holds, from its declared type: the program's own column rule, so that what the
+// database layer refuses is what this library refuses.
+using Kind = columnrule::Kind;
+using ColumnType = columnrule::Rule;
 
 // The columns of a table of the database, by name (case-insensitive, as SQLite matches them).
 struct Columns {
@@ -462,7 +424,7 @@ Columns columnsOf(sqlite3* db, const QString& table)
     int rc;
     while ((rc = sqlite3_step(st.get())) == SQLITE_ROW)
         c.list.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0))),
-                            typeOfDeclared(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)))));
+                            columnrule::OfDeclared(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 1)))));
     if (rc != SQLITE_DONE)
         engineFailure(db, rc);
     if (c.list.empty())
@@ -507,18 +469,14 @@ QString storedText(const Cell& cell)
     return cell.text;
 }
 
-// A number as its column may hold it: whole and within the range of a whole-number column (a
-// whole double becomes that integer), within a single's range, finite.
+// A number as its column may hold it (the column rule); a whole double in a whole-number column
+// becomes that integer.
 bool fitNumber(Cell& cell, const ColumnType& type)
 {
     const double x = cell.type == 'i' ? static_cast<double>(cell.integer) : cell.real;
-    if (!std::isfinite(x) || (type.magnitude > 0 && std::fabs(x) > type.magnitude))
+    if (columnrule::CheckNumber(type, x) != columnrule::Breach::None)
         return false;
-    if (!type.whole)
-        return true;
-    if (x < type.low || x > type.high || (cell.type == 'r' && std::trunc(x) != x))
-        return false;
-    if (cell.type == 'r') {
+    if (type.whole && cell.type == 'r') {
         cell.type = 'i';
         cell.integer = static_cast<qint64>(x);
     }
@@ -563,7 +521,7 @@ Cell decodeValue(const Value& v, const ColumnType& type)
             cell.text = v.text;
         }
         if (kind == Kind::Date)
-            fits = QDateTime::fromString(cell.text, QStringLiteral("yyyy-MM-dd HH:mm:ss")).isValid();
+            fits = columnrule::IsStoredDate(cell.text);
         else
             fits = kind == Kind::Text;
         break;
@@ -575,8 +533,8 @@ Cell decodeValue(const Value& v, const ColumnType& type)
     }
     if (!wellFormed)
         throw Failure("damaged value");
-    if (fits && kind == Kind::Text && type.maxChars > 0)
-        fits = storedText(cell).size() <= type.maxChars;
+    if (fits && kind == Kind::Text)
+        fits = columnrule::CheckText(type, storedText(cell)) == columnrule::Breach::None;
     if (!fits)
         throw OutsideColumn("a value outside its column");
     return cell;

@@ -1,6 +1,7 @@
 #include "db.h"
 #include "db_internal.h"
 
+#include "column_rule.h"
 #include "db_messages.h"
 #include "errors.h"
 #include "messages.h"
@@ -14,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstring>
 
 namespace db {
@@ -110,49 +112,30 @@ TypeCode typeOfValue(const Value& v)
     }
 }
 
-
-TypeCode ReadTypeCodeOfDeclared(const QString& declaredType)
-{
-    QString t = declaredType.trimmed().toUpper();
-    const int paren = t.indexOf(u'(');
-    if (paren >= 0)
-        t = t.left(paren);
-    t = t.section(u' ', 0, 0);
-    static const std::map<QString, TypeCode> map = {
-        {QStringLiteral("TEXT"), adVarWChar},      {QStringLiteral("VARCHAR"), adVarWChar},
-        {QStringLiteral("CHAR"), adVarWChar},      {QStringLiteral("NVARCHAR"), adVarWChar},
-        {QStringLiteral("MEMO"), adLongVarWChar},  {QStringLiteral("LONGTEXT"), adLongVarWChar},
-        {QStringLiteral("DOUBLE"), adDouble},      {QStringLiteral("FLOAT"), adDouble},
-        {QStringLiteral("REAL"), adDouble},        {QStringLiteral("SINGLE"), adSingle},
-        {QStringLiteral("LONG"), adInteger},       {QStringLiteral("INTEGER"), adInteger},
-        {QStringLiteral("INT"), adInteger},        {QStringLiteral("COUNTER"), adInteger},
-        {QStringLiteral("SHORT"), adSmallInt},     {QStringLiteral("SMALLINT"), adSmallInt},
-        {QStringLiteral("BYTE"), adUnsignedTinyInt}, {QStringLiteral("TINYINT"), adUnsignedTinyInt},
-        {QStringLiteral("BIT"), adBoolean},        {QStringLiteral("BOOLEAN"), adBoolean},
-        {QStringLiteral("YESNO"), adBoolean},      {QStringLiteral("DATETIME"), adDate},
-        {QStringLiteral("DATE"), adDate},          {QStringLiteral("CURRENCY"), adCurrency},
-        {QStringLiteral("MONEY"), adCurrency},     {QStringLiteral("DECIMAL"), adNumeric},
-        {QStringLiteral("NUMERIC"), adNumeric},    {QStringLiteral("BLOB"), adLongVarBinary},
-        {QStringLiteral("LONGBINARY"), adLongVarBinary},
-    };
-    const auto it = map.find(t);
-    return it == map.end() ? adVarWChar : it->second;
-}
-
 } // namespace
 
-TypeCode TypeCodeOfDeclared(const QString& declaredType)
+TypeCode TypeCodeOfDeclared(const QString& declaredType, qsizetype* width)
 {
     // A database declares a handful of types over and over: each is read once per thread. The cache
     // stays small, and a thread's own keeps the shared-nothing rule of the connections.
-    thread_local QHash<QString, TypeCode> known;
-    const auto it = known.constFind(declaredType);
-    if (it != known.constEnd())
-        return *it;
-    const TypeCode code = ReadTypeCodeOfDeclared(declaredType);
-    if (known.size() < 256)
-        known.insert(declaredType, code);
-    return code;
+    thread_local QHash<QString, std::pair<TypeCode, qsizetype>> known;
+    auto it = known.constFind(declaredType);
+    if (it == known.constEnd()) {
+        qsizetype w = 0;
+        const auto code = static_cast<TypeCode>(columnrule::TypeCodeOfDeclared(declaredType, &w));
+        if (known.size() >= 256)
+            known.clear();
+        it = known.insert(declaredType, {code, w});
+    }
+    if (width)
+        *width = it->second;
+    return it->first;
+}
+
+void Column::declare(const QString& declared)
+{
+    declaredType = declared;
+    type = TypeCodeOfDeclared(declared, &width);
 }
 
 bool IsNumericType(TypeCode t)
@@ -330,8 +313,7 @@ const std::vector<Column>& Connection::tableColumns(const QString& table) const
         while (st.executeStep()) {
             Column c;
             c.name = QString::fromUtf8(st.getColumn(0).getText());
-            c.declaredType = QString::fromUtf8(st.getColumn(1).getText());
-            c.type = TypeCodeOfDeclared(c.declaredType);
+            c.declare(QString::fromUtf8(st.getColumn(1).getText()));
             cols.push_back(c);
         }
     } catch (const SQLite::Exception& e) {
@@ -365,8 +347,10 @@ Recordset Connection::query(const QString& sql, const Params& params) const
             cols[i].name = QString::fromUtf8(sqlite3_column_name(st, i));
             // Computed columns have no declared type.
             const char* decl = sqlite3_column_decltype(st, i);
-            cols[i].declaredType = decl ? QString::fromUtf8(decl) : QString();
-            cols[i].type = decl ? TypeCodeOfDeclared(cols[i].declaredType) : adEmpty;
+            if (decl)
+                cols[i].declare(QString::fromUtf8(decl));
+            else
+                cols[i].type = adEmpty;
         }
         while (rc == SQLITE_ROW) {
             std::vector<Value> row;
@@ -466,58 +450,64 @@ Value Connection::convertForColumn(const QString& table, const QString& column, 
     return ConvertForColumn(*col, v, table);
 }
 
-Value ConvertForColumn(const Column& column, const Value& v, const QString& table)
+Value ConvertForColumn(const Column& column, const Value& v, const QString& table, Reading reading)
 {
-    const Column* col = &column;
     if (v.isNull())
         return v;
-    const auto mismatch = [&]() -> Value {
-        refuse(platform::err::kTypeMismatch, msg::CannotStore(v.toText(), table, column.name));
+    const columnrule::Rule rule = columnrule::OfTypeCode(column.type, column.width);
+    const auto refused = [&](columnrule::Breach b) -> Value {
+        refuse(b == columnrule::Breach::OutOfRange ? platform::err::kOverflow
+               : b == columnrule::Breach::TooWide  ? platform::err::kFieldTooSmall
+                                                   : platform::err::kTypeMismatch,
+               msg::ValueRefused(v.toText(), table, column.name, b, rule.low, rule.high, rule.width));
     };
-    if (col->type == adBoolean)
-        return Value(static_cast<int64_t>(v.isNumber() || textrules::StrictNumber(v.toText()) ? (v.toDouble() != 0) : [&] {
+    switch (rule.kind) {
+    case columnrule::Kind::Number: {
+        double d = 0;
+        if (v.isNumber()) {
+            d = v.toDouble();
+        } else if (auto n = textrules::StrictNumber(v.toText())) {
+            d = *n;
+        } else if (column.type == adBoolean) {
             const QString t = v.toText().trimmed();
             if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
-                return true;
-            if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
-                return false;
-            mismatch();
-            return false;
-        }()));
-    if (IsNumericType(col->type)) {
-        double d = 0;
-        if (v.isNumber())
-            d = v.toDouble();
-        else if (auto n = textrules::StrictNumber(v.toText()))
-            d = *n;
-        else
-            mismatch();
-        switch (col->type) {
-        case adSmallInt:
-            return Value(static_cast<int64_t>(textrules::ToShort(d)));
-        case adInteger:
-            return Value(static_cast<int64_t>(textrules::ToLong(d)));
-        case adUnsignedTinyInt: {
-            const int64_t b = textrules::ToShort(d);
-            if (b < 0 || b > 255)
-                refuse(platform::err::kOverflow, msg::ByteOverflow(v.toText()));
-            return Value(b);
+                d = 1;
+            else if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+                d = 0;
+            else
+                return refused(columnrule::Breach::NotANumber);
+        } else {
+            return refused(columnrule::Breach::NotANumber);
         }
-        case adSingle:
+        if (reading == Reading::Assigned && std::isfinite(d)) {
+            if (column.type == adBoolean)
+                d = d != 0;
+            else if (rule.whole)
+                d = std::nearbyint(d); // the default rounding mode sends halves to the even neighbour
+        }
+        if (const columnrule::Breach b = columnrule::CheckNumber(rule, d); b != columnrule::Breach::None)
+            return refused(b);
+        if (rule.whole)
+            return Value(static_cast<int64_t>(d));
+        if (column.type == adSingle)
             return Value(static_cast<double>(static_cast<float>(d)));
-        default:
-            return Value(d);
-        }
+        return Value(d);
     }
-    if (col->type == adDate) {
+    case columnrule::Kind::Date: {
         const auto dt = textrules::ParseDateTime(v.toText());
         if (!dt)
-            mismatch();
+            return refused(columnrule::Breach::NotADate);
         return Value(dt->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     }
-    if (col->type == adLongVarBinary)
+    case columnrule::Kind::Binary:
         return v;
-    return Value(v.toText());
+    case columnrule::Kind::Text:
+        break;
+    }
+    const QString text = v.toText();
+    if (const columnrule::Breach b = columnrule::CheckText(rule, text); b != columnrule::Breach::None)
+        return refused(b);
+    return Value(text);
 }
 
 void Connection::insertRow(const QString& table, const std::vector<std::pair<QString, Value>>& values)

@@ -46,13 +46,17 @@ enum TypeCode : int {
 };
 
 // "TEXT(13)" -> 202, "MEMO" -> 203, "DOUBLE" -> 5 ...; an unknown or empty type reads as text.
-TypeCode TypeCodeOfDeclared(const QString& declaredType);
+// `width`, when given, receives a sized text's width (TEXT(13): 13), else 0.
+TypeCode TypeCodeOfDeclared(const QString& declaredType, qsizetype* width = nullptr);
 bool IsNumericType(TypeCode t);
 
 struct Column {
     QString name;
     QString declaredType;
     TypeCode type = adVarWChar;
+    qsizetype width = 0; // a sized text's width in characters (TEXT(n)); 0: no limit
+    // Sets the declared type with the type code and width read from it.
+    void declare(const QString& declared);
 };
 
 using Params = std::vector<Value>;
@@ -301,9 +305,20 @@ void SetAccessLoader(AccessLoader loader);
 // True when the file starts with the header of a genuine Access (Jet or ACE) database.
 bool IsAccessFile(const QString& path);
 
-// A value converted to a column's declared type, as writing it stores it; a text that is not a
-// number is refused (AppError 13) for a number column. `table` only names the column in the error.
-Value ConvertForColumn(const Column& column, const Value& v, const QString& table = {});
+// How a value comes to a column: assigned (a box's text, a value the program computed, a value of
+// another file's column of another type), which the column converts as a field does (a fraction
+// rounded to a whole number, a half to the even neighbour; any number but 0 a True); or stored in
+// another file's column of the same type, which the column takes only as it could hold it: a
+// fraction in a whole-number column, or a yes/no value other than 0 and 1, is refused there.
+enum class Reading { Assigned, Stored };
+
+// A value converted to a column's declared type, as writing it stores it, under the column rule
+// (column_rule.h): a value the column cannot hold is refused with a RowRefused that names the value,
+// the table and the column and says why (13 a text where a number or date belongs or a fraction,
+// 6 a number outside the type's range, 3163 a text wider than its column). `table` only names the
+// column in the error.
+Value ConvertForColumn(const Column& column, const Value& v, const QString& table = {},
+                       Reading reading = Reading::Assigned);
 
 // Quotes a name from a fixed list for use in SQL text.
 QString QuoteIdentifier(const QString& name);

@@ -1,5 +1,6 @@
 #include "db_copy.h"
 
+#include "column_rule.h"
 #include "db_messages.h"
 #include "errors.h"
 #include "run_pulse.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <cmath>
 #include <fcntl.h>
 #include <filesystem>
 #include <unistd.h>
@@ -43,8 +45,7 @@ std::vector<Column> ResultColumns(const Statement& st)
     for (int i = 0; i < st.columnCount(); ++i) {
         Column c;
         c.name = st.columnName(i);
-        c.declaredType = st.columnDeclaredType(i);
-        c.type = TypeCodeOfDeclared(c.declaredType);
+        c.declare(st.columnDeclaredType(i));
         cols.push_back(c);
     }
     return cols;
@@ -117,6 +118,7 @@ public:
             adjust(plan_);
         QStringList names, marks;
         for (const auto& pc : plan_.columns) {
+            rules_.push_back(columnrule::OfTypeCode(pc.target.type, pc.target.width));
             names << QuoteIdentifier(pc.target.name);
             marks << QStringLiteral("?");
         }
@@ -183,13 +185,17 @@ private:
             const PlannedColumn& pc = plan_.columns[i];
             const int index = static_cast<int>(i) + 1;
             std::optional<Value> v;
+            // A value of a column of the same type must already be one the column holds; any other
+            // is converted as a field converts what it is given.
+            Reading reading = pc.source >= 0 && pc.sourceColumn.type == pc.target.type ? Reading::Stored : Reading::Assigned;
             if (row.overrides_[i]) {
+                reading = Reading::Assigned;
                 v = row.overrides_[i];
             } else if (pc.source < 0) {
                 insert_->bindAt(index, pc.defaultValue);
                 continue;
-            } else if (!pc.inspect && !pc.convert) {
-                // Untouched values keep their stored form exactly (text, Null, doubles, blobs).
+            } else if (!pc.inspect && !pc.convert && heldAsStored(rules_[i], pc.source)) {
+                // Values the column holds as they stand keep their stored form exactly.
                 insert_->bindColumnOf(index, source_, pc.source);
                 continue;
             } else {
@@ -202,7 +208,7 @@ private:
                 continue;
             }
             try {
-                insert_->bindAt(index, ConvertForColumn(pc.target, *v, plan_.table));
+                insert_->bindAt(index, ConvertForColumn(pc.target, *v, plan_.table, reading));
             } catch (const std::exception& e) {
                 switch (decide(row, &pc, e)) {
                 case Refusal::Stop:
@@ -218,12 +224,41 @@ private:
         return true;
     }
 
+    // Whether the source column's value in the current row is one the target column holds exactly as
+    // it is stored (column_rule.h), judged without building a value where it can be; any other value
+    // is converted under the rule, which refuses what the column cannot hold.
+    bool heldAsStored(const columnrule::Rule& rule, int column) const
+    {
+        const Value::Kind kind = source_.kind(column);
+        if (kind == Value::Kind::Null || rule.kind == columnrule::Kind::Binary)
+            return true;
+        switch (rule.kind) {
+        case columnrule::Kind::Number:
+            if (kind == Value::Kind::Integer)
+                return !rule.whole || columnrule::CheckNumber(rule, source_.value(column).toDouble()) == columnrule::Breach::None;
+            return kind == Value::Kind::Real && !rule.whole && rule.magnitude == 0 &&
+                   std::isfinite(source_.value(column).toDouble());
+        case columnrule::Kind::Date:
+            return kind == Value::Kind::Text && columnrule::IsStoredDate(source_.text(column));
+        case columnrule::Kind::Text: {
+            if (kind != Value::Kind::Text)
+                return false;
+            // UTF-8 bytes never undercount characters: most texts are judged without decoding them.
+            return rule.width == 0 || source_.utf8(column).size() <= rule.width ||
+                   columnrule::CheckText(rule, source_.text(column)) == columnrule::Breach::None;
+        }
+        default:
+            return true;
+        }
+    }
+
     const CopyHooks& hooks_;
     Statement source_;
     Connection& target_;
     std::vector<Column> sourceColumns_;
     CopyPlan plan_;
     std::optional<Statement> insert_;
+    std::vector<columnrule::Rule> rules_; // of each planned column's target
     int64_t total_ = 0;
 };
 
@@ -251,12 +286,7 @@ CopyPlan PlanCopyOf(const CopySource& source, const Connection& target, const QS
 
 QString StoredAsConvertedSql(const PlannedColumn& column, const QString& expr)
 {
-    const QString x = u'(' + expr + u')';
-    const QString isNull = x + QStringLiteral(" IS NULL");
-    const auto integerIn = [&](const char* low, const char* high) {
-        return QStringLiteral("(%1 OR (typeof(%2) = 'integer' AND %2 BETWEEN %3 AND %4))")
-            .arg(isNull, x, QLatin1String(low), QLatin1String(high));
-    };
+    const columnrule::Rule rule = columnrule::OfTypeCode(column.target.type, column.target.width);
     // A whole number bound as a double is stored as the same number only where the column's
     // affinity turns numbers into numbers (not TEXT, not BLOB).
     const QString declared = column.target.declaredType.toUpper();
@@ -264,37 +294,12 @@ QString StoredAsConvertedSql(const PlannedColumn& column, const QString& expr)
         declared.contains(QLatin1String("INT")) ||
         !(declared.isEmpty() || declared.contains(QLatin1String("CHAR")) || declared.contains(QLatin1String("CLOB")) ||
           declared.contains(QLatin1String("TEXT")) || declared.contains(QLatin1String("BLOB")));
-    switch (column.target.type) {
-    case adSmallInt:
-        return integerIn("-32768", "32767");
-    case adInteger:
-        return integerIn("-2147483648", "2147483647");
-    case adUnsignedTinyInt:
-        return integerIn("0", "255");
-    case adBoolean:
-        return integerIn("0", "1");
-    case adSingle:
-        // A double would be rounded to a single: only whole numbers a single holds exactly.
-        return numericAffinity ? integerIn("-16777216", "16777216") : isNull;
-    case adDate:
-    case adDBDate:
-    case adDBTime:
-    case adDBTimeStamp:
-        return isNull;
-    case adLongVarBinary:
-        return QStringLiteral("1");
-    default:
-        break;
+    if (rule.kind == columnrule::Kind::Number && !rule.whole && !numericAffinity) {
+        const QString x = u'(' + expr + u')';
+        return rule.magnitude > 0 ? x + QStringLiteral(" IS NULL")
+                                  : QStringLiteral("(%1 IS NULL OR typeof(%1) = 'real')").arg(x);
     }
-    if (IsNumericType(column.target.type)) {
-        const QString real = QStringLiteral("(%1 OR typeof(%2) = 'real')").arg(isNull, x);
-        return numericAffinity ? QStringLiteral("(%1 OR (typeof(%2) = 'integer' AND %2 BETWEEN -9007199254740992 AND "
-                                                "9007199254740992))")
-                                     .arg(real, x)
-                               : real;
-    }
-    // Texts: the value's text is the value.
-    return QStringLiteral("(%1 OR typeof(%2) = 'text')").arg(isNull, x);
+    return columnrule::HeldAsStoredSql(rule, expr);
 }
 
 QString TemporaryBeside(const QString& target)

@@ -100,9 +100,10 @@ CopyPlan PlanCopyOf(const CopySource& source, const Connection& target, const QS
                     const std::function<void(CopyPlan&)>& adjust = {});
 
 // For a copy done as one INSERT … SELECT: the SQL condition, on the source value `expr` of a planned
-// column the copier converts, under which storing that value as it is stores what the copier's
-// conversion would (no rounding, range check or retyping to do). A value failing it needs the row
-// by row copy.
+// column, under which storing that value as it is stores what the row copier would: a value the
+// column holds as it stands under the column rule (column_rule.h), with nothing to convert. A value
+// failing it breaks the rule or needs converting: its table takes the row by row copy, which
+// converts or refuses it.
 QString StoredAsConvertedSql(const PlannedColumn& column, const QString& expr);
 
 // Whole files replaced without leaving half of one: the new file is written beside the target, then

@@ -57,9 +57,28 @@ QString CannotStore(const QString& text, const QString& table, const QString& co
 {
     return QStringLiteral("类型不匹配：“%1”不能存入表“%2”的字段“%3”。请检查输入的内容。").arg(text, table, column);
 }
-QString ByteOverflow(const QString& text)
+QString ValueRefused(const QString& text, const QString& table, const QString& column, columnrule::Breach why,
+                     double low, double high, qsizetype width)
 {
-    return QStringLiteral("溢出：“%1”不在 0 到 255 之间。").arg(text);
+    switch (why) {
+    case columnrule::Breach::Fraction:
+        return QStringLiteral("类型不匹配：“%1”不是整数，不能存入表“%2”的字段“%3”。").arg(text, table, column);
+    case columnrule::Breach::OutOfRange:
+        if (high > low)
+            return QStringLiteral("溢出：“%1”不在 %2 到 %3 之间，不能存入表“%4”的字段“%5”。")
+                .arg(text, QString::number(low, 'f', 0), QString::number(high, 'f', 0), table, column);
+        return QStringLiteral("溢出：“%1”超出了表“%2”的字段“%3”的数值范围。").arg(text, table, column);
+    case columnrule::Breach::TooWide:
+        return QStringLiteral("“%1”有 %2 个字符，超过了表“%3”的字段“%4”的宽度 %5。")
+            .arg(text)
+            .arg(columnrule::Characters(text))
+            .arg(table, column)
+            .arg(width);
+    case columnrule::Breach::NotADate:
+        return QStringLiteral("类型不匹配：“%1”不是日期，不能存入表“%2”的字段“%3”。").arg(text, table, column);
+    default:
+        return CannotStore(text, table, column);
+    }
 }
 QString SourceColumnMissing(const QString& table, const QString& column, int position)
 {

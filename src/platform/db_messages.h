@@ -1,4 +1,6 @@
 #pragma once
+#include "column_rule.h"
+
 #include <QString>
 
 // What the database layer tells the clerk, in one table: the layer's own refusals, and the sentence
@@ -16,7 +18,9 @@ QString AttachRefused(const QString& path);
 QString NoSuchTable(const QString& table);
 QString NoSuchColumn(const QString& table, const QString& column);
 QString CannotStore(const QString& text, const QString& table, const QString& column);
-QString ByteOverflow(const QString& text);
+// A value the column rule refuses, naming it, its table and column, and why.
+QString ValueRefused(const QString& text, const QString& table, const QString& column, columnrule::Breach why,
+                     double low, double high, qsizetype width);
 QString SourceColumnMissing(const QString& table, const QString& column, int position);
 
 // An error of the database engine as the clerk reads it: a sentence saying what happened to which

@@ -36,6 +36,7 @@ inline constexpr long kPrinterError = 482;
 inline constexpr long kNoCurrentRecord = 3021;
 inline constexpr long kNoSuchTable = 3078;        // the input table or query cannot be found
 inline constexpr long kUnknownTargetField = 3127; // an INSERT INTO names a field the table lacks
+inline constexpr long kFieldTooSmall = 3163;     // a text longer than its column's width
 inline constexpr long kItemNotFound = 3265;
 inline constexpr long kObjectClosed = 3704;
 inline constexpr long kConnectionUnusable = 3709;

@@ -1,0 +1,107 @@
+#include "column_rule.h"
+#include "db.h"
+#include "errors.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using columnrule::Breach;
+
+// One value against one column, as a file past the program's rules may hold it.
+struct Case {
+    const char* declared;
+    db::Value value;
+    Breach breach; // what the rule says of the value stored in a column of that type
+};
+
+const Case kCases[] = {
+    {"LONG", db::Value("xyz"), Breach::NotANumber},
+    {"DOUBLE", db::Value(QStringLiteral("很多")), Breach::NotANumber},
+    {"SHORT", db::Value(int64_t{99999}), Breach::OutOfRange},
+    {"SHORT", db::Value(int64_t{-32768}), Breach::None},
+    {"BYTE", db::Value(int64_t{300}), Breach::OutOfRange},
+    {"BYTE", db::Value(int64_t{255}), Breach::None},
+    {"BIT", db::Value(int64_t{2}), Breach::OutOfRange},
+    {"BIT", db::Value(int64_t{1}), Breach::None},
+    {"LONG", db::Value(1.5), Breach::Fraction},
+    {"LONG", db::Value(2.0), Breach::None},
+    {"LONG", db::Value(int64_t{2147483648}), Breach::OutOfRange},
+    {"TEXT(20)", db::Value(QString(30, u'填')), Breach::TooWide},
+    {"TEXT(20)", db::Value(QString(20, u'填')), Breach::None},
+    {"TEXT(2)", db::Value(QStringLiteral("𠀀𠀀")), Breach::None}, // two characters outside the basic plane
+    {"MEMO", db::Value(QString(300, u'x')), Breach::None},
+    {"DATETIME", db::Value("2023-02-30 00:00:00"), Breach::NotADate},
+    {"DATETIME", db::Value("not a date"), Breach::NotADate},
+    {"DATETIME", db::Value("2023-02-28 23:59:59"), Breach::None},
+    {"DOUBLE", db::Value(1e300), Breach::None},
+    {"SINGLE", db::Value(1e300), Breach::OutOfRange},
+};
+
+Breach BreachOf(const columnrule::Rule& rule, const db::Value& v)
+{
+    if (v.isNull())
+        return Breach::None;
+    return v.isNumber() ? columnrule::CheckNumber(rule, v.toDouble()) : columnrule::CheckText(rule, v.toText());
+}
+
+TEST(ColumnRuleTest, EachValueAgainstItsColumn)
+{
+    for (const Case& c : kCases) {
+        const columnrule::Rule rule = columnrule::OfDeclared(QString::fromUtf8(c.declared));
+        EXPECT_EQ(BreachOf(rule, c.value), c.breach) << c.declared << " " << c.value.toText().toStdString();
+    }
+}
+
+// The database layer refuses, as a refused row, what the rule refuses of a stored value, and its
+// scan in SQL finds exactly those values (a value the column holds as it stands passes it).
+TEST(ColumnRuleTest, ConversionAndScanAgreeWithTheRule)
+{
+    auto conn = db::Connection::OpenMemory();
+    for (const Case& c : kCases) {
+        const QString declared = QString::fromUtf8(c.declared);
+        db::Column column;
+        column.name = QStringLiteral("c");
+        column.declare(declared);
+        const QString what = declared + u' ' + c.value.toText();
+        if (c.breach == Breach::None) {
+            EXPECT_NO_THROW(db::ConvertForColumn(column, c.value, QStringLiteral("t"), db::Reading::Stored)) << what.toStdString();
+        } else {
+            try {
+                db::ConvertForColumn(column, c.value, QStringLiteral("t"), db::Reading::Stored);
+                ADD_FAILURE() << "stored: " << what.toStdString();
+            } catch (const std::exception& e) {
+                EXPECT_TRUE(db::IsRowRefusal(e)) << what.toStdString();
+                EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QStringLiteral("“c”"))) << e.what();
+            }
+        }
+        // Bound as it is here, the value keeps its kind. A whole double in a whole-number column
+        // breaks nothing but is converted, so the scan sends it to the row copy too.
+        const columnrule::Rule rule = columnrule::OfDeclared(declared);
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM (SELECT ? AS v)").arg(columnrule::HeldAsStoredSql(rule, QStringLiteral("v")));
+        const bool held = conn->query(sql, {c.value}).field(0).toInt64() != 0;
+        const bool converted = rule.whole && c.value.kind() == db::Value::Kind::Real;
+        EXPECT_EQ(held, c.breach == Breach::None && !converted) << what.toStdString();
+    }
+}
+
+// A value given to a column (a box's text, another type's value) is converted as a field converts
+// it; the same value stored in a column of the column's own type is refused.
+TEST(ColumnRuleTest, AssignedFractionsRoundStoredOnesAreRefused)
+{
+    db::Column column;
+    column.name = QStringLiteral("n");
+    column.declare(QStringLiteral("LONG"));
+    EXPECT_EQ(db::ConvertForColumn(column, db::Value("2.5")), db::Value(int64_t{2}));
+    EXPECT_EQ(db::ConvertForColumn(column, db::Value(3.5)), db::Value(int64_t{4}));
+    EXPECT_THROW(db::ConvertForColumn(column, db::Value(3.5), {}, db::Reading::Stored), db::RowRefused);
+    EXPECT_THROW(db::ConvertForColumn(column, db::Value("2.5"), {}, db::Reading::Stored), db::RowRefused);
+    column.declare(QStringLiteral("BIT"));
+    EXPECT_EQ(db::ConvertForColumn(column, db::Value(-1)), db::Value(int64_t{1}));
+    EXPECT_THROW(db::ConvertForColumn(column, db::Value(-1), {}, db::Reading::Stored), db::RowRefused);
+    column.declare(QStringLiteral("TEXT(20)"));
+    EXPECT_THROW(db::ConvertForColumn(column, db::Value(QString(21, u'x'))), db::RowRefused) << "a width holds for any value";
+}
+
+} // namespace
