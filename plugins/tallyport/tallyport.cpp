@@ -20,6 +20,7 @@
 // its rule (xmlrefusal says how) and "6" when the caller's hook stopped the call.
 #include "column_rule.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
@@ -297,35 +298,25 @@ QString elementText(QXmlStreamReader& x)
     throw Failure("damaged or truncated");
 }
 
-Document readDocument(const QString& xmlPath, const Format& format, const QString& system, const QString& keyTag,
-                      const QStringList& allowed)
-{
-    QFile in(xmlPath);
-    if (!in.open(QIODevice::ReadOnly))
-        throw Failure("cannot read the file");
-    // A file far larger than any registration is not read at all.
-    if (in.size() > regshape::kLargestXmlFileBytes)
-        throw Failure("too large for a registration");
-    // Read in pieces, beating between them; a file that grows past the limit meanwhile is refused too.
-    constexpr qint64 kPiece = 1 << 20;
-    QByteArray bytes;
-    bytes.reserve(in.size());
-    while (!in.atEnd()) {
-        beat();
-        const QByteArray piece = in.read(kPiece);
-        if (piece.isEmpty() || in.error() != QFileDevice::NoError || bytes.size() + piece.size() > regshape::kLargestXmlFileBytes)
-            throw Failure("cannot read the file");
-        bytes += piece;
+// The file's bytes as the XML reader takes them, a block at a time, beating between blocks: even one
+// long value keeps the caller's window alive. A stop ends the data, so the reader fails at once.
+class BeatingBuffer : public QBuffer {
+public:
+    using QBuffer::QBuffer;
+
+protected:
+    qint64 readData(char* data, qint64 size) override
+    {
+        if (!stopAsked && progressHook && progressHook(progressContext) != 0)
+            stopAsked = true;
+        return stopAsked ? -1 : QBuffer::readData(data, size);
     }
-    beat();
-    // The format is UTF-8 throughout; a reader would put replacement characters in place of bytes
-    // that are not.
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    (void)QString(utf8(bytes));
-    if (utf8.hasError())
-        throw Failure("not UTF-8");
-    beat();
-    QXmlStreamReader x(bytes);
+};
+
+// The document the reader gives, checked as it goes.
+Document parseDocument(QXmlStreamReader& x, const Format& format, const QString& system, const QString& keyTag,
+                       const QStringList& allowed)
+{
     Document doc;
     bool haveKey = false;
     // The format has no document type: a file with one (entities above all, which the reader would
@@ -397,6 +388,47 @@ Document readDocument(const QString& xmlPath, const Format& format, const QStrin
     if (x.hasError() || !haveKey || doc.key.trimmed().isEmpty())
         throw Failure("damaged or truncated");
     return doc;
+}
+
+Document readDocument(const QString& xmlPath, const Format& format, const QString& system, const QString& keyTag,
+                      const QStringList& allowed)
+{
+    QFile in(xmlPath);
+    if (!in.open(QIODevice::ReadOnly))
+        throw Failure("cannot read the file");
+    // A file far larger than any registration is not read at all.
+    if (in.size() > regshape::kLargestXmlFileBytes)
+        throw Failure("too large for a registration");
+    // Read in pieces, beating between them; a file that grows past the limit meanwhile is refused too.
+    constexpr qint64 kPiece = 1 << 20;
+    QByteArray bytes;
+    bytes.reserve(in.size());
+    while (!in.atEnd()) {
+        beat();
+        const QByteArray piece = in.read(kPiece);
+        if (piece.isEmpty() || in.error() != QFileDevice::NoError || bytes.size() + piece.size() > regshape::kLargestXmlFileBytes)
+            throw Failure("cannot read the file");
+        bytes += piece;
+    }
+    beat();
+    // The format is UTF-8 throughout; a reader would put replacement characters in place of bytes
+    // that are not.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    (void)QString(utf8(bytes));
+    if (utf8.hasError())
+        throw Failure("not UTF-8");
+    beat();
+    BeatingBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QXmlStreamReader x(&buffer);
+    try {
+        return parseDocument(x, format, system, keyTag, allowed);
+    } catch (const Failure&) {
+        // A stop ends the data the reader gets; what it then makes of the file is no fault of the file.
+        if (stopAsked)
+            throw Stopped("stopped");
+        throw;
+    }
 }
 
 // What a column holds, from its declared type: the program's own column rule, so that what the
