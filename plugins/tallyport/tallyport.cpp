@@ -4,15 +4,23 @@
 //
 // key.sys names, per system, the key column and the tag it travels under, then the table that holds
 // a registration's common row and, per first digit of the key, the table of its main row
-// ("DJK;登记号;DJH;登记;1=查明;2=占用;3=停办;4=压覆"); value.sys names the format and its version
-// ("tallyport-xml;1"). Without either, a call fails; an import also fails without the tables.
+// ("DJK;登记号;DJH;登记;1=查明;2=占用;3=停办;4=压覆"), then the tables that hold one row at most
+// (";报告;坐标"); value.sys names the format and its version ("tallyport-xml;1"). Without either, a
+// call fails; an import also fails without the tables.
+//
+// A registration travels whole and sound: its number and one-row tables as the program's own rule
+// has them (registration_shape.h), every value within its column. The export refuses to write what
+// the import would refuse, and both tell why through xmlrefusal. A caller may install a progress hook
+// (xmlprogress) that the import calls while it reads and writes; a non-zero answer stops it.
 //
 // Both functions take the caller's window handle, then NUL-terminated UTF-8 texts, and last a
 // one-character buffer holding "1" that is set to "0" when the call fails. The import sets "2" when
 // the database holds the registration already and "3" when another connection kept the database
-// locked past the wait: the file is sound in both cases.
+// locked past the wait: the file is sound in both cases. Both set "5" when the registration breaks
+// its rule (xmlrefusal says how) and "6" when the caller's hook stopped the call.
 #include "column_rule.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
@@ -23,6 +31,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <cerrno>
+#include "registration_shape.h"
 #include <sqlite3.h>
 
 #include <cfloat>
@@ -51,6 +60,51 @@ struct DatabaseBusy : Failure {
     using Failure::Failure;
 };
 
+// The registration breaks its rule: its number, its one-row tables or a value outside its column.
+// `code` says which, for the caller to word: "number-length", "number-kind", "number-range",
+// "rows-missing", "rows-repeated" (with the table and the count), "value" (with the table and the
+// column).
+struct Refused : Failure {
+    Refused(QString c, QString t, QString d, QString n)
+        : Failure("refused"), code(std::move(c)), table(std::move(t)), detail(std::move(d)), number(std::move(n))
+    {
+    }
+    QString code, table, detail, number;
+};
+// A well-formed value its column cannot hold; the table and column are added where they are known.
+struct OutsideColumn : Failure {
+    using Failure::Failure;
+};
+// The caller's hook asked to stop.
+struct Stopped : Failure {
+    using Failure::Failure;
+};
+
+// The reason of the last refusal on this thread, as "code;table;detail;number".
+thread_local QByteArray lastRefusal;
+
+// The caller's progress hook: called often while a call works; a non-zero answer stops it.
+using ProgressHook = int (*)(void*);
+ProgressHook progressHook = nullptr;
+void* progressContext = nullptr;
+bool stopAsked = false;
+
+void beat()
+{
+    if (!stopAsked && progressHook && progressHook(progressContext) != 0)
+        stopAsked = true;
+    if (stopAsked)
+        throw Stopped("stopped");
+}
+
+// The engine's own steps beat too, so a long statement can be stopped; it ends interrupted.
+int engineBeat(void*)
+{
+    if (!stopAsked && progressHook && progressHook(progressContext) != 0)
+        stopAsked = true;
+    return stopAsked ? 1 : 0;
+}
+
 // A lock another connection kept is not the file's fault, whichever call of the engine met it.
 void throwIfBusy(sqlite3* db, int rc)
 {
@@ -61,6 +115,8 @@ void throwIfBusy(sqlite3* db, int rc)
 // A failed call of the engine.
 [[noreturn]] void engineFailure(sqlite3* db, int rc)
 {
+    if (stopAsked)
+        throw Stopped("stopped");
     throwIfBusy(db, rc);
     throw Failure(sqlite3_errmsg(db));
 }
@@ -83,6 +139,8 @@ struct WriteFailed : Failure {
 // A write refused while another desk holds the lock is that lock; anything else is the database's fault.
 [[noreturn]] void throwWriteFailure(sqlite3* db, int rc)
 {
+    if (stopAsked)
+        throw Stopped("stopped");
     throwIfBusy(db, rc);
     throw WriteFailed(db);
 }
@@ -107,6 +165,7 @@ struct Format {
     QString keyTag;
     QString commonTable;                 // a registration's common row: once at most
     std::map<QString, QString> mainTables; // first character of the key -> the table of the main row
+    QStringList atMostOne;                 // tables of one row at most
 };
 
 Format readFormat(const QString& keyPath, const QString& valuePath, const QString& system)
@@ -124,9 +183,13 @@ Format readFormat(const QString& keyPath, const QString& valuePath, const QStrin
             f.keyTag = k[2];
             f.commonTable = k.value(3);
             f.mainTables.clear();
-            for (const QString& kind : k.mid(4))
+            f.atMostOne.clear();
+            for (const QString& kind : k.mid(4)) {
                 if (const qsizetype eq = kind.indexOf(u'='); eq > 0)
                     f.mainTables[kind.left(eq)] = kind.mid(eq + 1);
+                else if (!kind.trimmed().isEmpty())
+                    f.atMostOne << kind.trimmed();
+            }
         }
     }
     if (f.keyName.isEmpty())
@@ -158,6 +221,7 @@ public:
         if (sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr) != SQLITE_OK)
             throw Failure("cannot open the database");
         sqlite3_busy_timeout(db_, 5000);
+        sqlite3_progress_handler(db_, 1000, &engineBeat, nullptr);
     }
     ~Db() { sqlite3_close(db_); }
     sqlite3* get() const { return db_; }
@@ -191,111 +255,7 @@ void bindText(sqlite3_stmt* st, int i, const QString& text)
     sqlite3_bind_text(st, i, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
 }
 
-// ---- Export
-
-bool plainTextKeeps(const QString& text)
-{
-    for (QChar c : text)
-        if ((c.unicode() < 0x20 && c != u'\n' && c != u'\t') || c.isSurrogate() || c.unicode() >= 0xFFFE)
-            return false;
-    return true;
-}
-
-void writeValue(QXmlStreamWriter& x, sqlite3_stmt* st, int i)
-{
-    x.writeStartElement(QStringLiteral("v"));
-    x.writeAttribute(QStringLiteral("c"), QString::fromUtf8(sqlite3_column_name(st, i)));
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_NULL:
-        x.writeAttribute(QStringLiteral("t"), QStringLiteral("n"));
-        break;
-    case SQLITE_INTEGER:
-        x.writeAttribute(QStringLiteral("t"), QStringLiteral("i"));
-        x.writeCharacters(QString::number(sqlite3_column_int64(st, i)));
-        break;
-    case SQLITE_FLOAT:
-        x.writeAttribute(QStringLiteral("t"), QStringLiteral("r"));
-        x.writeCharacters(QString::number(sqlite3_column_double(st, i), 'g', 17));
-        break;
-    case SQLITE_BLOB: {
-        const QByteArray b(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
-        x.writeAttribute(QStringLiteral("t"), QStringLiteral("b"));
-        x.writeCharacters(QString::fromLatin1(b.toBase64()));
-        break;
-    }
-    default: {
-        // A text that XML keeps exactly travels as it is; one with CR (which XML readers turn into LF)
-        // or characters XML cannot hold travels as base64 of its UTF-8 bytes.
-        const QByteArray u(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
-        const QString text = QString::fromUtf8(u);
-        if (plainTextKeeps(text)) {
-            x.writeAttribute(QStringLiteral("t"), QStringLiteral("t"));
-            x.writeCharacters(text);
-        } else {
-            x.writeAttribute(QStringLiteral("t"), QStringLiteral("s"));
-            x.writeCharacters(QString::fromLatin1(u.toBase64()));
-        }
-        break;
-    }
-    }
-    x.writeEndElement();
-}
-
-void exportXml(const QString& dbPath, const QString& system, const QString& xmlPath, const QString& keyPath,
-               const QString& valuePath, const QString& tables, const QString& queryTemplate, const QString& number,
-               const QString& header)
-{
-    const Format format = readFormat(keyPath, valuePath, system);
-    if (xmlPath.trimmed().isEmpty())
-        throw Failure("no file");
-    Db db(dbPath, false);
-    // The number is bound and the table name quoted: neither can change what the statement does.
-    QString sqlTemplate = queryTemplate;
-    sqlTemplate.replace(QStringLiteral("'_1_'"), QStringLiteral("?")).replace(QStringLiteral("_1_"), QStringLiteral("?"));
-
-    QSaveFile out(xmlPath);
-    if (!out.open(QIODevice::WriteOnly))
-        throw Failure("cannot write the file");
-    QXmlStreamWriter x(&out);
-    x.setAutoFormatting(true);
-    x.writeStartDocument();
-    x.writeStartElement(kRoot);
-    x.writeAttribute(QStringLiteral("format"), format.id);
-    x.writeAttribute(QStringLiteral("system"), system);
-    x.writeTextElement(QStringLiteral("header"), header);
-    x.writeStartElement(QStringLiteral("key"));
-    x.writeAttribute(QStringLiteral("name"), format.keyName);
-    x.writeAttribute(QStringLiteral("tag"), format.keyTag);
-    x.writeCharacters(number);
-    x.writeEndElement();
-    for (const QString& table : tableList(tables)) {
-        QString sql = sqlTemplate;
-        sql.replace(QStringLiteral("_0_"), quoted(table));
-        Stmt st(db.get(), sql);
-        for (int i = 1; i <= sqlite3_bind_parameter_count(st.get()); ++i)
-            bindText(st.get(), i, number);
-        x.writeStartElement(QStringLiteral("table"));
-        x.writeAttribute(QStringLiteral("name"), table);
-        int rc;
-        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
-            x.writeStartElement(QStringLiteral("row"));
-            for (int i = 0; i < sqlite3_column_count(st.get()); ++i)
-                writeValue(x, st.get(), i);
-            x.writeEndElement();
-        }
-        if (rc != SQLITE_DONE)
-            throw Failure(sqlite3_errmsg(db.get()));
-        x.writeEndElement();
-    }
-    x.writeEndElement();
-    x.writeEndDocument();
-    // The writes are buffered: a full disk shows only when the buffer goes out, and commit() alone
-    // would put the cut file in place of the old one.
-    if (x.hasError() || !out.flush() || !out.commit())
-        throw Failure("cannot write the file");
-}
-
-// ---- Import
+// ---- A registration read and checked
 //
 // The whole file is read and every value checked against the database's columns before anything is
 // written: a damaged file is refused whole, never half imported.
@@ -338,22 +298,25 @@ QString elementText(QXmlStreamReader& x)
     throw Failure("damaged or truncated");
 }
 
-Document readDocument(const QString& xmlPath, const Format& format, const QString& system, const QString& keyTag,
-                      const QStringList& allowed)
+// The file's bytes as the XML reader takes them, a block at a time, beating between blocks: even one
+// long value keeps the caller's window alive. A stop ends the data, so the reader fails at once.
+class BeatingBuffer : public QBuffer {
+public:
+    using QBuffer::QBuffer;
+
+protected:
+    qint64 readData(char* data, qint64 size) override
+    {
+        if (!stopAsked && progressHook && progressHook(progressContext) != 0)
+            stopAsked = true;
+        return stopAsked ? -1 : QBuffer::readData(data, size);
+    }
+};
+
+// The document the reader gives, checked as it goes.
+Document parseDocument(QXmlStreamReader& x, const Format& format, const QString& system, const QString& keyTag,
+                       const QStringList& allowed)
 {
-    QFile in(xmlPath);
-    if (!in.open(QIODevice::ReadOnly))
-        throw Failure("cannot read the file");
-    const QByteArray bytes = in.readAll();
-    if (in.error() != QFileDevice::NoError)
-        throw Failure("cannot read the file");
-    // The format is UTF-8 throughout; a reader would put replacement characters in place of bytes
-    // that are not.
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    (void)QString(utf8(bytes));
-    if (utf8.hasError())
-        throw Failure("not UTF-8");
-    QXmlStreamReader x(bytes);
     Document doc;
     bool haveKey = false;
     // The format has no document type: a file with one (entities above all, which the reader would
@@ -387,6 +350,7 @@ Document readDocument(const QString& xmlPath, const Format& format, const QStrin
             while (x.readNextStartElement()) {
                 if (x.name() != QStringLiteral("row"))
                     throw Failure("damaged");
+                beat();
                 Row r;
                 while (x.readNextStartElement()) {
                     if (x.name() != QStringLiteral("v"))
@@ -424,6 +388,47 @@ Document readDocument(const QString& xmlPath, const Format& format, const QStrin
     if (x.hasError() || !haveKey || doc.key.trimmed().isEmpty())
         throw Failure("damaged or truncated");
     return doc;
+}
+
+Document readDocument(const QString& xmlPath, const Format& format, const QString& system, const QString& keyTag,
+                      const QStringList& allowed)
+{
+    QFile in(xmlPath);
+    if (!in.open(QIODevice::ReadOnly))
+        throw Failure("cannot read the file");
+    // A file far larger than any registration is not read at all.
+    if (in.size() > regshape::kLargestXmlFileBytes)
+        throw Failure("too large for a registration");
+    // Read in pieces, beating between them; a file that grows past the limit meanwhile is refused too.
+    constexpr qint64 kPiece = 1 << 20;
+    QByteArray bytes;
+    bytes.reserve(in.size());
+    while (!in.atEnd()) {
+        beat();
+        const QByteArray piece = in.read(kPiece);
+        if (piece.isEmpty() || in.error() != QFileDevice::NoError || bytes.size() + piece.size() > regshape::kLargestXmlFileBytes)
+            throw Failure("cannot read the file");
+        bytes += piece;
+    }
+    beat();
+    // The format is UTF-8 throughout; a reader would put replacement characters in place of bytes
+    // that are not.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    (void)QString(utf8(bytes));
+    if (utf8.hasError())
+        throw Failure("not UTF-8");
+    beat();
+    BeatingBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QXmlStreamReader x(&buffer);
+    try {
+        return parseDocument(x, format, system, keyTag, allowed);
+    } catch (const Failure&) {
+        // A stop ends the data the reader gets; what it then makes of the file is no fault of the file.
+        if (stopAsked)
+            throw Stopped("stopped");
+        throw;
+    }
 }
 
 // What a column holds, from its declared type: the program's own column rule, so that what the
@@ -510,28 +515,31 @@ bool fitNumber(Cell& cell, const ColumnType& type)
     return true;
 }
 
-// The value of the file as its type says and as its column may hold it: no text in a number
-// column, no number that is no finite number or lies outside its column's type, no text longer
-// than its column, no bytes that are not UTF-8 as text.
+// The value of the file as its type says and as its column may hold it. A value that is no value of
+// its type (a Null with a text, an integer that is none, base64 cut short, bytes that are not UTF-8
+// as text) is damage of the file; one its column cannot hold (a text in a number column, a number
+// that is no finite number or lies outside its column's type, a text longer than its column) is
+// refused as outside its column.
 Cell decodeValue(const Value& v, const ColumnType& type)
 {
     const Kind kind = type.kind;
     Cell cell;
     cell.type = v.type;
-    bool ok = true;
+    bool wellFormed = true;
+    bool fits = true;
     switch (v.type) {
     case 'n':
-        ok = v.text.isEmpty();
+        wellFormed = v.text.isEmpty();
         break;
     case 'i':
-        cell.integer = v.text.toLongLong(&ok);
-        ok = ok && QString::number(cell.integer) == v.text && kind != Kind::Date && kind != Kind::Binary;
-        ok = ok && (kind != Kind::Number || fitNumber(cell, type));
+        cell.integer = v.text.toLongLong(&wellFormed);
+        wellFormed = wellFormed && QString::number(cell.integer) == v.text;
+        fits = kind != Kind::Date && kind != Kind::Binary && (kind != Kind::Number || fitNumber(cell, type));
         break;
     case 'r':
-        cell.real = v.text.toDouble(&ok);
-        ok = ok && std::isfinite(cell.real) && kind != Kind::Date && kind != Kind::Binary;
-        ok = ok && (kind != Kind::Number || fitNumber(cell, type));
+        cell.real = v.text.toDouble(&wellFormed);
+        fits = std::isfinite(cell.real) && kind != Kind::Date && kind != Kind::Binary &&
+               (kind != Kind::Number || fitNumber(cell, type));
         break;
     case 't':
     case 's': {
@@ -540,25 +548,27 @@ Cell decodeValue(const Value& v, const ColumnType& type)
             const QByteArray bytes = strictBase64(v.text);
             QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
             cell.text = utf8(bytes);
-            ok = !utf8.hasError();
+            wellFormed = !utf8.hasError();
         } else {
             cell.text = v.text;
         }
         if (kind == Kind::Date)
-            ok = ok && columnrule::IsStoredDate(cell.text);
+            fits = columnrule::IsStoredDate(cell.text);
         else
-            ok = ok && kind == Kind::Text;
+            fits = kind == Kind::Text;
         break;
     }
     default:
         cell.bytes = strictBase64(v.text);
-        ok = kind == Kind::Binary;
+        fits = kind == Kind::Binary;
         break;
     }
-    if (ok && kind == Kind::Text)
-        ok = columnrule::CheckText(type, storedText(cell)) == columnrule::Breach::None;
-    if (!ok)
+    if (!wellFormed)
         throw Failure("damaged value");
+    if (fits && kind == Kind::Text)
+        fits = columnrule::CheckText(type, storedText(cell)) == columnrule::Breach::None;
+    if (!fits)
+        throw OutsideColumn("a value outside its column");
     return cell;
 }
 
@@ -607,7 +617,12 @@ std::vector<CheckedTable> checkDocument(sqlite3* db, const Document& doc, const 
                 const ColumnType* type = columns.find(c);
                 if (!type)
                     throw Failure("a column the table lacks");
-                Cell cell = decodeValue(v, *type);
+                Cell cell;
+                try {
+                    cell = decodeValue(v, *type);
+                } catch (const OutsideColumn&) {
+                    throw Refused(QStringLiteral("value"), t.name, c, doc.key);
+                }
                 if (c.compare(keyName, Qt::CaseInsensitive) == 0) {
                     // A row of another registration, or one without a number, never gets in.
                     if (cell.type != 't' || cell.text != doc.key)
@@ -626,26 +641,178 @@ std::vector<CheckedTable> checkDocument(sqlite3* db, const Document& doc, const 
     return out;
 }
 
-// A registration travels whole: its main row (the table its kind names) once, its common row once at
-// most. A file of a kind the import does not take, or of no table at all, is no registration.
+// A registration travels whole and sound: its number, its common row and main row once each, the
+// tables of one row at most so. A file of a kind the import does not take is no registration.
 void requireWhole(const Document& doc, const Format& format, const QStringList& allowed)
 {
-    if (doc.tables.empty())
-        throw Failure("a key without tables");
-    const auto main = format.mainTables.find(doc.key.left(1));
-    if (main == format.mainTables.end() || !allowed.contains(main->second))
-        throw Failure("a registration of a kind not taken");
-    const auto rowsOf = [&](const QString& table) {
+    regshape::Tables tables;
+    tables.common = format.commonTable;
+    for (const auto& [kind, table] : format.mainTables)
+        if (kind.size() == 1 && allowed.contains(table))
+            tables.mainByKind[kind.front()] = table;
+    tables.atMostOne = format.atMostOne;
+    const regshape::ShapeFault fault = regshape::CheckShape(doc.key, tables, [&](const QString& table) {
         for (const Table& t : doc.tables)
             if (t.name == table)
-                return t.rows.size();
-        return size_t{0};
-    };
-    if (rowsOf(main->second) != 1)
-        throw Failure("the main row missing or repeated");
-    if (!format.commonTable.isEmpty() && rowsOf(format.commonTable) > 1)
-        throw Failure("the common row repeated");
+                return static_cast<qsizetype>(t.rows.size());
+        return qsizetype{0};
+    });
+    switch (fault.number) {
+    case regshape::NumberFault::None:
+        break;
+    case regshape::NumberFault::Length:
+    case regshape::NumberFault::Digits:
+        throw Refused(QStringLiteral("number-length"), QString(), QString(), doc.key);
+    case regshape::NumberFault::Kind:
+        throw Refused(QStringLiteral("number-kind"), QString(), QString(), doc.key);
+    case regshape::NumberFault::Range:
+        throw Refused(QStringLiteral("number-range"), QString(), QString(), doc.key);
+    }
+    if (fault.rows != regshape::RowFault::None)
+        throw Refused(fault.rows == regshape::RowFault::Missing ? QStringLiteral("rows-missing") : QStringLiteral("rows-repeated"),
+                      fault.table, QString::number(fault.count), doc.key);
 }
+
+// ---- Export
+//
+// The registration is read whole, checked as the import would check it, and only then written: a
+// file its own import refuses is never made.
+
+bool plainTextKeeps(const QString& text)
+{
+    for (QChar c : text)
+        if ((c.unicode() < 0x20 && c != u'\n' && c != u'\t') || c.isSurrogate() || c.unicode() >= 0xFFFE)
+            return false;
+    return true;
+}
+
+// A value of the database as the file carries it.
+Value valueOf(sqlite3_stmt* st, int i)
+{
+    Value v;
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL:
+        v.type = 'n';
+        break;
+    case SQLITE_INTEGER:
+        v.type = 'i';
+        v.text = QString::number(sqlite3_column_int64(st, i));
+        break;
+    case SQLITE_FLOAT:
+        v.type = 'r';
+        v.text = QString::number(sqlite3_column_double(st, i), 'g', 17);
+        break;
+    case SQLITE_BLOB: {
+        const QByteArray b(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+        v.type = 'b';
+        v.text = QString::fromLatin1(b.toBase64());
+        break;
+    }
+    default: {
+        // A text that XML keeps exactly travels as it is; one with CR (which XML readers turn into LF)
+        // or characters XML cannot hold travels as base64 of its UTF-8 bytes.
+        const QByteArray u(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+        const QString text = QString::fromUtf8(u);
+        if (plainTextKeeps(text)) {
+            v.type = 't';
+            v.text = text;
+        } else {
+            v.type = 's';
+            v.text = QString::fromLatin1(u.toBase64());
+        }
+        break;
+    }
+    }
+    return v;
+}
+
+Document readRegistration(sqlite3* db, const QString& tables, const QString& queryTemplate, const QString& number)
+{
+    // The number is bound and the table name quoted: neither can change what the statement does.
+    QString sqlTemplate = queryTemplate;
+    sqlTemplate.replace(QStringLiteral("'_1_'"), QStringLiteral("?")).replace(QStringLiteral("_1_"), QStringLiteral("?"));
+    Document doc;
+    doc.key = number;
+    for (const QString& table : tableList(tables)) {
+        QString sql = sqlTemplate;
+        sql.replace(QStringLiteral("_0_"), quoted(table));
+        Stmt st(db, sql);
+        for (int i = 1; i <= sqlite3_bind_parameter_count(st.get()); ++i)
+            bindText(st.get(), i, number);
+        Table t{table, {}};
+        int rc;
+        while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+            Row r;
+            for (int i = 0; i < sqlite3_column_count(st.get()); ++i)
+                r.values.emplace_back(QString::fromUtf8(sqlite3_column_name(st.get(), i)), valueOf(st.get(), i));
+            t.rows.push_back(std::move(r));
+        }
+        if (rc != SQLITE_DONE)
+            throw Failure(sqlite3_errmsg(db));
+        doc.tables.push_back(std::move(t));
+    }
+    return doc;
+}
+
+void writeDocument(QXmlStreamWriter& x, const Document& doc)
+{
+    for (const Table& t : doc.tables) {
+        x.writeStartElement(QStringLiteral("table"));
+        x.writeAttribute(QStringLiteral("name"), t.name);
+        for (const Row& r : t.rows) {
+            x.writeStartElement(QStringLiteral("row"));
+            for (const auto& [column, v] : r.values) {
+                x.writeStartElement(QStringLiteral("v"));
+                x.writeAttribute(QStringLiteral("c"), column);
+                x.writeAttribute(QStringLiteral("t"), QString(QChar::fromLatin1(v.type)));
+                if (v.type != 'n')
+                    x.writeCharacters(v.text);
+                x.writeEndElement();
+            }
+            x.writeEndElement();
+        }
+        x.writeEndElement();
+    }
+}
+
+void exportXml(const QString& dbPath, const QString& system, const QString& xmlPath, const QString& keyPath,
+               const QString& valuePath, const QString& tables, const QString& queryTemplate, const QString& number,
+               const QString& header)
+{
+    const Format format = readFormat(keyPath, valuePath, system);
+    if (xmlPath.trimmed().isEmpty())
+        throw Failure("no file");
+    Db db(dbPath, false);
+    const Document doc = readRegistration(db.get(), tables, queryTemplate, number);
+    // What the import would refuse stays unwritten, and the old file with it.
+    requireWhole(doc, format, tableList(tables));
+    checkDocument(db.get(), doc, format.keyName);
+
+    QSaveFile out(xmlPath);
+    if (!out.open(QIODevice::WriteOnly))
+        throw Failure("cannot write the file");
+    QXmlStreamWriter x(&out);
+    x.setAutoFormatting(true);
+    x.writeStartDocument();
+    x.writeStartElement(kRoot);
+    x.writeAttribute(QStringLiteral("format"), format.id);
+    x.writeAttribute(QStringLiteral("system"), system);
+    x.writeTextElement(QStringLiteral("header"), header);
+    x.writeStartElement(QStringLiteral("key"));
+    x.writeAttribute(QStringLiteral("name"), format.keyName);
+    x.writeAttribute(QStringLiteral("tag"), format.keyTag);
+    x.writeCharacters(number);
+    x.writeEndElement();
+    writeDocument(x, doc);
+    x.writeEndElement();
+    x.writeEndDocument();
+    // The writes are buffered: a full disk shows only when the buffer goes out, and commit() alone
+    // would put the cut file in place of the old one.
+    if (x.hasError() || !out.flush() || !out.commit())
+        throw Failure("cannot write the file");
+}
+
+// ---- Import
 
 void importXml(const QString& dbPath, const QString& system, const QString& xmlPath, const QString& keyPath,
                const QString& valuePath, const QString& tables, const QString& keyFields)
@@ -673,6 +840,7 @@ void importXml(const QString& dbPath, const QString& system, const QString& xmlP
         }
         for (const CheckedTable& t : checked)
             for (const CheckedRow& r : t.rows) {
+                beat();
                 QStringList marks;
                 for (qsizetype i = 0; i < r.columns.size(); ++i)
                     marks << QStringLiteral("?");
@@ -697,6 +865,39 @@ void fail(char* result)
         result[0] = '0';
 }
 
+void set(char* result, char c)
+{
+    if (result)
+        result[0] = c;
+}
+
+// A call starts with no stop asked and no refusal kept.
+void startCall()
+{
+    stopAsked = false;
+    lastRefusal.clear();
+}
+
+
+// The answer of a call to the failure being handled: a refused registration ("5", its reason kept),
+// a stop ("6"), anything else "0".
+int failedCall(char* result)
+{
+    try {
+        throw;
+    } catch (const Refused& r) {
+        lastRefusal = QStringList{r.code, r.table, r.detail, r.number}.join(u';').toUtf8();
+        set(result, '5');
+        return 5;
+    } catch (const Stopped&) {
+        set(result, '6');
+        return 6;
+    } catch (...) {
+        fail(result);
+        return 0;
+    }
+}
+
 } // namespace
 
 TALLYPORT_API int exporttoxml(intptr_t /*parent*/, const char* connection, const char* /*programFolder*/,
@@ -704,13 +905,13 @@ TALLYPORT_API int exporttoxml(intptr_t /*parent*/, const char* connection, const
                               const char* valuePath, const char* tables, const char* queryTemplate, const char* number,
                               const char* header, char* result)
 {
+    startCall();
     try {
         exportXml(arg(connection), arg(system), arg(xmlPath), arg(keyPath), arg(valuePath), arg(tables),
                   arg(queryTemplate), arg(number), arg(header));
         return 1;
     } catch (...) {
-        fail(result);
-        return 0;
+        return failedCall(result);
     }
 }
 
@@ -718,33 +919,48 @@ TALLYPORT_API int xmlimport(intptr_t /*parent*/, const char* connection, const c
                             const char* /*dbKind*/, const char* system, const char* xmlPath, const char* keyPath,
                             const char* valuePath, const char* tables, const char* keyFields, char* result)
 {
+    startCall();
     try {
         importXml(arg(connection), arg(system), arg(xmlPath), arg(keyPath), arg(valuePath), arg(tables), arg(keyFields));
         return 1;
     } catch (const NumberHeld&) {
-        if (result)
-            result[0] = '2';
+        set(result, '2');
         return 2;
     } catch (const DatabaseBusy&) {
-        if (result)
-            result[0] = '3';
+        set(result, '3');
         return 3;
     } catch (const WriteFailed& e) {
         // Rolled back; the program names the fault from the engine's code it gets back.
-        if (result)
-            result[0] = '4';
+        set(result, '4');
         return e.code;
     } catch (...) {
-        fail(result);
-        return 0;
+        return failedCall(result);
     }
 }
 
-// The registration number an XML file carries, so the program can name it; 0 when the file cannot be
-// read or the number does not fit the buffer.
+// Installs the progress hook the calls beat (nullptr: none); a non-zero answer stops the call.
+TALLYPORT_API void xmlprogress(int (*hook)(void*), void* context)
+{
+    progressHook = hook;
+    progressContext = context;
+}
+
+// Why the last call of this thread refused its registration, as UTF-8 "code;table;detail;number"
+// (the number last: it may hold anything, ";" too); 0 when it
+// refused none or the text does not fit the buffer.
+TALLYPORT_API int xmlrefusal(char* text, int size)
+{
+    if (!text || lastRefusal.isEmpty() || size <= lastRefusal.size())
+        return 0;
+    std::memcpy(text, lastRefusal.constData(), static_cast<size_t>(lastRefusal.size()));
+    text[lastRefusal.size()] = '\0';
+    return 1;
+}
+
 TALLYPORT_API int xmlfilekey(const char* system, const char* xmlPath, const char* keyPath, const char* valuePath,
                              const char* tables, const char* keyFields, char* key, int keySize)
 {
+    startCall();
     try {
         const Format format = readFormat(arg(keyPath), arg(valuePath), arg(system));
         const QStringList keyParts = arg(keyFields).split(u';');

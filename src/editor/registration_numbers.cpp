@@ -1,5 +1,6 @@
 #include "registration_numbers.h"
 
+#include "registration_shape.h"
 #include "text_rules.h"
 #include "ui_service.h"
 
@@ -87,15 +88,21 @@ QString ProposeRegNumber(const db::Connection& conn, const QString& regionCode, 
 
 QString RegNumberFormProblem(const QString& text, const QString& tooltip)
 {
-    if (text.size() != 13 || !textrules::StrictNumber(text))
+    // The number rule every way in applies. The form tells a text that is no number of 13
+    // characters apart first, as the general number test reads it; a number of another form
+    // ("1.23456789012") reads as none in range.
+    const regshape::NumberFault fault = regshape::CheckNumber(text, QStringLiteral("1"));
+    if (fault == regshape::NumberFault::Length || (fault != regshape::NumberFault::None && !textrules::StrictNumber(text)))
         return QStringLiteral("【") + tooltip + QStringLiteral("】请填写13位代码！");
-    if (!text.startsWith(u'1'))
+    switch (fault) {
+    case regshape::NumberFault::Kind:
         return QStringLiteral("登记号第一位应该为1！");
-    // Thirteen digits exceed 32 bits: compare as 64-bit integers.
-    const qint64 value = text.trimmed().toLongLong();
-    if (!(value > 1110000041000LL && value < 4659999994999LL))
+    case regshape::NumberFault::Digits:
+    case regshape::NumberFault::Range:
         return QStringLiteral("登记号超过范围（应在1110000041000～4659999994999之间）！");
-    return {};
+    default:
+        return {};
+    }
 }
 
 const std::vector<DateTriple>& DateTriples()

@@ -140,9 +140,11 @@ void DataXmlExport::ExportXml()
 {
     ui::WaitPointer wait;
     try {
-        const bool ok = XMLTools::ExportToXml(Text1->text(), Chooser->model().chosenAt(0));
+        QString refusal;
+        const bool ok = XMLTools::ExportToXml(Text1->text(), Chooser->model().chosenAt(0), &refusal);
         wait.restore();
-        Tell(ok ? QStringLiteral("导出成功！") : QStringLiteral("导出失败！"));
+        // A registration its own import would refuse is named with why, in place of the bare failure.
+        Tell(ok ? QStringLiteral("导出成功！") : refusal.isEmpty() ? QStringLiteral("导出失败！") : refusal);
     } catch (const std::exception& e) {
         wait.restore();
         ui::ShowError(e);

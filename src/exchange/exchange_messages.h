@@ -71,6 +71,41 @@ inline QString XmlFileRefused(const QString& xmlPath)
 {
     return QStringLiteral("导出失败，XML文件不合法或已损坏，请重新选择！ \n文件“%1”未导入，登记数据库未改动。").arg(Native(xmlPath));
 }
+// Why a registration breaks its rule, after "登记号【number】": the library's reason code, with the
+// table and the count or column it names.
+inline QString XmlRefusalWhy(const QString& code, const QString& table, const QString& detail)
+{
+    if (code == QLatin1String("number-length"))
+        return QStringLiteral("不是13位代码");
+    if (code == QLatin1String("number-kind"))
+        return QStringLiteral("第一位不是1");
+    if (code == QLatin1String("number-range"))
+        return QStringLiteral("超过范围（应在1110000041000～4659999994999之间）");
+    if (code == QLatin1String("rows-missing"))
+        return QStringLiteral("缺少[%1]表的记录").arg(table);
+    if (code == QLatin1String("rows-repeated"))
+        return QStringLiteral("在[%1]表中有%2条记录，只能有1条").arg(table, detail);
+    return QStringLiteral("的[%1]表字段[%2]的值不符合该字段的类型、范围或长度").arg(table, detail);
+}
+// A file whose registration breaks its rule: the box of a refused file, then which registration and why.
+inline QString XmlRegistrationRefused(const QString& xmlPath, const QString& number, const QString& why)
+{
+    return XmlFileRefused(xmlPath) + QStringLiteral("\n登记号【%1】%2。").arg(number, why);
+}
+// A file far larger than a registration's, refused before it is read.
+inline QString XmlFileTooLarge(const QString& xmlPath, qint64 bytes, qint64 largest)
+{
+    const auto mb = [](qint64 b) { return QString::number(static_cast<double>(b) / (1024.0 * 1024.0), 'f', 1); };
+    return QStringLiteral("文件“%1”大小为 %2 MB（%3 字节），远超一个登记的XML文件可能的大小（上限 %4 MB），未读取，登记数据库未改动。")
+        .arg(Native(xmlPath), mb(bytes), QString::number(bytes), mb(largest));
+}
+
+// The XML export: a registration its own import would refuse is not written.
+inline QString XmlExportRefused(const QString& number, const QString& why)
+{
+    return QStringLiteral("导出失败！\n登记号【%1】%2，导出的XML文件将不能导入，未导出。").arg(number, why);
+}
+
 // The file may be sound: another desk kept the registration database locked past the wait.
 inline QString XmlDatabaseBusy(const QString& dbPath, const QString& xmlPath)
 {

@@ -4,8 +4,11 @@
 #include "dialog_parts.h"
 #include "exchange_messages.h"
 #include "file_helpers.h"
+#include "long_run.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
+#include "registration_shape.h"
+#include "run_pulse.h"
 #include "twips.h"
 #include "ui_service.h"
 #include "xml_tools.h"
@@ -109,28 +112,46 @@ void XMLImport::ImportXmlFile(const QString& path)
         ui::MsgBox(exchange::msg::XmlNoFile(), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
         return;
     }
-    ui::WaitPointer wait;
+    XMLTools::ImportOutcome outcome;
     try {
-        const XMLTools::ImportOutcome outcome = XMLTools::ImportXml(path);
+        ui::WaitPointer wait;
+        // A large file takes a while to read: the window paints, and 停 止 or Esc ends the import with
+        // nothing stored.
+        const bool done = ui::RunLong(this, Command2[1], [&] {
+            run::Phase(QStringLiteral("正在读取XML文件..."));
+            outcome = XMLTools::ImportXml(path);
+        });
         wait.restore();
-        using Kind = XMLTools::ImportOutcome::Kind;
-        switch (outcome.kind) {
-        case Kind::Imported:
-            break;
-        case Kind::NumberHeld:
-            ui::MsgBox(exchange::msg::XmlNumberHeld(outcome.heldNumber), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
-            break;
-        case Kind::DatabaseBusy:
-            ui::MsgBox(exchange::msg::XmlDatabaseBusy(MAINBAS::SharedConnection().path(), path),
-                       ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
-            break;
-        case Kind::Refused:
-            ui::MsgBox(exchange::msg::XmlFileRefused(path), ui::vbOKOnly, QStringLiteral("提示"));
-            break;
+        if (!done) {
+            ui::TellStopped(QStringLiteral("提示"));
+            return;
         }
     } catch (const std::exception& e) {
-        wait.restore();
         ui::ShowError(e);
+        return;
+    }
+    using Kind = XMLTools::ImportOutcome::Kind;
+    switch (outcome.kind) {
+    case Kind::Imported:
+        break;
+    case Kind::NumberHeld:
+        ui::MsgBox(exchange::msg::XmlNumberHeld(outcome.heldNumber), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
+        break;
+    case Kind::DatabaseBusy:
+        ui::MsgBox(exchange::msg::XmlDatabaseBusy(MAINBAS::SharedConnection().path(), path),
+                   ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
+        break;
+    case Kind::TooLarge:
+        ui::MsgBox(exchange::msg::XmlFileTooLarge(path, outcome.fileBytes, regshape::kLargestXmlFileBytes),
+                   ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
+        break;
+    case Kind::Unsound:
+        ui::MsgBox(exchange::msg::XmlRegistrationRefused(path, outcome.heldNumber, outcome.why), ui::vbOKOnly,
+                   QStringLiteral("提示"));
+        break;
+    case Kind::Refused:
+        ui::MsgBox(exchange::msg::XmlFileRefused(path), ui::vbOKOnly, QStringLiteral("提示"));
+        break;
     }
 }
 

@@ -19,18 +19,25 @@ inline constexpr const char* kImportKey = "登记号;DJH;'";
 QStringList ExportArguments(const QString& xmlPath, const QString& number);
 QStringList ImportArguments(const QString& xmlPath);
 
-// Calls the library and answers whether its result still reads "1". A missing library or function
-// throws platform::AppError naming it.
-bool ExportToXml(const QString& xmlPath, const QString& number);
+// Calls the library and answers whether its result still reads "1". A registration its own import
+// would refuse (a bad number, a one-row table missing or repeated, a value outside its column) is
+// not written: `refusal`, when given, then receives the box that names it and why; it stays empty for
+// any other failure. A missing library or function throws platform::AppError naming it.
+bool ExportToXml(const QString& xmlPath, const QString& number, QString* refusal = nullptr);
 
 // What became of an import, from the library's result: "1" imported, "2" the database holds the
-// file's registration number already, "3" another connection kept the database locked, anything
-// else the file refused. A write the database refused (result "4": a full disk, an I/O error) throws
-// db::RunBroken naming the file; nothing is stored then.
+// file's registration number already, "3" another connection kept the database locked, "5" the
+// file's registration breaks its rule, anything else the file refused. A file larger than
+// regshape::kLargestXmlFileBytes is refused by its size before the library reads it. A write the
+// database refused (result "4": a full disk, an I/O error) throws db::RunBroken naming the file;
+// nothing is stored then. The library beats the run's pulse while it reads and writes, and a stop
+// of the run ends the import with nothing stored (run::Stopped).
 struct ImportOutcome {
-    enum class Kind { Imported, Refused, NumberHeld, DatabaseBusy };
+    enum class Kind { Imported, Refused, NumberHeld, DatabaseBusy, Unsound, TooLarge };
     Kind kind = Kind::Refused;
-    QString heldNumber; // NumberHeld: the file's number, or an empty text when the file does not say it
+    QString heldNumber; // NumberHeld, Unsound: the file's number (NumberHeld: empty when the file does not say it)
+    QString why;        // Unsound: why its registration is refused, after "登记号【number】"
+    qint64 fileBytes = 0; // TooLarge: the file's size
     bool imported() const { return kind == Kind::Imported; }
 };
 ImportOutcome ImportXml(const QString& xmlPath);

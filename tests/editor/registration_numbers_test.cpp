@@ -35,6 +35,9 @@ TEST(RegistrationNumbers, TypedNumberChecksInOrder)
         {"141010224200", digits},    {"14101022420a1", digits}, {"14101022420011", digits}, {"", digits},
         {"2410102242001", first},    {"4659999994998", first},  {"1110000041000", range},   {"1110000040999", range},
         {"1110000041001", QString()}, {"1999999999999", QString()}, {"1410102242001", QString()},
+        // The general number test first: a number of another form is read as none in range.
+        {"1ABCDEFGHIJKL", digits},   {"1'; DROP--x1", digits},  {"1.23456789012", range},   {" 141010224200", first},
+        {"1410102242e01", range},
     };
     for (const auto& c : cases)
         EXPECT_EQ(editor::RegNumberFormProblem(QString::fromUtf8(c.text), t), c.problem) << c.text;
