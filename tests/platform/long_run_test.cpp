@@ -451,6 +451,7 @@ TEST_F(LongRunTest, ACloseAskedDuringARunThatEndsBeforeTheAnswerHappensOnceTheRe
         SCOPED_TRACE(c.asked);
         window_.show();
         other_.show();
+        bool asked = false;
         during([&] {
             if (c.runWindowAsks)
                 window_.close();
@@ -459,8 +460,15 @@ TEST_F(LongRunTest, ACloseAskedDuringARunThatEndsBeforeTheAnswerHappensOnceTheRe
             EXPECT_TRUE(window_.isVisible());
             EXPECT_TRUE(other_.isVisible());
             EXPECT_NE(window_.findChild<QMessageBox*>(QStringLiteral("stopFirstQuestion")), nullptr);
+            asked = true;
         });
-        EXPECT_TRUE(ui::RunLong(&window_, exit_, [&] { longWork(200000); }));
+        // On a quiet machine the insert can end before the timer is due: the run goes on reading
+        // (each read beats the pulse) until the close has been asked, so the case never depends on speed.
+        EXPECT_TRUE(ui::RunLong(&window_, exit_, [&] {
+            longWork(200000);
+            while (!asked)
+                conn_->query(QStringLiteral("SELECT sum(1) FROM t"));
+        }));
         EXPECT_EQ(rows(), 200000) << "the run was not stopped";
         // The handler goes straight on to tell the result, without going back to the event loop.
         for (QMessageBox* box : window_.findChildren<QMessageBox*>(QStringLiteral("stopFirstQuestion")))
