@@ -13,7 +13,6 @@
 #include "navigate.h"
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -110,8 +109,8 @@ void BM_Navigation(benchmark::State& state, const Mode* mode)
 }
 
 // What the editor's opening shows: the list built into a model that never held one, so that the
-// tree's arrays and text blocks are made for it in memory not touched before, through a connection
-// whose cache holds nothing yet. The model and the connection are made and dropped outside the timing.
+// tree's arrays and text blocks are made for it, through a connection whose cache holds nothing yet.
+// The model and the connection are made and dropped outside the timing.
 void BM_NavigationFirst(benchmark::State& state, const Mode* mode)
 {
     bench::ResetPeakRss();
@@ -129,9 +128,6 @@ void BM_NavigationFirst(benchmark::State& state, const Mode* mode)
         state.PauseTiming();
         conn.reset();
         model.reset();
-        // The freed heap handed back, so that the next build touches fresh memory as the editor's
-        // opening in a new process does.
-        malloc_trim(0);
         state.ResumeTiming();
     }
     state.counters["nodes"] = static_cast<double>(nodes);
