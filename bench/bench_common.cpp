@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <malloc.h>
+#include <sqlite3.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -138,6 +139,24 @@ const QString& BenchDbPath()
         }
     }();
     return path;
+}
+
+bool BareBackup(const QString& source, const QString& target)
+{
+    QFile::remove(target);
+    sqlite3* from = nullptr;
+    sqlite3* to = nullptr;
+    int rc = sqlite3_open_v2(source.toUtf8().constData(), &from, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_open(target.toUtf8().constData(), &to);
+    if (rc == SQLITE_OK) {
+        sqlite3_backup* b = sqlite3_backup_init(to, "main", from, "main");
+        rc = b ? sqlite3_backup_step(b, -1) : SQLITE_ERROR;
+        sqlite3_backup_finish(b);
+    }
+    sqlite3_close(to);
+    sqlite3_close(from);
+    return rc == SQLITE_DONE;
 }
 
 namespace {

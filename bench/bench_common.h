@@ -114,6 +114,10 @@ public:
     static void report(benchmark::State& state, const std::optional<Longest>& longest);
 };
 
+// The backup an import writes first, bare: the file at `source` copied by one sqlite3_backup_step of
+// every page into `target` (replaced), as the sqlite3 shell's .backup copies it. False on failure.
+bool BareBackup(const QString& source, const QString& target);
+
 // A benchmark program's main on the generated database: the benchmarks the command line selects,
 // then the ratios of the pairs. The exit code for main.
 int RunOnBenchDb(int argc, char** argv, std::initializer_list<std::pair<const char*, const char*>> pairs);

@@ -93,17 +93,32 @@ db::ConnectionPtr FreshTarget(const Setup& s)
     return db::Connection::Open(s.target());
 }
 
-// The floor: a template copy, ATTACH, and one INSERT ... SELECT per table in one transaction.
-void BareCopy(benchmark::State& state, const char* order)
+// The backup an import writes first, bare, where the program's goes.
+bool BareBackupOf(benchmark::State& state, const Setup& s, const QString& registrations)
+{
+    if (bench::BareBackup(registrations, s.dir.filePath(QStringLiteral("DATABASE_BAKUP.MDB"))))
+        return true;
+    state.SkipWithError("the backup failed");
+    return false;
+}
+
+// The floor: a template copy, ATTACH, and one INSERT ... SELECT per table in one transaction. An
+// export's work file commits without waiting for the disk, as the program's does; an import backs
+// the registration database up first, as the program's window does.
+enum class Job { Export, Import };
+void BareCopy(benchmark::State& state, const char* order, Job job)
 {
     Setup s;
     MAINBAS::vars.reset(); // the program's connection plays no part here
     bench::ResetPeakRss();
     for (auto _ : state) {
         FreshTarget(s).reset();
+        if (job == Job::Import && !BareBackupOf(state, s, s.target()))
+            break;
         sqlite3* conn = nullptr;
         sqlite3_open(s.target().toUtf8().constData(), &conn);
-        bool ok = Exec(state, conn, QStringLiteral("ATTACH DATABASE '%1' AS src; BEGIN;").arg(bench::BenchDbPath()));
+        bool ok = job == Job::Import || Exec(state, conn, QStringLiteral("PRAGMA synchronous = OFF"));
+        ok = ok && Exec(state, conn, QStringLiteral("ATTACH DATABASE '%1' AS src; BEGIN;").arg(bench::BenchDbPath()));
         for (const QString& t : exchange::ExportTables())
             ok = ok && Exec(state, conn,
                             QStringLiteral("INSERT INTO main.\"%1\" SELECT * FROM src.\"%1\" WHERE substr(\"登记号\",1,1)='1' "
@@ -116,17 +131,12 @@ void BareCopy(benchmark::State& state, const char* order)
     Finish(state, s.target());
 }
 
-void BM_BareExportAll(benchmark::State& state) { BareCopy(state, "\"登记号\""); }
-void BM_BareImportAll(benchmark::State& state) { BareCopy(state, "rowid"); }
+void BM_BareExportAll(benchmark::State& state) { BareCopy(state, "\"登记号\"", Job::Export); }
+void BM_BareImportAll(benchmark::State& state) { BareCopy(state, "rowid", Job::Import); }
 
-// The backup the import's window writes first, in the same run: its gaps count with the import's,
-// its time does not (BM_BackupBeforeImport times it).
-void BackupOutsideTheTiming(benchmark::State& state)
-{
-    state.PauseTiming();
-    exchange::BackupRegistrationDb(*MAINBAS::vars.AdoConn);
-    state.ResumeTiming();
-}
+// The backup the import's window writes first, in the same run: its time and its gaps count with
+// the import's, as the clerk waits for both (BM_BackupBeforeImport times it on its own).
+void BackupFirst() { exchange::BackupRegistrationDb(*MAINBAS::vars.AdoConn); }
 
 void BM_ImportAllByNumber(benchmark::State& state)
 {
@@ -139,7 +149,7 @@ void BM_ImportAllByNumber(benchmark::State& state)
         exchange::NumberCondition all(*source, {}, true, false);
         exchange::RenumberMap map;
         const bench::PulseGapWatch gap;
-        BackupOutsideTheTiming(state);
+        BackupFirst();
         exchange::ImportTables(*source, all, *MAINBAS::vars.AdoConn, false, map, {});
         bench::PulseGapWatch::report(state, gap.longestMs());
         MAINBAS::vars.AdoConn.reset();
@@ -183,7 +193,8 @@ void BM_BareExportBusiestProvince(benchmark::State& state)
         FreshTarget(s).reset();
         sqlite3* conn = nullptr;
         sqlite3_open(s.target().toUtf8().constData(), &conn);
-        bool ok = Exec(state, conn, QStringLiteral("ATTACH DATABASE '%1' AS src; BEGIN;").arg(bench::BenchDbPath()));
+        bool ok = Exec(state, conn, QStringLiteral("PRAGMA synchronous = OFF"));
+        ok = ok && Exec(state, conn, QStringLiteral("ATTACH DATABASE '%1' AS src; BEGIN;").arg(bench::BenchDbPath()));
         for (const QString& t : exchange::ExportTables()) {
             const QString where = t == QStringLiteral("查明")
                                       ? inRegion
@@ -225,7 +236,7 @@ void ImportRegionWhole(benchmark::State& state, bool setWise)
     for (auto _ : state) {
         MAINBAS::vars.AdoConn = CopyOfBenchDb(state, s);
         const bench::PulseGapWatch gap;
-        BackupOutsideTheTiming(state);
+        BackupFirst();
         exchange::ImportRegion(*source, *MAINBAS::vars.AdoConn, exchange::RegionFilter::FromText(QString()), false, hooks);
         bench::PulseGapWatch::report(state, gap.longestMs());
         MAINBAS::vars.AdoConn.reset();
@@ -243,6 +254,8 @@ void BM_BareImportRegionWhole(benchmark::State& state)
     bench::ResetPeakRss();
     for (auto _ : state) {
         CopyOfBenchDb(state, s).reset();
+        if (!BareBackupOf(state, s, s.target()))
+            break;
         sqlite3* conn = nullptr;
         sqlite3_open(s.target().toUtf8().constData(), &conn);
         bool ok = Exec(state, conn, QStringLiteral("ATTACH DATABASE '%1' AS src; BEGIN;").arg(bench::BenchDbPath()));

@@ -3,6 +3,7 @@
 // statements of the same rows through the C interface in one transaction. The budget is 3x.
 #include "bench_common.h"
 #include "db.h"
+#include "db_copy.h"
 #include "import_all.h"
 #include "ore_cleanup.h"
 #include "region_code_change.h"
@@ -68,14 +69,24 @@ void ProgramRun(benchmark::State& state, const QString& source, const std::funct
     Finish(state);
 }
 
+// Where an import writes its backup of the registration database first.
+QString BackupPath() { return Scratch().filePath(QStringLiteral("DATABASE_BAKUP.MDB")); }
+
 // Runs the SQL texts through the C interface in one transaction on a fresh copy.
-// `prelude` runs before the transaction (ATTACH cannot run inside one).
+// `prelude` runs before the transaction (ATTACH cannot run inside one). An import backs the copy up
+// first, as the program's window does.
+enum class Backup { None, First };
 void BareRun(benchmark::State& state, const QString& source, const QStringList& statements,
-             const QStringList& prelude = {})
+             const QStringList& prelude = {}, Backup backup = Backup::None)
 {
     bench::ResetPeakRss();
     for (auto _ : state) {
-        const QByteArray path = FreshCopy(state, source).toUtf8();
+        const QString copy = FreshCopy(state, source);
+        const QByteArray path = copy.toUtf8();
+        if (backup == Backup::First && !bench::BareBackup(copy, BackupPath())) {
+            state.SkipWithError("the backup failed");
+            break;
+        }
         state.PauseTiming();
         sqlite3* conn = nullptr;
         sqlite3_open_v2(path.constData(), &conn, SQLITE_OPEN_READWRITE, nullptr);
@@ -151,6 +162,8 @@ void BM_AppendAll_Program(benchmark::State& state)
     const auto source = db::Connection::Open(AllKindsDb(), db::Connection::Mode::ReadOnly);
     int64_t refused = 0;
     ProgramRun(state, QString::fromUtf8(QL_BENCH_TEMPLATE), [&](db::Connection& target) {
+        // The backup the window writes first, in the same run.
+        db::BackupInPlace(target, BackupPath(), QStringLiteral("the backup failed"));
         import_all::AppendAllTables(*source, target, true, {[&](const QString&) { ++refused; }, {}});
     });
     state.counters["refused"] = static_cast<double>(refused);
@@ -171,7 +184,7 @@ void BM_AppendAll_Bare(benchmark::State& state)
             statements << QStringLiteral(R"(INSERT INTO main."%1" SELECT * FROM src."%1" WHERE "登记号" IN )"
                                          R"((SELECT "登记号" FROM src."%2"))")
                               .arg(child, kind);
-    BareRun(state, QString::fromUtf8(QL_BENCH_TEMPLATE), statements, attach);
+    BareRun(state, QString::fromUtf8(QL_BENCH_TEMPLATE), statements, attach, Backup::First);
 }
 
 BENCHMARK(BM_AppendAll_Program)->Unit(benchmark::kMillisecond)->Iterations(2);

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Times the sqlite3 shell doing each bulk job of the benchmarks (the *.sql beside this script) on the
-# generated databases, the files prepared outside the timing as the benchmarks prepare them. Prints
-# each run and the median. For measuring only: the tests never need the sqlite3 program.
+# generated databases, the files prepared outside the timing as the benchmarks prepare them. Each
+# script does the program's job, not just its copy: the same pragmas, the backup before an import
+# (written into the working folder), the same look-ups per number, the same list of numbers for a
+# deletion. Prints each run's wall and CPU time (user + system of the shell) and the medians. For
+# measuring only: the tests never need the sqlite3 program.
 #   bench/shell/run_shell_jobs.sh [build folder] [runs] [job …]
 # QL_BENCH_REGS picks the generated database as for the benchmarks (100000 unless set); run the
 # benchmark programs once first so the files exist.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-build=${1:-build}
+build=$(cd "${1:-build}" && pwd)
 runs=${2:-3}
 shift $(( $# > 2 ? 2 : $# )) || true
 jobs=("$@")
@@ -20,6 +23,8 @@ command -v sqlite3 >/dev/null || { echo "sqlite3 is not installed (apt-get insta
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
+
 for job in "${jobs[@]}"; do
     # What the job starts from and which file it reads.
     case $job in
@@ -30,17 +35,29 @@ for job in "${jobs[@]}"; do
         *) echo "unknown job $job" >&2; exit 1 ;;
     esac
     [ -f "$start" ] && [ -f "$source" ] || { echo "missing $start or $source" >&2; exit 1; }
-    times=()
+    # The deletion's list: every 查明 number but the first, in number order, as the benchmark gives it.
+    if [ "$job" = delete_all_but_one ]; then
+        sqlite3 "$source" "SELECT \"登记号\" FROM \"登记\" WHERE substr(\"登记号\",1,1)='1' ORDER BY \"登记号\" LIMIT -1 OFFSET 1" \
+            > "$work/numbers.txt"
+    fi
+    walls=() cpus=()
     for ((i = 1; i <= runs; i++)); do
         cp "$start" "$work/target.mdb"
         chmod u+w "$work/target.mdb"
-        t0=$(date +%s%N)
-        sqlite3 -bail -cmd ".parameter set :source '$source'" "$work/target.mdb" < "$here/$job.sql"
-        t1=$(date +%s%N)
-        ms=$(( (t1 - t0) / 1000000 ))
-        times+=("$ms")
-        echo "$job run $i: $ms ms"
+        # The working folder holds the backup and the list; the checks' counts are not wanted.
+        TIMEFORMAT='%3R %3U %3S'
+        if ! t=$( { time (cd "$work" && sqlite3 -bail -cmd ".parameter set :source '$source'" target.mdb \
+                          < "$here/$job.sql" >/dev/null 2>"$work/errors"); } 2>&1 ); then
+            cat "$work/errors" >&2
+            exit 1
+        fi
+        read -r real user sys <<< "$t"
+        wall=$(awk -v r="$real" 'BEGIN {printf "%d", r * 1000}')
+        cpu=$(awk -v u="$user" -v s="$sys" 'BEGIN {printf "%d", (u + s) * 1000}')
+        walls+=("$wall")
+        cpus+=("$cpu")
+        echo "$job run $i: $wall ms wall, $cpu ms CPU"
     done
-    median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}')
-    echo "$job median of $runs: $median ms"
+    echo "$job median of $runs: $(printf '%s\n' "${walls[@]}" | median) ms wall," \
+         "$(printf '%s\n' "${cpus[@]}" | median) ms CPU"
 done

@@ -169,6 +169,17 @@ void NavTree::Texts::reset()
     used_ = 0;
 }
 
+void NavTree::Texts::reserve(size_t units)
+{
+    if (!blocks_.empty() || units <= kTextBlock)
+        return;
+    blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
+    sizes_.push_back(units);
+    block_ = 0;
+    used_ = 0;
+    platform::AdviseLargePages(blocks_.back().get(), units * sizeof(char16_t));
+}
+
 // ---- NavTree
 
 QString NavTree::Node::key() const
@@ -234,6 +245,11 @@ void NavTree::reserve(int nodes, int topLevel)
         platform::AdviseLargePages(nodes_.data(), nodes_.capacity() * sizeof(Node));
     counting_.reserve(n);
     top_.reserve(static_cast<size_t>(std::max(0, topLevel)));
+    // A registration number is 13 units, kept once as the text and tag of its node; an area's code
+    // and name are a little longer but come once for many numbers.
+    constexpr size_t kUnitsPerNode = 14;
+    constexpr size_t kMostUnits = size_t{1} << 24; // 32 MB: beyond, the blocks come as they fill
+    texts_.reserve(std::min(n * kUnitsPerNode, kMostUnits));
 }
 
 NavTree::Node& NavTree::at(int index)
@@ -359,8 +375,9 @@ int NavTree::addInOrder(int parent, char16_t prefix, KeyFrom from, QUtf8StringVi
                           QString::fromUtf8(tag.data(), tag.size()));
     // Decoded where the tree keeps its texts, and given back when the node is not added.
     const QStringView keptText = texts_.keepUtf8(text);
-    const bool same = std::string_view(text.data(), static_cast<size_t>(text.size())) ==
-                      std::string_view(tag.data(), static_cast<size_t>(tag.size()));
+    const bool same = (text.data() == tag.data() && text.size() == tag.size()) ||
+                      std::string_view(text.data(), static_cast<size_t>(text.size())) ==
+                          std::string_view(tag.data(), static_cast<size_t>(tag.size()));
     const QStringView keptTag = same ? keptText : texts_.keepUtf8(tag);
     const auto giveBack = [&] {
         if (!same)

@@ -70,9 +70,10 @@ public:
 
     // Removes every node and the selection.
     void clear();
-    // Makes room for this many nodes, `topLevel` of them at the top level, so that the first build
-    // of a long list fills its arrays once instead of moving them as they grow. Room already there
-    // is kept; room never written to takes no memory.
+    // Makes room for this many nodes, `topLevel` of them at the top level, and for their texts
+    // (a registration number's length each), so that the first build of a long list fills its
+    // arrays once instead of moving them as they grow. Room already there is kept; room never
+    // written to takes no memory.
     void reserve(int nodes, int topLevel);
     // Adds a node as the last child of `parent` (0: top level) and answers its index. A key that
     // another node of the tree already has is refused (AppError 35602); many nodes may have none.
@@ -137,6 +138,9 @@ private:
         // Gives back the room of the text kept last.
         void unkeep(QStringView kept);
         void reset();
+        // Room for this many units in one block, made before the first text is kept: a first build
+        // of a long list then fills one block instead of faulting in many small ones.
+        void reserve(size_t units);
 
     private:
         char16_t* room(size_t size);

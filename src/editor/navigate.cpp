@@ -7,9 +7,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace NAVIGATE {
@@ -142,7 +146,8 @@ public:
         size_t size = 1024;
         while (size < static_cast<size_t>(expected) * 2)
             size *= 2;
-        slots_.assign(size, 0);
+        slots_ = Zeroed(size);
+        size_ = size;
     }
 
     // The entry a number is kept under in the table: numbers of up to 17 digits. 0 for any other,
@@ -159,7 +164,7 @@ public:
     {
         if (entry == 0)
             return;
-        [[maybe_unused]] const quint64* slot = slots_.data() + Slot(entry, slots_.size());
+        [[maybe_unused]] const quint64* slot = slots_.get() + Slot(entry, size_);
         // Written out: GCC 12 drops __builtin_prefetch of an address computed by this hash.
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
         asm volatile("prefetcht0 %0" : : "m"(*slot));
@@ -198,9 +203,9 @@ private:
 
     bool added(quint64 entry)
     {
-        if ((used_ + 1) * 2 > slots_.size())
+        if ((used_ + 1) * 2 > size_)
             grow();
-        for (size_t i = Slot(entry, slots_.size());; i = (i + 1) & (slots_.size() - 1)) {
+        for (size_t i = Slot(entry, size_);; i = (i + 1) & (size_ - 1)) {
             if (slots_[i] == entry)
                 return false;
             if (slots_[i] == 0) {
@@ -216,19 +221,35 @@ private:
     }
     void grow()
     {
-        std::vector<quint64> old(slots_.size() * 2, 0);
-        old.swap(slots_);
-        for (const quint64 entry : old) {
+        const Table old = std::exchange(slots_, Zeroed(size_ * 2));
+        const size_t oldSize = std::exchange(size_, size_ * 2);
+        for (size_t k = 0; k < oldSize; ++k) {
+            const quint64 entry = old.get()[k];
             if (entry == 0)
                 continue;
-            size_t i = Slot(entry, slots_.size());
+            size_t i = Slot(entry, size_);
             while (slots_[i] != 0)
-                i = (i + 1) & (slots_.size() - 1);
+                i = (i + 1) & (size_ - 1);
             slots_[i] = entry;
         }
     }
 
-    std::vector<quint64> slots_; // 0: free; open addressing, at most half full
+    // The slots come zeroed from the system, untouched until used: a table sized from a loose bound
+    // costs only the pages its numbers land on.
+    struct Free {
+        void operator()(quint64* p) const { std::free(p); }
+    };
+    using Table = std::unique_ptr<quint64[], Free>;
+    static Table Zeroed(size_t size)
+    {
+        Table t(static_cast<quint64*>(std::calloc(size, sizeof(quint64))));
+        if (!t)
+            throw std::bad_alloc();
+        return t;
+    }
+
+    Table slots_; // 0: free; open addressing, at most half full
+    size_t size_ = 0;
     size_t used_ = 0;
     QSet<QString> others_;
 };
@@ -467,17 +488,25 @@ db::Statement RunThenClear(const db::Connection& conn, const Query& query, edito
     }
 }
 
-// Room in the list for a list of the whole table, before its first build: the table's row count
-// bounds the list's nodes (a tree: each registration and at most one area for each). Counting the
-// rows reads only the smallest index, a small part of the list's own query.
-// Answers the row count, 0 when it could not be read.
+// Room in the list for a list of the whole table, before its first build: the table's rows bound the
+// list's nodes (a tree: each registration and at most one area for each), and the span of its row
+// ids bounds its rows (they are distinct integers). The span is read from the two ends of the
+// table's tree, a few pages; counting the rows would read a whole index, which for 登记 is the
+// very index the list's own query reads, doubling a first build's reads.
+// Answers the bound, 0 when it could not be read. Room beyond kMostReserved rows is made as the list
+// grows: a table with few rows far apart (row ids given by hand) must not reserve much.
+constexpr int64_t kMostReserved = int64_t{1} << 21;
 int ReserveForTable(const db::Connection& conn, const char* table, bool grouped, editor::NavTree& list)
 {
     int64_t rows = 0;
     try {
-        db::Statement st = Run(conn, {QStringLiteral("SELECT count(*) FROM ") + db::QuoteIdentifier(QString::fromUtf8(table)), {}});
-        if (st.next())
-            rows = std::clamp<int64_t>(st.value(0).toInt64(), 0, 1 << 26);
+        const QString t = db::QuoteIdentifier(QString::fromUtf8(table));
+        db::Statement st = Run(conn, {QStringLiteral("SELECT (SELECT max(rowid) FROM %1), (SELECT min(rowid) FROM %1)").arg(t), {}});
+        if (st.next() && !st.value(0).isNull() && !st.value(1).isNull()) {
+            // Without overflow: the span of the whole range of row ids wraps to 0.
+            const uint64_t span = static_cast<uint64_t>(st.value(0).toInt64()) - static_cast<uint64_t>(st.value(1).toInt64()) + 1;
+            rows = span == 0 || span > kMostReserved ? kMostReserved : static_cast<int64_t>(span);
+        }
     } catch (const std::exception&) {
         return 0; // the list is built all the same, growing as it goes
     }

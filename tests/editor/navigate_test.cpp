@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 using editor::NavTree;
@@ -264,6 +266,57 @@ TEST_F(NavigateTest, AMiningAreaTreeOfManyRowsListsEachAreaAndNumberOnceInOrder)
     NAVIGATE::FillMiningAreaTreeOfRegion(*conn_, none_, 130102, false, list);
     EXPECT_EQ(Describe(list), expected);
     EXPECT_EQ(list.find(QStringLiteral("B") + number(3)), 4);
+}
+
+TEST_F(NavigateTest, WholeTableListsAreTheSameWhereverTheRowIdsLie)
+{
+    // The first build makes room from the span of the tables' row ids: ids far apart, at both ends of
+    // their range or below zero must neither cost the list a row nor make it fail.
+    const struct {
+        const char* name;
+        int64_t first, second, third;
+    } cases[] = {
+        {"packed", 1, 2, 3},
+        {"far apart", 1, int64_t{1} << 40, (int64_t{1} << 40) + 7},
+        {"the whole range", std::numeric_limits<int64_t>::min(), 0, std::numeric_limits<int64_t>::max()},
+        {"below zero", -9, -5, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        conn_->execute(QStringLiteral("DELETE FROM \"查明\""));
+        conn_->execute(QStringLiteral("DELETE FROM \"登记\""));
+        const auto add = [&](int64_t id, const char* number, const char* areaNumber) {
+            conn_->execute(QStringLiteral("INSERT INTO \"查明\" (rowid, \"登记号\", \"矿区编号\", \"矿区名称\", \"行政区代码\") "
+                                          "VALUES (?, ?, ?, ?, 130102)"),
+                           {db::Value(id), db::Value(number), db::Value(areaNumber),
+                            db::Value(QStringLiteral("矿") + QString::fromUtf8(areaNumber))});
+            conn_->execute(QStringLiteral("INSERT INTO \"登记\" (rowid, \"登记号\") VALUES (?, ?)"),
+                           {db::Value(id), db::Value(number)});
+        };
+        add(c.first, "1130102242003", "200");
+        add(c.second, "1130102242001", "100");
+        add(c.third, "1130102242002", "100");
+        // A list built before with another table behind it: a rebuild, sized from it as well.
+        for (const bool rebuild : {false, true}) {
+            SCOPED_TRACE(rebuild ? "rebuilt" : "first build");
+            NavTree flat, all, areas;
+            if (rebuild) {
+                NAVIGATE::FillRegNoList(*conn_, none_, flat);
+                NAVIGATE::FillAllRegNoList(*conn_, all);
+                NAVIGATE::FillMiningAreaTree(*conn_, none_, false, areas);
+            }
+            NAVIGATE::FillRegNoList(*conn_, none_, flat);
+            EXPECT_EQ(Texts(flat), (QStringList{"1130102242001", "1130102242002", "1130102242003", "..."}));
+            NAVIGATE::FillAllRegNoList(*conn_, all);
+            EXPECT_EQ(Texts(all), (QStringList{"1130102242001", "1130102242002", "1130102242003", "..."}));
+            NAVIGATE::FillMiningAreaTree(*conn_, none_, false, areas);
+            EXPECT_EQ(Describe(areas), (QStringList{"A100|矿100|100|", "B1130102242001|1130102242001|1130102242001|A100",
+                                                    "B1130102242002|1130102242002|1130102242002|A100",
+                                                    "A200|矿200|200|",
+                                                    "B1130102242003|1130102242003|1130102242003|A200"}));
+            EXPECT_EQ(areas.find(QStringLiteral("B1130102242003")), 5);
+        }
+    }
 }
 
 TEST_F(NavigateTest, TheListsOfOneRegionHoldExactlyItsCode)
