@@ -232,7 +232,7 @@ void BM_TypedSearch(benchmark::State& state)
     editor::NavTreeModel model;
     {
         editor::NavTreeModel::Fill fill(model);
-        NAVIGATE::FillRegNoList(*Conn(), kNoFilter, fill.tree());
+        NAVIGATE::FillRegNoList(*ProgramConnection(), kNoFilter, fill.tree());
     }
     editor::NavTreeView view;
     view.setNavModel(&model);
@@ -255,7 +255,7 @@ void BM_TypedSearch(benchmark::State& state)
 void BM_BareTextScan(benchmark::State& state)
 {
     editor::NavTree tree;
-    NAVIGATE::FillRegNoList(*Conn(), kNoFilter, tree);
+    NAVIGATE::FillRegNoList(*ProgramConnection(), kNoFilter, tree);
     const QString typed = QStringLiteral("x");
     for (auto _ : state) {
         int found = 0;
