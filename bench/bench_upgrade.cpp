@@ -2,7 +2,9 @@
 // 100,000 unless set), made older first (版本号 "1.5", the deduction keys of its overlap rows
 // cleared), beside the bare SQLite work of the same rows: a template copy, ATTACH and INSERT ... SELECT
 // of the ten tables in one transaction. The budget is 3x. The generated file itself is never changed:
-// the runs read an older copy of it and write their targets in a scratch folder.
+// the runs read an older copy of it and write their targets in a scratch folder. With
+// QL_BENCH_LONG_RUN=1 the program side runs under the run pulse and reports the longest gap between
+// two pulses (longest_gap_ms, longest_gap_cpu_ms).
 #include "bench_common.h"
 #include "db.h"
 #include "module1.h"
@@ -96,8 +98,10 @@ void ProgramRun(benchmark::State& state, bool withSupplement)
         Module1::initADO();
         Module1::BuildRequiredTableList();
         try {
+            const bench::PulseGapWatch gap;
             Module1::CreateUpgradeCopy();
             Module1::doBusinessSteps();
+            bench::PulseGapWatch::report(state, gap.longestMs());
         } catch (const std::exception& e) {
             Module1::DeleteNewCopies();
             state.SkipWithError(e.what());

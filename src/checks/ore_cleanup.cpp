@@ -174,7 +174,12 @@ QStringList BuildCleanupStatements(const QString& selector)
 void RunBatch(db::Connection& conn, const QString& selector, const std::function<void()>& step)
 {
     for (const QString& statement : BuildCleanupStatements(selector)) {
-        conn.executeScript(statement);
+        // Dropping a table frees all its pages in one step of the engine that its progress handler
+        // does not see (a quarter of a second for the work table at 300,000 registrations).
+        if (statement.startsWith(QStringLiteral("DROP TABLE")) && !statement.contains(u';'))
+            db::BesideThePulse([&] { conn.executeScript(statement); }, &conn, "drop");
+        else
+            conn.executeScript(statement);
         if (step)
             step();
     }

@@ -1,6 +1,7 @@
 #include "run_pulse.h"
 
 #include <QElapsedTimer>
+#include <atomic>
 #include <sqlite3.h>
 #include <thread>
 #include <vector>
@@ -33,6 +34,7 @@ struct State {
     bool inPhase = false;
     int steps = 0;
     int testStopAt = 0;
+    std::atomic<int> pulses{0};
 };
 
 State& state()
@@ -54,6 +56,7 @@ void pulseIfDue(bool now = false)
             s.fault = std::current_exception();
     }
     s.inPulse = false;
+    ++s.pulses;
     s.sincePulse.restart();
 }
 
@@ -93,6 +96,7 @@ bool Begin(std::function<void()> pulse)
     s.stop = false;
     s.stoppable = true;
     s.steps = 0;
+    s.pulses = 0;
     s.sincePulse.start();
     return true;
 }
@@ -220,5 +224,7 @@ std::exception_ptr TakeFault()
 }
 
 void SetTestStopAtStep(int n) { state().testStopAt = n; }
+
+int Pulses() { return state().pulses; }
 
 } // namespace run

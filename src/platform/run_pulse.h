@@ -71,5 +71,8 @@ std::exception_ptr TakeFault();
 
 // For tests: a stop is requested at the n-th progress step of the next runs (0: never).
 void SetTestStopAtStep(int n);
+// For tests: how many times the pulse ran since the run began; readable from a worker thread, so a
+// step beside the pulse can tell that the window went on painting meanwhile.
+int Pulses();
 
 } // namespace run

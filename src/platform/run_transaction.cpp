@@ -9,7 +9,19 @@
 
 namespace db {
 
-void BesideThePulse(const std::function<void()>& work, const Connection* held)
+namespace {
+
+std::function<void(const char*)>& TestHook()
+{
+    static std::function<void(const char*)> hook;
+    return hook;
+}
+
+} // namespace
+
+void SetTestBesideThePulseHook(std::function<void(const char* step)> hook) { TestHook() = std::move(hook); }
+
+void BesideThePulse(const std::function<void()>& work, const Connection* held, const char* step)
 {
     // A library built without threads cannot take a connection to another thread.
     if (!run::ActiveHere() || sqlite3_threadsafe() == 0) {
@@ -19,7 +31,10 @@ void BesideThePulse(const std::function<void()>& work, const Connection* held)
     std::optional<HeldByWorker> hold;
     if (held)
         hold.emplace(*held);
+    const std::function<void(const char*)> hook = TestHook();
     std::future<void> done = std::async(std::launch::async, [&] {
+        if (hook)
+            hook(step ? step : "");
         if (hold)
             hold->work(work);
         else
@@ -40,7 +55,7 @@ void RunTransaction::commit()
         return;
     }
     run::NoStopFromHere();
-    BesideThePulse([this] { tx_.commit(); }, &tx_.connection());
+    BesideThePulse([this] { tx_.commit(); }, &tx_.connection(), "commit");
 }
 
 } // namespace db

@@ -8,6 +8,7 @@
 #include "program.h"
 #include "registration_db.h"
 #include "run_pulse.h"
+#include "run_transaction.h"
 #include "text_files.h"
 #include "text_rules.h"
 #include "upgrade_messages.h"
@@ -235,15 +236,25 @@ void CreateUpgradeCopy()
 void MigrateData(const QString& sourcePath, db::Connection& copy, const std::function<void(int64_t, int64_t)>& progress)
 {
     const auto source = db::Connection::Open(sourcePath, db::Connection::Mode::ReadOnly);
-    int64_t total = 0;
-    for (const QString& table : vars.RequiredTables) {
+    for (const QString& table : vars.RequiredTables)
         RequireKnownColumns(*source, copy, table);
-        total += CountOf(*source, table);
-    }
+    // count(*) walks a whole table in one step of the engine that its progress handler does not see:
+    // seconds on a source file the disk has not cached yet, so the counting runs beside the pulse.
+    std::vector<int64_t> counts;
+    db::BesideThePulse(
+        [&] {
+            for (const QString& table : vars.RequiredTables)
+                counts.push_back(CountOf(*source, table));
+        },
+        &*source, "count");
+    int64_t total = 0;
+    for (const int64_t n : counts)
+        total += n;
     int64_t done = 0;
-    for (const QString& table : vars.RequiredTables) {
+    for (qsizetype i = 0; i < vars.RequiredTables.size(); ++i) {
+        const QString& table = vars.RequiredTables[i];
         // The program reads the first 参数表 row: the source's rows take the template's place.
-        if (table == QStringLiteral("参数表") && CountOf(*source, table) > 0)
+        if (table == QStringLiteral("参数表") && counts[i] > 0)
             copy.execute(QStringLiteral("DELETE FROM \"参数表\""));
         const int64_t before = done;
         CopyTable(*source, copy, table, [&](int64_t rows) {
@@ -251,7 +262,7 @@ void MigrateData(const QString& sourcePath, db::Connection& copy, const std::fun
             if (progress)
                 progress(done, total);
         });
-        done = before + CountOf(*source, table);
+        done = before + counts[i];
     }
     if (progress)
         progress(total, total);
@@ -466,17 +477,27 @@ void RecodeCoalGrades(db::Connection& copy)
 
 void ReplaceWithCopy(const QString& copyPath, const QString& targetPath)
 {
-    SyncFile(copyPath);
-    const QByteArray target = QFile::encodeName(targetPath);
-    const QByteArray copy = QFile::encodeName(copyPath);
-    struct stat old {};
-    if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
-        ::chmod(copy.constData(), old.st_mode & 07777);
-    // One step: at every moment the target path holds either the old file or the whole new one.
-    if (::rename(copy.constData(), target.constData()) != 0)
-        Fail(platform::err::kPathFileAccess,
-             upgrade::msg::CannotReplaceTarget(targetPath, QString::fromLocal8Bit(std::strerror(errno))));
-    SyncFolder(QFileInfo(targetPath).absolutePath());
+    // Flushing a large copy takes a second or more that no progress handler sees: beside the pulse,
+    // and still before the point of no return, so a stop meanwhile leaves the target as it was.
+    db::BesideThePulse([&] { SyncFile(copyPath); }, nullptr, "sync");
+    // Once the target is replaced, a stop could no longer leave every file as it was.
+    run::NoStopFromHere();
+    // Beside the pulse too: renamed over a large file, the file system frees the old one's blocks
+    // there and then.
+    db::BesideThePulse(
+        [&] {
+            const QByteArray target = QFile::encodeName(targetPath);
+            const QByteArray copy = QFile::encodeName(copyPath);
+            struct stat old {};
+            if (::stat(target.constData(), &old) == 0 && S_ISREG(old.st_mode))
+                ::chmod(copy.constData(), old.st_mode & 07777);
+            // One step: at every moment the target path holds either the old file or the whole new one.
+            if (::rename(copy.constData(), target.constData()) != 0)
+                Fail(platform::err::kPathFileAccess,
+                     upgrade::msg::CannotReplaceTarget(targetPath, QString::fromLocal8Bit(std::strerror(errno))));
+            SyncFolder(QFileInfo(targetPath).absolutePath());
+        },
+        nullptr, "replace");
 }
 
 namespace {
@@ -514,7 +535,9 @@ bool UpgradeInto(db::Connection& copy, const QString& sourcePath, bool mainRun, 
         DropMergedKindTables(copy);
     run::Phase(QStringLiteral("正在转换煤炭品级..."));
     RecodeCoalGrades(copy);
-    tx.commit();
+    // The copy's pages go out to its file here, unseen by the progress handler: beside the pulse. Not
+    // the point of no return: until the target is replaced a stop leaves every file as it was.
+    db::BesideThePulse([&] { tx.commit(); }, &copy, "commit");
     return true;
 }
 
@@ -552,8 +575,6 @@ RunOutcome doBusinessSteps(const RunHooks& hooks)
         DeleteNewCopies(); // the user ended the run: nothing is replaced
         return outcome;
     }
-    // Once the target is replaced, a stop could no longer leave every file as it was.
-    run::NoStopFromHere();
     ReplaceWithCopy(vars.NewMainCopyPath, vars.TargetPath);
     vars.NewMainCopyPath.clear(); // it is the target now: no failure may delete it
     try {

@@ -94,7 +94,8 @@ std::vector<int> BuildCoalGradeMap();
 void RecodeCoalGrades(db::Connection& copy);
 
 // Puts a synced work copy in the target's place in one step; the copy takes over the permissions of
-// the file it replaces. Neither the source nor the old target is deleted beforehand.
+// the file it replaces. Neither the source nor the old target is deleted beforehand. The flush is the
+// run's last chance to stop: a stop asked for until it ends leaves the target as it was.
 void ReplaceWithCopy(const QString& copyPath, const QString& targetPath);
 
 } // namespace Module1

@@ -4,6 +4,7 @@
 #include "fake_main_window.h"
 #include "frm_clear_lx_pj.h"
 #include "program_state.h"
+#include "slow_steps.h"
 #include "test_support.h"
 
 #include <QLabel>
@@ -275,6 +276,47 @@ TEST_F(FrmClearLxPjTest, AFailureAtTheMergeLeavesBothTablesAndTheWindowUsable)
     EXPECT_TRUE(button(dlg, 1)->isEnabled());
     ASSERT_EQ(dialogs_.calls().size(), 1u);
     EXPECT_TRUE(dialogs_.calls()[0].prompt.contains(QStringLiteral("refused")));
+}
+
+// Dropping the work tables frees their pages in one engine step the progress handler does not see:
+// it runs beside the pulse. Made slow, each drop sees the window beat; Esc during the first one
+// stops the run, and both tables stay as they were with no work table left.
+TEST_F(FrmClearLxPjTest, DroppingTheWorkTablesBeatsThePulseAndAStopThenRollsBack)
+{
+    const struct Case {
+        const char* name;
+        bool stop;
+    } cases[] = {{"through", false}, {"Esc during the first drop", true}};
+    for (const Case& c : cases) {
+        conn().executeScript(QStringLiteral("DELETE FROM 资源储量; DELETE FROM 质量;"));
+        add(Reserve{N, 11002, Null(), 32, 1.0, 101});
+        add(Reserve{N, 11002, 70010, 32, 2.0, 102});
+        add(Quality{N, 11002, " ", "32", 1.0, 0, 101});
+        const QStringList before = both();
+        QWidget other; // a window the run blocks, where the clerk presses Esc
+        other.show();
+        FrmClearLX_PJ dlg;
+        dlg.show();
+        testing_support::SlowStepsBesideThePulse steps({QStringLiteral("drop")}, c.stop ? QStringLiteral("drop") : QString(),
+                                                       &other);
+        if (c.stop)
+            dialogs_.expectBox(QStringLiteral("已停止，数据库未作任何修改。"), QStringLiteral("提示"),
+                               ui::vbOKOnly | ui::vbInformation);
+        else
+            dialogs_.expectBox(QStringLiteral("清理完毕"), QStringLiteral("提示"), ui::vbOKOnly);
+        button(dlg, 0)->click();
+        EXPECT_TRUE(dialogs_.allAnswered()) << c.name;
+        EXPECT_EQ(workTables(), 0) << c.name;
+        if (c.stop) {
+            EXPECT_EQ(steps.seen(), QStringList{QStringLiteral("drop: beats")}) << c.name;
+            EXPECT_EQ(both(), before) << c.name;
+            EXPECT_TRUE(dlg.isVisible()) << c.name;
+        } else {
+            EXPECT_EQ(steps.seen(), QStringList(6, QStringLiteral("drop: beats"))) << c.name;
+            EXPECT_EQ(reserves(), QStringList{N + "|11002|70010|32|3|102"}) << c.name;
+            EXPECT_EQ(qualities(), QStringList{N + "|11002|70010|32|1|0|101"}) << c.name;
+        }
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "db.h"
 #include "program.h"
 #include "run_pulse.h"
+#include "slow_steps.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -230,6 +231,77 @@ TEST_F(UpgradeRunTest, EscOrTheCloseBoxStopsTheRunDuringTheCopy)
         EXPECT_EQ(bytesOf(target), targetBytes) << c.how;
         EXPECT_EQ(filesIn(path(QStringLiteral("out"))), QStringList{QStringLiteral("new.mdb")}) << c.how;
         EXPECT_EQ(filesIn(path({})), files) << c.how;
+    }
+}
+
+// The steps SQLite's progress handler does not see (counting the source's rows, the work copy's
+// commit, its flush, putting it in place) run beside the pulse: made slow, the window goes on
+// beating through each, and the upgraded target is the one a run without slow steps makes.
+TEST_F(UpgradeRunTest, StepsWithoutProgressBeatThePulseAndChangeNothingInTheResult)
+{
+    const QString source = makeDb(QStringLiteral("old.mdb"));
+    exec(source, QString::fromUtf8(kSourceRows));
+    exec(source, QStringLiteral("INSERT INTO \"资源储量\" (\"登记号\",\"矿产代码\",\"矿石品级\",\"原登记号\",\"显示序号\") "
+                                "VALUES ('1110000002001',11001,3,'1110000002001',102);"));
+    ASSERT_TRUE(QDir(path({})).mkdir(QStringLiteral("plain")));
+    ASSERT_TRUE(QDir(path({})).mkdir(QStringLiteral("slow")));
+    const QString plain = makeDb(QStringLiteral("plain/new.mdb"), QStringLiteral("9"));
+    const QString slow = makeDb(QStringLiteral("slow/new.mdb"), QStringLiteral("9"));
+    runThroughWindow({source, plain, {}, {}}, QStringLiteral("升级完成！"));
+    {
+        testing_support::SlowStepsBesideThePulse steps(
+            {QStringLiteral("count"), QStringLiteral("commit"), QStringLiteral("sync"), QStringLiteral("replace")});
+        runThroughWindow({source, slow, {}, {}}, QStringLiteral("升级完成！"));
+        EXPECT_EQ(steps.seen(), (QStringList{QStringLiteral("count: beats"), QStringLiteral("commit: beats"),
+                                            QStringLiteral("sync: beats"), QStringLiteral("replace: beats")}));
+    }
+    EXPECT_EQ(filesIn(path(QStringLiteral("slow"))), QStringList{QStringLiteral("new.mdb")});
+    for (const char* table : {"报告", "查明", "登记", "停办", "压覆", "占用", "质量", "资源储量", "坐标", "参数表", "数据库参数"}) {
+        const QString all = QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(QString::fromUtf8(table));
+        EXPECT_EQ(dump(slow, all), dump(plain, all)) << table;
+    }
+    EXPECT_EQ(dump(slow, QStringLiteral("SELECT \"矿石品级\",\"扣矿区编号\" FROM \"资源储量\" ORDER BY \"显示序号\"")),
+              QStringLiteral("1|<null>\n17|110000001"));
+}
+
+// Esc during each of those steps: up to the flush of the work copy the run stops and leaves source
+// and target byte for byte as they were, with no work copy behind; once the copy goes in place the
+// run finishes.
+TEST_F(UpgradeRunTest, AStopDuringAStepBesideThePulse)
+{
+    const struct Case {
+        const char* step;
+        bool stops;
+    } cases[] = {{"count", true}, {"commit", true}, {"sync", true}, {"replace", false}};
+    for (const Case& c : cases) {
+        const QString folder = QString::fromUtf8(c.step);
+        ASSERT_TRUE(QDir(path({})).mkpath(folder + QStringLiteral("/out")));
+        const QString source = makeDb(folder + QStringLiteral("/old.mdb"));
+        exec(source, QString::fromUtf8(kSourceRows));
+        const QString target = makeDb(folder + QStringLiteral("/out/new.mdb"), QStringLiteral("9"));
+        const QByteArray sourceBytes = bytesOf(source), targetBytes = bytesOf(target);
+        QWidget other; // a window the run blocks, where the clerk presses Esc
+        other.show();
+        Frm_Main w;
+        w.show();
+        w.txtSource->setText(source);
+        w.txtDesSource->setText(target);
+        testing_support::SlowStepsBesideThePulse steps({QString::fromUtf8(c.step)}, QString::fromUtf8(c.step), &other);
+        ScriptedDialogs dialogs;
+        dialogs.expectBox(kAsk, kHint, ui::vbYesNo | ui::vbQuestion, ui::vbYes);
+        if (c.stops)
+            dialogs.expectBox(QStringLiteral("已停止，数据库未作任何修改。"), kHint, ui::vbOKOnly | ui::vbInformation);
+        else
+            dialogs.expectBox(QStringLiteral("升级完成"), kVeltrane, ui::vbOKOnly);
+        w.cmdStart_Click();
+        EXPECT_TRUE(dialogs.allAnswered()) << c.step;
+        EXPECT_EQ(steps.seen(), QStringList{folder + QStringLiteral(": beats")}) << c.step;
+        EXPECT_EQ(bytesOf(source), sourceBytes) << c.step;
+        EXPECT_EQ(filesIn(path(folder + QStringLiteral("/out"))), QStringList{QStringLiteral("new.mdb")}) << c.step;
+        if (c.stops)
+            EXPECT_EQ(bytesOf(target), targetBytes) << c.step;
+        else
+            EXPECT_EQ(dump(target, QStringLiteral("SELECT \"版本号\" FROM \"数据库参数\"")), QStringLiteral("2.0")) << c.step;
     }
 }
 
