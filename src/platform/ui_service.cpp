@@ -29,10 +29,8 @@ public:
             return vbOK;
         }
     }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
     QString openFile(const QString&, const QString&, const QString&, bool) override { return {}; }
     QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
 };
 
 ConsoleDialogs g_console;
@@ -61,11 +59,6 @@ int MsgBox(const QString& prompt, int style, const QString& title)
 }
 
 int Show(const Notice& notice) { return MsgBox(notice.prompt, notice.style, notice.title); }
-
-QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
-{
-    return waiting().inputBox(prompt, title.isEmpty() ? QString::fromUtf8(kProgramTitle) : title, defaultText);
-}
 
 QString QtFileFilter(const QString& filter)
 {
@@ -100,8 +93,6 @@ QString GetSaveFile(const QString& title, const QString& proposedPath, const QSt
 {
     return waiting().saveFile(title, proposedPath, QtFileFilter(filter));
 }
-
-QString ChooseFolder(const QString& title, const QString& folder) { return waiting().chooseFolder(title, folder); }
 
 void ShowError(long number, const QString& source, const QString& description)
 {
