@@ -195,13 +195,9 @@ int QuietDialogs::msgBox(const QString& prompt, int, const QString& title)
     return ui::vbCancel;
 }
 
-QString QuietDialogs::inputBox(const QString& prompt, const QString&, const QString&) { return record(prompt); }
-
 QString QuietDialogs::openFile(const QString& title, const QString&, const QString&, bool) { return record(title); }
 
 QString QuietDialogs::saveFile(const QString& title, const QString&, const QString&) { return record(title); }
-
-QString QuietDialogs::chooseFolder(const QString& title, const QString&) { return record(title); }
 
 QString QuietDialogs::record(const QString& what)
 {

@@ -54,10 +54,8 @@ public:
     QuietDialogs& operator=(const QuietDialogs&) = delete;
 
     int msgBox(const QString& prompt, int style, const QString& title) override;
-    QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     QString openFile(const QString& title, const QString& folder, const QString& filter, bool mustExist) override;
     QString saveFile(const QString& title, const QString& proposedPath, const QString& filter) override;
-    QString chooseFolder(const QString& title, const QString& folder) override;
 
     QString shown;
 

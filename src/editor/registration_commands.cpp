@@ -7,6 +7,7 @@
 #include "new_tab.h"
 #include "page_services.h"
 #include "program_state.h"
+#include "qt_dialogs.h"
 #include "registration_digest.h"
 #include "registration_load.h"
 #include "registration_numbers.h"
@@ -33,24 +34,6 @@ void setButtonEnabled(const char* key, bool enabled)
     if (mainWindow())
         mainWindow()->setButtonEnabled(QString::fromUtf8(key), enabled);
 }
-
-// The hourglass for the length of a save; end() gives the arrow back before a message.
-class WaitPointer {
-public:
-    WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitPointer() { end(); }
-    void end()
-    {
-        if (on_)
-            QApplication::restoreOverrideCursor();
-        on_ = false;
-    }
-    WaitPointer(const WaitPointer&) = delete;
-    WaitPointer& operator=(const WaitPointer&) = delete;
-
-private:
-    bool on_ = true;
-};
 
 void Prompt(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation, kPromptTitle); }
 
@@ -229,7 +212,7 @@ static editor::RegistrationWrite PagesToWrite(NewTab& tab, const QString& n)
     return w;
 }
 
-static void ShowSavedInList(NewTab& tab, const QString& n, bool sameNumber, WaitPointer& wait);
+static void ShowSavedInList(NewTab& tab, const QString& n, bool sameNumber, ui::WaitPointer& wait);
 
 void SaveRegistration()
 {
@@ -237,11 +220,11 @@ void SaveRegistration()
     if (!tab)
         return;
     auto& v = myvbs::vars;
-    WaitPointer wait;
+    ui::WaitPointer wait;
     v.SaveCheckFailed = false;
     const QString n = editor::BoxText(tab->Kn1Data[0]);
     if (n.isEmpty()) {
-        wait.end();
+        wait.restore();
         v.SaveCheckFailed = true;
         ui::MsgBox(QStringLiteral("关键字【登记号】无数据！请设置行政区代码！"), ui::vbOKOnly | ui::vbCritical,
                    QStringLiteral("错误"));
@@ -251,7 +234,7 @@ void SaveRegistration()
     // The locked pages keep the clerk from it; a save asked for by another window must not store
     // what could not be read (an empty grid over its stored string, say).
     if (tab->LoadIncomplete()) {
-        wait.end();
+        wait.restore();
         v.SaveCheckFailed = true;
         ui::MsgBox(kIncomplete, ui::vbOKOnly | ui::vbExclamation, kPromptTitle);
         return;
@@ -266,7 +249,7 @@ void SaveRegistration()
                 v.NewRegistrationAdded = editor::SaveRegistrationRows(MAINBAS::SharedConnection(), w, &savedDigest);
                 break;
             } catch (const editor::RegistrationChanged& changed) {
-                wait.end();
+                wait.restore();
                 const int answer = AskChangedElsewhere();
                 if (answer == ui::vbYes) {
                     // Over the rows as they are now; should they change again meanwhile, it asks again.
@@ -285,19 +268,19 @@ void SaveRegistration()
             }
         }
     } catch (const editor::RegistrationGone&) {
-        wait.end();
+        wait.restore();
         v.SaveCheckFailed = true;
         ui::MsgBox(kGone, ui::vbOKOnly | ui::vbExclamation, kPromptTitle);
         return;
     } catch (const editor::NumberTaken&) {
         // Taken meanwhile (an import, say): the clerk is shown the number as the check would show it.
-        wait.end();
+        wait.restore();
         v.SaveCheckFailed = true;
         Prompt(QString::fromUtf8(editor::kNumberTaken));
         ShowBox(*tab, 1, tab->Kn1Data[0]);
         return;
     } catch (const std::exception& e) {
-        wait.end();
+        wait.restore();
         v.SaveCheckFailed = true;
         ShowUnchanged(e, kNotSaved);
         return;
@@ -314,7 +297,7 @@ void SaveRegistration()
 
 // The list after a save: the saved registration's node renamed and its pages read back, or, for a
 // new registration, the new-entry node made its node, a fresh one after it, and it selected.
-static void ShowSavedInList(NewTab& tab, const QString& n, bool sameNumber, WaitPointer& wait)
+static void ShowSavedInList(NewTab& tab, const QString& n, bool sameNumber, ui::WaitPointer& wait)
 {
     auto& v = myvbs::vars;
     editor::NavTreeModel& list = tab.listTree();
@@ -327,7 +310,7 @@ static void ShowSavedInList(NewTab& tab, const QString& n, bool sameNumber, Wait
         } catch (const std::exception& e) {
             ui::ShowError(e);
         }
-        wait.end();
+        wait.restore();
         if (sameNumber)
             RefreshAfterSave(tab);
         else

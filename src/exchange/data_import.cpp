@@ -146,7 +146,6 @@ void DataImport::Check1_Click()
 }
 
 void DataImport::LoadDjhListCm() { loadList(false); }
-void DataImport::LoadDjhListAll() { loadList(true); }
 
 void DataImport::loadList(bool all)
 {

@@ -28,7 +28,6 @@ public:
     void Command4_Click();
     void Check1_Click();
     void LoadDjhListCm();
-    void LoadDjhListAll();
     // "导入" (0) and "退出" (1).
     void Command2_Click(int index);
     // 0 when nothing is chosen; otherwise -1, with the number condition set.

@@ -30,10 +30,8 @@ public:
             return vbOK;
         }
     }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
     QString openFile(const QString&, const QString&, const QString&, bool) override { return {}; }
     QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
 };
 
 ConsoleDialogs g_console;
@@ -82,13 +80,6 @@ int MsgBox(const QString& prompt, int style, const QString& title)
 
 int Show(const Notice& notice) { return MsgBox(notice.prompt, notice.style, notice.title); }
 
-QString InputBox(const QString& prompt, const QString& title, const QString& defaultText)
-{
-    return Asked([&](Dialogs& d) {
-        return d.inputBox(prompt, title.isEmpty() ? QString::fromUtf8(kProgramTitle) : title, defaultText);
-    });
-}
-
 QString QtFileFilter(const QString& filter)
 {
     if (!filter.contains(u'|'))
@@ -121,11 +112,6 @@ QString GetOpenFile(const QString& title, const QString& folder, const QString& 
 QString GetSaveFile(const QString& title, const QString& proposedPath, const QString& filter)
 {
     return Asked([&](Dialogs& d) { return d.saveFile(title, proposedPath, QtFileFilter(filter)); });
-}
-
-QString ChooseFolder(const QString& title, const QString& folder)
-{
-    return Asked([&](Dialogs& d) { return d.chooseFolder(title, folder); });
 }
 
 void ShowError(long number, const QString& source, const QString& description)

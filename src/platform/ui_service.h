@@ -38,13 +38,10 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
     virtual int msgBox(const QString& prompt, int style, const QString& title) = 0;
-    // Empty text when the user cancels.
-    virtual QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) = 0;
     // Empty path when the user cancels. Unless mustExist, a name of a file that does not exist yet
     // may be given (the caller then creates it).
     virtual QString openFile(const QString& title, const QString& folder, const QString& filter, bool mustExist) = 0;
     virtual QString saveFile(const QString& title, const QString& proposedPath, const QString& filter) = 0;
-    virtual QString chooseFolder(const QString& title, const QString& folder) = 0;
     // The mouse pointer back to the arrow after an error.
     virtual void restorePointer() {}
 };
@@ -72,10 +69,8 @@ struct Verdict {
 // How logic asks or tells something in the middle of its work, answered as MsgBox answers: the
 // window passes ui::MsgBox, a test its own answers.
 using Ask = std::function<int(const QString& prompt, int style, const QString& title)>;
-QString InputBox(const QString& prompt, const QString& title = {}, const QString& defaultText = {});
 QString GetOpenFile(const QString& title, const QString& folder, const QString& filter, bool mustExist = true);
 QString GetSaveFile(const QString& title, const QString& proposedPath, const QString& filter);
-QString ChooseFolder(const QString& title, const QString& folder);
 // A filter given as "描述|*.ext[;*.ext2][|描述|*.ext]…" in the form Qt reads ("描述 (*.ext *.ext2);;…");
 // a filter without "|" is already in that form and is kept. The file pickers convert every filter.
 QString QtFileFilter(const QString& filter);

@@ -353,33 +353,4 @@ void PrintFormPage(printer::Surface& target, FormSource& form, const std::vector
     target.setLineWidth(savedWidth);
 }
 
-void PrintBoxedText(printer::Surface& target, FormSource& form, const PrintControl& box, int16_t xShift)
-{
-    const QString s = StripBlanks(textrules::Trim(form.text(box)));
-    int count = 0;
-    if (box.tag.size() > 1) {
-        try {
-            count = textrules::ToShort(ParseTags(box.tag).number);
-        } catch (const std::exception&) {
-            count = 0;
-        }
-    }
-    if (count <= 0) {
-        ui::MsgBox(QStringLiteral("出现异常错误：方格个数为0"), ui::vbOKOnly | ui::vbExclamation, QStringLiteral("错误"));
-        return;
-    }
-    const QRect& r = box.place;
-    const int32_t bh = PrintedHeight(r);
-    const int32_t bw = Round(static_cast<double>(myvbs::vars.PrintScaleX) * r.width() / count);
-    int32_t y = PageY(r.top());
-    for (int i = 0; i < s.size(); ++i) {
-        if (i == 0 && bw < bh)
-            y = Round(y + (bh - bw) / 2.0);
-        const double x = Round(PageX(r.left()) + i * bw + (bw - target.textWidth(QStringLiteral("9"))) / 2 + xShift);
-        target.printText(x, y + (bw - target.textHeight(QStringLiteral("9"))) / 2, QString(s[i]));
-    }
-    for (int i = 0; i < count; ++i)
-        target.box(PageX(r.left()) + i * bw + xShift, y, bw, bh);
-}
-
 } // namespace Module_PrintTable

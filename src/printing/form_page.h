@@ -76,9 +76,6 @@ void PrintFormPage(printer::Surface& target, FormSource& form, const QString& co
 void PrintFormPage(printer::Surface& target, FormSource& form, const std::vector<PrintControl>& controls,
                    const QString& containerName, int16_t pageIndex, const QString& frameName, bool isCoordinatesPage);
 
-// A text box's text one character per box (no tag selects it; kept for callers that ask for it).
-void PrintBoxedText(printer::Surface& target, FormSource& form, const PrintControl& box, int16_t xShift);
-
 // Steps of the coordinates page: its sketch map and the first rows of both grids, and the
 // continuation pages that list every row.
 void PrintCoordinateGrids(printer::Surface& target, FormSource& form);

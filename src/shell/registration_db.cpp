@@ -142,8 +142,6 @@ int16_t CheckSourceDbVersion(const QString& path)
     }
 }
 
-void CloseRecordset(std::optional<db::Recordset>& rs) { rs.reset(); }
-
 } // namespace MAINBAS
 
 namespace KCUTIL {

@@ -27,8 +27,6 @@ void LoadSystemParameters();
 bool CheckDbVersionOnStart();
 // 1 usable, -2 no table 查明, -3 older than the template, -1 an error (already shown).
 int16_t CheckSourceDbVersion(const QString& path);
-// Closes a recordset that is open and empties the variable.
-void CloseRecordset(std::optional<db::Recordset>& rs);
 
 // 数据库参数.版本号 of a database; empty without the table, without a row or for Null.
 QString ReadDbVersion(const db::Connection& conn);

@@ -39,9 +39,10 @@ TEST(HelpFileTest, EveryLinkLeadsToAPageAndAnchorThatExist)
             const QString anchor = link.section(QLatin1Char('#'), 1);
             const QString target = file.isEmpty() ? page : file;
             ASSERT_TRUE(QFile::exists(QDir(kHelpDir).filePath(target))) << page.toStdString() << " -> " << link.toStdString();
-            if (!anchor.isEmpty())
+            if (!anchor.isEmpty()) {
                 EXPECT_TRUE(Read(QDir(kHelpDir).filePath(target)).contains(QStringLiteral("id=\"%1\"").arg(anchor)))
                     << page.toStdString() << " -> " << link.toStdString();
+            }
             reached.insert(target);
             ++links;
         }

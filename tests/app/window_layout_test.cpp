@@ -75,10 +75,8 @@ public:
             return ui::vbCancel;
         }
     }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
     QString openFile(const QString&, const QString&, const QString&, bool) override { return {}; }
     QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
 
 private:
     ui::Dialogs* previous_;

@@ -135,8 +135,9 @@ TEST_F(DataDeleteTest, NoChangesNothingAndYesDeletesAndRefreshesTheEditorEvenWhe
         EXPECT_EQ(editor_.calls, c.calls) << c.name;
         for (const QString& n : c.answer == ui::vbYes ? chosen : QStringList())
             EXPECT_EQ(rows(n.toUtf8().constData()), 0) << c.name;
-        if (c.answer != ui::vbYes)
+        if (c.answer != ui::vbYes) {
             EXPECT_EQ(listed(dlg, 0), before) << c.name;
+        }
     }
 }
 

@@ -710,10 +710,8 @@ TEST_F(GridEditorTest, RandomClipboardTextsStayInsideTheGrid)
         // Whatever the paste answers, the grid keeps its shape.
         struct Any : ui::Dialogs {
             int msgBox(const QString&, int, const QString&) override { return ui::vbOK; }
-            QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
             QString openFile(const QString&, const QString&, const QString&, bool) override { return {}; }
             QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-            QString chooseFolder(const QString&, const QString&) override { return {}; }
         } any;
         ui::Dialogs* previous = ui::SetDialogs(&any);
         ed().Paste(0);

@@ -56,8 +56,9 @@ void run(ChooserVariant variant, const QStringList& numbers, const std::vector<S
         else if (e == QLatin1String("dbl0"))
             m.listDoubleClick(0, {1}, {});
         EXPECT_EQ(flags(m), QString::fromUtf8(s.flags)) << s.event;
-        if (s.chosen)
+        if (s.chosen) {
             EXPECT_EQ(m.chosen().join(u','), QString::fromUtf8(s.chosen)) << s.event;
+        }
     }
 }
 

@@ -175,8 +175,9 @@ TEST_F(DbCopyTest, SourceFilesOpenReadOnlyAndAreTested)
         const db::SourceFile f = db::OpenSourceFile(c.path, c.table);
         EXPECT_EQ(f.result, c.result) << c.path.toStdString();
         EXPECT_EQ(f.conn != nullptr, c.result >= 0);
-        if (f.conn)
+        if (f.conn) {
             EXPECT_TRUE(f.conn->readOnly());
+        }
     }
 }
 
@@ -231,8 +232,9 @@ TEST_F(ReplaceThroughPartTest, OnlyACompleteFileReplacesTheTarget)
         } catch (const std::runtime_error& e) {
             EXPECT_EQ(c.fault, Fault::WriteThrows) << c.name << ": " << e.what();
         }
-        if (c.fault != Fault::TargetIsAFolder)
+        if (c.fault != Fault::TargetIsAFolder) {
             EXPECT_EQ(readFile(name), c.replaced ? QByteArray("new") : QByteArray("old")) << c.name;
+        }
         EXPECT_FALSE(QFile::exists(part)) << c.name;
     }
 }
@@ -316,8 +318,9 @@ TEST_F(BackupInARunTest, AStopInAnyPieceLeavesTheOlderCopyAndNoPartFile)
 TEST_F(BackupInARunTest, AFullDiskIsToldAsAFullDiskOfThePartFile)
 {
     for (const bool inRun : {false, true}) {
-        if (inRun)
+        if (inRun) {
             ASSERT_TRUE(run::Begin([] {}));
+        }
         try {
             const testing_support::FileSizeLimit limit(2 * 1024 * 1024);
             backup();

@@ -275,7 +275,7 @@ TEST_F(LongRunTest, NothingButTheStopReachesTheProgramDuringARun)
              QApplication::sendEvent(spin, &wheel);
          }},
         {"a context menu", [&] {
-             QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5));
+             QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
              QApplication::sendEvent(box, &menu);
              EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
          }},
@@ -295,8 +295,9 @@ TEST_F(LongRunTest, NothingButTheStopReachesTheProgramDuringARun)
         timer.stop();
         // What waited (a timer, a message) reaches the program after the run, and sees its end.
         QTest::qWait(20);
-        if (reached > 0)
+        if (reached > 0) {
             EXPECT_EQ(seen, kShorter) << c.what;
+        }
         conn_->execute(QStringLiteral("DELETE FROM t"));
     }
 }
@@ -516,8 +517,9 @@ TEST_F(LongRunTest, APhaseWithoutStepsShowsItsNameAndABusyBar)
             ASSERT_NE(label, nullptr);
             auto* bar = qobject_cast<QProgressBar*>(label->parentWidget());
             ASSERT_NE(bar, nullptr);
-            if (ownBar)
+            if (ownBar) {
                 EXPECT_EQ(bar, windowBar);
+            }
             shown = label->text();
             busy = bar->minimum() == 0 && bar->maximum() == 0;
             visible = label->isVisible() && bar->isVisible();

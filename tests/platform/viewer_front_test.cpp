@@ -28,10 +28,8 @@ const char* const kChild = "QL_VIEWER_FRONT_CHILD";
 class AnswerAll : public ui::Dialogs {
 public:
     int msgBox(const QString&, int, const QString&) override { return ui::vbOK; }
-    QString inputBox(const QString&, const QString&, const QString&) override { return {}; }
     QString openFile(const QString&, const QString&, const QString&, bool) override { return {}; }
     QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString chooseFolder(const QString&, const QString&) override { return {}; }
 };
 
 QString Run(const QString& program, const QStringList& args)

@@ -5,7 +5,11 @@
 
 #define QL_EXPORT extern "C" __attribute__((visibility("default")))
 
-QL_EXPORT int ql_test_entry_calls = 0;
+// Defined inside the linkage block: an initialised object declared extern is a definition that
+// the compiler warns about.
+extern "C" {
+__attribute__((visibility("default"))) int ql_test_entry_calls = 0;
+}
 
 namespace {
 

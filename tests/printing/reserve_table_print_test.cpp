@@ -164,10 +164,12 @@ TEST_F(ReserveTablePrint, BlocksOfOneReserveRowAndOneExtraRowNeverRunPastTheFoot
     for (size_t i = 1; i < rows.size(); ++i)
         EXPECT_TRUE(rows[i].page > rows[i - 1].page || rows[i].top > rows[i - 1].top) << "row " << i << " in order";
     for (const auto& c : surface.calls) {
-        if (c.op == RecordingSurface::Op::Line)
+        if (c.op == RecordingSurface::Op::Line) {
             EXPECT_LE(std::max(c.y, c.y2), PT::kFooterY) << "page " << c.page;
-        if (c.op == RecordingSurface::Op::Text && !c.text.startsWith(u("3-")))
+        }
+        if (c.op == RecordingSurface::Op::Text && !c.text.startsWith(u("3-"))) {
             EXPECT_LT(c.y, 15592 - kD) << c.text.toStdString();
+        }
     }
     // The form's page breaks after the fourth block's row; its extra row opens 3-1, which runs on past
     // 24 cm (a marked block of one row breaks by no rule) until a row would cross the footer.

@@ -134,7 +134,8 @@ TEST_F(QtDialogsTest, AFilePickersListIsInChineseWithWholeColumnsWhateverTheLoca
         EXPECT_TRUE(list->isVisible()) << "the picker shows the detailed list";
         QAbstractItemModel* model = list->model();
         const QModelIndex root = list->rootIndex();
-        QTest::qWaitFor([&] { return model->rowCount(root) >= 2; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(root) >= 2; }, 5000))
+            << "the picker lists the folder's entries";
         for (int c = 0; c < model->columnCount(root); ++c)
             captions << model->headerData(c, Qt::Horizontal).toString();
         const QFontMetrics fm(list->font());

@@ -41,12 +41,6 @@ ScriptedDialogs& ScriptedDialogs::expectFile(const QString& answer)
     return *this;
 }
 
-ScriptedDialogs& ScriptedDialogs::expectInput(const QString& answer)
-{
-    script_.push_back({Step::Input, {}, {}, 0, 0, answer});
-    return *this;
-}
-
 ScriptedDialogs::Step ScriptedDialogs::take(const char* what, const QString& shown)
 {
     if (script_.empty()) {
@@ -60,7 +54,7 @@ ScriptedDialogs::Step ScriptedDialogs::take(const char* what, const QString& sho
 
 int ScriptedDialogs::msgBox(const QString& prompt, int style, const QString& title)
 {
-    calls_.push_back({prompt, title, style});
+    calls_.push_back({prompt, title, style, {}});
     const Step s = take("message box", QStringLiteral("[") + title + QStringLiteral("] ") + prompt);
     switch (s.kind) {
     case Step::None:
@@ -81,14 +75,6 @@ int ScriptedDialogs::msgBox(const QString& prompt, int style, const QString& tit
     return s.answer;
 }
 
-QString ScriptedDialogs::inputBox(const QString& prompt, const QString& title, const QString&)
-{
-    calls_.push_back({prompt, title, 0});
-    const Step s = take("input box", prompt);
-    EXPECT_EQ(s.kind, Step::Input) << prompt.toStdString();
-    return s.text;
-}
-
 QString ScriptedDialogs::openFile(const QString& title, const QString&, const QString& filter, bool)
 {
     calls_.push_back({{}, title, 0, filter});
@@ -101,8 +87,6 @@ QString ScriptedDialogs::saveFile(const QString& title, const QString& proposed,
 {
     return openFile(title, proposed, filter, false);
 }
-
-QString ScriptedDialogs::chooseFolder(const QString& title, const QString& folder) { return openFile(title, folder, {}, true); }
 
 QString BuiltTemplatePath() { return QStringLiteral(QL_TEMPLATE_PATH); }
 
@@ -186,7 +170,7 @@ void LeaveHotJournal(const QString& source, const QString& target, const QString
     conn->execute(QStringLiteral("PRAGMA cache_size=1")); // pages reach the file before the commit
     conn->execute(QStringLiteral("BEGIN IMMEDIATE"));
     conn->executeScript(writeSql);
-    for (const QString suffix : {QString(), QStringLiteral("-journal")}) {
+    for (const QString& suffix : {QString(), QStringLiteral("-journal")}) {
         QFile::remove(target + suffix);
         EXPECT_TRUE(QFile::copy(source + suffix, target + suffix)) << (source + suffix).toStdString();
     }

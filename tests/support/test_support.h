@@ -36,20 +36,17 @@ public:
     // Expects the standard error box, whatever its number and text.
     ScriptedDialogs& expectErrorBox();
     ScriptedDialogs& expectFile(const QString& answer);
-    ScriptedDialogs& expectInput(const QString& answer);
 
     const std::vector<BoxCall>& calls() const { return calls_; }
     bool allAnswered() const { return script_.empty(); }
 
     int msgBox(const QString& prompt, int style, const QString& title) override;
-    QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     QString openFile(const QString& title, const QString& folder, const QString& filter, bool mustExist) override;
     QString saveFile(const QString& title, const QString& proposedPath, const QString& filter) override;
-    QString chooseFolder(const QString& title, const QString& folder) override;
 
 private:
     struct Step {
-        enum Kind { None, Box, BoxPrefix, ErrorBox, File, Input } kind;
+        enum Kind { None, Box, BoxPrefix, ErrorBox, File } kind;
         QString prompt;
         QString title;
         int style = 0;

@@ -17,15 +17,6 @@ QString CellDisplayText(QString text)
     return text;
 }
 
-int CellWidthFor(const QFont& font, const QString& text)
-{
-    int widest = 0;
-    const QFontMetrics fm(font);
-    for (const QString& line : CellDisplayText(text).split(u'\n'))
-        widest = std::max(widest, fm.horizontalAdvance(line));
-    return widest + 2 * WholeTextDelegate::kMargin;
-}
-
 void WholeTextDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyleOptionViewItem opt(option);

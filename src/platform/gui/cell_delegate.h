@@ -35,7 +35,5 @@ protected:
 QString CellDisplayText(QString text);
 // Gives a grid the delegate above, and no elision anywhere.
 void ShowWholeCellTexts(QAbstractItemView& view);
-// The width in pixels a cell needs to show the text on one line in the font, margins included.
-int CellWidthFor(const QFont& font, const QString& text);
 
 } // namespace ui

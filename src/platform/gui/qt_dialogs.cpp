@@ -21,7 +21,6 @@
 #include <QSpacerItem>
 #include <QStyle>
 #include <QTranslator>
-#include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -137,12 +136,12 @@ QString StartPath(const QString& kind, const QString& proposed)
     return proposed.isEmpty() ? folder : program::JoinPath(folder, proposed);
 }
 
-void RememberFolder(const QString& kind, const QString& chosen, bool isFolder)
+void RememberFolder(const QString& kind, const QString& chosen)
 {
     if (chosen.isEmpty())
         return;
     QSettings settings(SettingsFile(), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("LastFolder/") + kind, isFolder ? chosen : QFileInfo(chosen).absolutePath());
+    settings.setValue(QStringLiteral("LastFolder/") + kind, QFileInfo(chosen).absolutePath());
 }
 
 void UseFormFont()
@@ -227,13 +226,6 @@ int QtDialogs::msgBox(const QString& prompt, int style, const QString& title)
     return choices.back().answer == vbNo ? vbNo : choices.front().answer;
 }
 
-QString QtDialogs::inputBox(const QString& prompt, const QString& title, const QString& defaultText)
-{
-    bool ok = false;
-    const QString text = QInputDialog::getText(MainWidget(), title, prompt, QLineEdit::Normal, defaultText, &ok);
-    return ok ? text : QString();
-}
-
 QString FileSizeText(qint64 bytes)
 {
     // Whole kilobytes, rounded up, as the clerks' file lists show sizes.
@@ -281,7 +273,7 @@ QString QtDialogs::openFile(const QString& title, const QString& folder, const Q
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     const QString chosen = RunFileDialog(dialog);
-    RememberFolder(kind, chosen, false);
+    RememberFolder(kind, chosen);
     return chosen;
 }
 
@@ -292,18 +284,7 @@ QString QtDialogs::saveFile(const QString& title, const QString& proposedPath, c
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     const QString chosen = RunFileDialog(dialog);
-    RememberFolder(kind, chosen, false);
-    return chosen;
-}
-
-QString QtDialogs::chooseFolder(const QString& title, const QString& folder)
-{
-    const QString kind = QStringLiteral("folder");
-    QFileDialog dialog(MainWidget(), title, StartPath(kind, folder));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    const QString chosen = RunFileDialog(dialog);
-    RememberFolder(kind, chosen, true);
+    RememberFolder(kind, chosen);
     return chosen;
 }
 

@@ -16,10 +16,8 @@ namespace ui {
 class QtDialogs final : public Dialogs {
 public:
     int msgBox(const QString& prompt, int style, const QString& title) override;
-    QString inputBox(const QString& prompt, const QString& title, const QString& defaultText) override;
     QString openFile(const QString& title, const QString& folder, const QString& filter, bool mustExist) override;
     QString saveFile(const QString& title, const QString& proposedPath, const QString& filter) override;
-    QString chooseFolder(const QString& title, const QString& folder) override;
     void restorePointer() override;
 };
 
@@ -61,7 +59,7 @@ QString FileKind(const QString& filter);
 QString LastFolder(const QString& kind); // empty when none was kept or it is gone
 // Where a picker starts: a path with its folder as given; a bare file name in the folder used last.
 QString StartPath(const QString& kind, const QString& proposed);
-void RememberFolder(const QString& kind, const QString& chosen, bool isFolder);
+void RememberFolder(const QString& kind, const QString& chosen);
 
 // The program's file pickers are Qt's own dialog in Chinese whatever the environment's locale: the
 // file list's captions, sizes, types ("文件夹", "MDB 文件") and dates ("2026/3/7 9:05") in Chinese,
