@@ -143,7 +143,7 @@ void BM_SaveRegistration(benchmark::State& state)
         tab->TvmDataList_NodeClick();
         editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("填表%1").arg(i++));
         state.ResumeTiming();
-        if (!tab->ValidateRegistrationForm()) {
+        if (!tab->ValidateRegistrationForm().passed) {
             state.SkipWithError("the form of a generated registration did not pass its check");
             break;
         }

@@ -6,6 +6,7 @@
 // they work on a scratch copy of the generated file, removed at the end.
 #include "bench_common.h"
 #include "db.h"
+#include "editor_port.h"
 #include "frm_edit.h"
 #include "frm_zycl.h"
 #include "program_state.h"
@@ -48,6 +49,34 @@ Fixture& F()
 {
     static Fixture f;
     return f;
+}
+
+// The editor as the reserve windows see it: only the registration it shows.
+struct ShownRegistration : shell::EditorPort {
+    QString number;
+    QString ShownRegNumber() const override { return number; }
+    shell::SaveCheck ValidateRegistrationForm() override { return {}; }
+    shell::SaveOutcome SaveRegistration() override { return {}; }
+    void DeleteRegistration() override {}
+    void RefreshNavigation() override {}
+    void RefreshNavigationAt(const QString&) override {}
+    void ListAll() override {}
+    void ClearPages() override {}
+    void LoadSelected() override {}
+    void RunGridEditCommand() override {}
+    void RedrawMap() override {}
+    bool AskToSaveChanges() override { return true; }
+    bool SettleUnsavedEdits() override { return true; }
+    void SwapNodeTextAndTag() override {}
+    void ForgetRegistration() override {}
+};
+
+ShownRegistration& Shown()
+{
+    static ShownRegistration shown;
+    if (shell::Editor() != &shown)
+        shell::SetEditor(&shown);
+    return shown;
 }
 
 const QString kIndex = QStringLiteral("ix_资源储量_登记号_矿产代码");
@@ -94,7 +123,7 @@ void BM_OpenRowEditor(benchmark::State& state, bool withIndex)
     bench::QuietDialogs dialogs;
     size_t i = 0;
     for (auto _ : state) {
-        myvbs::vars.CurrentRegNumber = Pick(i++).number;
+        Shown().number = Pick(i++).number;
         FrmEdit f;
         benchmark::DoNotOptimize(f.grid.code(1, 1));
     }
@@ -121,7 +150,7 @@ void TimeOnWindow(benchmark::State& state, Open open, Act act)
     for (auto _ : state) {
         state.PauseTiming();
         const Candidate& c = Pick(i++);
-        myvbs::vars.CurrentRegNumber = c.number;
+        Shown().number = c.number;
         auto window = open(c, i);
         state.ResumeTiming();
         if (window)
@@ -362,7 +391,7 @@ void FindCandidates()
         for (int r = 1; r <= reserves::kGridRows && grid.hasMineral(r); ++r) {
             if (grid.text(r, 7).isEmpty() || grid.code(r, 4) == 0 || grid.text(r, 2).isEmpty())
                 continue;
-            myvbs::vars.CurrentRegNumber = number;
+            Shown().number = number;
             SetContext(grid, r);
             quiet.shown.clear();
             FrmZycl dialog;

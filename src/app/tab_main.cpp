@@ -363,17 +363,13 @@ void TabMain::saveCommand()
     shell::EditorPort* editor = shell::Editor();
     if (!editor)
         return;
-    if (!editor->ValidateRegistrationForm())
+    if (!editor->ValidateRegistrationForm().passed)
         return;
-    editor->SaveRegistration();
     // A save that did not go through keeps what was typed: no rebuild reloads over it, and the key
     // change waits for the save that succeeds.
-    if (myvbs::vars.SaveCheckFailed)
-        return;
-    if (myvbs::vars.KeyFieldsChanged) {
+    const shell::SaveOutcome outcome = editor->SaveRegistration();
+    if (outcome.saved && outcome.KeyFieldsChanged)
         editor->RefreshNavigation();
-        myvbs::vars.KeyFieldsChanged = false;
-    }
 }
 
 void TabMain::MENU_DJ_Click(int index)

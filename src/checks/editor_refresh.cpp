@@ -30,11 +30,11 @@ bool SettleOpenEditor() { return !myvbs::vars.EditorOpen[1] || shell::SettleEdit
 
 void RefreshEditor(db::Connection& conn, ClosedEditor closed)
 {
-    QString& number = myvbs::vars.CurrentRegNumber;
-    if (!number.isEmpty() && !StillStored(conn, number)) {
-        if (EditorIsOpen())
+    // A closed editor shows no registration; an open one forgets its own when it is gone.
+    if (EditorIsOpen()) {
+        const QString number = shell::CurrentRegNumber();
+        if (!number.isEmpty() && !StillStored(conn, number))
             shell::Editor()->ForgetRegistration();
-        number.clear();
     }
     if (!EditorIsOpen()) {
         if (closed == ClosedEditor::StaysClosed)

@@ -114,8 +114,7 @@ void OnCheckInfoMessage()
     if (!editor->AskToSaveChanges())
         return;
     editor->ForgetRegistration();
-    myvbs::vars.CurrentRegNumber = textrules::Trim(vars.CheckInfo.djh);
-    editor->RefreshNavigation();
+    editor->RefreshNavigationAt(textrules::Trim(vars.CheckInfo.djh));
 }
 
 } // namespace ModMCD

@@ -212,12 +212,12 @@ void Check1_Click(NewTab& tab, int index)
 
 namespace KCUTIL {
 
-void GridToCoordString(QTableWidget& grid, QString& text, int index)
+void GridToCoordString(QTableWidget& grid, QString& text, myvbs::CoordExtent& extent)
 {
     text.clear();
     coords::CoordRows rows = coords::ReadDataRows(grid);
     try {
-        text = coords::BoundaryStringOfRows(rows, index, ui::MsgBox);
+        text = coords::BoundaryStringOfRows(rows, extent, ui::MsgBox);
     } catch (...) {
         coords::WriteDataRows(grid, rows); // the natures already filled stay filled, as they would in place
         throw;

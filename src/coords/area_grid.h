@@ -4,6 +4,7 @@
 // grid's header, which stays in view) and column 0 the row numbers; rows 1 to AreaRowCount are the
 // data rows and the last row is the empty append row, so row numbers are those the messages name.
 #include "coord_rows.h"
+#include "program_state.h"
 
 #include <QString>
 #include <cstdint>
@@ -43,8 +44,8 @@ void Check1_Click(NewTab& tab, int index);
 namespace KCUTIL {
 
 // Sets text to the grid's stored string (see coords::BoundaryStringOfRows); empty natures of ring
-// ends become "1" in the grid. index 0 sets RightsExtent, 1 CalcExtent.
-void GridToCoordString(QTableWidget& grid, QString& text, int index);
+// ends become "1" in the grid. The corners' extent goes into extent (left as it was without corners).
+void GridToCoordString(QTableWidget& grid, QString& text, myvbs::CoordExtent& extent);
 // Checks the grid before a save (see coords::ValidateCoordRows); Check1(index) of the editor holding
 // the grid tells whether it holds degrees. mode is 0 from the editor's validation and changes nothing.
 bool ValidateCoordGrid(QTableWidget& grid, int mode, int index);

@@ -27,7 +27,7 @@ double CellNumber(const QString& text)
 
 namespace coords {
 
-QString BoundaryStringOfRows(CoordRows& rows, int gridIndex, const ui::Ask& tell)
+QString BoundaryStringOfRows(CoordRows& rows, myvbs::CoordExtent& extent, const ui::Ask& tell)
 {
     if (rows.empty())
         return {};
@@ -36,9 +36,6 @@ QString BoundaryStringOfRows(CoordRows& rows, int gridIndex, const ui::Ask& tell
     bool anyPoint = false;
     QString result;
     QString pending;
-    myvbs::CoordExtent* extent = gridIndex == 0   ? &myvbs::vars.RightsExtent
-                                 : gridIndex == 1 ? &myvbs::vars.CalcExtent
-                                                  : nullptr;
     for (CoordRow& row : rows) {
         if (IsRingEnd(row)) {
             for (int c = 2; c <= 4; ++c)
@@ -59,10 +56,8 @@ QString BoundaryStringOfRows(CoordRows& rows, int gridIndex, const ui::Ask& tell
             const KCUTIL::GeoPoint p = KCUTIL::GaussToGeographicQuiet(x, y, badZone);
             if (badZone)
                 tell(KCUTIL::BadZoneText(x, y), ui::vbOKOnly, {});
-            if (extent) {
-                *extent = anyPoint ? KCUTIL::PointExtent(*extent, p.Lon, p.Lat)
-                                   : myvbs::CoordExtent{p.Lon, p.Lon, p.Lat, p.Lat};
-            }
+            extent = anyPoint ? KCUTIL::PointExtent(extent, p.Lon, p.Lat)
+                              : myvbs::CoordExtent{p.Lon, p.Lon, p.Lat, p.Lat};
             anyPoint = true;
             ++pointCount;
         }

@@ -5,6 +5,7 @@
 // has a first line with the number of lines after it, a line "number,x,y," per point and a line
 // "*,start,end,label,nature" per ring end, every line ended by CR LF.
 #include "coord_rows.h"
+#include "program_state.h"
 #include "ui_service.h"
 
 #include <QString>
@@ -13,11 +14,11 @@ namespace coords {
 
 // The stored string of a grid's data rows; the empty text without data rows. Corners after the last
 // ring end are written as one more ring with four empty end items. An empty nature of a ring end is
-// set to "1" in the rows. The corners are converted to degrees and their extent kept in RightsExtent
-// (grid 0) or CalcExtent (grid 1), left as it was when there is no corner. A corner whose x or y is
+// set to "1" in the rows. The corners are converted to degrees and their extent put into extent,
+// which is left as it was when there is no corner. A corner whose x or y is
 // not a number throws error 13; one that no zone rule takes is told (see KCUTIL::BadZoneText) and
 // written all the same.
-QString BoundaryStringOfRows(CoordRows& rows, int gridIndex, const ui::Ask& tell);
+QString BoundaryStringOfRows(CoordRows& rows, myvbs::CoordExtent& extent, const ui::Ask& tell);
 
 } // namespace coords
 

@@ -35,9 +35,9 @@ void RegisterServices()
     services.ValidateCoordGrid = [](NewTab& tab, int index, int mode) {
         return KCUTIL::ValidateCoordGrid(GridOf(tab, index), mode, index);
     };
-    services.GridToCoordString = [](NewTab& tab, int index) {
+    services.GridToCoordString = [](NewTab& tab, int index, myvbs::CoordExtent& extent) {
         QString text;
-        KCUTIL::GridToCoordString(GridOf(tab, index), text, index);
+        KCUTIL::GridToCoordString(GridOf(tab, index), text, extent);
         return text;
     };
 }

@@ -220,8 +220,8 @@ void NewTab::Kn1Data_Change(int index)
         const QString number = editor::BoxText(Kn1Data[0]);
         const editor::NavTree& list = listTree().tree();
         const bool newEntry = list.selected() != 0 && list.node(list.selected()).textView() == u"...";
-        if (KCUTIL::IsRegNoFreeFor(MAINBAS::SharedConnection(), number, newEntry, myvbs::vars.CurrentRegNumber))
-            myvbs::vars.KeyFieldsChanged = true;
+        if (KCUTIL::IsRegNoFreeFor(MAINBAS::SharedConnection(), number, newEntry, CurrentRegNumber))
+            KeyFieldsChanged = true;
         else
             Info(QStringLiteral("【") + Kn1Data[0]->toolTip() + QStringLiteral("】重复，请重新填写！"));
     }
@@ -243,8 +243,8 @@ void NewTab::Kn2Data_Change(int index)
                 editor::ProposeRegNumber(MAINBAS::SharedConnection(), region, program::Now().date().year(),
                                          ui::MsgBox);
             editor::SetBoxText(Kn1Data[0], number);
-            if (myvbs::vars.CurrentRegNumber.isEmpty())
-                myvbs::vars.CurrentRegNumber = number;
+            if (CurrentRegNumber.isEmpty())
+                CurrentRegNumber = number;
             if (TreeView2)
                 TreeView2->hideFromPage();
         }
@@ -252,7 +252,7 @@ void NewTab::Kn2Data_Change(int index)
     if (numeric)
         moveOnWhenFull(kKn2, index);
     if (index == 4 || index == 5)
-        myvbs::vars.KeyFieldsChanged = true;
+        KeyFieldsChanged = true;
 }
 
 void NewTab::Kn3Data_Change(int index)

@@ -46,12 +46,10 @@ bool NewTab::askSaveChanges(Ask style)
         return true;
     if (answer != ui::vbYes)
         return false;
-    auto& v = myvbs::vars;
-    v.SaveCheckFailed = false;
     if (mainWindow())
         mainWindow()->fireToolbar(QStringLiteral("SAVE"));
     // A save that stopped at the validation, or that did not get through, leaves SAVE enabled.
-    return !v.SaveCheckFailed && !buttonEnabled("SAVE");
+    return !buttonEnabled("SAVE");
 }
 
 bool NewTab::AskToSaveChanges() { return askSaveChanges(Ask::YesNo); }
@@ -145,7 +143,7 @@ void NewTab::cobNavigate_Click()
     ui::Guarded([&] {
         NAVIGATE::SetEditMode(1);
         const QString mode = cobNavigate->currentText();
-        const QString number = myvbs::vars.CurrentRegNumber;
+        const QString number = CurrentRegNumber;
         if (mode == NAVIGATE::ModeText(0)) {
             NAVIGATE::LoadRegNoList();
         } else if (mode == NAVIGATE::ModeText(2) || mode == NAVIGATE::ModeText(3)) {
@@ -227,8 +225,7 @@ void NewTab::TvmDataList_NodeClick(int node)
     NAVIGATE::SetEditMode(2);
     {
         ui::WaitPointer wait;
-        int32_t index = node;
-        OutDataMove(index);
+        OutDataMove(listModel_->tree().node(node).text());
         // What could not be read must not be saved over the stored rows.
         if (loadFailed_)
             NAVIGATE::SetEditMode(1);
@@ -250,7 +247,7 @@ bool NewTab::LoadSingleRegistration(const QString& number)
     LeaveConfirmed confirmed(*this); // the batch settled the unsaved edits before its first load
     loadFailed_ = false;
     TvmDataList_NodeClick();
-    return !loadFailed_ && myvbs::vars.CurrentRegNumber == number;
+    return !loadFailed_ && CurrentRegNumber == number;
 }
 
 void NewTab::Get_Data_All()

@@ -552,7 +552,7 @@ bool NewTab::Form_Unload()
     auto& v = myvbs::vars;
     if (!askSaveChanges(Ask::YesNo))
         return true;
-    v.KeyFieldsChanged = false;
+    KeyFieldsChanged = false;
     if (shell::MainWindowPort* main = mainWindow()) {
         main->setButtonPressed(QStringLiteral("NEW"), false);
         setMenuEnabled(shell::kNewRegistrationItem, true);
@@ -923,7 +923,7 @@ void NewTab::Command2_Click()
 {
     shell::Windows().open(QStringLiteral("FrmEdit"));
     if (const auto& load = editor::Services().LoadReserveTable)
-        load(*this, myvbs::vars.CurrentRegNumber);
+        load(*this, CurrentRegNumber);
 }
 
 void NewTab::Command3_Click() { shell::Windows().open(QStringLiteral("FrmEditOver")); }

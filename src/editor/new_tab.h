@@ -62,6 +62,11 @@ public:
     // The refresh other windows call (RefreshNavigation): rebuilds without asking.
     void cobNavigate_Click();
     void RefreshNavigation() override { cobNavigate_Click(); }
+    void RefreshNavigationAt(const QString& number) override
+    {
+        CurrentRegNumber = number;
+        cobNavigate_Click();
+    }
     // The clerk picked a mode: asks about unsaved changes first, then rebuilds.
     void cobNavigate_Activated();
     void positionDJH(const QString& number, editor::NavTreeModel& tree);
@@ -83,7 +88,9 @@ public:
     void Command3_Click();
 
     // Loading and clearing the pages.
-    void OutDataMove(int32_t& listIndex);
+    // Loads the registration `number` (a node's text of the list; "..." the new entry, which empties
+    // the pages) and makes it CurrentRegNumber.
+    void OutDataMove(const QString& number);
     void clear_data();
     void ClearPages() override { clear_data(); }
     // The DateText to store for the date boxes that begin at `yearIndex` of an array ("Kn1Data"...):
@@ -157,8 +164,15 @@ public:
     void CommitOpenEdits();
 
     // shell::EditorPort: the check, the save and the delete (KCUTIL, registration_commands.h).
-    bool ValidateRegistrationForm() override;
-    void SaveRegistration() override;
+    shell::SaveCheck ValidateRegistrationForm() override;
+    shell::SaveOutcome SaveRegistration() override;
+    QString ShownRegNumber() const override { return CurrentRegNumber; }
+
+    // The registration the pages show, as loaded or last saved; empty for a new entry or none.
+    QString CurrentRegNumber;
+    // The clerk changed a key field (the number, the mining area, the region) since the last save or
+    // load: a save then rebuilds the navigation.
+    bool KeyFieldsChanged = false;
     void DeleteRegistration() override;
     void RunGridEditCommand() override;
     void RedrawMap() override;

@@ -129,124 +129,132 @@ editor::ColumnTexts SaveControlsToTable(const NewTab& tab, const QString& array)
     return editor::ColumnTextsOfBoxes(columns, texts, [&](int yearIndex) { return tab.DateTextToSave(array, yearIndex); });
 }
 
-bool ValidateRegistrationForm()
+shell::SaveCheck ValidateRegistrationForm(NewTab& tab)
 {
-    NewTab* tab = NewTab::instance();
-    if (!tab)
-        return false;
-    auto& v = myvbs::vars;
-    v.SaveCheckFailed = false;
+    // The refusal's page (1 the cover) comes to the front with the focus on its box.
+    const auto refuse = [&](int tabNumber, QWidget* box) {
+        ShowBox(tab, tabNumber, box);
+        return shell::SaveCheck{false, tabNumber - 1, box};
+    };
     // Every save comes through here: the check and the save see what the clerk typed last, even in a
     // cell not left yet.
-    tab->CommitOpenEdits();
+    tab.CommitOpenEdits();
     try {
-        QWidget* numberBox = tab->Kn1Data[0];
+        QWidget* numberBox = tab.Kn1Data[0];
         const QString number = editor::BoxText(numberBox);
         QString problem = editor::RegNumberFormProblem(number, numberBox->toolTip());
         if (problem.isEmpty() && !IsRegNoFreeFor(MAINBAS::SharedConnection(), number,
-                                                 editor::NewEntrySelected(tab->listTree().tree()), v.CurrentRegNumber))
+                                                 editor::NewEntrySelected(tab.listTree().tree()), tab.CurrentRegNumber))
             problem = QString::fromUtf8(editor::kNumberTaken);
         if (!problem.isEmpty()) {
             Prompt(problem);
-            ShowBox(*tab, 1, numberBox);
-            v.SaveCheckFailed = true;
-            return false;
+            return refuse(1, numberBox);
         }
 
         for (const editor::DateTriple& t : editor::DateTriples()) {
             // Written back unchanged: a date stored in another form still saves.
-            if (tab->DateAsLoaded(QString::fromUtf8(t.array), t.yearIndex))
+            if (tab.DateAsLoaded(QString::fromUtf8(t.array), t.yearIndex))
                 continue;
-            const auto& boxes = BoxesOf(*tab, QString::fromUtf8(t.array));
+            const auto& boxes = BoxesOf(tab, QString::fromUtf8(t.array));
             const auto at = [&](int offset) { return boxes[static_cast<size_t>(t.yearIndex + offset)]; };
             const int16_t code = CheckDateParts(editor::BoxText(at(0)), editor::BoxText(at(1)), editor::BoxText(at(2)));
             if (code == 0)
                 continue;
             Prompt(QStringLiteral("【") + at(0)->toolTip() + QStringLiteral("】应填写日期型数值！"));
             // 1 the year, 2 the month, 3 the day is at fault.
-            ShowBox(*tab, t.tab, at(code - 1));
-            v.SaveCheckFailed = true;
-            return false;
+            return refuse(t.tab, at(code - 1));
         }
 
         // The grid check shows its own messages and leaves page and focus alone.
         if (const auto& validate = editor::Services().ValidateCoordGrid)
             for (int grid = 0; grid < 2; ++grid)
-                if (!validate(*tab, grid, 0)) {
-                    v.SaveCheckFailed = true;
-                    return false;
-                }
+                if (!validate(tab, grid, 0))
+                    return {};
     } catch (const std::exception& e) {
         // The number could not be looked up: nothing is saved.
         ShowUnchanged(e, kNotSaved);
-        v.SaveCheckFailed = true;
-        return false;
+        return {};
     }
-    return true;
+    return {true, -1, nullptr};
 }
 
-// What the save writes: the pages' boxes by table, the boundary strings of both grids with the
-// mining right's extent, the phone's two boxes, and where the registration is stored now.
-static editor::RegistrationWrite PagesToWrite(NewTab& tab, const QString& n)
+// The two boundaries as the save stores them, with the mining right's extent.
+struct BoundaryTexts {
+    QString rights;
+    QString calc;
+    myvbs::CoordExtent rightsExtent; // 0 for a boundary without corners
+};
+
+static BoundaryTexts BoundariesOfPages(NewTab& tab)
 {
-    auto& v = myvbs::vars;
+    BoundaryTexts b;
+    if (const auto& toString = editor::Services().GridToCoordString) {
+        b.rights = toString(tab, 0, b.rightsExtent);
+        myvbs::CoordExtent calcExtent; // the range's extent is not stored
+        b.calc = toString(tab, 1, calcExtent);
+    }
+    return b;
+}
+
+// What the save writes under number n: the pages' boxes by table, the boundary strings of both grids
+// with the mining right's extent, the phone's two boxes, and where the registration shown as
+// `current` is stored now.
+static editor::RegistrationWrite PagesToWrite(NewTab& tab, const QString& current, const QString& n,
+                                              const BoundaryTexts& boundaries)
+{
     editor::RegistrationWrite w;
-    w.storedNumber = editor::StoredRegNumber(tab.listTree().tree(), v.CurrentRegNumber);
+    w.storedNumber = editor::StoredRegNumber(tab.listTree().tree(), current);
     w.kindTable = tab.StoredKindTable();
     w.loadedDigest = w.storedNumber.isEmpty() ? QByteArray() : tab.LoadedDigest();
     w.number = n;
-    // A boundary without corners stores the extent 0, never the extent of the registration saved before.
-    v.RightsExtent = {};
-    if (const auto& toString = editor::Services().GridToCoordString) {
-        w.rightsString = toString(tab, 0);
-        w.calcString = toString(tab, 1);
-    }
+    w.rightsString = boundaries.rights;
+    w.calcString = boundaries.calc;
     w.registration = SaveControlsToTable(tab, QStringLiteral("Kn1Data"));
     w.area = SaveControlsToTable(tab, QStringLiteral("Kn2Data"));
     w.report = SaveControlsToTable(tab, QStringLiteral("Kn3Data"));
     w.coordinates = SaveControlsToTable(tab, QStringLiteral("Kn6Data"));
     w.phoneFirst = editor::BoxText(tab.Kn2Data[9]);
     w.phoneSecond = editor::BoxText(tab.Kn2Data[10]);
-    const myvbs::CoordExtent& e = v.RightsExtent;
+    const myvbs::CoordExtent& e = boundaries.rightsExtent;
     w.rightsExtent = {e.LonFrom, e.LonTo, e.LatFrom, e.LatTo};
     return w;
 }
 
-static void ShowSavedInList(NewTab& tab, const QString& n, bool sameNumber, ui::WaitPointer& wait);
+static void ShowSavedInList(NewTab& tab, const QString& n, bool sameNumber, bool added, ui::WaitPointer& wait);
 
-void SaveRegistration()
+shell::SaveOutcome SaveRegistration(NewTab& tab)
 {
-    NewTab* tab = NewTab::instance();
-    if (!tab)
-        return;
-    auto& v = myvbs::vars;
     ui::WaitPointer wait;
-    v.SaveCheckFailed = false;
-    const QString n = editor::BoxText(tab->Kn1Data[0]);
+    const shell::SaveOutcome notSaved{false, tab.KeyFieldsChanged};
+    // Nothing typed is left to save: the key change is reported once and then forgotten.
+    const auto settled = [&] {
+        const shell::SaveOutcome outcome{true, tab.KeyFieldsChanged};
+        tab.KeyFieldsChanged = false;
+        return outcome;
+    };
+    const QString n = editor::BoxText(tab.Kn1Data[0]);
     if (n.isEmpty()) {
         wait.restore();
-        v.SaveCheckFailed = true;
         ui::MsgBox(QStringLiteral("关键字【登记号】无数据！请设置行政区代码！"), ui::vbOKOnly | ui::vbCritical,
                    QStringLiteral("错误"));
-        return;
+        return notSaved;
     }
-    v.NewRegistrationAdded = false;
     // The locked pages keep the clerk from it; a save asked for by another window must not store
     // what could not be read (an empty grid over its stored string, say).
-    if (tab->LoadIncomplete()) {
+    if (tab.LoadIncomplete()) {
         wait.restore();
-        v.SaveCheckFailed = true;
         ui::MsgBox(kIncomplete, ui::vbOKOnly | ui::vbExclamation, kPromptTitle);
-        return;
+        return notSaved;
     }
 
     QByteArray savedDigest;
+    bool added = false; // the save had to add the 登记 row: the registration is new
     try {
-        editor::RegistrationWrite w = PagesToWrite(*tab, n);
+        editor::RegistrationWrite w = PagesToWrite(tab, tab.CurrentRegNumber, n, BoundariesOfPages(tab));
         // Asked with the transaction released: another desk's save must not wait on the clerk.
         for (;;) {
             try {
-                v.NewRegistrationAdded = editor::SaveRegistrationRows(MAINBAS::SharedConnection(), w, &savedDigest);
+                added = editor::SaveRegistrationRows(MAINBAS::SharedConnection(), w, &savedDigest);
                 break;
             } catch (const editor::RegistrationChanged& changed) {
                 wait.restore();
@@ -260,48 +268,47 @@ void SaveRegistration()
                     // The edits go and the stored registration is shown: nothing is left to save.
                     setButtonEnabled("SAVE", false);
                     SyncRegMenuWithToolbar();
-                    tab->TvmDataList_NodeClick();
-                    return;
+                    const shell::SaveOutcome outcome = settled();
+                    tab.TvmDataList_NodeClick();
+                    return outcome;
                 }
-                v.SaveCheckFailed = true; // Cancel: the pages keep what was typed
-                return;
+                return notSaved; // Cancel: the pages keep what was typed
             }
         }
     } catch (const editor::RegistrationGone&) {
         wait.restore();
-        v.SaveCheckFailed = true;
         ui::MsgBox(kGone, ui::vbOKOnly | ui::vbExclamation, kPromptTitle);
-        return;
+        return notSaved;
     } catch (const editor::NumberTaken&) {
         // Taken meanwhile (an import, say): the clerk is shown the number as the check would show it.
         wait.restore();
-        v.SaveCheckFailed = true;
         Prompt(QString::fromUtf8(editor::kNumberTaken));
-        ShowBox(*tab, 1, tab->Kn1Data[0]);
-        return;
+        ShowBox(tab, 1, tab.Kn1Data[0]);
+        return notSaved;
     } catch (const std::exception& e) {
         wait.restore();
-        v.SaveCheckFailed = true;
         ShowUnchanged(e, kNotSaved);
-        return;
+        return notSaved;
     }
 
     setButtonEnabled("SAVE", false);
     SyncRegMenuWithToolbar();
-    const bool sameNumber = v.CurrentRegNumber == n;
-    v.CurrentRegNumber = n;
-    tab->SetStoredKindTable(QStringLiteral("查明")); // the save has just written its 查明 row under n
-    tab->SetLoadedDigest(savedDigest);              // the rows as this save left them
-    ShowSavedInList(*tab, n, sameNumber, wait);
+    shell::SaveOutcome saved = settled();
+    saved.NewRegistrationAdded = added;
+    const bool sameNumber = tab.CurrentRegNumber == n;
+    tab.CurrentRegNumber = n;
+    tab.SetStoredKindTable(QStringLiteral("查明")); // the save has just written its 查明 row under n
+    tab.SetLoadedDigest(savedDigest);              // the rows as this save left them
+    ShowSavedInList(tab, n, sameNumber, added, wait);
+    return saved;
 }
 
 // The list after a save: the saved registration's node renamed and its pages read back, or, for a
 // new registration, the new-entry node made its node, a fresh one after it, and it selected.
-static void ShowSavedInList(NewTab& tab, const QString& n, bool sameNumber, ui::WaitPointer& wait)
+static void ShowSavedInList(NewTab& tab, const QString& n, bool sameNumber, bool added, ui::WaitPointer& wait)
 {
-    auto& v = myvbs::vars;
     editor::NavTreeModel& list = tab.listTree();
-    if (!v.NewRegistrationAdded) {
+    if (!added) {
         const int node = list.tree().selected();
         if (!editor::IsRegistrationNode(list.tree(), node))
             return;
@@ -315,7 +322,7 @@ static void ShowSavedInList(NewTab& tab, const QString& n, bool sameNumber, ui::
             RefreshAfterSave(tab);
         else
             tab.TvmDataList_NodeClick(); // reloads the renumbered registration, its reserves included
-        v.CurrentRegNumber = n;
+        tab.CurrentRegNumber = n;
         return;
     }
 
@@ -377,6 +384,6 @@ void NewTab::CommitOpenEdits()
         commit(*this);
 }
 
-bool NewTab::ValidateRegistrationForm() { return KCUTIL::ValidateRegistrationForm(); }
-void NewTab::SaveRegistration() { KCUTIL::SaveRegistration(); }
+shell::SaveCheck NewTab::ValidateRegistrationForm() { return KCUTIL::ValidateRegistrationForm(*this); }
+shell::SaveOutcome NewTab::SaveRegistration() { return KCUTIL::SaveRegistration(*this); }
 void NewTab::DeleteRegistration() { KCUTIL::DeleteRegistration(); }

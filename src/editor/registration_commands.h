@@ -1,6 +1,7 @@
 #pragma once
 // SAVE and DEL of the registration editor, and the check of the form that runs before a save. They
 // act on the open editor: its boxes, its coordinate grids and its registration list.
+#include "editor_port.h"
 #include "registration_store.h"
 
 #include <QString>
@@ -14,15 +15,16 @@ class NavTreeModel;
 
 namespace KCUTIL {
 
-// Checks the registration number, the ten date triples and both coordinate grids of the open
-// editor. The first problem is shown, its page brought to the front and the focus put on its box;
-// the answer is then false and SaveCheckFailed is set.
-bool ValidateRegistrationForm();
+// Checks the registration number, the ten date triples and both coordinate grids of the pages of
+// `tab`. The first problem is shown, its page brought to the front and the focus put on its box; the
+// outcome then has not passed and names that page and box.
+shell::SaveCheck ValidateRegistrationForm(NewTab& tab);
 
-// Writes the registration in the pages into 登记, 查明, 报告 and 坐标 in one transaction, moving its
-// reserve rows when the number changed, then updates SAVE and the registration list. A save that
-// does not go through leaves the database as it was, SAVE enabled and SaveCheckFailed set.
-void SaveRegistration();
+// Writes the registration in the pages of `tab` into 登记, 查明, 报告 and 坐标 in one transaction,
+// moving its reserve rows when the number changed, then updates SAVE and the registration list. A
+// save that does not go through leaves the database as it was, SAVE enabled and the outcome not
+// saved. A save that went through reports the tab's KeyFieldsChanged and clears it.
+shell::SaveOutcome SaveRegistration(NewTab& tab);
 
 // The column texts that one bound array of the pages ("Kn1Data", "Kn2Data", "Kn3Data", "Kn6Data")
 // gives its table: each box under the column its tooltip names, a date column's three boxes as the

@@ -258,22 +258,17 @@ private:
     const bool refresh_;
 };
 
-void NewTab::OutDataMove(int32_t& /*listIndex*/)
+void NewTab::OutDataMove(const QString& number)
 {
+    const QString n = number; // a copy: the caller may hand over CurrentRegNumber itself
     loadFailed_ = false;
     // Each step that fails is reported and the load goes on with the next one; the pages then stay
     // locked, because what they show is not all that is stored.
     // A table without columns the form binds (a damaged file) fails at every box bound to them: those
     // are gathered into one box at the end of the load.
     editor::LoadSteps step([this](const std::exception& e) { loadFailed(e); });
-    const editor::NavTree& tree = listModel_->tree();
     step([&] { ShowListedCount(); });
-    const int node = tree.selected();
-    if (node == 0)
-        return;
-    const QString n = tree.node(node).text();
-    auto& v = myvbs::vars;
-    v.CurrentRegNumber = n;
+    CurrentRegNumber = n;
     // A refresh after a save reads the same registration back: the grids, the reserves table, the
     // lists and ticks hold what was saved, only the boxes may show a stored form of what was typed.
     const bool refresh = refreshingSaved;
@@ -306,7 +301,7 @@ void NewTab::OutDataMove(int32_t& /*listIndex*/)
     Command2->setEnabled(true);
     Command3->setEnabled(true);
     if (n == QStringLiteral("...")) {
-        v.CurrentRegNumber.clear();
+        CurrentRegNumber.clear();
         FieldsLoading = false;
         if (Tab1->currentIndex() != 0)
             Tab1->setCurrentIndex(0);
@@ -329,8 +324,9 @@ void editor::RefreshSavedRegistration(NewTab& tab)
     struct RefreshEnds {
         ~RefreshEnds() { refreshingSaved = false; }
     } refreshEnds;
-    int32_t index = tab.listTree().tree().selected();
-    tab.OutDataMove(index);
+    const editor::NavTree& list = tab.listTree().tree();
+    if (list.selected() != 0)
+        tab.OutDataMove(list.node(list.selected()).text());
 }
 
 void NewTab::clear_data()
@@ -342,7 +338,7 @@ void NewTab::clear_data()
 void NewTab::ForgetRegistration()
 {
     clear_data();
-    myvbs::vars.CurrentRegNumber.clear();
+    CurrentRegNumber.clear();
     NAVIGATE::SetEditMode(1);
     if (shell::MainWindowPort* main = shell::MainWindow()) {
         main->setButtonEnabled(QStringLiteral("SAVE"), false);

@@ -1,11 +1,12 @@
 #include "form_template.h"
 
+#include "editor_port.h"
 #include "form_table.h"
 #include "program_state.h"
 
 namespace Module_PrintTable {
 
-PrintJob FormSource::job() const { return {MAINBAS::vars.AdoConn.get(), myvbs::vars.CurrentRegNumber}; }
+PrintJob FormSource::job() const { return {MAINBAS::vars.AdoConn.get(), shell::CurrentRegNumber()}; }
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "db.h"
 #include "dialog_parts.h"
+#include "editor_port.h"
 #include "frm_kszl.h"
 #include "frm_zycl.h"
 #include "main_window_port.h"
@@ -62,14 +63,14 @@ void FrmEdit::Form_Load()
     Command2[0]->setEnabled(false);
     Command2[2]->setEnabled(false);
     LoadPickers();
-    TakeLoadedRows(MAINBAS::SharedConnection(), myvbs::vars.CurrentRegNumber);
+    TakeLoadedRows(MAINBAS::SharedConnection(), shell::CurrentRegNumber());
     LoadEditGrid();
 }
 
 void FrmEdit::LoadEditGrid()
 {
     grid.clear();
-    const int runs = reserves::LoadEditGrid(MAINBAS::SharedConnection(), grid, myvbs::vars.CurrentRegNumber);
+    const int runs = reserves::LoadEditGrid(MAINBAS::SharedConnection(), grid, shell::CurrentRegNumber());
     PaintGrid();
     tellRowsNotShown(runs);
 }
@@ -120,15 +121,15 @@ void FrmEdit::openMarkDialog(int column)
             return;
         grid.setText(r, 7, vars.EditRowReserveMark);
     }
-    RefreshRowQualityIds(MAINBAS::SharedConnection(), grid, r, myvbs::vars.CurrentRegNumber);
+    RefreshRowQualityIds(MAINBAS::SharedConnection(), grid, r, shell::CurrentRegNumber());
     PaintGrid();
 }
 
 bool FrmEdit::applyListChoice(int listIndex, int32_t code, const QString& name)
 {
     db::Connection& conn = MAINBAS::SharedConnection();
-    const WriteOutcome outcome = WriteRows(conn, myvbs::vars.CurrentRegNumber, [&] {
-        ApplyListChoice(conn, grid, currentRow(), listIndex, code, name, myvbs::vars.CurrentRegNumber);
+    const WriteOutcome outcome = WriteRows(conn, shell::CurrentRegNumber(), [&] {
+        ApplyListChoice(conn, grid, currentRow(), listIndex, code, name, shell::CurrentRegNumber());
     });
     if (outcome == WriteOutcome::Reread)
         LoadEditGrid();
@@ -163,7 +164,7 @@ void FrmEdit::Command2_Click(int index)
             return;
         // Not written: the grid shows the stored rows again, without the empty row.
         db::Connection& conn = MAINBAS::SharedConnection();
-        if (WriteRows(conn, myvbs::vars.CurrentRegNumber, [&] { RenumberQualityRows(conn, grid); }) !=
+        if (WriteRows(conn, shell::CurrentRegNumber(), [&] { RenumberQualityRows(conn, grid); }) !=
             WriteOutcome::Written) {
             InitEditGrid();
             LoadEditGrid();
@@ -180,9 +181,9 @@ void FrmEdit::Command2_Click(int index)
         RowGrid reloaded(grid.columnCount());
         int runs = 0;
         db::Connection& conn = MAINBAS::SharedConnection();
-        const WriteOutcome outcome = WriteRows(conn, myvbs::vars.CurrentRegNumber, [&] {
-            DeleteEditRow(conn, grid, r, myvbs::vars.CurrentRegNumber);
-            runs = reserves::LoadEditGrid(conn, reloaded, myvbs::vars.CurrentRegNumber);
+        const WriteOutcome outcome = WriteRows(conn, shell::CurrentRegNumber(), [&] {
+            DeleteEditRow(conn, grid, r, shell::CurrentRegNumber());
+            runs = reserves::LoadEditGrid(conn, reloaded, shell::CurrentRegNumber());
             RenumberQualityRows(conn, reloaded);
         });
         if (outcome == WriteOutcome::Cancelled)

@@ -1,6 +1,7 @@
 #include "frm_edit_over.h"
 
 #include "dialog_parts.h"
+#include "editor_port.h"
 #include "frm_browse_tjk.h"
 #include "frm_view_over.h"
 #include "frm_zycl.h"
@@ -29,7 +30,7 @@ using namespace reserves;
 namespace {
 constexpr int kWidth = 8865, kHeight = 4800;
 QString title() { return QString::fromUtf8(kPromptTitle); }
-const QString& reg() { return myvbs::vars.CurrentRegNumber; }
+QString reg() { return shell::CurrentRegNumber(); }
 } // namespace
 
 FrmEditOver::FrmEditOver(QWidget* parent) : RowEditorWindow(7, parent)

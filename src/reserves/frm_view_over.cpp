@@ -1,6 +1,7 @@
 #include "frm_view_over.h"
 
 #include "dialog_parts.h"
+#include "editor_port.h"
 #include "overlap_rows.h"
 #include "program_state.h"
 #include "reserve_context.h"
@@ -74,7 +75,7 @@ void FrmViewOver::InitOverlapViewGrids()
 void FrmViewOver::LoadOverlapView()
 {
     PaintTableBody(*TBFLEX[0],
-                   OverlapViewRows(MAINBAS::SharedConnection(), myvbs::vars.CurrentRegNumber, vars.DeductAreaNumber,
+                   OverlapViewRows(MAINBAS::SharedConnection(), shell::CurrentRegNumber(), vars.DeductAreaNumber,
                                    vars.DeductClassNumber),
                    kBodyRowMin, viewAlignment);
 }
@@ -86,7 +87,7 @@ void FrmViewOver::Command1_Click(int index)
         return;
     }
     const auto& print = GetOverlapPrinter();
-    const OverlapJob job{MAINBAS::vars.AdoConn.get(), myvbs::vars.CurrentRegNumber, vars.DeductAreaNumber,
+    const OverlapJob job{MAINBAS::vars.AdoConn.get(), shell::CurrentRegNumber(), vars.DeductAreaNumber,
                          vars.DeductClassNumber};
     if (print && print(job))
         ui::MsgBox(QStringLiteral("输出完毕！"), ui::vbInformation, QString::fromUtf8(kPromptTitle));

@@ -1,6 +1,7 @@
 #include "quality_group.h"
 
 #include "db.h"
+#include "editor_port.h"
 #include "field_helpers.h"
 #include "program_state.h"
 #include "ui_service.h"
@@ -59,7 +60,7 @@ QString QualityBoxColumn(int box)
 
 QualityGroupKey ContextQualityGroup(bool average)
 {
-    return {myvbs::vars.CurrentRegNumber, vars.EditRowMineralCode, vars.EditRowStatObject, average, vars.EditRowOreType,
+    return {shell::CurrentRegNumber(), vars.EditRowMineralCode, vars.EditRowStatObject, average, vars.EditRowOreType,
             vars.EditRowOreGrade};
 }
 

@@ -234,7 +234,7 @@ void LoadReserveTable(NewTab& tab)
     body.setRowCount(0);
     CellRows rows;
     try {
-        BuildReserveBody(MAINBAS::SharedConnection(), myvbs::vars.CurrentRegNumber, rows, ui::ReportError);
+        BuildReserveBody(MAINBAS::SharedConnection(), tab.CurrentRegNumber, rows, ui::ReportError);
     } catch (...) {
         PaintReserveBody(body, rows);
         throw;

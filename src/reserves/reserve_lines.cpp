@@ -1,6 +1,7 @@
 #include "reserve_lines.h"
 
 #include "db.h"
+#include "editor_port.h"
 #include "field_helpers.h"
 #include "program_state.h"
 #include "quality_group.h"
@@ -70,7 +71,7 @@ QString ReserveBoxColumn(int box) { return QString::fromUtf8(kColumns[box % 9]);
 
 ReserveRowSet ContextReserveRowSet()
 {
-    return {myvbs::vars.CurrentRegNumber, vars.EditRowMineralCode, vars.EditRowStatObject, vars.EditRowOreType,
+    return {shell::CurrentRegNumber(), vars.EditRowMineralCode, vars.EditRowStatObject, vars.EditRowOreType,
             vars.EditRowOreGrade, vars.ReserveEditMode == 1, vars.DeductAreaNumber, vars.DeductClassNumber};
 }
 

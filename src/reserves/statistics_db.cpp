@@ -1,6 +1,7 @@
 #include "statistics_db.h"
 
 #include "db.h"
+#include "editor_port.h"
 #include "errors.h"
 #include "field_helpers.h"
 #include "program.h"
@@ -67,7 +68,7 @@ StatsCheck VerifyInStatisticsDb(const QString& areaNumber, const QString& classN
     if (tjk.TjkFolder.isEmpty() && tjk.TjkFileName.isEmpty())
         return {-2, {}};
     // The year of the registration shown, whatever node the navigation has selected.
-    const QString year = StatsYearOfRegistration(myvbs::vars.CurrentRegNumber);
+    const QString year = StatsYearOfRegistration(shell::CurrentRegNumber());
     vars.StatsYear = year;
     try {
         const auto conn = openStatisticsDb();

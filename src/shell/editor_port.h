@@ -4,20 +4,45 @@
 #include <QByteArray>
 #include <QString>
 
+class QWidget;
+
 namespace shell {
+
+// What the check before a save found. A refusal has been shown to the clerk; page and control name
+// the page brought to the front (its index among the editor's pages, 0 the cover) and the box given
+// the focus; -1 and none when the refusal has no box of its own (a coordinate grid's, a failed look-up).
+struct SaveCheck {
+    bool passed = false;
+    int page = -1;
+    QWidget* control = nullptr;
+};
+
+// What a save did: saved when nothing typed is left unsaved (the registration was written, or the
+// clerk dropped the edits for what another desk stored), and whether the key fields (the number, the
+// mining area, the region) had been changed, so that the navigation is rebuilt.
+struct SaveOutcome {
+    bool saved = false;
+    bool KeyFieldsChanged = false;
+    bool NewRegistrationAdded = false; // the save had to add the 登记 row: the registration is new
+};
 
 class EditorPort {
 public:
     virtual ~EditorPort() = default;
     // The save, delete and validation of the registration shown in the editor.
-    virtual bool ValidateRegistrationForm() = 0;
-    virtual void SaveRegistration() = 0;
+    virtual SaveCheck ValidateRegistrationForm() = 0;
+    virtual SaveOutcome SaveRegistration() = 0;
     virtual void DeleteRegistration() = 0;
     // Refreshes after another window changed registration data. Neither asks about unsaved changes
     // nor saves: the pages show what is stored afterwards. A caller about to change data settles the
     // clerk's edits first (SettleUnsavedEdits, or SettleEditorEdits below).
+    // The editor's CurrentRegNumber: the registration the pages show, empty for a new entry or none.
+    virtual QString ShownRegNumber() const { return {}; }
     // Rebuilds the navigation for the current mode and filter, reselects and reloads CurrentRegNumber.
     virtual void RefreshNavigation() = 0;
+    // RefreshNavigation with `number` made CurrentRegNumber first: it is reselected and reloaded when
+    // listed (the data-check jump).
+    virtual void RefreshNavigationAt(const QString& number) = 0;
     // Lists every registration in the mode "登记号", without filter, selection or load.
     virtual void ListAll() = 0;
     // Empties every box, table and the sketch map of the pages.
@@ -51,6 +76,9 @@ public:
 
 EditorPort* Editor();
 void SetEditor(EditorPort* editor);
+
+// The open editor's CurrentRegNumber; empty when no editor is open.
+QString CurrentRegNumber();
 
 // SettleUnsavedEdits of the open editor; true when no editor is open.
 bool SettleEditorEdits();

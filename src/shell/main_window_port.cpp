@@ -11,6 +11,7 @@ EditorPort* g_editor = nullptr;
 
 EditorPort* Editor() { return g_editor; }
 void SetEditor(EditorPort* editor) { g_editor = editor; }
+QString CurrentRegNumber() { return g_editor ? g_editor->ShownRegNumber() : QString(); }
 bool SettleEditorEdits() { return !g_editor || g_editor->SettleUnsavedEdits(); }
 
 MainWindowPort* MainWindow() { return g_main; }

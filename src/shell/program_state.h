@@ -55,18 +55,12 @@ struct Vars {
     TjkConfigT TjkConfig;
     ViewConfigT ViewConfig;
     MapOptionsT MapOptions;
-    QString CurrentRegNumber;
-    bool KeyFieldsChanged = false;
-    bool NewRegistrationAdded = false; // the last save had to add the 登记 row: the registration is new
-    bool SaveCheckFailed = false; // the last save stopped at the form's validation
     bool ReserveEditorOpen = false; // set by the reserve editors while they are open
     QWidget* MainHwnd = nullptr;      // the main window, once loaded
     QWidget* XmlParentHwnd = nullptr; // parent window of the XML library's calls
     int GridEditCommand = 0;          // pending block command of a coordinate grid (1 to 6)
     int GridPopupIndex = 0;           // the coordinate grid the pop-up menu was shown over
     QString GridCoordText;            // ring text the next coordinate-grid layout loads
-    CoordExtent RightsExtent;         // extent of the mining-right boundary, stored by the save
-    CoordExtent CalcExtent;           // extent of the reserve-calculation range
     QString RunOnlyDbPath;            // the main window's tag: a registration database connected for this run only
 
     void reset() { *this = Vars(); }

@@ -120,9 +120,8 @@ TEST_F(EditorRoundTripTest, ALoadedRegistrationSavesBackUnchanged)
         for (int round = 0; round < 2; ++round) {
             if (round > 0)
                 tab_->TvmDataList_NodeClick(); // the save reloaded it; once more from the list
-            ASSERT_TRUE(KCUTIL::ValidateRegistrationForm());
-            KCUTIL::SaveRegistration();
-            ASSERT_FALSE(myvbs::vars.SaveCheckFailed);
+            ASSERT_TRUE(KCUTIL::ValidateRegistrationForm(*tab_).passed);
+            ASSERT_TRUE(KCUTIL::SaveRegistration(*tab_).saved);
             EXPECT_EQ(testing_support::DumpRegistrationTables(*conn_).toStdString(), stored.toStdString()) << round;
         }
     }
@@ -140,17 +139,18 @@ TEST_F(EditorRoundTripTest, TheReserveEditorsOwnWritesLetTheSaveThroughAnotherDe
         conn_->execute(QStringLiteral("UPDATE \"质量\" SET \"组分名\"=? WHERE \"登记号\"=?"),
                        {db::Value(QString::fromUtf8(name)), db::Value(kN)});
     };
+    bool saved = false;
     const auto save = [&](const char* typed) {
         editor::SetBoxText(tab_->Kn1Data[1], QString::fromUtf8(typed));
-        ASSERT_TRUE(KCUTIL::ValidateRegistrationForm());
-        KCUTIL::SaveRegistration();
+        ASSERT_TRUE(KCUTIL::ValidateRegistrationForm(*tab_).passed);
+        saved = KCUTIL::SaveRegistration(*tab_).saved;
     };
 
     reserves::TakeLoadedRows(*conn_, kN); // a reserve editor opens
     ASSERT_EQ(reserves::WriteRows(*conn_, kN, [&] { setComponent("Cu"); }), reserves::WriteOutcome::Written);
     ASSERT_EQ(reserves::WriteRows(*conn_, kN, [&] { setComponent("Ag"); }), reserves::WriteOutcome::Written);
     save("甲");
-    EXPECT_FALSE(myvbs::vars.SaveCheckFailed);
+    EXPECT_TRUE(saved);
     EXPECT_TRUE(dialogs.allAnswered());
 
     db::Connection::Open(conn_->path())->execute(QStringLiteral("UPDATE \"质量\" SET \"组分名\"='Au' WHERE \"登记号\"=?"),
@@ -161,7 +161,7 @@ TEST_F(EditorRoundTripTest, TheReserveEditorsOwnWritesLetTheSaveThroughAnotherDe
     dialogs.expectBox(QStringLiteral("该登记已被其他用户修改。是：用本机内容覆盖；否：放弃本机修改并重新读取；取消：返回继续编辑。"),
                       QStringLiteral("提示"), ui::vbYesNoCancel | ui::vbQuestion, ui::vbCancel);
     save("乙");
-    EXPECT_TRUE(myvbs::vars.SaveCheckFailed);
+    EXPECT_FALSE(saved);
     EXPECT_TRUE(dialogs.allAnswered());
     EXPECT_EQ(conn_->query(QStringLiteral("SELECT \"填表人\" FROM \"登记\"")).field(0).toText(), QStringLiteral("甲"));
 }
@@ -184,9 +184,8 @@ TEST_F(EditorRoundTripTest, ABoundaryCutAt255CharactersIsNeverSavedOver)
     // A save asked for all the same (another window settling edits, say) stores nothing over it.
     const QString stored = testing_support::DumpRegistrationTables(*conn_);
     dialogs.expectBoxStarting(QStringLiteral("该登记未能完整读取"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbExclamation);
-    if (KCUTIL::ValidateRegistrationForm())
-        KCUTIL::SaveRegistration();
-    EXPECT_TRUE(myvbs::vars.SaveCheckFailed);
+    const shell::SaveCheck check = KCUTIL::ValidateRegistrationForm(*tab_);
+    EXPECT_FALSE(check.passed && KCUTIL::SaveRegistration(*tab_).saved);
     EXPECT_EQ(conn_->query(QStringLiteral("SELECT \"矿权坐标\" FROM \"坐标\"")).field(0).toText(), cut);
     EXPECT_EQ(testing_support::DumpRegistrationTables(*conn_).toStdString(), stored.toStdString());
 }

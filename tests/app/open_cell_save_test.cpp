@@ -97,7 +97,7 @@ protected:
         tab_ = NewTab::instance();
         ASSERT_NE(tab_, nullptr);
         clickListNode(kA);
-        ASSERT_EQ(myvbs::vars.CurrentRegNumber, kA);
+        ASSERT_EQ(shell::CurrentRegNumber(), kA);
         ASSERT_FALSE(saveEnabled());
     }
     void clickListNode(const QString& number)
@@ -250,7 +250,7 @@ TEST_F(OpenCellSaveTest, WhatIsTypedInAnOpenCellIsSavedByEveryWayOfSaving)
         case Way::OtherRegistration:
             dialogs.expectBox(kQuestion, QStringLiteral("提示"), ui::vbYesNoCancel | ui::vbQuestion, ui::vbYes);
             clickListNode(kB);
-            EXPECT_EQ(myvbs::vars.CurrentRegNumber, kB);
+            EXPECT_EQ(shell::CurrentRegNumber(), kB);
             break;
         }
         EXPECT_TRUE(dialogs.allAnswered());

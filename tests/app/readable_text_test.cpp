@@ -215,7 +215,7 @@ TEST_F(ReadableTextTest, ALoadedValueShowsFromItsFirstCharacter)
     ASSERT_NE(node, 0);
     tab_->listTree().select(node);
     tab_->TvmDataList_NodeClick();
-    ASSERT_EQ(myvbs::vars.CurrentRegNumber, number);
+    ASSERT_EQ(shell::CurrentRegNumber(), number);
 
     int loaded = 0;
     for (int page = 0; page < 4; ++page) {

@@ -234,13 +234,13 @@ TEST_F(TabMainTest, SaveCommandValidatesSavesAndRebuildsOnAKeyChange)
             editor_.calls.clear();
             editor_.valid = c.valid;
             editor_.saves = c.saves;
-            myvbs::vars.KeyFieldsChanged = c.keyChanged;
+            editor_.KeyFieldsChanged = c.keyChanged;
             if (fromToolbar)
                 w->Toolbar_ButtonClick(QStringLiteral("SAVE"));
             else
                 w->MENU_DJ_Click(2);
             EXPECT_EQ(editor_.calls, c.calls);
-            EXPECT_EQ(myvbs::vars.KeyFieldsChanged, c.keyChanged && !(c.valid && c.saves));
+            EXPECT_EQ(editor_.KeyFieldsChanged, c.keyChanged && !(c.valid && c.saves));
         }
 }
 

@@ -161,13 +161,14 @@ TEST_F(DataDeleteTest, TheShownRegistrationIsForgottenOnlyWhenItWasDeleted)
     for (const auto& c : cases) {
         editor_.calls.clear();
         myvbs::vars.EditorOpen[1] = c.editorOpen;
-        myvbs::vars.CurrentRegNumber = QString::fromUtf8(c.shown);
+        // A closed editor shows no registration.
+        editor_.CurrentRegNumber = c.editorOpen ? QString::fromUtf8(c.shown) : QString();
         choose(dlg, {0});
         dialogs_.expectBox(QStringLiteral("确定要删除？"), kTitle, ui::vbYesNo, ui::vbYes)
             .expectBox(QStringLiteral("删除成功"), kTitle, kInfo);
         remove(dlg);
         EXPECT_EQ(editor_.calls, c.calls) << c.name;
-        EXPECT_EQ(myvbs::vars.CurrentRegNumber, QString::fromUtf8(c.shownAfter)) << c.name;
+        EXPECT_EQ(editor_.CurrentRegNumber, QString::fromUtf8(c.shownAfter)) << c.name;
     }
 }
 

@@ -184,7 +184,8 @@ TEST_F(DBDeleteTest, TheShownRegistrationIsForgottenOnlyWhenItWasDeleted)
     for (const auto& c : cases) {
         editor_.calls.clear();
         myvbs::vars.EditorOpen[1] = c.editorOpen;
-        myvbs::vars.CurrentRegNumber = QString::fromUtf8(c.shown);
+        // A closed editor shows no registration.
+        editor_.CurrentRegNumber = c.editorOpen ? QString::fromUtf8(c.shown) : QString();
         DBDelete dlg;
         ASSERT_NE(node(dlg, QString::fromUtf8(c.nodeKey)), nullptr) << c.name;
         dlg.TreeView2_NodeClick(node(dlg, QString::fromUtf8(c.nodeKey)));
@@ -192,7 +193,7 @@ TEST_F(DBDeleteTest, TheShownRegistrationIsForgottenOnlyWhenItWasDeleted)
             .expectBoxStarting(QStringLiteral("【"), kTitle, ui::vbOKOnly | ui::vbInformation);
         remove(dlg);
         EXPECT_EQ(editor_.calls, c.calls) << c.name;
-        EXPECT_EQ(myvbs::vars.CurrentRegNumber, QString::fromUtf8(c.shownAfter)) << c.name;
+        EXPECT_EQ(editor_.CurrentRegNumber, QString::fromUtf8(c.shownAfter)) << c.name;
     }
 }
 

@@ -57,7 +57,7 @@ TEST_F(MaintenanceEditorTest, ADeletedRegistrationLeavesThePagesAndAStayingOneIs
     for (const auto& c : cases) {
         const QString shown = QString::fromUtf8(c.shown);
         clickListNode(shown);
-        ASSERT_EQ(myvbs::vars.CurrentRegNumber, shown) << c.name;
+        ASSERT_EQ(shell::CurrentRegNumber(), shown) << c.name;
         DataDelete dlg;
         QListView* available = dlg.chooser()->List1[0];
         const int row = testing_support::RowOf(available, QString::fromUtf8(c.deleted));
@@ -77,7 +77,7 @@ TEST_F(MaintenanceEditorTest, ADeletedRegistrationLeavesThePagesAndAStayingOneIs
         EXPECT_EQ(stored(QString::fromUtf8(c.deleted)), 0) << c.name;
         EXPECT_EQ(listNode(QString::fromUtf8(c.deleted)), 0) << c.name;
         EXPECT_EQ(text("Kn1Data_1"), QString::fromUtf8(c.pageAfter)) << c.name;
-        EXPECT_EQ(myvbs::vars.CurrentRegNumber, QString::fromUtf8(c.numberAfter)) << c.name;
+        EXPECT_EQ(shell::CurrentRegNumber(), QString::fromUtf8(c.numberAfter)) << c.name;
         EXPECT_FALSE(saveEnabled()) << c.name;
     }
 }

@@ -123,13 +123,12 @@ TEST_F(AreaGridTest, TheBoxSwitchesOnlyTheHeadings)
 
 TEST_F(AreaGridTest, AStoredBoundaryComesBackFromItsGrid)
 {
-    myvbs::vars.RightsExtent = {};
+    myvbs::CoordExtent e;
     for (const char* stored : {kExample, kPlane}) {
         load(0, stored);
-        EXPECT_EQ(editor::Services().GridToCoordString(*tab_, 0), QString::fromUtf8(stored));
+        EXPECT_EQ(editor::Services().GridToCoordString(*tab_, 0, e), QString::fromUtf8(stored));
     }
     // The extent of the plane grid is that of its corners in degrees.
-    const myvbs::CoordExtent& e = myvbs::vars.RightsExtent;
     const KCUTIL::GeoPoint j1 = KCUTIL::GaussToGeographic(3456789.12, 38567890.12);
     const KCUTIL::GeoPoint j2 = KCUTIL::GaussToGeographic(3456799.10, 38567890.12);
     const KCUTIL::GeoPoint j3 = KCUTIL::GaussToGeographic(3456799.12, 38567990.00);
@@ -139,18 +138,18 @@ TEST_F(AreaGridTest, AStoredBoundaryComesBackFromItsGrid)
     EXPECT_NEAR(e.LonFrom, 114.7126, 1e-4) << "zone 38 has its meridian at 114 degrees east";
 
     load(1, kExample);
-    const myvbs::CoordExtent c = myvbs::vars.CalcExtent;
-    editor::Services().GridToCoordString(*tab_, 1);
-    EXPECT_DOUBLE_EQ(myvbs::vars.CalcExtent.LonFrom, 118.3045);
-    EXPECT_DOUBLE_EQ(myvbs::vars.CalcExtent.LatTo, 32.1601);
-    EXPECT_NE(myvbs::vars.CalcExtent.LonFrom, c.LonFrom);
+    myvbs::CoordExtent c = e;
+    editor::Services().GridToCoordString(*tab_, 1, c);
+    EXPECT_DOUBLE_EQ(c.LonFrom, 118.3045);
+    EXPECT_DOUBLE_EQ(c.LatTo, 32.1601);
+    EXPECT_NE(c.LonFrom, e.LonFrom);
 }
 
 TEST_F(AreaGridTest, AnEmptyGridIsStoredAsTheEmptyText)
 {
-    myvbs::vars.RightsExtent = {1, 2, 3, 4};
-    EXPECT_EQ(editor::Services().GridToCoordString(*tab_, 0), QString());
-    EXPECT_EQ(myvbs::vars.RightsExtent.LatTo, 4.0);
+    myvbs::CoordExtent e{1, 2, 3, 4};
+    EXPECT_EQ(editor::Services().GridToCoordString(*tab_, 0, e), QString());
+    EXPECT_EQ(e.LatTo, 4.0);
 }
 
 TEST_F(AreaGridTest, NaturesFilledByTheCheckAndTheWritingShowInTheGrid)
@@ -160,7 +159,8 @@ TEST_F(AreaGridTest, NaturesFilledByTheCheckAndTheWritingShowInTheGrid)
     EXPECT_TRUE(editor::Services().ValidateCoordGrid(*tab_, 0, 0));
     EXPECT_EQ(coords::CellText(grid(0), 4, 5), QStringLiteral("1"));
     coords::SetCellText(grid(0), 4, 5, QStringLiteral(" "));
-    EXPECT_EQ(editor::Services().GridToCoordString(*tab_, 0), QString::fromUtf8(kExample));
+    myvbs::CoordExtent e;
+    EXPECT_EQ(editor::Services().GridToCoordString(*tab_, 0, e), QString::fromUtf8(kExample));
     EXPECT_EQ(coords::CellText(grid(0), 4, 5), QStringLiteral("1"));
 }
 

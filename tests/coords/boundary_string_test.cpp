@@ -21,6 +21,7 @@ class BoundaryStringTest : public ::testing::Test {
 protected:
     void SetUp() override { myvbs::vars.reset(); }
     void TearDown() override { myvbs::vars.reset(); }
+    myvbs::CoordExtent scratchExtent; // for the cases about the text alone
 };
 
 TEST_F(BoundaryStringTest, GridRowsAreWrittenAsTheStoredString)
@@ -67,45 +68,43 @@ TEST_F(BoundaryStringTest, GridRowsAreWrittenAsTheStoredString)
     };
     for (const auto& c : cases) {
         CoordRows rows = c.rows;
-        EXPECT_EQ(coords::BoundaryStringOfRows(rows, 1, ui::MsgBox), QString::fromUtf8(c.stored)) << c.what;
+        EXPECT_EQ(coords::BoundaryStringOfRows(rows, scratchExtent, ui::MsgBox), QString::fromUtf8(c.stored)) << c.what;
         EXPECT_EQ(Lines(rows), c.after.isEmpty() ? Lines(c.rows) : c.after) << c.what;
     }
 }
 
-TEST_F(BoundaryStringTest, TheMiningRightGridKeepsItsExtentTheOtherGridItsOwn)
+TEST_F(BoundaryStringTest, TheCornersGiveTheirExtentInDegrees)
 {
     const myvbs::CoordExtent before{1, 2, 3, 4};
-    myvbs::vars.RightsExtent = before;
-    myvbs::vars.CalcExtent = before;
+    myvbs::CoordExtent extent = before;
     CoordRows empty;
-    EXPECT_EQ(coords::BoundaryStringOfRows(empty, 0, ui::MsgBox), QString());
+    EXPECT_EQ(coords::BoundaryStringOfRows(empty, extent, ui::MsgBox), QString());
     CoordRows onlyEnds = Rows({"*|960|700|K1|1"});
-    coords::BoundaryStringOfRows(onlyEnds, 0, ui::MsgBox);
-    EXPECT_EQ(myvbs::vars.RightsExtent.LonFrom, before.LonFrom) << "no corner leaves the extent as it was";
-    EXPECT_EQ(myvbs::vars.RightsExtent.LatTo, before.LatTo);
+    coords::BoundaryStringOfRows(onlyEnds, extent, ui::MsgBox);
+    EXPECT_EQ(extent.LonFrom, before.LonFrom) << "no corner leaves the extent as it was";
+    EXPECT_EQ(extent.LatTo, before.LatTo);
 
     CoordRows degrees = Rows({"1|116|38", "2|118|37", "3|117|39", "*|960|700|K1|1"});
-    coords::BoundaryStringOfRows(degrees, 0, ui::MsgBox);
-    const myvbs::CoordExtent& e = myvbs::vars.RightsExtent;
+    coords::BoundaryStringOfRows(degrees, extent, ui::MsgBox);
+    const myvbs::CoordExtent& e = extent;
     EXPECT_EQ((std::array{e.LonFrom, e.LonTo, e.LatFrom, e.LatTo}), (std::array{116.0, 118.0, 37.0, 39.0}));
-    EXPECT_EQ(myvbs::vars.CalcExtent.LonFrom, before.LonFrom) << "grid 0 leaves the other extent alone";
 
-    // Plane corners are converted first: the extent is in degrees.
+    // Plane corners are converted first: the extent is in degrees, and an earlier extent is replaced.
     CoordRows plane = Rows({"1|4000000|20500000", "2|4429000|38450000", "3|4000000|49500000", "*|||K|1"});
-    coords::BoundaryStringOfRows(plane, 1, ui::MsgBox);
-    const myvbs::CoordExtent& c = myvbs::vars.CalcExtent;
+    myvbs::CoordExtent c = before;
+    coords::BoundaryStringOfRows(plane, c, ui::MsgBox);
     EXPECT_DOUBLE_EQ(c.LonFrom, 75);
     EXPECT_DOUBLE_EQ(c.LonTo, 117);
     EXPECT_NEAR(c.LatFrom, 36.129654110, 5e-10);
     EXPECT_NEAR(c.LatTo, 39.993051, 5e-7);
-    EXPECT_EQ(myvbs::vars.RightsExtent.LonFrom, 116.0);
+    EXPECT_EQ(extent.LonFrom, 116.0) << "each call fills only the extent it is given";
 }
 
 TEST_F(BoundaryStringTest, ACornerThatIsNotANumberIsTheCallersError)
 {
     CoordRows rows = Rows({"1|118.3045|32.1520", "2|abc|32.1520", "3|118.3112|32.1601", "*|960|700|K1|1"});
     try {
-        coords::BoundaryStringOfRows(rows, 0, ui::MsgBox);
+        coords::BoundaryStringOfRows(rows, scratchExtent, ui::MsgBox);
         FAIL() << "no error";
     } catch (const platform::AppError& e) {
         EXPECT_EQ(e.number(), 13);
@@ -117,7 +116,7 @@ TEST_F(BoundaryStringTest, ACornerWithoutZoneIsReportedAndTheWritingGoesOn)
     testing_support::ScriptedDialogs dialogs;
     dialogs.expectBox(QStringLiteral("错误坐标系统:4000000|10500000"), QStringLiteral("Quenlow"), ui::vbOKOnly);
     CoordRows rows = Rows({"1|4000000|10500000", "2|4000000|20500000", "3|4000010|20500000", "*|960|700|K1|1"});
-    EXPECT_EQ(coords::BoundaryStringOfRows(rows, 1, ui::MsgBox),
+    EXPECT_EQ(coords::BoundaryStringOfRows(rows, scratchExtent, ui::MsgBox),
               QStringLiteral("1,3,1,4000000,10500000,2,4000000,20500000,3,4000010,20500000,960,700,K1,1,"));
 }
 
@@ -181,7 +180,7 @@ TEST_F(BoundaryStringTest, RowsSurviveTheRoundTripThroughTheStoredString)
     };
     for (const auto& c : cases) {
         CoordRows rows = c.rows;
-        const QString stored = coords::BoundaryStringOfRows(rows, 1, ui::MsgBox);
+        const QString stored = coords::BoundaryStringOfRows(rows, scratchExtent, ui::MsgBox);
         const QString ringText = KCUTIL::CoordStringToRingText(stored);
         EXPECT_TRUE(ringText.startsWith(QString::number(c.ringTextLines) + QStringLiteral("\r\n"))) << c.what;
         const auto load = coords::ParseRingText(ringText);
@@ -189,7 +188,7 @@ TEST_F(BoundaryStringTest, RowsSurviveTheRoundTripThroughTheStoredString)
         EXPECT_EQ(load->rowCount, c.ringTextLines + 2) << c.what;
         EXPECT_EQ(Lines(load->rows), c.reloaded.isEmpty() ? Lines(c.rows) : c.reloaded) << c.what;
         CoordRows again = load->rows;
-        const QString rewritten = coords::BoundaryStringOfRows(again, 1, ui::MsgBox);
+        const QString rewritten = coords::BoundaryStringOfRows(again, scratchExtent, ui::MsgBox);
         if (c.reloaded.isEmpty()) {
             EXPECT_EQ(rewritten, stored) << c.what;
         } else {

@@ -23,7 +23,7 @@ protected:
         open();
         activate();
         clickListNode("1130102242001");
-        ASSERT_EQ(myvbs::vars.CurrentRegNumber, QStringLiteral("1130102242001"));
+        ASSERT_EQ(tab->CurrentRegNumber, QStringLiteral("1130102242001"));
     }
     // Keys as the keyboard sends them: to whatever holds the focus, each one handled before the next.
     void type(const QString& text)
@@ -112,7 +112,7 @@ TEST_F(ClerkTypingTest, AClickInARowsLeftMarginLoadsThatRegistration)
     const QRect rect = view->visualRect(index);
     ASSERT_GT(rect.left(), 0) << "the rows have a margin left of their text";
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(rect.left() / 2, rect.center().y()));
-    EXPECT_EQ(myvbs::vars.CurrentRegNumber, QStringLiteral("1130102242002"));
+    EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1130102242002"));
     EXPECT_EQ(list().selected(), node);
     EXPECT_EQ(view->selectionModel()->selectedIndexes(), QModelIndexList{index});
 
@@ -120,7 +120,7 @@ TEST_F(ClerkTypingTest, AClickInARowsLeftMarginLoadsThatRegistration)
     const QModelIndex first = view->navModel()->indexOf(listNode(QStringLiteral("1130102242001")));
     for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
         QTest::mouseClick(view->viewport(), button, Qt::NoModifier, view->visualRect(first).center());
-        EXPECT_EQ(myvbs::vars.CurrentRegNumber, QStringLiteral("1130102242002"));
+        EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1130102242002"));
         EXPECT_EQ(view->selectionModel()->selectedIndexes(), QModelIndexList{index});
     }
 }
@@ -134,7 +134,7 @@ TEST_F(ClerkTypingTest, TheCountFollowsARebuildThatLoadsNothing)
     }
     tab->Get_Data_All(); // as after an append import: a new list, nothing loaded
     EXPECT_EQ(main->statusText(3), QStringLiteral("共有5个项目"));
-    EXPECT_EQ(myvbs::vars.CurrentRegNumber, QStringLiteral("1130102242001"));
+    EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1130102242001"));
 }
 
 // 总厚度 takes four characters: the fifth and later ones are refused, each with a beep.

@@ -358,7 +358,7 @@ TEST_F(QueryButtonTest, OkListsTheMatchesAndLoadsTheFirst)
     tab->Command6->click();
     EXPECT_EQ(listTexts(), (QStringList{"1130102082001", "..."}));
     EXPECT_EQ(selected(), QStringLiteral("1130102082001"));
-    EXPECT_EQ(myvbs::vars.CurrentRegNumber, QStringLiteral("1130102082001"));
+    EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1130102082001"));
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("001"));
 
     // With every box empty everything is listed again.
@@ -427,7 +427,7 @@ TEST_F(QueryButtonTest, EveryModeIsRebuiltUnderTheConditions)
         for (int i = 1; i <= tab->regionTree().tree().count(); ++i)
             regions << tab->regionTree().tree().node(i).text();
         EXPECT_EQ(regions, c.regions) << c.mode;
-        EXPECT_EQ(myvbs::vars.CurrentRegNumber, c.loaded) << c.mode;
+        EXPECT_EQ(tab->CurrentRegNumber, c.loaded) << c.mode;
     }
 }
 

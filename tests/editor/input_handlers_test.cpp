@@ -262,8 +262,8 @@ TEST_F(InputHandlersTest, TheRegionCodeProposesANumberForANewRegistration)
     EXPECT_EQ(text("Kn1Data_0"), QString());
     QTest::keyClicks(tab->Kn2Data[5], "2");
     EXPECT_EQ(text("Kn1Data_0"), QStringLiteral("1130102262008")) << "one above the highest serial of the year";
-    EXPECT_EQ(myvbs::vars.CurrentRegNumber, QStringLiteral("1130102262008"));
-    EXPECT_TRUE(myvbs::vars.KeyFieldsChanged);
+    EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1130102262008"));
+    EXPECT_TRUE(tab->KeyFieldsChanged);
     EXPECT_FALSE(picker->isVisible());
 
     // With a number in its box nothing is proposed.
@@ -286,13 +286,13 @@ TEST_F(InputHandlersTest, ANumberTakenByAnotherRegistrationIsReported)
     };
     for (const Case& c : cases) {
         editor::SetBoxText(tab->Kn1Data[0], QString::fromUtf8(c.typed).left(12));
-        myvbs::vars.KeyFieldsChanged = false;
+        tab->KeyFieldsChanged = false;
         if (c.taken)
             expectInfo("【登记号】重复，请重新填写！");
         // The box shows a value set from code from its start: the clerk goes to its end to type on.
         qobject_cast<QLineEdit*>(tab->Kn1Data[0])->end(false);
         QTest::keyClicks(tab->Kn1Data[0], QString::fromUtf8(c.typed).mid(12));
-        EXPECT_EQ(myvbs::vars.KeyFieldsChanged, !c.taken) << c.typed;
+        EXPECT_EQ(tab->KeyFieldsChanged, !c.taken) << c.typed;
         EXPECT_TRUE(dialogs->allAnswered()) << c.typed;
     }
 
@@ -315,7 +315,7 @@ TEST_F(InputHandlersTest, WhileLoadingNothingIsMarkedChangedButTheExplorerIsCopi
     tab->FieldsLoading = false;
     editor::SetBoxText(tab->Kn2Data[4], QStringLiteral("130102001"));
     EXPECT_TRUE(saveEnabled());
-    EXPECT_TRUE(myvbs::vars.KeyFieldsChanged);
+    EXPECT_TRUE(tab->KeyFieldsChanged);
 }
 
 } // namespace

@@ -33,7 +33,7 @@ protected:
     void show(const char* n)
     {
         clickListNode(QString::fromUtf8(n));
-        ASSERT_EQ(myvbs::vars.CurrentRegNumber, QString::fromUtf8(n));
+        ASSERT_EQ(tab->CurrentRegNumber, QString::fromUtf8(n));
     }
     const editor::NavTree& regions() const { return tab->regionTree().tree(); }
     QString selectedText(const editor::NavTree& t) const { return t.selected() ? t.node(t.selected()).text() : QString(); }
@@ -188,7 +188,7 @@ TEST_F(NavigationPanelTest, TheArrowKeysGoOnInTheListAfterAClick)
             const bool registration = node.size() == 13;
             EXPECT_EQ(pagesLocked(), !registration) << c.mode << " " << reached;
             if (registration) {
-                EXPECT_EQ(myvbs::vars.CurrentRegNumber, node) << c.mode;
+                EXPECT_EQ(tab->CurrentRegNumber, node) << c.mode;
             }
         }
     }
@@ -235,7 +235,7 @@ TEST_F(NavigationPanelTest, UnsavedChangesAreAskedForBeforeTheyAreReplaced)
     EXPECT_FALSE(pagesLocked());
 
     // Yes with a save that stops at the validation: nothing is replaced.
-    main->onToolbar = [](const QString&) { myvbs::vars.SaveCheckFailed = true; };
+    main->onToolbar = [](const QString&) {}; // SAVE stays enabled
     dialogs->expectBox(question, title, style, ui::vbYes);
     clickListNode("1130102242002");
     EXPECT_EQ(main->fired_, QStringList{"SAVE"});
@@ -284,7 +284,7 @@ TEST_F(NavigationPanelTest, TypingInTheListLoadsTheRegistrationItFindsAndAsksFir
     activate();
     show("1110101232001");
     type("1130104");
-    EXPECT_EQ(myvbs::vars.CurrentRegNumber, QStringLiteral("1130104202005"));
+    EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1130104202005"));
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("005"));
     EXPECT_EQ(selectedText(list()), QStringLiteral("1130104202005"));
     EXPECT_FALSE(pagesLocked());
@@ -311,14 +311,14 @@ TEST_F(NavigationPanelTest, TypingInTheListLoadsTheRegistrationItFindsAndAsksFir
     pause();
     dialogs->expectBox(question, QStringLiteral("提示"), style, ui::vbCancel);
     type("1"); // after the last registration: "..." does not match, the search wraps to the first
-    EXPECT_EQ(myvbs::vars.CurrentRegNumber, QStringLiteral("1130104202005"));
+    EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1130104202005"));
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改过"));
     EXPECT_EQ(selectedText(list()), QStringLiteral("1130104202005"));
     // No: the changes go and the registration found loads.
     pause();
     dialogs->expectBox(question, QStringLiteral("提示"), style, ui::vbNo);
     type("1");
-    EXPECT_EQ(myvbs::vars.CurrentRegNumber, QStringLiteral("1110101232001"));
+    EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1110101232001"));
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("001"));
     // Text that begins no number moves nothing and asks nothing.
     editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
@@ -415,7 +415,6 @@ TEST_F(NavigationPanelTest, SettlingUnsavedEditsSavesDropsOrStopsTheCaller)
         editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
         ASSERT_TRUE(saveEnabled());
         main->onToolbar = [&](const QString&) {
-            myvbs::vars.SaveCheckFailed = !c.saveGoesThrough;
             if (c.saveGoesThrough)
                 main->setButtonEnabled(QStringLiteral("SAVE"), false);
         };
@@ -525,7 +524,7 @@ TEST_F(NavigationPanelTest, OtherWindowsLoadTheNodeTheySelected)
     tab->listTree().select(listNode("1130102242002"));
     shell::Editor()->LoadSelected();
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("002"));
-    EXPECT_EQ(myvbs::vars.CurrentRegNumber, QStringLiteral("1130102242002"));
+    EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1130102242002"));
 }
 
 } // namespace

@@ -160,7 +160,7 @@ TEST_F(NewTabTest, ClosingWithChangesAsksAndAFailedSaveKeepsTheWindowOpen)
     const QString question = QStringLiteral("[查明矿产资源储量登记书]已经发生改变,保存吗?");
     NewTab* tab = open();
     main_->setButtonEnabled(QStringLiteral("SAVE"), true);
-    main_->onToolbar = [](const QString&) { myvbs::vars.SaveCheckFailed = true; };
+    main_->onToolbar = [](const QString&) {}; // the save stops at the validation: SAVE stays enabled
     {
         ScriptedDialogs dialogs;
         dialogs.expectBox(question, QStringLiteral("提示"), ui::vbYesNo | ui::vbQuestion, ui::vbYes);
@@ -171,10 +171,7 @@ TEST_F(NewTabTest, ClosingWithChangesAsksAndAFailedSaveKeepsTheWindowOpen)
     EXPECT_TRUE(myvbs::vars.EditorOpen[1]);
     EXPECT_TRUE(main_->buttonEnabled(QStringLiteral("SAVE")));
 
-    main_->onToolbar = [this](const QString&) {
-        myvbs::vars.SaveCheckFailed = false;
-        main_->setButtonEnabled(QStringLiteral("SAVE"), false);
-    };
+    main_->onToolbar = [this](const QString&) { main_->setButtonEnabled(QStringLiteral("SAVE"), false); };
     {
         ScriptedDialogs dialogs;
         dialogs.expectBox(question, QStringLiteral("提示"), ui::vbYesNo | ui::vbQuestion, ui::vbYes);
@@ -359,11 +356,11 @@ TEST_F(NewTabTest, ForgettingTheRegistrationEmptiesAndLocksThePages)
     NewTab* tab = open();
     NAVIGATE::SetEditMode(2);
     editor::SetBoxText(tab->Kn2Data[3], QStringLiteral("东山矿区"));
-    myvbs::vars.CurrentRegNumber = QStringLiteral("1410102242001");
+    tab->CurrentRegNumber = QStringLiteral("1410102242001");
     main_->setButtonEnabled(QStringLiteral("SAVE"), true);
     tab->ForgetRegistration();
     EXPECT_TRUE(editor::BoxText(tab->Kn2Data[3]).isEmpty());
-    EXPECT_TRUE(myvbs::vars.CurrentRegNumber.isEmpty());
+    EXPECT_TRUE(tab->CurrentRegNumber.isEmpty());
     EXPECT_FALSE(tab->Kn2Data[3]->isEnabled());
     EXPECT_FALSE(main_->buttonEnabled(QStringLiteral("SAVE")));
     EXPECT_FALSE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 2));

@@ -120,7 +120,7 @@ TEST_F(RegionPickerTest, ACountyWritesItsCodeAndANewRegistrationGetsItsNumber)
     EXPECT_EQ(qobject_cast<QLineEdit*>(tab->Kn2Data[5])->cursorPosition(), 6);
     EXPECT_EQ(text("Kn1Data_0"), QStringLiteral("1130102262001"));
     EXPECT_TRUE(saveEnabled());
-    EXPECT_TRUE(myvbs::vars.KeyFieldsChanged);
+    EXPECT_TRUE(tab->KeyFieldsChanged);
     EXPECT_FALSE(tree->isVisible()) << "the number generation hides the tree";
 
     // With a number in its box another county changes only the region, and the tree stays.

@@ -37,7 +37,7 @@ protected:
     void show(const QString& n)
     {
         clickListNode(n);
-        ASSERT_EQ(myvbs::vars.CurrentRegNumber, n);
+        ASSERT_EQ(tab->CurrentRegNumber, n);
         ASSERT_FALSE(saveEnabled());
     }
     // A text put into a box without its change handling, as if it had been loaded.
@@ -58,12 +58,27 @@ protected:
     }
     int64_t count(const char* table, const QString& n) { return testing_support::CountRegistrationRows(*conn, table, n); }
     QString dump() { return testing_support::DumpRegistrationTables(*conn); }
+    bool saveFailed = false;      // the last check or save did not go through
+    shell::SaveOutcome lastSave; // what the last save reported
+    shell::SaveCheck lastCheck; // what the last check reported
+    bool validate()
+    {
+        lastCheck = KCUTIL::ValidateRegistrationForm(*tab);
+        saveFailed = !lastCheck.passed;
+        return lastCheck.passed;
+    }
+    shell::SaveOutcome save()
+    {
+        lastSave = KCUTIL::SaveRegistration(*tab);
+        saveFailed = !lastSave.saved;
+        return lastSave;
+    }
     // SAVE as the main window runs it, without the navigation rebuild that may follow.
     bool validateAndSave()
     {
-        if (!KCUTIL::ValidateRegistrationForm())
+        if (!validate())
             return false;
-        KCUTIL::SaveRegistration();
+        save();
         return true;
     }
 };
@@ -94,12 +109,14 @@ TEST_F(RegistrationCommandsTest, TheNumberIsCheckedFirstAndItsBoxGetsTheFocus)
         tab->Kn6Data[0]->setFocus();
         if (!c.message.isEmpty())
             dialogs->expectBox(c.message, kPrompt, kInfo);
-        EXPECT_EQ(KCUTIL::ValidateRegistrationForm(), c.message.isEmpty()) << c.number;
-        EXPECT_EQ(myvbs::vars.SaveCheckFailed, !c.message.isEmpty()) << c.number;
+        EXPECT_EQ(validate(), c.message.isEmpty()) << c.number;
+        EXPECT_EQ(saveFailed, !c.message.isEmpty()) << c.number;
         if (!c.message.isEmpty()) {
             EXPECT_EQ(tab->Tab1->currentIndex(), 0) << c.number;
             EXPECT_TRUE(tab->KNPIC[0]->isVisible()) << c.number;
             EXPECT_EQ(focused(), tab->Kn1Data[0]) << c.number;
+            EXPECT_EQ(lastCheck.page, 0) << c.number;
+            EXPECT_EQ(lastCheck.control, tab->Kn1Data[0]) << c.number;
         }
         EXPECT_TRUE(dialogs->allAnswered()) << c.number;
     }
@@ -108,7 +125,7 @@ TEST_F(RegistrationCommandsTest, TheNumberIsCheckedFirstAndItsBoxGetsTheFocus)
     clickListNode("...");
     put(tab->Kn1Data[0], kA);
     dialogs->expectBox(QStringLiteral("登记号在数据库中已经存在，请重新输入！"), kPrompt, kInfo);
-    EXPECT_FALSE(KCUTIL::ValidateRegistrationForm());
+    EXPECT_FALSE(validate());
 }
 
 TEST_F(RegistrationCommandsTest, ABadDateShowsItsPageWithTheFocusOnTheFaultyPart)
@@ -136,10 +153,12 @@ TEST_F(RegistrationCommandsTest, ABadDateShowsItsPageWithTheFocusOnTheFaultyPart
         put(box(2), QString::fromUtf8(c.d));
         tab->Tab1->setCurrentIndex(2);
         dialogs->expectBox(QStringLiteral("【%1】应填写日期型数值！").arg(QString::fromUtf8(c.column)), kPrompt, kInfo);
-        EXPECT_FALSE(KCUTIL::ValidateRegistrationForm()) << c.column;
-        EXPECT_TRUE(myvbs::vars.SaveCheckFailed);
+        EXPECT_FALSE(validate()) << c.column;
+        EXPECT_TRUE(saveFailed);
         EXPECT_EQ(tab->Tab1->currentIndex(), c.tabIndex) << c.column;
         EXPECT_EQ(focused(), box(c.faulty)) << c.column;
+        EXPECT_EQ(lastCheck.page, c.tabIndex) << c.column;
+        EXPECT_EQ(lastCheck.control, box(c.faulty)) << c.column;
         EXPECT_TRUE(dialogs->allAnswered()) << c.column;
         for (int i = 0; i < 3; ++i)
             put(box(i), QString());
@@ -149,7 +168,7 @@ TEST_F(RegistrationCommandsTest, ABadDateShowsItsPageWithTheFocusOnTheFaultyPart
     put(tab->Kn2Data[14], QStringLiteral("99"));
     put(tab->Kn1Data[10], QStringLiteral("99"));
     dialogs->expectBox(QStringLiteral("【核实日期】应填写日期型数值！"), kPrompt, kInfo);
-    EXPECT_FALSE(KCUTIL::ValidateRegistrationForm());
+    EXPECT_FALSE(validate());
 }
 
 TEST_F(RegistrationCommandsTest, TheGridsAreCheckedLastAndInTheirOrder)
@@ -173,17 +192,21 @@ TEST_F(RegistrationCommandsTest, TheGridsAreCheckedLastAndInTheirOrder)
         checked.clear();
         passes = {c.first, c.second};
         tab->Tab1->setCurrentIndex(2);
-        EXPECT_EQ(KCUTIL::ValidateRegistrationForm(), c.result);
-        EXPECT_EQ(myvbs::vars.SaveCheckFailed, !c.result);
+        EXPECT_EQ(validate(), c.result);
+        EXPECT_EQ(saveFailed, !c.result);
         EXPECT_EQ(checked, c.checked);
         EXPECT_EQ(tab->Tab1->currentIndex(), 2) << "a grid's problem leaves the page alone";
+        if (!c.result) {
+            EXPECT_EQ(lastCheck.page, -1);
+            EXPECT_EQ(lastCheck.control, nullptr);
+        }
     }
 
     // A bad number stops before the grids.
     checked.clear();
     put(tab->Kn1Data[0], QStringLiteral("2"));
     dialogs->expectBox(QStringLiteral("【登记号】请填写13位代码！"), kPrompt, kInfo);
-    EXPECT_FALSE(KCUTIL::ValidateRegistrationForm());
+    EXPECT_FALSE(validate());
     EXPECT_TRUE(checked.isEmpty());
 }
 
@@ -192,9 +215,9 @@ TEST_F(RegistrationCommandsTest, TheGridsAreCheckedLastAndInTheirOrder)
 TEST_F(RegistrationCommandsTest, ANewRegistrationGetsItsRowsAndANodeBeforeTheNewEntry)
 {
     program::SetNow(QDateTime(QDate(2026, 5, 1), QTime(9, 0)));
-    editor::Services().GridToCoordString = [](NewTab&, int grid) {
+    editor::Services().GridToCoordString = [](NewTab&, int grid, myvbs::CoordExtent& extent) {
         if (grid == 0)
-            myvbs::vars.RightsExtent = {114.25, 114.5, 38.0, 38.25};
+            extent = {114.25, 114.5, 38.0, 38.25};
         return grid == 0 ? QStringLiteral("1,4,...,") : QString();
     };
     clickListNode("...");
@@ -223,8 +246,8 @@ TEST_F(RegistrationCommandsTest, ANewRegistrationGetsItsRowsAndANodeBeforeTheNew
     EXPECT_EQ(value("坐标", "矿权坐标", n), QStringLiteral("1,4,...,"));
     EXPECT_EQ(value("坐标", "计算坐标", n), QString());
 
-    EXPECT_TRUE(myvbs::vars.NewRegistrationAdded);
-    EXPECT_EQ(myvbs::vars.CurrentRegNumber, n);
+    EXPECT_TRUE(lastSave.NewRegistrationAdded);
+    EXPECT_EQ(tab->CurrentRegNumber, n);
     EXPECT_EQ(listTexts(), (QStringList{kA, kOther, n, "..."}));
     EXPECT_EQ(selectedText(), n);
     EXPECT_EQ(list().node(list().selected()).key(), n);
@@ -236,7 +259,7 @@ TEST_F(RegistrationCommandsTest, ANewRegistrationGetsItsRowsAndANodeBeforeTheNew
     EXPECT_TRUE(tab->Command3->isEnabled());
 
     // The number changed, so the main window rebuilds the list: the new registration is found again.
-    ASSERT_TRUE(myvbs::vars.KeyFieldsChanged);
+    ASSERT_TRUE(lastSave.KeyFieldsChanged);
     tab->cobNavigate_Click();
     EXPECT_EQ(selectedText(), n);
     EXPECT_EQ(reserveTables.back(), n);
@@ -244,7 +267,8 @@ TEST_F(RegistrationCommandsTest, ANewRegistrationGetsItsRowsAndANodeBeforeTheNew
     // Saved again under the same number: the rows are found, nothing is added.
     editor::SetBoxText(tab->Kn2Data[3], QStringLiteral("改名矿区"));
     ASSERT_TRUE(validateAndSave());
-    EXPECT_FALSE(myvbs::vars.NewRegistrationAdded);
+    EXPECT_FALSE(lastSave.NewRegistrationAdded);
+    EXPECT_FALSE(lastSave.KeyFieldsChanged) << "the key change was reported by the save before";
     EXPECT_EQ(count("查明", n), 1);
     EXPECT_EQ(value("查明", "矿区名称", n), QStringLiteral("改名矿区"));
 }
@@ -278,13 +302,13 @@ TEST_F(RegistrationCommandsTest, ARenumberedRegistrationTakesAllItsRowsAlong)
             EXPECT_EQ(count(table, c.from), 0) << table;
             EXPECT_EQ(count(table, c.to), 2) << table;
         }
-        EXPECT_FALSE(myvbs::vars.NewRegistrationAdded) << "a registration without 坐标 is still a stored one";
+        EXPECT_FALSE(lastSave.NewRegistrationAdded) << "a registration without 坐标 is still a stored one";
         EXPECT_EQ(selectedText(), c.to);
         EXPECT_EQ(list().node(list().selected()).key(), c.key);
         EXPECT_EQ(static_cast<int>(reserveTables.size()), loads + 1) << "the pages are reloaded";
         EXPECT_EQ(reserveTables.back(), c.to);
         EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改"));
-        EXPECT_EQ(myvbs::vars.CurrentRegNumber, c.to);
+        EXPECT_EQ(tab->CurrentRegNumber, c.to);
         EXPECT_FALSE(saveEnabled());
         EXPECT_EQ(value("登记", "填表人", kOther), QStringLiteral("005")) << "the other registration is untouched";
     }
@@ -317,7 +341,7 @@ TEST_F(RegistrationCommandsTest, ASaveUnderTheSameNumberShowsTheStoredTextsWitho
     EXPECT_EQ(reserveTables.size(), loads) << "the reserves table is not loaded again";
     EXPECT_EQ(grids.size(), gridLoads) << "nor are the grids";
     EXPECT_FALSE(saveEnabled());
-    EXPECT_EQ(myvbs::vars.CurrentRegNumber, kA);
+    EXPECT_EQ(tab->CurrentRegNumber, kA);
     EXPECT_EQ(selectedText(), kA);
     const QStringList shown = boxes();
 
@@ -369,14 +393,14 @@ TEST_F(RegistrationCommandsTest, DatesStoredInAnotherFormSaveUnchangedUntilEdite
         show(kA);
         editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
         ASSERT_TRUE(validateAndSave()) << stored;
-        EXPECT_FALSE(myvbs::vars.SaveCheckFailed) << stored;
+        EXPECT_FALSE(saveFailed) << stored;
         EXPECT_EQ(value("登记", "填表日期", kA), QString::fromUtf8(stored));
         EXPECT_EQ(value("报告", "报告提交日期", kA), QString::fromUtf8(stored));
     }
     // Typed by the clerk, a date is checked again.
     editor::SetBoxText(tab->Kn1Data[4], QStringLiteral("13"));
     dialogs->expectBox(QStringLiteral("【填表日期】应填写日期型数值！"), kPrompt, kInfo);
-    EXPECT_FALSE(KCUTIL::ValidateRegistrationForm());
+    EXPECT_FALSE(validate());
     EXPECT_TRUE(dialogs->allAnswered());
 }
 
@@ -415,7 +439,7 @@ TEST_F(RegistrationCommandsTest, ASaveOfARegistrationDeletedAtAnotherDeskWritesN
         dialogs->expectBox(QStringLiteral("该登记已在数据库中被删除或更改了登记号（可能在另一台电脑上），本次未保存。"), kPrompt,
                            ui::vbOKOnly | ui::vbExclamation);
         ASSERT_TRUE(validateAndSave()) << c.number;
-        EXPECT_TRUE(myvbs::vars.SaveCheckFailed) << c.number;
+        EXPECT_TRUE(saveFailed) << c.number;
         EXPECT_TRUE(saveEnabled()) << c.number;
         EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改")) << "what was typed stays";
         EXPECT_EQ(dump().toStdString(), before.toStdString()) << c.number;
@@ -485,7 +509,7 @@ TEST_F(RegistrationCommandsTest, AChangeAtAnotherDeskInAnyOfTheSixTablesIsNeverW
         ASSERT_TRUE(validateAndSave()) << c.name;
         EXPECT_TRUE(dialogs->allAnswered()) << c.name;
         EXPECT_EQ(dump().toStdString(), before.toStdString()) << c.name;
-        EXPECT_TRUE(myvbs::vars.SaveCheckFailed) << c.name;
+        EXPECT_TRUE(saveFailed) << c.name;
         EXPECT_TRUE(saveEnabled()) << c.name;
         EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改")) << c.name << ": what was typed stays";
         tab->ForgetRegistration();
@@ -509,7 +533,7 @@ TEST_F(RegistrationCommandsTest, EachAnswerToTheQuestionDoesWhatItSays)
     dialogs->expectBox(kChanged, kPrompt, kYesNoCancel, ui::vbNo);
     ASSERT_TRUE(validateAndSave());
     EXPECT_EQ(dump().toStdString(), before.toStdString());
-    EXPECT_FALSE(myvbs::vars.SaveCheckFailed) << "nothing is left to save";
+    EXPECT_FALSE(saveFailed) << "nothing is left to save";
     EXPECT_FALSE(saveEnabled());
     EXPECT_EQ(text("Kn1Data_1"), value("登记", "填表人", kA));
     EXPECT_EQ(text("Kn3Data_0"), QStringLiteral("他处一"));
@@ -521,7 +545,7 @@ TEST_F(RegistrationCommandsTest, EachAnswerToTheQuestionDoesWhatItSays)
     dialogs->expectBox(kChanged, kPrompt, kYesNoCancel, ui::vbYes);
     ASSERT_TRUE(validateAndSave());
     EXPECT_TRUE(dialogs->allAnswered());
-    EXPECT_FALSE(myvbs::vars.SaveCheckFailed);
+    EXPECT_FALSE(saveFailed);
     EXPECT_FALSE(saveEnabled());
     EXPECT_EQ(value("登记", "填表人", kA), QStringLiteral("本机"));
     EXPECT_EQ(value("报告", "报告名称", kA), QStringLiteral("他处一")) << "the pages' 报告 as read after No";
@@ -529,7 +553,7 @@ TEST_F(RegistrationCommandsTest, EachAnswerToTheQuestionDoesWhatItSays)
     // The rows are now as this desk wrote them: the next save asks nothing.
     editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("再改"));
     ASSERT_TRUE(validateAndSave());
-    EXPECT_FALSE(myvbs::vars.SaveCheckFailed);
+    EXPECT_FALSE(saveFailed);
     EXPECT_EQ(value("登记", "填表人", kA), QStringLiteral("再改"));
 
     // Cancel: nothing written, the pages keep what was typed, and the question comes again.
@@ -539,7 +563,7 @@ TEST_F(RegistrationCommandsTest, EachAnswerToTheQuestionDoesWhatItSays)
     dialogs->expectBox(kChanged, kPrompt, kYesNoCancel, ui::vbCancel);
     ASSERT_TRUE(validateAndSave());
     EXPECT_EQ(dump().toStdString(), before.toStdString());
-    EXPECT_TRUE(myvbs::vars.SaveCheckFailed);
+    EXPECT_TRUE(saveFailed);
     EXPECT_TRUE(saveEnabled());
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("第三次"));
     dialogs->expectBox(kChanged, kPrompt, kYesNoCancel, ui::vbYes);
@@ -558,13 +582,13 @@ TEST_F(RegistrationCommandsTest, ARegistrationOfAnotherKindSavesThoughItHasNoIde
     show(n);
     editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
     ASSERT_TRUE(validateAndSave());
-    EXPECT_FALSE(myvbs::vars.SaveCheckFailed);
+    EXPECT_FALSE(saveFailed);
     EXPECT_EQ(value("登记", "填表人", n), QStringLiteral("改"));
     EXPECT_EQ(count("停办", n), 1);
     // Saved again after the reload: now the 查明 row it was given tells.
     editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("再改"));
     ASSERT_TRUE(validateAndSave());
-    EXPECT_FALSE(myvbs::vars.SaveCheckFailed);
+    EXPECT_FALSE(saveFailed);
     EXPECT_EQ(value("登记", "填表人", n), QStringLiteral("再改"));
     EXPECT_TRUE(dialogs->allAnswered());
 }
@@ -584,9 +608,9 @@ TEST_F(RegistrationCommandsTest, ASaveThatFailsMidwayLeavesTheFileAsItWas)
     EXPECT_EQ(dump().toStdString(), before.toStdString());
     EXPECT_TRUE(saveEnabled());
     EXPECT_TRUE(main->menuEnabled(QStringLiteral("MENU_DJ"), 2));
-    EXPECT_TRUE(myvbs::vars.SaveCheckFailed);
+    EXPECT_TRUE(saveFailed);
     EXPECT_EQ(selectedText(), kA) << "the list is not touched";
-    EXPECT_EQ(myvbs::vars.CurrentRegNumber, kA);
+    EXPECT_EQ(tab->CurrentRegNumber, kA);
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改")) << "the pages keep what was typed";
 
     // Closing then asks, the save fails again and the editor stays open.
@@ -604,16 +628,16 @@ TEST_F(RegistrationCommandsTest, ASaveNeverWritesOverAnotherRegistration)
     clickListNode("...");
     QTest::keyClicks(tab->Kn2Data[5], "130102");
     const QString n = text("Kn1Data_0");
-    ASSERT_TRUE(KCUTIL::ValidateRegistrationForm());
+    ASSERT_TRUE(validate());
     // Between the check and the save another registration arrives under the number (an import).
     row("登记", n, {{"填表人", "导入"}});
     row("查明", n, {{"矿区名称", "导入的矿区"}});
     const QString before = dump();
     dialogs->expectBox(QStringLiteral("登记号在数据库中已经存在，请重新输入！"), kPrompt, kInfo);
-    KCUTIL::SaveRegistration();
+    save();
     EXPECT_EQ(dump().toStdString(), before.toStdString());
     EXPECT_TRUE(saveEnabled());
-    EXPECT_TRUE(myvbs::vars.SaveCheckFailed);
+    EXPECT_TRUE(saveFailed);
     EXPECT_EQ(focused(), tab->Kn1Data[0]);
     EXPECT_EQ(selectedText(), QStringLiteral("..."));
 }
@@ -625,7 +649,7 @@ TEST_F(RegistrationCommandsTest, AnEmptyNumberStopsTheSave)
     const QString before = dump();
     dialogs->expectBox(QStringLiteral("关键字【登记号】无数据！请设置行政区代码！"), QStringLiteral("错误"),
                        ui::vbOKOnly | ui::vbCritical);
-    KCUTIL::SaveRegistration();
+    save();
     EXPECT_EQ(dump().toStdString(), before.toStdString());
     EXPECT_TRUE(saveEnabled());
 }
@@ -655,7 +679,7 @@ TEST_F(RegistrationCommandsTest, DeleteAsksAndThenRemovesTheRegistrationEverywhe
     EXPECT_EQ(count("登记", kOther), 1);
     EXPECT_EQ(listTexts(), (QStringList{kOther, "..."}));
     EXPECT_EQ(selectedText(), kOther) << "the first node is selected";
-    EXPECT_EQ(myvbs::vars.CurrentRegNumber, kOther) << "and loaded";
+    EXPECT_EQ(tab->CurrentRegNumber, kOther) << "and loaded";
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("005"));
     EXPECT_FALSE(saveEnabled());
 
@@ -664,7 +688,7 @@ TEST_F(RegistrationCommandsTest, DeleteAsksAndThenRemovesTheRegistrationEverywhe
     KCUTIL::DeleteRegistration();
     EXPECT_EQ(listTexts(), QStringList{"..."});
     EXPECT_EQ(selectedText(), QStringLiteral("..."));
-    EXPECT_EQ(myvbs::vars.CurrentRegNumber, QString());
+    EXPECT_EQ(tab->CurrentRegNumber, QString());
     EXPECT_EQ(text("Kn1Data_1"), QString());
     EXPECT_TRUE(tab->Kn1Data[1]->isEnabled());
 }

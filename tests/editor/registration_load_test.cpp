@@ -147,12 +147,12 @@ TEST_F(RegistrationLoadTest, AClickOnARegistrationFillsEveryPage)
     EXPECT_EQ(grids.mid(grids.size() - 2), (QStringList{"0=", "1=ring:1,4,"})) << "a Null boundary leaves its grid empty";
     EXPECT_EQ(paints.last(), 3);
 
-    EXPECT_EQ(myvbs::vars.CurrentRegNumber, QStringLiteral("1130102242001"));
+    EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1130102242001"));
     EXPECT_EQ(main->statusText(3), QStringLiteral("共有2个项目"));
     EXPECT_TRUE(tab->Command2->isEnabled());
     EXPECT_TRUE(tab->Kn1Data[0]->isEnabled()) << "the pages are unlocked";
     EXPECT_FALSE(saveEnabled()) << "loading changes nothing";
-    EXPECT_FALSE(myvbs::vars.KeyFieldsChanged);
+    EXPECT_FALSE(tab->KeyFieldsChanged);
     EXPECT_TRUE(main->buttonEnabled(QStringLiteral("DEL")));
     EXPECT_FALSE(tab->FieldsLoading);
     EXPECT_EQ(list().selected(), listNode("1130102242001"));
@@ -223,7 +223,7 @@ TEST_F(RegistrationLoadTest, TheNewEntryEmptiesThePagesAndShowsTheCover)
     EXPECT_EQ(text("Kn3Data_38"), QString());
     EXPECT_FALSE(tab->CheckGroups.at("Check13")[0]->isChecked());
     EXPECT_EQ(tab->Combo1[0]->currentIndex(), -1);
-    EXPECT_TRUE(myvbs::vars.CurrentRegNumber.isEmpty());
+    EXPECT_TRUE(tab->CurrentRegNumber.isEmpty());
     EXPECT_FALSE(tab->Command2->isEnabled());
     EXPECT_FALSE(tab->Command3->isEnabled());
     EXPECT_FALSE(main->buttonEnabled(QStringLiteral("DEL")));

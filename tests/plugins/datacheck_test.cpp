@@ -241,7 +241,7 @@ TEST_F(DataCheckLinkTest, MessageMovesTheOpenEditorAfterAskingFirst)
     myvbs::vars.EditorOpen[1] = true;
     ModMCD::OnCheckInfoMessage();
     EXPECT_EQ(editor.calls, (QStringList{QStringLiteral("ask"), QStringLiteral("forget"), QStringLiteral("navigate")}));
-    EXPECT_EQ(myvbs::vars.CurrentRegNumber, QStringLiteral("1001"));
+    EXPECT_EQ(editor.CurrentRegNumber, QStringLiteral("1001"));
 
     // A failed read still moves to the number held from before; a failed save stops the jump.
     editor.calls.clear();
@@ -257,7 +257,7 @@ TEST_F(DataCheckLinkTest, MessageMovesTheOpenEditorAfterAskingFirst)
     writeXml(kHead + Element("DJK", "2008", "1002") + "</DataSoures>");
     ModMCD::OnCheckInfoMessage();
     EXPECT_EQ(editor.calls, QStringList{QStringLiteral("ask")});
-    EXPECT_EQ(myvbs::vars.CurrentRegNumber, QStringLiteral("1001"));
+    EXPECT_EQ(editor.CurrentRegNumber, QStringLiteral("1001"));
 }
 
 // ---- The checks on a small database.
@@ -682,7 +682,7 @@ TEST_F(DataCheckLinkTest, MessageOnTheMainWindowShowsTheReportedRegistrationInTh
     writeXml(kHead + Element("DJK", "2009", " 1410102242003 ") + "</DataSoures>");
     ui::PostToHandle(ui::HandleOf(main.get()), 602);
     QCoreApplication::sendPostedEvents(main.get());
-    EXPECT_EQ(myvbs::vars.CurrentRegNumber, QStringLiteral("1410102242003"));
+    EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1410102242003"));
     EXPECT_EQ(editor::BoxText(tab->Kn2Data[3]), QStringLiteral("矿区3"));
     shell::SetCheckInfoHandler({});
     main->close();

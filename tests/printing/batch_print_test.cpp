@@ -52,9 +52,10 @@ protected:
         print_testing::ResetToTestPrinter();
         KCUTIL::paperVars.reset();
         previous = printer::SetCurrent(&surface);
+        shell::SetEditor(&shown); // the editor that each load makes show its registration
         hooks.load = [this](const QString& number) {
             loads << number;
-            myvbs::vars.CurrentRegNumber = number;
+            shown.CurrentRegNumber = number;
             form.texts.insert(QStringLiteral("Kn1Data_0"), number);
             return !failing.contains(number);
         };
@@ -77,6 +78,7 @@ protected:
 
     RecordingSurface surface;
     printer::Surface* previous = nullptr;
+    testing_support::FakeEditor shown;
     FakeForm form;
     PT::BatchHooks hooks;
     QStringList loads, failing;
@@ -293,7 +295,7 @@ TEST_F(BatchToPdf, CancellingTheFileLeavesTheEditorAsItWas)
         row("登记", n);
     open();
     clickListNode(numbers[1]);
-    ASSERT_EQ(myvbs::vars.CurrentRegNumber, numbers[1]);
+    ASSERT_EQ(shell::CurrentRegNumber(), numbers[1]);
     const QStringList listed = listTexts();
     dialogs->expectFile(QString());
     PT::StoredFormSource form(*conn);
@@ -304,7 +306,7 @@ TEST_F(BatchToPdf, CancellingTheFileLeavesTheEditorAsItWas)
     PT::PrintBatch(form, numbers, pages, hooks);
     EXPECT_TRUE(dialogs->allAnswered());
     EXPECT_EQ(listTexts(), listed);
-    EXPECT_EQ(myvbs::vars.CurrentRegNumber, numbers[1]);
+    EXPECT_EQ(shell::CurrentRegNumber(), numbers[1]);
     EXPECT_EQ(list().node(list().selected()).text(), numbers[1]);
 }
 
@@ -327,7 +329,7 @@ TEST_F(BatchToPdf, TwoRegistrationsInOneFile)
     const auto words = pdf_probe::Words(file);
     EXPECT_NE(pdf_probe::Find(words, numbers[0], 0), nullptr);
     EXPECT_NE(pdf_probe::Find(words, numbers[1], 1), nullptr);
-    EXPECT_EQ(myvbs::vars.CurrentRegNumber, numbers[1]) << "the editor is left showing the last one";
+    EXPECT_EQ(shell::CurrentRegNumber(), numbers[1]) << "the editor is left showing the last one";
     EXPECT_EQ(listTexts(), QStringList{numbers[1]});
 }
 

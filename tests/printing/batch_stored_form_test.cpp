@@ -189,7 +189,7 @@ TEST_F(StoredBatch, PrintsEveryCallAsTheEditorsPagesDid)
                 ADD_FAILURE() << "call " << i << "\n  editor: " << want.toStdString() << "\n  stored: " << got.toStdString();
             }
         }
-        EXPECT_EQ(myvbs::vars.CurrentRegNumber, numbers.back()) << "the editor is left showing the last one";
+        EXPECT_EQ(shell::CurrentRegNumber(), numbers.back()) << "the editor is left showing the last one";
         EXPECT_EQ(listTexts(), QStringList{numbers.back()});
     }
 }
@@ -237,7 +237,7 @@ TEST_F(StoredBatch, TheEditorIsLeftAloneUntilTheBatchEnds)
         hooks.shown = [this](const QString& n) { tab->LoadSingleRegistration(n); };
         QStringList shownMeanwhile;
         hooks.progress = [&](int position, int, const QString&) {
-            shownMeanwhile << myvbs::vars.CurrentRegNumber;
+            shownMeanwhile << shell::CurrentRegNumber();
             if (brokenOff && position == 3)
                 throw std::runtime_error("broken off");
             return true;
@@ -251,7 +251,7 @@ TEST_F(StoredBatch, TheEditorIsLeftAloneUntilTheBatchEnds)
         previous = nullptr;
         EXPECT_EQ(shownMeanwhile.join(u' '), QStringList(shownMeanwhile.size(), numbers.front()).join(u' '));
         const QString last = brokenOff ? batch[1] : batch.back();
-        EXPECT_EQ(myvbs::vars.CurrentRegNumber, last);
+        EXPECT_EQ(shell::CurrentRegNumber(), last);
         EXPECT_EQ(listTexts(), QStringList{last});
         EXPECT_TRUE(dialogs->allAnswered());
     }

@@ -1,6 +1,7 @@
 // The form-page renderer on the recording surface, the print dialog's command with its paper
 // switch and the driver, and the four pages of a registration printed into a PDF file.
 #include "editor_form_source.h"
+#include "fake_editor.h"
 #include "form_page.h"
 #include "frm_print_select.h"
 #include "page_geometry.h"
@@ -504,7 +505,7 @@ TEST_F(PrintToPdf, FourPagesInOneFile)
          {QStringLiteral("通讯地址"), db::Value(QStringLiteral("北山路八号"))}});
     open();
     clickListNode(number);
-    ASSERT_EQ(myvbs::vars.CurrentRegNumber, number);
+    ASSERT_EQ(shell::CurrentRegNumber(), number);
 
     for (bool withNumber : {false, true}) {
         const QString file = path(withNumber ? QStringLiteral("with.pdf") : QStringLiteral("without.pdf"));
@@ -591,10 +592,13 @@ TEST_F(PrintCommand, AnErrorOfThePrintedTableKeepsTheClosingMessageAway)
     QTemporaryDir dir;
     auto conn = db::Connection::Create(dir.filePath(QStringLiteral("empty.mdb")));
     MAINBAS::vars.AdoConn = conn; // no table 质量: the table's query fails
-    myvbs::vars.CurrentRegNumber = QStringLiteral("1110000250001");
+    testing_support::FakeEditor editor;
+    editor.CurrentRegNumber = QStringLiteral("1110000250001");
+    shell::SetEditor(&editor);
     choose({false, false, true, false});
     dialogs.expectErrorBox();
     run();
+    shell::SetEditor(nullptr);
     EXPECT_EQ(surface.jobs, 1);
     MAINBAS::vars.AdoConn.reset();
 }

@@ -381,7 +381,7 @@ TEST_F(OverlapEditorTest, TheViewerListsOneKeysRowsAndPrintsThroughTheHook)
     reserves::vars.DeductAreaNumber = u("410102001");
     reserves::vars.DeductClassNumber = u("1000");
     myvbs::vars.ReserveEditorOpen = true;
-    const reserves::CellRows rows = reserves::OverlapViewRows(conn(), myvbs::vars.CurrentRegNumber, u("410102001"), u("1000"));
+    const reserves::CellRows rows = reserves::OverlapViewRows(conn(), shell::CurrentRegNumber(), u("410102001"), u("1000"));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0][0], u("铁矿"));
     EXPECT_EQ(rows[0][4], u("122b"));

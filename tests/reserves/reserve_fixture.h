@@ -3,6 +3,7 @@
 // quality rows and reserve lines the way the reserve dialogs store them.
 #include "db.h"
 #include "errors.h"
+#include "fake_editor.h"
 #include "program_state.h"
 #include "reserve_context.h"
 #include "reserve_table.h"
@@ -55,9 +56,18 @@ protected:
     {
         ProgramFolderTest::SetUp();
         MAINBAS::vars.AdoConn = db::Connection::Open(copyTemplate(path(QStringLiteral("djk.mdb"))));
-        myvbs::vars.CurrentRegNumber = QString::fromUtf8(kReg);
+        // The reserve dialogs work on the registration the editor shows.
+        shownEditor.CurrentRegNumber = QString::fromUtf8(kReg);
+        shell::SetEditor(&shownEditor);
         reserves::vars.reset();
     }
+    void TearDown() override
+    {
+        shell::SetEditor(nullptr);
+        ProgramFolderTest::TearDown();
+    }
+
+    testing_support::FakeEditor shownEditor;
 
     db::Connection& conn() { return *MAINBAS::vars.AdoConn; }
 

@@ -25,6 +25,7 @@ protected:
     {
         ReserveDbTest::SetUp();
         tab_ = std::make_unique<NewTab>();
+        tab_->CurrentRegNumber = QString::fromUtf8(reserves_testing::kReg);
         editor::Services() = {};
         reserves::RegisterServices();
     }

@@ -573,6 +573,7 @@ TEST_F(RowEditorTest, TheSecondPageButtonsOpenTheirEditorsAndOnlyTheUpperReloads
         reserves::RegisterRowEditor();
         reserves::RegisterOverlapEditor();
         NewTab tab;
+        tab.CurrentRegNumber = QString::fromUtf8(reserves_testing::kReg);
         editor::Services() = {};
         reserves::RegisterServices();
         editor::Services().InitReserveGrids(tab);

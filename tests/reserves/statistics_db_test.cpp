@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         ReserveDbTest::SetUp();
-        myvbs::vars.CurrentRegNumber = u("1110101092001"); // year digits 09
+        shownEditor.CurrentRegNumber = u("1110101092001"); // year digits 09
         myvbs::vars.TjkConfig = {dir_.path(), u("tjk.mdb")};
         stats_ = db::Connection::Create(path(u("tjk.mdb")));
         stats_->executeScript(u(

@@ -9,23 +9,34 @@
 namespace testing_support {
 
 struct FakeEditor : shell::EditorPort {
-    bool valid = true;     // what ValidateRegistrationForm answers
+    bool valid = true;     // whether ValidateRegistrationForm passes
     bool keepGoing = true; // what AskToSaveChanges and SettleUnsavedEdits answer
-    bool saves = true;     // false: SaveRegistration does not go through (SaveCheckFailed set)
+    bool saves = true;     // false: SaveRegistration does not go through
+    bool KeyFieldsChanged = false; // reported by a save, which clears it when it goes through
+    QString CurrentRegNumber;      // the registration the pages show
     QStringList calls;
 
-    bool ValidateRegistrationForm() override
+    shell::SaveCheck ValidateRegistrationForm() override
     {
         calls << QStringLiteral("validate");
-        return valid;
+        return {valid, -1, nullptr};
     }
-    void SaveRegistration() override
+    shell::SaveOutcome SaveRegistration() override
     {
         calls << QStringLiteral("save");
-        myvbs::vars.SaveCheckFailed = !saves;
+        const shell::SaveOutcome outcome{saves, KeyFieldsChanged};
+        if (saves)
+            KeyFieldsChanged = false;
+        return outcome;
     }
+    QString ShownRegNumber() const override { return CurrentRegNumber; }
     void DeleteRegistration() override { calls << QStringLiteral("delete"); }
     void RefreshNavigation() override { calls << QStringLiteral("navigate"); }
+    void RefreshNavigationAt(const QString& number) override
+    {
+        CurrentRegNumber = number;
+        RefreshNavigation();
+    }
     void ListAll() override { calls << QStringLiteral("all"); }
     void ClearPages() override { calls << QStringLiteral("clear"); }
     void LoadSelected() override { calls << QStringLiteral("node"); }
@@ -42,7 +53,11 @@ struct FakeEditor : shell::EditorPort {
         return keepGoing;
     }
     void SwapNodeTextAndTag() override { calls << QStringLiteral("swap"); }
-    void ForgetRegistration() override { calls << QStringLiteral("forget"); }
+    void ForgetRegistration() override
+    {
+        calls << QStringLiteral("forget");
+        CurrentRegNumber.clear();
+    }
 };
 
 } // namespace testing_support
