@@ -89,21 +89,22 @@ ProgressHook progressHook = nullptr;
 void* progressContext = nullptr;
 bool stopAsked = false;
 
-void beat()
+// Asks the hook, once no stop is asked yet; whether the call is to stop.
+bool stopWanted()
 {
     if (!stopAsked && progressHook && progressHook(progressContext) != 0)
         stopAsked = true;
-    if (stopAsked)
+    return stopAsked;
+}
+
+void beat()
+{
+    if (stopWanted())
         throw Stopped("stopped");
 }
 
 // The engine's own steps beat too, so a long statement can be stopped; it ends interrupted.
-int engineBeat(void*)
-{
-    if (!stopAsked && progressHook && progressHook(progressContext) != 0)
-        stopAsked = true;
-    return stopAsked ? 1 : 0;
-}
+int engineBeat(void*) { return stopWanted() ? 1 : 0; }
 
 // A lock another connection kept is not the file's fault, whichever call of the engine met it.
 void throwIfBusy(sqlite3* db, int rc)
@@ -307,9 +308,7 @@ public:
 protected:
     qint64 readData(char* data, qint64 size) override
     {
-        if (!stopAsked && progressHook && progressHook(progressContext) != 0)
-            stopAsked = true;
-        return stopAsked ? -1 : QBuffer::readData(data, size);
+        return stopWanted() ? -1 : QBuffer::readData(data, size);
     }
 };
 

@@ -172,8 +172,9 @@ QString HeldAsStoredSql(const Rule& rule, const QString& expr)
         return QStringLiteral("1");
     case Kind::Date:
         // Through julianday() a day the month lacks moves on to the next month: only a real date in
-        // the stored form reads back the same.
-        return QStringLiteral("(%1 OR (typeof(%2) = 'text' AND %2 = datetime(julianday(%2))))").arg(isNull, x);
+        // the stored form reads back the same. A text that is no date at all reads back as Null: IS
+        // keeps the condition false there, never Null, so that its negation finds the text too.
+        return QStringLiteral("(%1 OR (typeof(%2) = 'text' AND %2 IS datetime(julianday(%2))))").arg(isNull, x);
     case Kind::Number:
         if (rule.whole)
             return integerIn(rule.low, rule.high);

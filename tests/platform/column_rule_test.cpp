@@ -86,6 +86,21 @@ TEST(ColumnRuleTest, ConversionAndScanAgreeWithTheRule)
     }
 }
 
+// The scans look for the values that break the rule by the condition's negation: it finds every
+// value the condition does not pass, a text that is no date at all too.
+TEST(ColumnRuleTest, ScanNegationFindsEveryValueNotHeld)
+{
+    auto conn = db::Connection::OpenMemory();
+    for (const Case& c : kCases) {
+        const columnrule::Rule rule = columnrule::OfDeclared(QString::fromUtf8(c.declared));
+        const QString sql = QStringLiteral("SELECT count(*) FROM (SELECT ? AS v) WHERE NOT %1")
+                                .arg(columnrule::HeldAsStoredSql(rule, QStringLiteral("v")));
+        const bool found = conn->query(sql, {c.value}).field(0).toInt64() != 0;
+        const bool converted = rule.whole && c.value.kind() == db::Value::Kind::Real;
+        EXPECT_EQ(found, c.breach != Breach::None || converted) << c.declared << " " << c.value.toText().toStdString();
+    }
+}
+
 // A value given to a column (a box's text, another type's value) is converted as a field converts
 // it; the same value stored in a column of the column's own type is refused.
 TEST(ColumnRuleTest, AssignedFractionsRoundStoredOnesAreRefused)
