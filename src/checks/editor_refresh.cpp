@@ -36,13 +36,21 @@ void RefreshEditor(db::Connection& conn, ClosedEditor closed)
         if (!number.isEmpty() && !StillStored(conn, number))
             shell::Editor()->ForgetRegistration();
     }
+    QString shownBefore;
     if (!EditorIsOpen()) {
         if (closed == ClosedEditor::StaysClosed)
             return;
+        shownBefore = shell::ClosedEditorNumber();
+        if (!shownBefore.isEmpty() && !StillStored(conn, shownBefore))
+            shownBefore.clear();
         shell::Windows().open(QStringLiteral("NewTab"));
     }
-    if (shell::EditorPort* editor = shell::Editor())
-        editor->RefreshNavigation();
+    if (shell::EditorPort* editor = shell::Editor()) {
+        if (shownBefore.isEmpty())
+            editor->RefreshNavigation();
+        else
+            editor->RefreshNavigationAt(shownBefore);
+    }
 }
 
 } // namespace maintenance

@@ -75,7 +75,13 @@ public:
 };
 
 EditorPort* Editor();
+// Registers the open editor, or none. An editor that goes keeps the registration it showed
+// (ClosedEditorNumber) until the next one registers.
 void SetEditor(EditorPort* editor);
+
+// The registration the editor showed when it was closed, empty while one is open: a run that
+// opens the editor again after changing data shows it again, as an open editor would have kept it.
+QString ClosedEditorNumber();
 
 // The open editor's CurrentRegNumber; empty when no editor is open.
 QString CurrentRegNumber();

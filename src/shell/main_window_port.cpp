@@ -7,10 +7,16 @@ namespace shell {
 namespace {
 MainWindowPort* g_main = nullptr;
 EditorPort* g_editor = nullptr;
+QString g_closedEditorNumber;
 } // namespace
 
 EditorPort* Editor() { return g_editor; }
-void SetEditor(EditorPort* editor) { g_editor = editor; }
+void SetEditor(EditorPort* editor)
+{
+    g_closedEditorNumber = !editor && g_editor ? g_editor->ShownRegNumber() : QString();
+    g_editor = editor;
+}
+QString ClosedEditorNumber() { return g_closedEditorNumber; }
 QString CurrentRegNumber() { return g_editor ? g_editor->ShownRegNumber() : QString(); }
 bool SettleEditorEdits() { return !g_editor || g_editor->SettleUnsavedEdits(); }
 

@@ -82,4 +82,47 @@ TEST_F(MaintenanceEditorTest, ADeletedRegistrationLeavesThePagesAndAStayingOneIs
     }
 }
 
+
+// A deletion that opens the closed editor shows the registration it showed when it was closed,
+// unless that one was deleted.
+TEST_F(MaintenanceEditorTest, AClosedEditorReopensOnTheRegistrationItShowedWhenThatStays)
+{
+    shell::Windows().add(QStringLiteral("NewTab"), [] { NewTab::Open(); });
+    const struct Case {
+        const char* name;
+        const char* shown;
+        const char* deleted;
+        const char* numberAfter;
+    } cases[] = {
+        {"another one deleted", "1110101001002", "1110101001001", "1110101001002"},
+        {"the one it showed deleted", "1110101001003", "1110101001003", ""},
+    };
+    const QString title = QStringLiteral("提示");
+    for (const auto& c : cases) {
+        if (!NewTab::instance())
+            open();
+        tab = NewTab::instance();
+        clickListNode(QString::fromUtf8(c.shown));
+        ASSERT_EQ(shell::CurrentRegNumber(), QString::fromUtf8(c.shown)) << c.name;
+        tab->parentWidget()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(NewTab::instance(), nullptr) << c.name;
+        ASSERT_EQ(shell::CurrentRegNumber(), QString()) << c.name;
+
+        DataDelete dlg;
+        QListView* available = dlg.chooser()->List1[0];
+        const int row = testing_support::RowOf(available, QString::fromUtf8(c.deleted));
+        ASSERT_GE(row, 0) << c.name;
+        testing_support::SelectRow(available, row);
+        dlg.chooser()->Command1_Click(0);
+        dialogs->expectBox(QStringLiteral("确定要删除？"), title, ui::vbYesNo, ui::vbYes);
+        dialogs->expectBox(QStringLiteral("删除成功"), title, ui::vbOKOnly | ui::vbInformation);
+        dlg.findChild<QPushButton*>(QStringLiteral("CommandDelete"))->click();
+        EXPECT_TRUE(dialogs->allAnswered()) << c.name;
+        ASSERT_NE(NewTab::instance(), nullptr) << c.name << ": the deletion opens the editor";
+        tab = NewTab::instance();
+        EXPECT_EQ(shell::CurrentRegNumber(), QString::fromUtf8(c.numberAfter)) << c.name;
+    }
+}
+
 } // namespace
