@@ -109,7 +109,7 @@ NewTab::NewTab(QWidget* parent) : QWidget(parent)
 NewTab::~NewTab()
 {
     if (shell::Editor() == this)
-        shell::SetEditor(nullptr);
+        shell::EditorClosed(CurrentRegNumber);
 }
 
 NewTab* NewTab::instance() { return g_instance.data(); }
@@ -567,7 +567,7 @@ bool NewTab::Form_Unload()
     if (!myvbs::HasManyMdiChildren())
         v.ActiveEditorSlot = 0;
     if (shell::Editor() == this)
-        shell::SetEditor(nullptr);
+        shell::EditorClosed(CurrentRegNumber);
     return false;
 }
 

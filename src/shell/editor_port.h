@@ -75,9 +75,9 @@ public:
 };
 
 EditorPort* Editor();
-// Registers the open editor, or none. An editor that goes keeps the registration it showed
-// (ClosedEditorNumber) until the next one registers.
 void SetEditor(EditorPort* editor);
+// The open editor goes, showing `shownNumber`: kept as ClosedEditorNumber until an editor registers.
+void EditorClosed(const QString& shownNumber);
 
 // The registration the editor showed when it was closed, empty while one is open: a run that
 // opens the editor again after changing data shows it again, as an open editor would have kept it.

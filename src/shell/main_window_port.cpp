@@ -13,8 +13,13 @@ QString g_closedEditorNumber;
 EditorPort* Editor() { return g_editor; }
 void SetEditor(EditorPort* editor)
 {
-    g_closedEditorNumber = !editor && g_editor ? g_editor->ShownRegNumber() : QString();
     g_editor = editor;
+    g_closedEditorNumber.clear();
+}
+void EditorClosed(const QString& shownNumber)
+{
+    g_editor = nullptr;
+    g_closedEditorNumber = shownNumber;
 }
 QString ClosedEditorNumber() { return g_closedEditorNumber; }
 QString CurrentRegNumber() { return g_editor ? g_editor->ShownRegNumber() : QString(); }
