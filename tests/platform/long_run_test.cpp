@@ -133,7 +133,7 @@ TEST_F(LongRunTest, EachWayOfStoppingRollsBackAndLeavesTheConnectionUsable)
                  if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
                      box = b;
              ASSERT_NE(box, nullptr);
-             EXPECT_EQ(box->text(), QString::fromUtf8(ui::kStopFirstText));
+             EXPECT_EQ(box->text(), QStringLiteral("正在运行，是否停止？"));
              for (QAbstractButton* b : box->buttons())
                  if (box->buttonRole(b) == QMessageBox::YesRole)
                      QTest::mouseClick(b, Qt::LeftButton);
@@ -411,7 +411,7 @@ TEST_F(LongRunTest, TheMainWindowsCloseBoxAsksStopsAndThenCloses)
         EXPECT_TRUE(other_.isVisible());
         QMessageBox* box = window_.findChild<QMessageBox*>(QStringLiteral("stopFirstQuestion"));
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->text(), QString::fromUtf8(ui::kStopFirstText));
+        EXPECT_EQ(box->text(), QStringLiteral("正在运行，是否停止？"));
         for (QAbstractButton* b : box->buttons())
             if (box->buttonRole(b) == QMessageBox::YesRole)
                 QTest::mouseClick(b, Qt::LeftButton);
