@@ -99,13 +99,15 @@ reserves::RowGrid GridOf(const QString& number)
     return grid;
 }
 
-// The reserve-editing context of a grid row, as the editor sets it before the dialog opens.
-void SetContext(const reserves::RowGrid& grid, int r)
+// The reserve-editing context of a grid row, as the editor hands it to the dialog it opens.
+reserves::ReserveContext ContextOf(const QString& number, const reserves::RowGrid& grid, int r)
 {
-    reserves::vars.reset();
-    reserves::vars.ReserveEditMode = 0;
-    reserves::SetRowContext(grid, r);
-    reserves::vars.EditRowReserveMark = grid.text(r, 7);
+    reserves::ReserveContext context;
+    context.CurrentRegNumber = number;
+    context.ReserveEditMode = 0;
+    reserves::SetRowContext(context, grid, r);
+    context.EditRowReserveMark = grid.text(r, 7);
+    return context;
 }
 
 bool Failed(benchmark::State& state, const bench::QuietDialogs& dialogs)
@@ -171,8 +173,7 @@ void BM_SaveReserveDialog(benchmark::State& state, bool withIndex)
     TimeOnWindow(
         state,
         [](const Candidate& c, size_t i) {
-            SetContext(GridOf(c.number), c.row);
-            auto dialog = std::make_unique<FrmZycl>();
+            auto dialog = std::make_unique<FrmZycl>(ContextOf(c.number, GridOf(c.number), c.row));
             // A resource quantity of the first line: the pair check of reserves and basic reserves stays as it was.
             QLineEdit* quantity = dialog->Kn5Data[7]->isEnabled() ? dialog->Kn5Data[7] : dialog->Kn5Data[8];
             quantity->setText(QString::number(static_cast<double>(i) + 0.5));
@@ -392,9 +393,8 @@ void FindCandidates()
             if (grid.text(r, 7).isEmpty() || grid.code(r, 4) == 0 || grid.text(r, 2).isEmpty())
                 continue;
             Shown().number = number;
-            SetContext(grid, r);
             quiet.shown.clear();
-            FrmZycl dialog;
+            FrmZycl dialog(ContextOf(number, grid, r));
             if (dialog.ValidateReserves() && quiet.shown.isEmpty())
                 f.candidates.push_back({number, r});
             break;

@@ -31,8 +31,8 @@ void prepare(QTableWidget* grid, int columns)
 }
 } // namespace
 
-FrmBrowseTJK::FrmBrowseTJK(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+FrmBrowseTJK::FrmBrowseTJK(const ReserveContext& context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), context_(context)
 {
     setObjectName(QStringLiteral("FrmBrowseTJK"));
     setWindowTitle(QStringLiteral("浏览统计库资源储量"));
@@ -75,18 +75,18 @@ void FrmBrowseTJK::InitDataGrid()
     MSFlexGrid2->raise();
 }
 
-bool FrmBrowseTJK::LoadStatReserves() { return load(vars.StatsYear, true); }
+bool FrmBrowseTJK::LoadStatReserves() { return load(context_.StatsYear, true); }
 
 bool FrmBrowseTJK::LoadStatReservesPrevYear()
 {
-    return load(QString::number(textrules::Val(vars.StatsYear) - 1), false);
+    return load(QString::number(textrules::Val(context_.StatsYear) - 1), false);
 }
 
 bool FrmBrowseTJK::load(const QString& year, bool fallBack)
 {
     std::vector<StatRow> rows;
     try {
-        rows = reserves::LoadStatReserves(year);
+        rows = reserves::LoadStatReserves(year, context_.DeductAreaNumber, context_.DeductClassNumber);
     } catch (const StatisticsError& e) {
         ui::MsgBox(QStringLiteral("无法获取统计库连接,请重新配置！\n") + e.cause(), ui::vbOKOnly);
         return false;

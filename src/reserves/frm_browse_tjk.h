@@ -1,12 +1,15 @@
 #pragma once
 // The statistics-database browser: the holdings the statistics record for the current key.
+#include "reserve_context.h"
+
 #include <QDialog>
 
 class QTableWidget;
 
 class FrmBrowseTJK : public QDialog {
 public:
-    explicit FrmBrowseTJK(QWidget* parent = nullptr);
+    // Lists the holdings of the context's deduction key in its statistics year.
+    FrmBrowseTJK(const reserves::ReserveContext& context, QWidget* parent = nullptr);
     void Form_Load();
     void InitHeaderGrid();
     void InitDataGrid();
@@ -18,5 +21,6 @@ public:
     QTableWidget* MSFlexGrid2 = nullptr;
 
 private:
+    reserves::ReserveContext context_;
     bool load(const QString& year, bool fallBack);
 };

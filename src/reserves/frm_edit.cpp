@@ -26,7 +26,7 @@ constexpr int kWidth = 8280, kHeight = 4770;
 QString title() { return QString::fromUtf8(kPromptTitle); }
 } // namespace
 
-FrmEdit::FrmEdit(QWidget* parent) : RowEditorWindow(8, parent)
+FrmEdit::FrmEdit(QWidget* parent) : RowEditorWindow(8, 0, parent)
 {
     setObjectName(QStringLiteral("FrmEdit"));
     setWindowFlags(ui::kFixedDialogFlags);
@@ -57,13 +57,12 @@ void FrmEdit::Form_Load()
     if (auto* main = shell::MainWindow())
         main->setStatusText(1, QStringLiteral("资源储量编辑.."));
     myvbs::vars.ReserveEditorOpen = true;
-    vars.ReserveEditMode = 0;
     InitEditGrid();
     grid.ClearCodeArray();
     Command2[0]->setEnabled(false);
     Command2[2]->setEnabled(false);
     LoadPickers();
-    TakeLoadedRows(MAINBAS::SharedConnection(), shell::CurrentRegNumber());
+    LoadedDigest = TakeLoadedRows(MAINBAS::SharedConnection(), shell::CurrentRegNumber());
     LoadEditGrid();
 }
 
@@ -92,18 +91,19 @@ void FrmEdit::openMarkDialog(int column)
     if (column == 6) {
         if (saysMissing(missingPrerequisites(r, 3, false)))
             return;
-        setRowContext(r);
         if (grid.code(r, 4) == 0 && grid.code(r, 5) == 0 && grid.text(r, 6).isEmpty() &&
             ui::MsgBox(QStringLiteral("矿石类型/矿石品级未选择，确定是要填写平均组分含量吗？"), ui::vbInformation | ui::vbOKCancel,
                        title()) != ui::vbOK)
             return;
-        vars.EditRowQualityMark = grid.text(r, 6);
-        FrmKszl dialog(this);
+        ReserveContext context = rowContext(r);
+        context.EditRowQualityMark = grid.text(r, 6);
+        FrmKszl dialog(context, this);
         ui::showModal(dialog);
-        if (reloadIfReread())
+        const ReserveOutcome& outcome = takeOutcome(dialog.outcome());
+        if (reloadIfReread(outcome))
             return;
-        grid.setText(r, 6, vars.EditRowQualityMark);
-        if (vars.EditRowQualityMark == QString::fromUtf8(kAverageMark)) {
+        grid.setText(r, 6, outcome.EditRowQualityMark);
+        if (outcome.EditRowQualityMark == QString::fromUtf8(kAverageMark)) {
             grid.setText(r, 4, QString());
             grid.setText(r, 5, QString());
             grid.setCode(r, 4, 0);
@@ -113,13 +113,14 @@ void FrmEdit::openMarkDialog(int column)
         // The reserves need the ore type too (not the grade); here a cell of blanks is empty.
         if (saysMissing(missingPrerequisites(r, 4, true)))
             return;
-        setRowContext(r);
-        vars.EditRowReserveMark = grid.text(r, 7);
-        FrmZycl dialog(this);
+        ReserveContext context = rowContext(r);
+        context.EditRowReserveMark = grid.text(r, 7);
+        FrmZycl dialog(context, this);
         ui::showModal(dialog);
-        if (reloadIfReread())
+        const ReserveOutcome& outcome = takeOutcome(dialog.outcome());
+        if (reloadIfReread(outcome))
             return;
-        grid.setText(r, 7, vars.EditRowReserveMark);
+        grid.setText(r, 7, outcome.EditRowReserveMark);
     }
     RefreshRowQualityIds(MAINBAS::SharedConnection(), grid, r, shell::CurrentRegNumber());
     PaintGrid();
@@ -128,7 +129,7 @@ void FrmEdit::openMarkDialog(int column)
 bool FrmEdit::applyListChoice(int listIndex, int32_t code, const QString& name)
 {
     db::Connection& conn = MAINBAS::SharedConnection();
-    const WriteOutcome outcome = WriteRows(conn, shell::CurrentRegNumber(), [&] {
+    const WriteOutcome outcome = WriteRows(conn, shell::CurrentRegNumber(), LoadedDigest, [&] {
         ApplyListChoice(conn, grid, currentRow(), listIndex, code, name, shell::CurrentRegNumber());
     });
     if (outcome == WriteOutcome::Reread)
@@ -136,11 +137,10 @@ bool FrmEdit::applyListChoice(int listIndex, int32_t code, const QString& name)
     return outcome == WriteOutcome::Written;
 }
 
-bool FrmEdit::reloadIfReread()
+bool FrmEdit::reloadIfReread(const ReserveOutcome& outcome)
 {
-    if (!vars.RowsReread)
+    if (!outcome.RowsReread)
         return false;
-    vars.RowsReread = false;
     InitEditGrid();
     LoadEditGrid();
     return true;
@@ -164,7 +164,7 @@ void FrmEdit::Command2_Click(int index)
             return;
         // Not written: the grid shows the stored rows again, without the empty row.
         db::Connection& conn = MAINBAS::SharedConnection();
-        if (WriteRows(conn, shell::CurrentRegNumber(), [&] { RenumberQualityRows(conn, grid); }) !=
+        if (WriteRows(conn, shell::CurrentRegNumber(), LoadedDigest, [&] { RenumberQualityRows(conn, grid); }) !=
             WriteOutcome::Written) {
             InitEditGrid();
             LoadEditGrid();
@@ -181,7 +181,7 @@ void FrmEdit::Command2_Click(int index)
         RowGrid reloaded(grid.columnCount());
         int runs = 0;
         db::Connection& conn = MAINBAS::SharedConnection();
-        const WriteOutcome outcome = WriteRows(conn, shell::CurrentRegNumber(), [&] {
+        const WriteOutcome outcome = WriteRows(conn, shell::CurrentRegNumber(), LoadedDigest, [&] {
             DeleteEditRow(conn, grid, r, shell::CurrentRegNumber());
             runs = reserves::LoadEditGrid(conn, reloaded, shell::CurrentRegNumber());
             RenumberQualityRows(conn, reloaded);

@@ -22,7 +22,7 @@ protected:
     void openMarkDialog(int column) override;
     bool applyListChoice(int listIndex, int32_t code, const QString& name) override;
     // After a dialog that gave up its edit and showed the stored rows: the grid shows them too.
-    bool reloadIfReread();
+    bool reloadIfReread(const reserves::ReserveOutcome& outcome);
     bool ignoresChoice(int listIndex, int32_t code) const override;
     QString rowsWithoutDataText() const override;
 };

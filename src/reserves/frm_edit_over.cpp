@@ -33,7 +33,7 @@ QString title() { return QString::fromUtf8(kPromptTitle); }
 QString reg() { return shell::CurrentRegNumber(); }
 } // namespace
 
-FrmEditOver::FrmEditOver(QWidget* parent) : RowEditorWindow(7, parent)
+FrmEditOver::FrmEditOver(QWidget* parent) : RowEditorWindow(7, 1, parent)
 {
     setObjectName(QStringLiteral("FrmEditOver"));
     setWindowFlags(ui::kFixedDialogFlags);
@@ -98,23 +98,27 @@ void FrmEditOver::Form_Load()
 {
     ui::CenterOnScreen(this, kWidth, kHeight);
     myvbs::vars.ReserveEditorOpen = true;
-    vars.ReserveEditMode = 1;
-    // A key of an earlier registration must not be browsed from this one.
-    vars.DeductAreaNumber.clear();
-    vars.DeductClassNumber.clear();
     InitEditGrid();
     grid.ClearCodeArray();
     setRowButtonsEnabled(false);
     LoadPickers();
-    TakeLoadedRows(MAINBAS::SharedConnection(), reg());
+    LoadedDigest = TakeLoadedRows(MAINBAS::SharedConnection(), reg());
     LoadOverlapKeyList();
     if (List2->count() > 0)
         selectKey(0);
 }
 
+ReserveContext FrmEditOver::editorContext() const
+{
+    ReserveContext context = RowEditorWindow::editorContext();
+    context.DeductAreaNumber = DeductAreaNumber;
+    context.DeductClassNumber = DeductClassNumber;
+    context.StatsYear = StatsYear;
+    return context;
+}
+
 void FrmEditOver::ShowStoredRows()
 {
-    vars.RowsReread = false;
     InitEditGrid();
     grid.clear();
     LoadOverlapKeyList();
@@ -135,8 +139,8 @@ void FrmEditOver::LoadOverlapKeyList()
             Text1->clear();
             Text2->clear();
         }
-        vars.DeductAreaNumber.clear();
-        vars.DeductClassNumber.clear();
+        DeductAreaNumber.clear();
+        DeductClassNumber.clear();
     }
 }
 
@@ -169,9 +173,9 @@ void FrmEditOver::List2_Click()
 void FrmEditOver::LoadOverlapGrid(const QString& areaNumber, const QString& classNumber)
 {
     // The statistics year of the registration shown, whatever the navigation has selected.
-    vars.StatsYear = StatsYearOfRegistration(reg());
-    vars.DeductAreaNumber = areaNumber;
-    vars.DeductClassNumber = classNumber;
+    StatsYear = StatsYearOfRegistration(reg());
+    DeductAreaNumber = areaNumber;
+    DeductClassNumber = classNumber;
     if (areaNumber.isEmpty())
         return;
     grid.clear();
@@ -190,7 +194,7 @@ bool FrmEditOver::KeyTypedNotAdded() const
 {
     if (Text1->text().isEmpty())
         return false;
-    return Text1->text() != vars.DeductAreaNumber || Text2->text() != vars.DeductClassNumber.right(3);
+    return Text1->text() != DeductAreaNumber || Text2->text() != DeductClassNumber.right(3);
 }
 
 void FrmEditOver::askForKey()
@@ -213,7 +217,7 @@ bool FrmEditOver::mayClose()
 
 bool FrmEditOver::gridClickAllowed()
 {
-    if (List2->count() == 0 || vars.DeductAreaNumber.isEmpty()) {
+    if (List2->count() == 0 || DeductAreaNumber.isEmpty()) {
         askForKey();
         return false;
     }
@@ -223,25 +227,25 @@ bool FrmEditOver::gridClickAllowed()
 void FrmEditOver::openMarkDialog(int)
 {
     const int r = currentRow();
-    const QStringList missing = missingPrerequisites(r, 4, true);
-    setRowContext(r);
-    if (saysMissing(missing))
+    if (saysMissing(missingPrerequisites(r, 4, true)))
         return;
-    vars.EditRowReserveMark = grid.text(r, 6);
-    FrmZycl dialog(this);
+    ReserveContext context = rowContext(r);
+    context.EditRowReserveMark = grid.text(r, 6);
+    FrmZycl dialog(context, this);
     ui::showModal(dialog);
-    if (vars.RowsReread)
+    const ReserveOutcome& outcome = takeOutcome(dialog.outcome());
+    if (outcome.RowsReread)
         return ShowStoredRows();
-    grid.setText(r, 6, vars.EditRowReserveMark);
+    grid.setText(r, 6, outcome.EditRowReserveMark);
     PaintGrid();
 }
 
 bool FrmEditOver::applyListChoice(int listIndex, int32_t code, const QString& name)
 {
     db::Connection& conn = MAINBAS::SharedConnection();
-    const WriteOutcome outcome = WriteRows(conn, reg(), [&] {
-        ApplyOverlapListChoice(conn, grid, currentRow(), listIndex, code, name, reg(), vars.DeductAreaNumber,
-                               vars.DeductClassNumber);
+    const WriteOutcome outcome = WriteRows(conn, reg(), LoadedDigest, [&] {
+        ApplyOverlapListChoice(conn, grid, currentRow(), listIndex, code, name, reg(), DeductAreaNumber,
+                               DeductClassNumber);
     });
     if (outcome == WriteOutcome::Reread)
         ShowStoredRows();
@@ -262,10 +266,10 @@ void FrmEditOver::Command2_Click(int index)
     const int r = currentRow();
     switch (index) {
     case 0:
-        if (vars.DeductAreaNumber.isEmpty())
+        if (DeductAreaNumber.isEmpty())
             return askForKey();
         {
-            FrmViewOver viewer(this);
+            FrmViewOver viewer(editorContext(), this);
             ui::showModal(viewer);
         }
         return;
@@ -275,8 +279,8 @@ void FrmEditOver::Command2_Click(int index)
         if (!confirmDeleteRow(r))
             return;
         db::Connection& conn = MAINBAS::SharedConnection();
-        if (WriteRows(conn, reg(), [&] {
-                DeleteOverlapRow(conn, grid, r, reg(), vars.DeductAreaNumber, vars.DeductClassNumber);
+        if (WriteRows(conn, reg(), LoadedDigest, [&] {
+                DeleteOverlapRow(conn, grid, r, reg(), DeductAreaNumber, DeductClassNumber);
             }) == WriteOutcome::Cancelled)
             return;
         InitEditGrid();
@@ -292,14 +296,14 @@ void FrmEditOver::Command2_Click(int index)
         PaintGrid();
         break;
     default:
-        if (vars.DeductAreaNumber.isEmpty())
+        if (DeductAreaNumber.isEmpty())
             return askForKey();
         if (myvbs::vars.TjkConfig.TjkFolder.trimmed().isEmpty()) {
             ui::MsgBox(QStringLiteral("请先挂接统计库！"), ui::vbOKOnly, title());
             return;
         }
         {
-            FrmBrowseTJK browser(this);
+            FrmBrowseTJK browser(editorContext(), this);
             ui::showModal(browser);
         }
         return;
@@ -322,7 +326,9 @@ void FrmEditOver::Command3_Click()
             Text2->setFocus();
         return;
     }
-    const StatsCheck check = VerifyInStatisticsDb(in.area, in.cls);
+    const StatsCheck check = VerifyInStatisticsDb(reg(), in.area, in.cls);
+    if (!check.StatsYear.isEmpty())
+        StatsYear = check.StatsYear;
     if (check.result != 1) {
         ui::MsgBox(StatsCheckMessage(check), ui::vbOKOnly, title());
         return;
@@ -339,16 +345,16 @@ void FrmEditOver::Command4_Click()
     QStringList listed;
     for (int i = 0; i < List2->count(); ++i)
         listed << List2->item(i)->text();
-    const QString chosenArea = List2->currentItem() ? vars.DeductAreaNumber : QString();
-    const KeyInput in = ChangedOverlapKey(Text1->text(), Text2->text(), chosenArea, vars.DeductClassNumber, listed);
+    const QString chosenArea = List2->currentItem() ? DeductAreaNumber : QString();
+    const KeyInput in = ChangedOverlapKey(Text1->text(), Text2->text(), chosenArea, DeductClassNumber, listed);
     if (!in.message.isEmpty()) {
         ui::MsgBox(in.message, ui::vbInformation, title());
         Text1->setFocus();
         return;
     }
     db::Connection& conn = MAINBAS::SharedConnection();
-    switch (WriteRows(conn, reg(), [&] {
-        ChangeOverlapKey(conn, reg(), vars.DeductAreaNumber, vars.DeductClassNumber, in.area, in.cls);
+    switch (WriteRows(conn, reg(), LoadedDigest, [&] {
+        ChangeOverlapKey(conn, reg(), DeductAreaNumber, DeductClassNumber, in.area, in.cls);
     })) {
     case WriteOutcome::Written:
         break;
@@ -358,8 +364,8 @@ void FrmEditOver::Command4_Click()
         return;
     }
     List2->currentItem()->setText(in.key);
-    vars.DeductAreaNumber = in.area;
-    vars.DeductClassNumber = in.cls;
+    DeductAreaNumber = in.area;
+    DeductClassNumber = in.cls;
 }
 
 void FrmEditOver::Combo1_Click()

@@ -25,6 +25,11 @@ public:
     // The boxes hold a key other than the chosen one: typed, and not yet added with 增 加.
     bool KeyTypedNotAdded() const;
 
+    // The current key (empty while none is chosen) and the statistics year of the registration.
+    QString DeductAreaNumber;
+    QString DeductClassNumber;
+    QString StatsYear;
+
     QListWidget* List2 = nullptr;
     QLineEdit* Text1 = nullptr;
     QLineEdit* Text2 = nullptr;
@@ -34,6 +39,7 @@ public:
     std::array<QPushButton*, 5> Command2{};
 
 protected:
+    reserves::ReserveContext editorContext() const override;
     void setRowButtonsEnabled(bool enabled) override;
     bool gridClickAllowed() override;
     void openMarkDialog(int column) override;

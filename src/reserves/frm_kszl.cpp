@@ -26,7 +26,8 @@ constexpr int kTableLeft = 300, kTableTop = 1200, kRowHeight = 360;
 constexpr int kNameWidth = 1800, kValueWidth = 1500, kUnitWidth = 1200;
 } // namespace
 
-FrmKszl::FrmKszl(QWidget* parent) : AskingDialog(parent, ui::kFixedDialogFlags | Qt::Tool)
+FrmKszl::FrmKszl(const ReserveContext& context, QWidget* parent)
+    : AskingDialog(parent, ui::kFixedDialogFlags | Qt::Tool), context_(context), outcome_(UnchangedOutcome(context))
 {
     setObjectName(QStringLiteral("FrmKszl"));
     setWindowTitle(QStringLiteral("矿石质量输入"));
@@ -132,8 +133,8 @@ QualityBoxes FrmKszl::boxes() const
 void FrmKszl::Form_Load()
 {
     ui::CenterOnScreen(this, kWidth, kHeight);
-    rowOreType_ = vars.EditRowOreType;
-    rowOreGrade_ = vars.EditRowOreGrade;
+    rowOreType_ = context_.EditRowOreType;
+    rowOreGrade_ = context_.EditRowOreGrade;
     ui::Guarded([this] {
         LoadQuality();
         if (storedRows_ > kQualityLineCount)
@@ -147,14 +148,14 @@ void FrmKszl::LoadQuality()
     loading_ = true;
     for (int i = 0; i < kQualityBoxCount; ++i)
         setBoxText(i, QString());
-    const bool average = vars.EditRowOreType == 0 && vars.EditRowOreGrade == 0;
+    const bool average = context_.EditRowOreType == 0 && context_.EditRowOreGrade == 0;
     Check1->setChecked(average);
     Check1->setEnabled(!average);
     for (int i = 0; i < 2; ++i) {
         Label3[static_cast<size_t>(i)]->setVisible(average);
         Kn4Data[static_cast<size_t>(i)]->setVisible(average);
     }
-    const QualityLoad load = LoadQualityGroup(MAINBAS::SharedConnection(), ContextQualityGroup(average));
+    const QualityLoad load = LoadQualityGroup(MAINBAS::SharedConnection(), ContextQualityGroup(context_, average));
     for (int i = 0; i < kQualityBoxCount; ++i)
         setBoxText(i, load.boxes[static_cast<size_t>(i)]);
     storedRows_ = load.rowCount;
@@ -183,14 +184,14 @@ bool FrmKszl::ValidateQuality()
 void FrmKszl::SaveQuality()
 {
     const bool average = Check1->isChecked();
-    const QualityGroupKey key = ContextQualityGroup(average);
+    const QualityGroupKey key = ContextQualityGroup(context_, average);
     int written = 0;
     db::Connection& conn = MAINBAS::SharedConnection();
-    if (!writtenHere(WriteRows(conn, key.regNumber,
-                               [&] { written = SaveQualityGroup(conn, key, boxes(), vars.EditRowOrderBase); })))
+    if (!writtenHere(WriteRows(conn, key.regNumber, outcome_.LoadedDigest,
+                               [&] { written = SaveQualityGroup(conn, key, boxes(), context_.EditRowOrderBase); })))
         return;
     // A save that leaves no row leaves the cell empty, as a delete does.
-    vars.EditRowQualityMark = written > 0 ? QString::fromUtf8(average ? kAverageMark : kHaveMark) : QString();
+    outcome_.EditRowQualityMark = written > 0 ? QString::fromUtf8(average ? kAverageMark : kHaveMark) : QString();
     storedRows_ = written;
     Command1[0]->setEnabled(false);
     Command1[1]->setEnabled(true);
@@ -202,11 +203,12 @@ void FrmKszl::DeleteQuality()
     const QString question = average ? QStringLiteral("确定要删除平均组分含量数据吗？") : QStringLiteral("确定要删除组分含量数据吗？");
     if (ui::MsgBox(question, ui::vbQuestion | ui::vbOKCancel, QString::fromUtf8(kPromptTitle)) != ui::vbOK)
         return;
-    const QualityGroupKey key = ContextQualityGroup(average);
+    const QualityGroupKey key = ContextQualityGroup(context_, average);
     db::Connection& conn = MAINBAS::SharedConnection();
-    if (!writtenHere(WriteRows(conn, key.regNumber, [&] { DeleteQualityGroup(conn, key, vars.EditRowOrderBase); })))
+    if (!writtenHere(WriteRows(conn, key.regNumber, outcome_.LoadedDigest,
+                               [&] { DeleteQualityGroup(conn, key, context_.EditRowOrderBase); })))
         return;
-    vars.EditRowQualityMark.clear();
+    outcome_.EditRowQualityMark.clear();
     LoadQuality();
     Command1[0]->setEnabled(false);
     Command1[1]->setEnabled(false);
@@ -216,7 +218,7 @@ bool FrmKszl::writtenHere(WriteOutcome outcome)
 {
     if (outcome == WriteOutcome::Reread) {
         // The stored rows are shown here, and in the editor when the dialog closes.
-        vars.RowsReread = true;
+        outcome_.RowsReread = true;
         LoadQuality();
     }
     return outcome == WriteOutcome::Written;
@@ -245,13 +247,13 @@ void FrmKszl::Check1_Click()
         Kn4Data[static_cast<size_t>(i)]->setVisible(ticked);
     }
     if (ticked) {
-        vars.EditRowOreType = 0;
-        vars.EditRowOreGrade = 0;
+        context_.EditRowOreType = 0;
+        context_.EditRowOreGrade = 0;
         return;
     }
     // Cleared again: the row's own type and grade come back, so a save files the components under them.
-    vars.EditRowOreType = rowOreType_;
-    vars.EditRowOreGrade = rowOreGrade_;
+    context_.EditRowOreType = rowOreType_;
+    context_.EditRowOreGrade = rowOreGrade_;
     loading_ = true;
     setBoxText(0, QString::number(rowOreType_));
     setBoxText(1, QString::number(rowOreGrade_));
@@ -314,8 +316,8 @@ void FrmKszl::LoadComponentList(int index)
     QListWidget* list = List1[static_cast<size_t>(index)];
     list->clear();
     const db::Connection& conn = MAINBAS::SharedConnection();
-    list->addItems(index == 0 ? ComponentListItems(conn, vars.EditRowMineralCode)
-                              : UnitListItems(conn, vars.EditRowMineralCode));
+    list->addItems(index == 0 ? ComponentListItems(conn, context_.EditRowMineralCode)
+                              : UnitListItems(conn, context_.EditRowMineralCode));
 }
 
 void FrmKszl::List1_Click(int index)

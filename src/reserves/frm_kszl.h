@@ -16,7 +16,12 @@ class QPushButton;
 
 class FrmKszl : public ui::AskingDialog {
 public:
-    explicit FrmKszl(QWidget* parent = nullptr);
+    FrmKszl(const reserves::ReserveContext& context, QWidget* parent = nullptr);
+
+    // The row it edits, as opened (the average box changes its ore type and grade).
+    const reserves::ReserveContext& context() const { return context_; }
+    // What it leaves for the editor; the editor reads it after the dialog has closed.
+    reserves::ReserveOutcome& outcome() { return outcome_; }
 
     void Form_Load();
     void LoadQuality();
@@ -50,6 +55,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    reserves::ReserveContext context_;
+    reserves::ReserveOutcome outcome_;
     reserves::QualityBoxes boxes() const;
     bool loading_ = false;
     // After a write through WriteRows: true when written; a write given up shows the stored rows.

@@ -1,7 +1,6 @@
 #include "frm_view_over.h"
 
 #include "dialog_parts.h"
-#include "editor_port.h"
 #include "overlap_rows.h"
 #include "program_state.h"
 #include "reserve_context.h"
@@ -24,7 +23,8 @@ Qt::Alignment viewAlignment(int column)
 }
 } // namespace
 
-FrmViewOver::FrmViewOver(QWidget* parent) : QDialog(parent, ui::kFixedDialogFlags)
+FrmViewOver::FrmViewOver(const ReserveContext& context, QWidget* parent)
+    : QDialog(parent, ui::kFixedDialogFlags), context_(context)
 {
     setObjectName(QStringLiteral("FrmViewOver"));
     setWindowTitle(QStringLiteral("重叠范围浏览"));
@@ -62,7 +62,7 @@ FrmViewOver::FrmViewOver(QWidget* parent) : QDialog(parent, ui::kFixedDialogFlag
 void FrmViewOver::Form_Load()
 {
     ui::CenterOnScreen(this, kWidth, kHeight);
-    Label4->setText(QStringLiteral("扣矿区编号：") + vars.DeductAreaNumber);
+    Label4->setText(QStringLiteral("扣矿区编号：") + context_.DeductAreaNumber);
     InitOverlapViewGrids();
     ui::Guarded([this] { LoadOverlapView(); });
 }
@@ -75,8 +75,8 @@ void FrmViewOver::InitOverlapViewGrids()
 void FrmViewOver::LoadOverlapView()
 {
     PaintTableBody(*TBFLEX[0],
-                   OverlapViewRows(MAINBAS::SharedConnection(), shell::CurrentRegNumber(), vars.DeductAreaNumber,
-                                   vars.DeductClassNumber),
+                   OverlapViewRows(MAINBAS::SharedConnection(), context_.CurrentRegNumber, context_.DeductAreaNumber,
+                                   context_.DeductClassNumber),
                    kBodyRowMin, viewAlignment);
 }
 
@@ -87,8 +87,8 @@ void FrmViewOver::Command1_Click(int index)
         return;
     }
     const auto& print = GetOverlapPrinter();
-    const OverlapJob job{MAINBAS::vars.AdoConn.get(), shell::CurrentRegNumber(), vars.DeductAreaNumber,
-                         vars.DeductClassNumber};
+    const OverlapJob job{MAINBAS::vars.AdoConn.get(), context_.CurrentRegNumber, context_.DeductAreaNumber,
+                         context_.DeductClassNumber};
     if (print && print(job))
         ui::MsgBox(QStringLiteral("输出完毕！"), ui::vbInformation, QString::fromUtf8(kPromptTitle));
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The overlap reserves viewer: one deduction key's rows, read only, with their printout.
+#include "reserve_context.h"
+
 #include <QDialog>
 #include <array>
 
@@ -9,7 +11,8 @@ class QTableWidget;
 
 class FrmViewOver : public QDialog {
 public:
-    explicit FrmViewOver(QWidget* parent = nullptr);
+    // Shows the context's registration and deduction key.
+    FrmViewOver(const reserves::ReserveContext& context, QWidget* parent = nullptr);
     void Form_Load();
     void InitOverlapViewGrids();
     void LoadOverlapView();
@@ -19,4 +22,7 @@ public:
     std::array<QTableWidget*, 1> THFLEX{};
     std::array<QTableWidget*, 1> TBFLEX{};
     std::array<QPushButton*, 2> Command1{};
+
+private:
+    reserves::ReserveContext context_;
 };

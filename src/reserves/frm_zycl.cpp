@@ -26,7 +26,8 @@ constexpr int kLineTop = kHeadTop + 2 * kHeadHeight + 30, kLineHeight = 600, kBo
 constexpr int kCodeWidth = 660, kQuantityWidth = 1800, kClassWidth = 2580;
 } // namespace
 
-FrmZycl::FrmZycl(QWidget* parent) : AskingDialog(parent, ui::kFixedDialogFlags | Qt::Tool)
+FrmZycl::FrmZycl(const ReserveContext& context, QWidget* parent)
+    : AskingDialog(parent, ui::kFixedDialogFlags | Qt::Tool), context_(context), outcome_(UnchangedOutcome(context))
 {
     setObjectName(QStringLiteral("FrmZycl"));
     setWindowTitle(QStringLiteral("资源储量输入"));
@@ -118,7 +119,7 @@ void FrmZycl::Form_Load()
 void FrmZycl::LoadReserves()
 {
     loading_ = true;
-    const ReserveLoad load = LoadReserveLines(MAINBAS::SharedConnection(), ContextReserveRowSet());
+    const ReserveLoad load = LoadReserveLines(MAINBAS::SharedConnection(), ContextReserveRowSet(context_));
     for (int i = 0; i < kReserveBoxCount; ++i)
         Kn5Data[static_cast<size_t>(i)]->setText(load.boxes[static_cast<size_t>(i)]);
     storedRows_ = load.rowCount;
@@ -130,7 +131,7 @@ void FrmZycl::LoadReserves()
 void FrmZycl::EnableQuantityBoxes()
 {
     const QuantityUnits units =
-        ReadQuantityUnits(MAINBAS::SharedConnection(), vars.EditRowMineralCode, vars.EditRowStatObject);
+        ReadQuantityUnits(MAINBAS::SharedConnection(), context_.EditRowMineralCode, context_.EditRowStatObject);
     for (int i = 0; i < kReserveBoxCount; ++i)
         Kn5Data[static_cast<size_t>(i)]->setEnabled(QuantityBoxEnabled(units, i));
 }
@@ -157,16 +158,16 @@ bool FrmZycl::ValidateReserves()
 
 void FrmZycl::SaveReserves()
 {
-    const ReserveRowSet set = ContextReserveRowSet();
+    const ReserveRowSet set = ContextReserveRowSet(context_);
     int written = 0;
     db::Connection& conn = MAINBAS::SharedConnection();
-    if (!writtenHere(WriteRows(conn, set.regNumber, [&] {
-            written = SaveReserveLines(conn, set, boxes(), vars.EditRowOrderBase, vars.EditRowCombinationCode,
-                                       vars.EditRowCombination);
+    if (!writtenHere(WriteRows(conn, set.regNumber, outcome_.LoadedDigest, [&] {
+            written = SaveReserveLines(conn, set, boxes(), context_.EditRowOrderBase, context_.EditRowCombinationCode,
+                                       context_.EditRowCombination);
         })))
         return;
     if (written > 0)
-        vars.EditRowReserveMark = QString::fromUtf8(kHaveMark);
+        outcome_.EditRowReserveMark = QString::fromUtf8(kHaveMark);
     storedRows_ = written;
     Command1[0]->setEnabled(false);
     Command1[1]->setEnabled(true);
@@ -177,11 +178,11 @@ void FrmZycl::DeleteReserves()
     if (ui::MsgBox(QStringLiteral("确定要删除资源储量数据吗？"), ui::vbQuestion | ui::vbOKCancel,
                    QString::fromUtf8(kPromptTitle)) != ui::vbOK)
         return;
-    const ReserveRowSet set = ContextReserveRowSet();
+    const ReserveRowSet set = ContextReserveRowSet(context_);
     db::Connection& conn = MAINBAS::SharedConnection();
-    if (!writtenHere(WriteRows(conn, set.regNumber, [&] { DeleteReserveLines(conn, set); })))
+    if (!writtenHere(WriteRows(conn, set.regNumber, outcome_.LoadedDigest, [&] { DeleteReserveLines(conn, set); })))
         return;
-    vars.EditRowReserveMark.clear();
+    outcome_.EditRowReserveMark.clear();
     storedRows_ = 0;
     Command1[0]->setEnabled(false);
     Command1[1]->setEnabled(false);
@@ -191,7 +192,7 @@ bool FrmZycl::writtenHere(WriteOutcome outcome)
 {
     if (outcome == WriteOutcome::Reread) {
         // The stored rows are shown here, and in the editor when the dialog closes.
-        vars.RowsReread = true;
+        outcome_.RowsReread = true;
         LoadReserves();
     }
     return outcome == WriteOutcome::Written;

@@ -14,7 +14,12 @@ class QPushButton;
 
 class FrmZycl : public ui::AskingDialog {
 public:
-    explicit FrmZycl(QWidget* parent = nullptr);
+    FrmZycl(const reserves::ReserveContext& context, QWidget* parent = nullptr);
+
+    // The row it edits, as opened (the average box changes its ore type and grade).
+    const reserves::ReserveContext& context() const { return context_; }
+    // What it leaves for the editor; the editor reads it after the dialog has closed.
+    reserves::ReserveOutcome& outcome() { return outcome_; }
 
     void Form_Load();
     void LoadReserves();
@@ -45,6 +50,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    reserves::ReserveContext context_;
+    reserves::ReserveOutcome outcome_;
     // After a write through WriteRows: true when written; a write given up shows the stored rows.
     bool writtenHere(reserves::WriteOutcome outcome);
     reserves::ReserveBoxes boxes() const;

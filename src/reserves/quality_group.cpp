@@ -1,9 +1,7 @@
 #include "quality_group.h"
 
 #include "db.h"
-#include "editor_port.h"
 #include "field_helpers.h"
-#include "program_state.h"
 #include "ui_service.h"
 
 namespace reserves {
@@ -58,10 +56,9 @@ QString QualityBoxColumn(int box)
     }
 }
 
-QualityGroupKey ContextQualityGroup(bool average)
+QualityGroupKey ContextQualityGroup(const ReserveContext& c, bool average)
 {
-    return {shell::CurrentRegNumber(), vars.EditRowMineralCode, vars.EditRowStatObject, average, vars.EditRowOreType,
-            vars.EditRowOreGrade};
+    return {c.CurrentRegNumber, c.EditRowMineralCode, c.EditRowStatObject, average, c.EditRowOreType, c.EditRowOreGrade};
 }
 
 QualityLoad LoadQualityGroup(const db::Connection& conn, const QualityGroupKey& key)

@@ -34,8 +34,8 @@ struct QualityGroupKey {
     int32_t oreType = 0;
     int16_t oreGrade = 0;
 };
-// The group of the context's row and CurrentRegNumber.
-QualityGroupKey ContextQualityGroup(bool average);
+// The group of the context's row.
+QualityGroupKey ContextQualityGroup(const ReserveContext& context, bool average);
 
 struct QualityLoad {
     QualityBoxes boxes;

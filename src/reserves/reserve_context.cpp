@@ -4,8 +4,6 @@
 
 namespace reserves {
 
-Vars vars;
-
 TypedNumber ReadTypedNumber(const QString& text)
 {
     QString t = text.trimmed();

@@ -1,7 +1,8 @@
 #pragma once
-// The reserve-editing context: what the reserve editors hand to their dialogs before opening them
-// and read back after they close, and the current overlap key. ReserveEditorOpen stays in
-// myvbs::vars, where the grade-name lookup reads it.
+// What a reserve editor hands to a dialog it opens over one of its grid rows, and what the dialog
+// hands back when it closes. The editor owns the current overlap key and the digest of the rows it
+// read; a dialog works on its own copy and returns what changed. ReserveEditorOpen stays in
+// myvbs::vars, where the grade-name lookup and the printouts read it.
 #include "ui_service.h"
 
 #include <QByteArray>
@@ -10,7 +11,8 @@
 
 namespace reserves {
 
-struct Vars {
+struct ReserveContext {
+    QString CurrentRegNumber; // the registration the editor shows
     int32_t EditRowMineralCode = 0;
     int16_t EditRowStatObject = 0;
     int32_t EditRowOreType = 0; // type and grade both 0: a row without them (an average-content record)
@@ -21,16 +23,25 @@ struct Vars {
     int16_t ReserveEditMode = 0;  // 0 own reserves, 1 overlap reserves
     QString EditRowQualityMark;   // "平均含量", "有" or empty
     QString EditRowReserveMark;   // "有" or empty
-    QString DeductAreaNumber;     // the current overlap key
+    QString DeductAreaNumber;     // the overlap editor's current key
     QString DeductClassNumber;
     QString StatsYear;
-    QByteArray LoadedDigest; // the registration's rows as the open reserve editor read them (reserve_guard.h)
-    bool RowsReread = false; // a dialog gave up its edit and showed the stored rows: the editor reloads too
-
-    void reset() { *this = Vars(); }
+    QByteArray LoadedDigest; // the registration's rows as the editor read them (reserve_guard.h)
 };
 
-extern Vars vars;
+// What a quality or reserve dialog leaves for the editor that opened it.
+struct ReserveOutcome {
+    QString EditRowQualityMark;
+    QString EditRowReserveMark;
+    QByteArray LoadedDigest; // as the dialog's own writes left it
+    bool RowsReread = false; // the dialog gave up its edit and showed the stored rows: the editor reloads too
+};
+
+// The outcome of a dialog that changed nothing.
+inline ReserveOutcome UnchangedOutcome(const ReserveContext& context)
+{
+    return {context.EditRowQualityMark, context.EditRowReserveMark, context.LoadedDigest, false};
+}
 
 inline const char* kAverageMark = "平均含量";
 inline const char* kHaveMark = "有";

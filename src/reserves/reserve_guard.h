@@ -4,14 +4,15 @@
 // meanwhile is never written over without the clerk's word.
 #include "db.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 
 namespace reserves {
 
-// Reads the digest of the registration's rows as a reserve editor opens on them: its writes and
-// those of its dialogs compare with it.
-void TakeLoadedRows(db::Connection& conn, const QString& regNumber);
+// The digest of the registration's rows as a reserve editor opens on them: its writes and those of
+// its dialogs compare with it.
+QByteArray TakeLoadedRows(db::Connection& conn, const QString& regNumber);
 
 enum class WriteOutcome {
     Written,  // written, in one transaction
@@ -19,9 +20,10 @@ enum class WriteOutcome {
     Cancelled // nothing written: the clerk goes on editing
 };
 
-// Runs `write` in one transaction when the registration's rows are still as read. Otherwise writes
-// nothing and, with the transaction released, asks (Yes, No, Cancel): Yes writes over the rows as
-// they are now.
-WriteOutcome WriteRows(db::Connection& conn, const QString& regNumber, const std::function<void()>& write);
+// Runs `write` in one transaction when the registration's rows are still as `loadedDigest` says.
+// Otherwise writes nothing and, with the transaction released, asks (Yes, No, Cancel): Yes writes
+// over the rows as they are now. `loadedDigest` follows what was written or seen.
+WriteOutcome WriteRows(db::Connection& conn, const QString& regNumber, QByteArray& loadedDigest,
+                       const std::function<void()>& write);
 
 } // namespace reserves

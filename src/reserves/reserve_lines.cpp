@@ -1,9 +1,7 @@
 #include "reserve_lines.h"
 
 #include "db.h"
-#include "editor_port.h"
 #include "field_helpers.h"
-#include "program_state.h"
 #include "quality_group.h"
 #include "text_rules.h"
 #include "ui_service.h"
@@ -69,10 +67,10 @@ QString partnerOf(const QString& code)
 
 QString ReserveBoxColumn(int box) { return QString::fromUtf8(kColumns[box % 9]); }
 
-ReserveRowSet ContextReserveRowSet()
+ReserveRowSet ContextReserveRowSet(const ReserveContext& c)
 {
-    return {shell::CurrentRegNumber(), vars.EditRowMineralCode, vars.EditRowStatObject, vars.EditRowOreType,
-            vars.EditRowOreGrade, vars.ReserveEditMode == 1, vars.DeductAreaNumber, vars.DeductClassNumber};
+    return {c.CurrentRegNumber, c.EditRowMineralCode, c.EditRowStatObject, c.EditRowOreType,
+            c.EditRowOreGrade, c.ReserveEditMode == 1, c.DeductAreaNumber, c.DeductClassNumber};
 }
 
 ReserveLoad LoadReserveLines(const db::Connection& conn, const ReserveRowSet& set)

@@ -35,7 +35,8 @@ struct ReserveRowSet {
     QString deductArea;
     QString deductClass;
 };
-ReserveRowSet ContextReserveRowSet();
+// The set of the context's row: own rows, or in overlap mode those of its deduction key.
+ReserveRowSet ContextReserveRowSet(const ReserveContext& context);
 
 struct ReserveLoad {
     ReserveBoxes boxes;

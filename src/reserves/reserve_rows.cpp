@@ -92,15 +92,15 @@ int LoadEditGrid(db::Connection& conn, RowGrid& grid, const QString& regNumber)
     return runs;
 }
 
-void SetRowContext(const RowGrid& grid, int r)
+void SetRowContext(ReserveContext& context, const RowGrid& grid, int r)
 {
-    vars.EditRowMineralCode = grid.code(r, 1);
-    vars.EditRowStatObject = static_cast<int16_t>(grid.code(r, 3));
-    vars.EditRowOreType = grid.code(r, 4);
-    vars.EditRowOreGrade = static_cast<int16_t>(grid.code(r, 5));
-    vars.EditRowCombinationCode = static_cast<int16_t>(grid.code(r, 2));
-    vars.EditRowCombination = grid.text(r, 2);
-    vars.EditRowOrderBase = static_cast<int16_t>(r * 100);
+    context.EditRowMineralCode = grid.code(r, 1);
+    context.EditRowStatObject = static_cast<int16_t>(grid.code(r, 3));
+    context.EditRowOreType = grid.code(r, 4);
+    context.EditRowOreGrade = static_cast<int16_t>(grid.code(r, 5));
+    context.EditRowCombinationCode = static_cast<int16_t>(grid.code(r, 2));
+    context.EditRowCombination = grid.text(r, 2);
+    context.EditRowOrderBase = static_cast<int16_t>(r * 100);
 }
 
 Combination GetMineralCombination(const db::Connection& conn, const QString& regNumber, int32_t mineral)

@@ -16,9 +16,9 @@ namespace reserves {
 // mineral, object, type, grade and average flag is one grid row. Answers the number of runs; runs
 // past row 25 stay out of the grid and are never touched.
 int LoadEditGrid(db::Connection& conn, RowGrid& grid, const QString& regNumber);
-// The reserve-editing context of grid row r (codes, combination, order base r × 100), which the
-// quality and reserve dialogs read.
-void SetRowContext(const RowGrid& grid, int row);
+// Puts grid row r's codes, combination and order base (r × 100) into the context the quality and
+// reserve dialogs open with.
+void SetRowContext(ReserveContext& context, const RowGrid& grid, int row);
 
 // The combination shown for a mineral: own rows first, then in 显示序号 order; empty code and name
 // when the mineral has no 资源储量 row.

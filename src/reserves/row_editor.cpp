@@ -1,10 +1,10 @@
 #include "row_editor.h"
 
 #include "code_lookups.h"
+#include "editor_port.h"
 #include "main_window_port.h"
 #include "mineral_tree.h"
 #include "program_state.h"
-#include "reserve_context.h"
 #include "reserve_rows.h"
 #include "twips.h"
 #include "ui_service.h"
@@ -29,7 +29,8 @@ const char* const kCaptions[8] = {"序号", "矿产代码及名称", "矿产组�
 int MillimetreTwips(double mm) { return static_cast<int>(std::nearbyint(mm * 1440.0 / 25.4)); }
 } // namespace
 
-RowEditorWindow::RowEditorWindow(int columnCount, QWidget* parent) : AskingDialog(parent), grid(columnCount)
+RowEditorWindow::RowEditorWindow(int columnCount, int16_t editMode, QWidget* parent)
+    : AskingDialog(parent), grid(columnCount), ReserveEditMode(editMode)
 {
     MSFlexGrid1 = new QTableWidget(this);
     MSFlexGrid1->setObjectName(QStringLiteral("MSFlexGrid1"));
@@ -153,7 +154,27 @@ void RowEditorWindow::LoadPickers()
     List1[0]->addItems(CodeDictionaryItems(MAINBAS::SharedConnection(), 16, QStringLiteral("cb01")));
 }
 
-void RowEditorWindow::setRowContext(int r) { SetRowContext(grid, r); }
+ReserveContext RowEditorWindow::editorContext() const
+{
+    ReserveContext context;
+    context.CurrentRegNumber = shell::CurrentRegNumber();
+    context.ReserveEditMode = ReserveEditMode;
+    context.LoadedDigest = LoadedDigest;
+    return context;
+}
+
+ReserveContext RowEditorWindow::rowContext(int r) const
+{
+    ReserveContext context = editorContext();
+    SetRowContext(context, grid, r);
+    return context;
+}
+
+const ReserveOutcome& RowEditorWindow::takeOutcome(const ReserveOutcome& outcome)
+{
+    LoadedDigest = outcome.LoadedDigest;
+    return outcome;
+}
 
 bool RowEditorWindow::ConfirmRowsWithoutData()
 {

@@ -4,6 +4,7 @@
 // its row buttons, what a mark column opens and how a list choice is stored.
 #include "asking_dialog.h"
 #include "qt_dialogs.h"
+#include "reserve_context.h"
 #include "row_grid.h"
 
 #include <array>
@@ -19,7 +20,8 @@ namespace reserves {
 
 class RowEditorWindow : public ui::AskingDialog {
 public:
-    RowEditorWindow(int columnCount, QWidget* parent);
+    // editMode: 0 own reserves, 1 overlap reserves.
+    RowEditorWindow(int columnCount, int16_t editMode, QWidget* parent);
     ~RowEditorWindow() override;
 
     // The grid laid out empty (captions and row numbers; no repaint meanwhile).
@@ -44,8 +46,10 @@ public:
     void hidePickers();
     // The mineral tree and the combination list, as each editor loads them.
     void LoadPickers();
-    // The reserve-editing context of grid row r (the dialogs read it).
-    void setRowContext(int row);
+    // The context the quality and reserve dialogs open with over grid row r.
+    ReserveContext rowContext(int row) const;
+    // Takes back from a closed dialog the digest its writes left; answers the outcome.
+    const ReserveOutcome& takeOutcome(const ReserveOutcome& outcome);
     // The rows-without-data question of the buttons and of every way of closing; false: Cancel.
     bool ConfirmRowsWithoutData();
     // Opens an empty row above row r; false, after saying so when the grid is full, when nothing was inserted.
@@ -59,6 +63,9 @@ public:
     bool saysMissing(const QStringList& missing);
 
     RowGrid grid;
+    const int16_t ReserveEditMode;
+    // The registration's rows as this editor read them: its writes and its dialogs' compare with them.
+    QByteArray LoadedDigest;
     int DuplicateRowNumber = 0;
     QTableWidget* MSFlexGrid1 = nullptr;
     QPushButton* Command1 = nullptr;
@@ -66,6 +73,9 @@ public:
     std::array<QListWidget*, 3> List1{};
 
 protected:
+    // What every dialog the editor opens is handed: the registration, the mode, the digest (and the
+    // overlap editor's key).
+    virtual ReserveContext editorContext() const;
     // The row buttons (delete, insert) follow whether the clicked row has a mineral.
     virtual void setRowButtonsEnabled(bool enabled) = 0;
     // False stops a click before the grid's own rules (the overlap editor without a key).

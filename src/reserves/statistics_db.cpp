@@ -1,12 +1,10 @@
 #include "statistics_db.h"
 
 #include "db.h"
-#include "editor_port.h"
 #include "errors.h"
 #include "field_helpers.h"
 #include "program.h"
 #include "program_state.h"
-#include "reserve_context.h"
 #include "text_rules.h"
 
 #include <QFileInfo>
@@ -62,14 +60,12 @@ QString StatisticsDbPath()
     return program::JoinPath(tjk.TjkFolder, tjk.TjkFileName);
 }
 
-StatsCheck VerifyInStatisticsDb(const QString& areaNumber, const QString& classNumber)
+StatsCheck VerifyInStatisticsDb(const QString& regNumber, const QString& areaNumber, const QString& classNumber)
 {
     const auto& tjk = myvbs::vars.TjkConfig;
     if (tjk.TjkFolder.isEmpty() && tjk.TjkFileName.isEmpty())
-        return {-2, {}};
-    // The year of the registration shown, whatever node the navigation has selected.
-    const QString year = StatsYearOfRegistration(shell::CurrentRegNumber());
-    vars.StatsYear = year;
+        return {-2, {}, {}};
+    const QString year = StatsYearOfRegistration(regNumber);
     try {
         const auto conn = openStatisticsDb();
         const auto cls = textrules::StrictNumber(classNumber);
@@ -80,9 +76,9 @@ StatsCheck VerifyInStatisticsDb(const QString& areaNumber, const QString& classN
                                         QStringLiteral("SELECT count(*) FROM \"KCL_ZYCL\" WHERE \"KQBH\"=? AND \"DJFLBH\"=? "
                                                        "AND (\"ND\"=? OR \"ND\"=?)"),
                                         {areaNumber, *cls, y, y - 1});
-        return {static_cast<int16_t>(rs.row(0)[0].toInt64() > 0 ? 1 : -3), {}};
+        return {static_cast<int16_t>(rs.row(0)[0].toInt64() > 0 ? 1 : -3), {}, year};
     } catch (const StatisticsError& e) {
-        return {-1, e.cause()};
+        return {-1, e.cause(), year};
     }
 }
 
@@ -101,12 +97,12 @@ QString StatsCheckMessage(const StatsCheck& check)
     }
 }
 
-std::vector<StatRow> LoadStatReserves(const QString& year)
+std::vector<StatRow> LoadStatReserves(const QString& year, const QString& areaNumber, const QString& classNumber)
 {
     const double y = yearNumber(year);
-    const auto cls = textrules::StrictNumber(vars.DeductClassNumber);
+    const auto cls = textrules::StrictNumber(classNumber);
     if (!cls)
-        throw StatisticsError(QStringLiteral("登记分类编号不是数字：") + vars.DeductClassNumber);
+        throw StatisticsError(QStringLiteral("登记分类编号不是数字：") + classNumber);
     const auto conn = openStatisticsDb();
     const QString unit = QStringLiteral("CASE WHEN b.\"JSDWBS\"=1 THEN b.\"JSLDW\" ELSE b.\"KSLDW\" END");
     const QString sum = QStringLiteral("SUM(CASE WHEN z.\"ZYCLLB\"=%1 THEN z.\"%2\" ELSE 0 END)");
@@ -125,7 +121,7 @@ std::vector<StatRow> LoadStatReserves(const QString& year)
         unit + QStringLiteral(", t.\"KSLXMC\", g.\"KSPJMC\", z.\"ZYCLLX\", z.\"KCDM\" "
                               "ORDER BY z.\"KCDM\", b.\"KCMC\", b.\"JSDWBS\", z.\"KCZH\", z.\"TJDX\", 4, t.\"KSLXMC\", "
                               "g.\"KSPJMC\", z.\"ZYCLLX\"");
-    db::Recordset rs = queryStatistics(*conn, sql, {y, vars.DeductAreaNumber, *cls});
+    db::Recordset rs = queryStatistics(*conn, sql, {y, areaNumber, *cls});
     std::vector<StatRow> rows;
     for (; !rs.eof(); rs.moveNext()) {
         StatRow row;

@@ -25,13 +25,13 @@ private:
 };
 
 // 1 the key has records in the statistics year or the year before, -2 no statistics database is
-// attached, -1 the year, the file or the query failed, -3 no record. Every call past the -2 test
-// sets StatsYear from CurrentRegNumber.
+// attached, -1 the year, the file or the query failed, -3 no record.
 struct StatsCheck {
     int16_t result = 0;
-    QString cause; // for -1
+    QString cause;     // for -1
+    QString StatsYear; // the statistics year of the registration; empty for -2, where none was looked at
 };
-StatsCheck VerifyInStatisticsDb(const QString& areaNumber, const QString& classNumber);
+StatsCheck VerifyInStatisticsDb(const QString& regNumber, const QString& areaNumber, const QString& classNumber);
 // The message the add command shows for a result other than 1 ("OK", no icon, 提示).
 QString StatsCheckMessage(const StatsCheck& check);
 
@@ -40,8 +40,8 @@ struct StatRow {
     std::array<QString, 8> cells;
     int heightTwips = 325;
 };
-// The grouped holdings of the current key in a year, ordered by mineral code and then the grouped
+// The grouped holdings of a deduction key in a year, ordered by mineral code and then the grouped
 // columns; throws StatisticsError.
-std::vector<StatRow> LoadStatReserves(const QString& year);
+std::vector<StatRow> LoadStatReserves(const QString& year, const QString& areaNumber, const QString& classNumber);
 
 } // namespace reserves

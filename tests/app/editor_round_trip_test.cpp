@@ -146,17 +146,17 @@ TEST_F(EditorRoundTripTest, TheReserveEditorsOwnWritesLetTheSaveThroughAnotherDe
         saved = KCUTIL::SaveRegistration(*tab_).saved;
     };
 
-    reserves::TakeLoadedRows(*conn_, kN); // a reserve editor opens
-    ASSERT_EQ(reserves::WriteRows(*conn_, kN, [&] { setComponent("Cu"); }), reserves::WriteOutcome::Written);
-    ASSERT_EQ(reserves::WriteRows(*conn_, kN, [&] { setComponent("Ag"); }), reserves::WriteOutcome::Written);
+    QByteArray digest = reserves::TakeLoadedRows(*conn_, kN); // a reserve editor opens
+    ASSERT_EQ(reserves::WriteRows(*conn_, kN, digest, [&] { setComponent("Cu"); }), reserves::WriteOutcome::Written);
+    ASSERT_EQ(reserves::WriteRows(*conn_, kN, digest, [&] { setComponent("Ag"); }), reserves::WriteOutcome::Written);
     save("甲");
     EXPECT_TRUE(saved);
     EXPECT_TRUE(dialogs.allAnswered());
 
     db::Connection::Open(conn_->path())->execute(QStringLiteral("UPDATE \"质量\" SET \"组分名\"='Au' WHERE \"登记号\"=?"),
                                                  {db::Value(kN)});
-    reserves::TakeLoadedRows(*conn_, kN); // opened after the other desk's change: its own writes pass ...
-    ASSERT_EQ(reserves::WriteRows(*conn_, kN, [&] { setComponent("Zn"); }), reserves::WriteOutcome::Written);
+    digest = reserves::TakeLoadedRows(*conn_, kN); // opened after the other desk's change: its own writes pass ...
+    ASSERT_EQ(reserves::WriteRows(*conn_, kN, digest, [&] { setComponent("Zn"); }), reserves::WriteOutcome::Written);
     // ... but the pages were read before it, so the save asks.
     dialogs.expectBox(QStringLiteral("该登记已被其他用户修改。是：用本机内容覆盖；否：放弃本机修改并重新读取；取消：返回继续编辑。"),
                       QStringLiteral("提示"), ui::vbYesNoCancel | ui::vbQuestion, ui::vbCancel);

@@ -470,11 +470,11 @@ TEST_F(WindowLayoutTest, EveryWindowHoldsItsControlsAndShowsItsTextsWhole)
 
     // The reserve dialogs the reserve-row editors open.
     {
-        FrmZycl zycl;
+        FrmZycl zycl(reserves::ReserveContext{});
         LayoutChecker checker(QStringLiteral("FrmZycl"));
         check(QStringLiteral("FrmZycl"), zycl, checker);
         problems << checker.problems();
-        FrmKszl kszl;
+        FrmKszl kszl(reserves::ReserveContext{});
         LayoutChecker kszlChecker(QStringLiteral("FrmKszl"));
         check(QStringLiteral("FrmKszl"), kszl, kszlChecker);
         problems << kszlChecker.problems();

@@ -194,12 +194,12 @@ TEST_F(OverlapPrint, AFailingQueryEndsTheJobWithOneBox)
 TEST_F(OverlapPrint, TheViewersPrintButtonPrintsTheKeyAndSaysDoneOnlyAfterSuccess)
 {
     add(std::vector<ReserveRow>{keyRow(1), keyRow(2)});
-    reserves::vars.DeductAreaNumber = u(kArea);
-    reserves::vars.DeductClassNumber = u("1000");
+    context.DeductAreaNumber = u(kArea);
+    context.DeductClassNumber = u("1000");
     PT::RegisterOverlapPrinter();
     printer::Surface* previous = printer::SetCurrent(&surface);
     {
-        FrmViewOver viewer;
+        FrmViewOver viewer(context);
         {
             ScriptedDialogs dialogs;
             dialogs.expectBox(u("输出完毕！"), u("提示"), ui::vbInformation);

@@ -46,6 +46,18 @@ W& as(QDialog& d)
     return static_cast<W&>(d);
 }
 
+// The row the quality and reserve dialogs open over.
+reserves::ReserveContext rowContext()
+{
+    reserves::ReserveContext context;
+    context.CurrentRegNumber = QString::fromUtf8(reserves_testing::kReg);
+    context.EditRowMineralCode = 13001;
+    context.EditRowOreType = 13101;
+    context.EditRowOreGrade = 1;
+    context.EditRowOrderBase = 200;
+    return context;
+}
+
 // A mineral chosen for row 2 but no quality or reserves yet: input that exists only in the grid.
 template <class W>
 std::unique_ptr<QDialog> withRowWithoutData()
@@ -68,7 +80,7 @@ const std::vector<Window>& Windows()
     static const std::vector<Window> windows = {
         {"FrmKszl",
          [] {
-             auto w = std::make_unique<FrmKszl>();
+             auto w = std::make_unique<FrmKszl>(rowContext());
              w->setBoxText(2, u("Cu"));
              return std::unique_ptr<QDialog>(std::move(w));
          },
@@ -87,7 +99,7 @@ const std::vector<Window>& Windows()
            }}}},
         {"FrmZycl",
          [] {
-             auto w = std::make_unique<FrmZycl>();
+             auto w = std::make_unique<FrmZycl>(rowContext());
              w->Kn5Data[1]->setText(u("12.5"));
              return std::unique_ptr<QDialog>(std::move(w));
          },
@@ -173,11 +185,7 @@ protected:
     void SetUp() override
     {
         ReserveDbTest::SetUp();
-        // The row context the quality and reserve dialogs open with; a key for the overlap editor.
-        reserves::vars.EditRowMineralCode = 13001;
-        reserves::vars.EditRowOreType = 13101;
-        reserves::vars.EditRowOreGrade = 1;
-        reserves::vars.EditRowOrderBase = 200;
+        // A key for the overlap editor.
         add(ReserveRow{.order = 101, .code1 = "331", .metal1 = 1.0, .combination = "单一矿产",
                        .deductArea = "410102001", .combinationCode = 1});
     }
@@ -238,8 +246,8 @@ INSTANTIATE_TEST_SUITE_P(EveryWayOfEveryWindow, CloseQuestionTest, testing::Valu
 TEST_F(CloseFixture, WithNothingTypedEscClosesWithoutAQuestion)
 {
     ScriptedDialogs dialogs;
-    FrmKszl kszl;
-    FrmZycl zycl;
+    FrmKszl kszl(rowContext());
+    FrmZycl zycl(rowContext());
     FrmEdit edit;
     FrmEditOver over;
     for (QDialog* d : std::initializer_list<QDialog*>{&kszl, &zycl, &edit, &over}) {

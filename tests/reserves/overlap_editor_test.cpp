@@ -1,5 +1,6 @@
 #include "frm_edit_over.h"
 #include "frm_view_over.h"
+#include "frm_zycl.h"
 #include "overlap_rows.h"
 #include "qt_dialogs.h"
 #include "reserve_fixture.h"
@@ -50,12 +51,18 @@ protected:
 
 TEST_F(OverlapEditorTest, WithoutKeysTheGridAsksForOneAndOldKeysAreForgotten)
 {
-    reserves::vars.DeductAreaNumber = u("410102009"); // chosen for another registration
-    reserves::vars.DeductClassNumber = u("1000");
+    add(ReserveRow{.order = 101, .oreType = 13101, .oreGrade = 1, .code1 = "331", .deductArea = "410102009",
+                   .reg = reserves_testing::kOtherReg});
+    {
+        shownEditor.CurrentRegNumber = u(reserves_testing::kOtherReg);
+        FrmEditOver other; // a key chosen for another registration
+        ASSERT_EQ(other.DeductAreaNumber, u("410102009"));
+        shownEditor.CurrentRegNumber = u(reserves_testing::kReg);
+    }
     FrmEditOver f;
     EXPECT_EQ(f.List2->count(), 0);
-    EXPECT_EQ(reserves::vars.DeductAreaNumber, QString());
-    EXPECT_EQ(reserves::vars.ReserveEditMode, 1);
+    EXPECT_EQ(f.DeductAreaNumber, QString());
+    EXPECT_EQ(f.ReserveEditMode, 1);
     EXPECT_EQ(f.MSFlexGrid1->columnCount(), 7);
     EXPECT_EQ(cell(f, 0, 6), u("资源储量"));
     ScriptedDialogs dialogs;
@@ -137,8 +144,8 @@ TEST_F(OverlapEditorTest, KeysAreListedInOrderAndTheFirstIsChosen)
     FrmEditOver f;
     ASSERT_EQ(f.List2->count(), 2);
     EXPECT_EQ(f.List2->item(0)->text(), u("410102001-1000"));
-    EXPECT_EQ(reserves::vars.DeductAreaNumber, u("410102001"));
-    EXPECT_EQ(reserves::vars.StatsYear, u("2024"));
+    EXPECT_EQ(f.DeductAreaNumber, u("410102001"));
+    EXPECT_EQ(f.StatsYear, u("2024"));
     EXPECT_EQ(f.Text1->text(), u("410102001"));
     EXPECT_EQ(f.Text2->text(), u("000"));
     EXPECT_EQ(cell(f, 1, 1), u("铜矿"));
@@ -194,8 +201,8 @@ TEST_F(OverlapEditorTest, AddingAKeyChecksTheBoxesAndTheStatisticsDatabase)
     f.Command3_Click();
     ASSERT_EQ(f.List2->count(), 3);
     EXPECT_EQ(f.List2->currentRow(), 2);
-    EXPECT_EQ(reserves::vars.DeductAreaNumber, u("410102005"));
-    EXPECT_EQ(reserves::vars.DeductClassNumber, u("1000"));
+    EXPECT_EQ(f.DeductAreaNumber, u("410102005"));
+    EXPECT_EQ(f.DeductClassNumber, u("1000"));
     EXPECT_EQ(f.Text1->text(), u("410102005"));
     EXPECT_EQ(keys().size(), 1) << "adding stores nothing";
     FrmEditOver again;
@@ -229,7 +236,7 @@ TEST_F(OverlapEditorTest, ChangingAKeyIsCheckedAndRekeysItsRows)
     f.Text2->setText(u("000"));
     f.Command4_Click();
     EXPECT_EQ(f.List2->item(0)->text(), u("410102009-1000"));
-    EXPECT_EQ(reserves::vars.DeductAreaNumber, u("410102009"));
+    EXPECT_EQ(f.DeductAreaNumber, u("410102009"));
     EXPECT_EQ(keys("\"扣矿区编号\"='410102009'").size(), 2);
     EXPECT_EQ(keys("\"扣矿区编号\"='410102001'").size(), 0);
 }
@@ -277,7 +284,7 @@ TEST_F(OverlapEditorTest, DeletingTheLastRowOfAKeyDropsTheKeyAndShowsTheFirst)
     dialogs.expectBox(u("确定要删除第1行资源储量数据吗？"), kTitle, ui::vbQuestion | ui::vbOKCancel);
     f.Command2_Click(2);
     EXPECT_EQ(f.List2->count(), 1);
-    EXPECT_EQ(reserves::vars.DeductAreaNumber, u("410102001"));
+    EXPECT_EQ(f.DeductAreaNumber, u("410102001"));
     EXPECT_EQ(keys().size(), 1);
 }
 
@@ -287,7 +294,7 @@ TEST_F(OverlapEditorTest, DeletingTheOnlyRowOfTheOnlyKeyLeavesNoKeyToBrowse)
 {
     keyRow(101, "410102001", "1000");
     FrmEditOver f;
-    ASSERT_EQ(reserves::vars.DeductAreaNumber, u("410102001"));
+    ASSERT_EQ(f.DeductAreaNumber, u("410102001"));
     f.setCurrentCell(1, 1);
     ScriptedDialogs dialogs;
     dialogs.expectBox(u("确定要删除第1行资源储量数据吗？"), kTitle, ui::vbQuestion | ui::vbOKCancel);
@@ -299,8 +306,8 @@ TEST_F(OverlapEditorTest, DeletingTheOnlyRowOfTheOnlyKeyLeavesNoKeyToBrowse)
     dialogs.expectBox(u("请先输入扣矿区编号！"), kTitle, ui::vbInformation);
     f.Command2_Click(0);
     EXPECT_EQ(opened, 0);
-    EXPECT_EQ(reserves::vars.DeductAreaNumber, QString());
-    EXPECT_EQ(reserves::vars.DeductClassNumber, QString());
+    EXPECT_EQ(f.DeductAreaNumber, QString());
+    EXPECT_EQ(f.DeductClassNumber, QString());
 }
 
 // A changed key keeps its class's thousands digit: only the three digits after it are typed.
@@ -320,7 +327,7 @@ TEST_F(OverlapEditorTest, ChangingAKeyKeepsItsClass)
         f.Text2->setText(u(c.text2));
         f.Command4_Click();
         EXPECT_EQ(f.List2->item(0)->text(), u("410102008-") + u(c.changed)) << c.cls;
-        EXPECT_EQ(reserves::vars.DeductClassNumber, u(c.changed)) << c.cls;
+        EXPECT_EQ(f.DeductClassNumber, u(c.changed)) << c.cls;
         EXPECT_EQ(keys(), QStringList{u("410102008|") + u(c.changed) + u("|13101|1")}) << c.cls;
     }
 }
@@ -355,9 +362,10 @@ TEST_F(OverlapEditorTest, TheReserveCellOpensTheInputDialogInOverlapMode)
     f.setCurrentCell(1, 6);
     ui::SetModalOpener([&](QDialog& d) {
         EXPECT_EQ(d.objectName(), u("FrmZycl"));
-        EXPECT_EQ(reserves::vars.EditRowOrderBase, 100);
-        EXPECT_EQ(reserves::vars.ReserveEditMode, 1);
-        reserves::vars.EditRowReserveMark.clear();
+        auto& dialog = static_cast<FrmZycl&>(d);
+        EXPECT_EQ(dialog.context().EditRowOrderBase, 100);
+        EXPECT_EQ(dialog.context().ReserveEditMode, 1);
+        dialog.outcome().EditRowReserveMark.clear();
         return 0;
     });
     f.Command1_Click();
@@ -378,8 +386,8 @@ TEST_F(OverlapEditorTest, TheViewerListsOneKeysRowsAndPrintsThroughTheHook)
                    .ore3 = 0.0, .deductArea = "410102001"});
     keyRow(104, "410102002", "1000");
     add(ReserveRow{.order = 105, .oreType = 13101, .oreGrade = 1, .code1 = "334"});
-    reserves::vars.DeductAreaNumber = u("410102001");
-    reserves::vars.DeductClassNumber = u("1000");
+    context.DeductAreaNumber = u("410102001");
+    context.DeductClassNumber = u("1000");
     myvbs::vars.ReserveEditorOpen = true;
     const reserves::CellRows rows = reserves::OverlapViewRows(conn(), shell::CurrentRegNumber(), u("410102001"), u("1000"));
     ASSERT_EQ(rows.size(), 3u);
@@ -392,7 +400,7 @@ TEST_F(OverlapEditorTest, TheViewerListsOneKeysRowsAndPrintsThroughTheHook)
     EXPECT_TRUE(rows[2][3].endsWith(u("(86牌号)")));
     EXPECT_EQ(rows[2][9], u("\n0"));
 
-    FrmViewOver viewer;
+    FrmViewOver viewer(context);
     EXPECT_EQ(viewer.Label4->text(), u("扣矿区编号：410102001"));
     EXPECT_EQ(viewer.TBFLEX[0]->rowCount(), 3);
     EXPECT_EQ(viewer.THFLEX[0]->rowCount(), 2);
@@ -400,7 +408,7 @@ TEST_F(OverlapEditorTest, TheViewerListsOneKeysRowsAndPrintsThroughTheHook)
 
     bool printed = false;
     reserves::SetOverlapPrinter([&](const reserves::OverlapJob&) { return printed; });
-    FrmViewOver withPrinter;
+    FrmViewOver withPrinter(context);
     EXPECT_TRUE(withPrinter.Command1[0]->isEnabled());
     withPrinter.Command1_Click(0); // a failed printout says nothing
     printed = true;

@@ -27,11 +27,11 @@ protected:
     }
     void row(int mineral, int stat, int type, int grade, int base)
     {
-        reserves::vars.EditRowMineralCode = mineral;
-        reserves::vars.EditRowStatObject = static_cast<int16_t>(stat);
-        reserves::vars.EditRowOreType = type;
-        reserves::vars.EditRowOreGrade = static_cast<int16_t>(grade);
-        reserves::vars.EditRowOrderBase = static_cast<int16_t>(base);
+        context.EditRowMineralCode = mineral;
+        context.EditRowStatObject = static_cast<int16_t>(stat);
+        context.EditRowOreType = type;
+        context.EditRowOreGrade = static_cast<int16_t>(grade);
+        context.EditRowOrderBase = static_cast<int16_t>(base);
     }
     QStringList quality(const char* where = "1")
     {
@@ -48,7 +48,7 @@ protected:
 TEST_F(QualityDialogTest, AnAverageRecordWithoutRowsOpensTickedDisabledWithZeroDescriptions)
 {
     row(13001, 0, 0, 0, 300);
-    FrmKszl f;
+    FrmKszl f(context);
     EXPECT_TRUE(f.Check1->isChecked());
     EXPECT_FALSE(f.Check1->isEnabled());
     EXPECT_EQ(f.boxText(0), u("0"));
@@ -64,7 +64,7 @@ TEST_F(QualityDialogTest, AnAverageRecordWithoutRowsOpensTickedDisabledWithZeroD
 TEST_F(QualityDialogTest, CheckBoxStateFollowsStoredRows)
 {
     {
-        FrmKszl f; // type and grade, no rows: the box may be ticked
+        FrmKszl f(context); // type and grade, no rows: the box may be ticked
         EXPECT_FALSE(f.Check1->isChecked());
         EXPECT_TRUE(f.Check1->isEnabled());
         EXPECT_TRUE(f.Kn4Data[0]->isHidden());
@@ -73,12 +73,12 @@ TEST_F(QualityDialogTest, CheckBoxStateFollowsStoredRows)
         EXPECT_FALSE(f.Kn4Data[0]->isHidden());
         EXPECT_EQ(f.boxText(0), u("13101"));
         EXPECT_EQ(f.boxText(1), u("1"));
-        EXPECT_EQ(reserves::vars.EditRowOreType, 0);
+        EXPECT_EQ(f.context().EditRowOreType, 0);
         EXPECT_FALSE(f.Command1[0]->isEnabled()) << "ticking is no edit";
     }
     row(13001, 0, 13101, 1, 200);
     add(QualityRow{.order = 201, .oreType = "13101", .oreGrade = "1", .name = "Cu", .value = 1.5, .unit = "%"});
-    FrmKszl f;
+    FrmKszl f(context);
     EXPECT_FALSE(f.Check1->isChecked());
     EXPECT_FALSE(f.Check1->isEnabled());
     EXPECT_TRUE(f.Command1[1]->isEnabled());
@@ -86,24 +86,24 @@ TEST_F(QualityDialogTest, CheckBoxStateFollowsStoredRows)
 
 TEST_F(QualityDialogTest, ClearingTheAverageBoxAgainFilesComponentsUnderTheRowsOwnCodes)
 {
-    FrmKszl f;
+    FrmKszl f(context);
     f.Check1->setChecked(true);
     f.Check1_Click();
     f.Check1->setChecked(false);
     f.Check1_Click();
-    EXPECT_EQ(reserves::vars.EditRowOreType, 13101);
-    EXPECT_EQ(reserves::vars.EditRowOreGrade, 1);
+    EXPECT_EQ(f.context().EditRowOreType, 13101);
+    EXPECT_EQ(f.context().EditRowOreGrade, 1);
     EXPECT_EQ(f.boxText(0), u("13101"));
     fill(f, 1, "Cu", "1.2", "%");
     f.Command1_Click(0);
     EXPECT_EQ(quality(), QStringList{u("13101|1|Cu|1.2|%|0|201")});
-    EXPECT_EQ(reserves::vars.EditRowQualityMark, u("有"));
+    EXPECT_EQ(f.outcome().EditRowQualityMark, u("有"));
 }
 
 TEST_F(QualityDialogTest, LinesKeepTheirNumbersAndReloadClosedUp)
 {
     {
-        FrmKszl f;
+        FrmKszl f(context);
         fill(f, 1, "Cu", "1.25", "%");
         fill(f, 3, "Ag", "12.", "g/t");
         EXPECT_TRUE(f.Command1[0]->isEnabled());
@@ -112,7 +112,7 @@ TEST_F(QualityDialogTest, LinesKeepTheirNumbersAndReloadClosedUp)
         EXPECT_TRUE(f.Command1[1]->isEnabled());
     }
     EXPECT_EQ(quality(), (QStringList{u("13101|1|Cu|1.25|%|0|201"), u("13101|1|Ag|12|g/t|0|203")}));
-    FrmKszl f;
+    FrmKszl f(context);
     EXPECT_EQ(f.boxText(reserves::QualityNameBox(2)), u("Ag"));
     EXPECT_EQ(f.boxText(reserves::QualityValueBox(2)), u("12"));
     EXPECT_EQ(f.boxText(reserves::QualityNameBox(3)), QString());
@@ -121,13 +121,13 @@ TEST_F(QualityDialogTest, LinesKeepTheirNumbersAndReloadClosedUp)
 TEST_F(QualityDialogTest, AverageRecordsStoreTheirDescriptions)
 {
     row(13001, 0, 0, 0, 100);
-    FrmKszl f;
+    FrmKszl f(context);
     f.setBoxText(0, u("原生矿"));
     f.setBoxText(1, u("富矿"));
     fill(f, 1, "Cu", "0.8", "%");
     f.Command1_Click(0);
     EXPECT_EQ(quality(), QStringList{u("原生矿|富矿|Cu|0.8|%|1|101")});
-    EXPECT_EQ(reserves::vars.EditRowQualityMark, u("平均含量"));
+    EXPECT_EQ(f.outcome().EditRowQualityMark, u("平均含量"));
 }
 
 TEST_F(QualityDialogTest, ValidationRefusesIncompleteAndNonNumericLines)
@@ -181,7 +181,7 @@ TEST_F(QualityDialogTest, LiveNumberCheck)
         EXPECT_EQ(reserves::LiveNumberAccepted(u(c.text), false), c.quality) << c.text;
         EXPECT_EQ(reserves::LiveNumberAccepted(u(c.text), true), c.reserves) << c.text;
     }
-    FrmKszl f;
+    FrmKszl f(context);
     ScriptedDialogs dialogs;
     dialogs.expectBox(u("请填写数值型数据！"), kTitle, ui::vbInformation);
     f.setBoxText(3, u("1a"));
@@ -192,7 +192,7 @@ TEST_F(QualityDialogTest, AStoredZeroLoadsEmpty)
 {
     add(QualityRow{.order = 201, .oreType = "13101", .oreGrade = "1", .name = "Cu", .value = 0.0, .unit = "%"});
     add(QualityRow{.order = 202, .oreType = "13101", .oreGrade = "1", .name = "Ag", .value = 1.234567, .unit = "%"});
-    FrmKszl f;
+    FrmKszl f(context);
     EXPECT_EQ(f.boxText(3), QString());
     EXPECT_EQ(f.boxText(6), u("1.2346"));
 }
@@ -203,7 +203,7 @@ TEST_F(QualityDialogTest, MoreRowsThanLinesAreToldAndDroppedOnlyWhenConfirmed)
         add(QualityRow{.order = 200 + k, .oreType = "13101", .oreGrade = "1", .name = "C", .value = double(k), .unit = "%"});
     ScriptedDialogs dialogs;
     dialogs.expectBox(u("共有12行数据，只能显示前10行！"), kTitle, ui::vbInformation);
-    FrmKszl f;
+    FrmKszl f(context);
     EXPECT_EQ(f.boxText(30), u("10"));
     const QStringList before = quality();
     f.setBoxText(3, u("7"));
@@ -220,24 +220,24 @@ TEST_F(QualityDialogTest, SavingEmptyOrDeletingLeavesTheMarkEmptyAndKeepsAPlaceh
 {
     add(QualityRow{.order = 201, .oreType = "13101", .oreGrade = "1", .name = "Cu", .value = 1.0, .unit = "%"});
     add(ReserveRow{.order = 201, .oreType = 13101, .oreGrade = 1, .code1 = "111", .metal1 = 1.0, .ore1 = 2.0});
-    reserves::vars.EditRowQualityMark = u("有");
+    context.EditRowQualityMark = u("有");
     {
-        FrmKszl f;
+        FrmKszl f(context);
         fill(f, 1, "", "", "");
         f.Command1_Click(0);
-        EXPECT_EQ(reserves::vars.EditRowQualityMark, QString());
+        EXPECT_EQ(f.outcome().EditRowQualityMark, QString());
     }
     EXPECT_EQ(quality(), QStringList{u("13101|1|Null|Null|Null|0|201")});
 
     // Deleting: the same placeholder stays; without reserves nothing stays.
     add(QualityRow{.order = 301, .mineral = 12001, .oreType = "12101", .oreGrade = "0", .name = "Pb", .value = 2.0, .unit = "%"});
     row(12001, 0, 12101, 0, 300);
-    reserves::vars.EditRowQualityMark = u("有");
-    FrmKszl f;
+    context.EditRowQualityMark = u("有");
+    FrmKszl f(context);
     ScriptedDialogs dialogs;
     dialogs.expectBox(u("确定要删除组分含量数据吗？"), kTitle, ui::vbQuestion | ui::vbOKCancel);
     f.Command1_Click(1);
-    EXPECT_EQ(reserves::vars.EditRowQualityMark, QString());
+    EXPECT_EQ(f.outcome().EditRowQualityMark, QString());
     EXPECT_FALSE(f.Command1[1]->isEnabled());
     EXPECT_EQ(quality("\"矿产代码\"=12001"), QStringList());
     EXPECT_EQ(quality("\"矿产代码\"=13001").size(), 1);
@@ -265,12 +265,12 @@ TEST_F(QualityDialogTest, DeletingTheQualityOfARowWithOwnReservesKeepsItsPlaceho
         add(QualityRow{.order = 201, .oreType = "13101", .oreGrade = "1", .name = "Cu", .value = 1.0, .unit = "%"});
         add(QualityRow{.order = 202, .oreType = "13101", .oreGrade = "1", .name = "Ag", .value = 2.0, .unit = "g/t"});
         add(c.reserves);
-        reserves::vars.EditRowQualityMark = u("有");
-        FrmKszl f;
+        context.EditRowQualityMark = u("有");
+        FrmKszl f(context);
         ScriptedDialogs dialogs;
         dialogs.expectBox(u("确定要删除组分含量数据吗？"), kTitle, ui::vbQuestion | ui::vbOKCancel);
         f.Command1_Click(1);
-        EXPECT_EQ(reserves::vars.EditRowQualityMark, QString()) << c.what;
+        EXPECT_EQ(f.outcome().EditRowQualityMark, QString()) << c.what;
         EXPECT_EQ(quality(), c.left) << c.what;
         EXPECT_EQ(dump("资源储量", "\"储量类型\"").size(), 1) << c.what;
     }
@@ -282,7 +282,7 @@ TEST_F(QualityDialogTest, AFailingInsertLeavesTheGroupAsItWas)
     conn().execute(u("CREATE TRIGGER fail BEFORE INSERT ON \"质量\" WHEN NEW.\"显示序号\"=202 "
                      "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     const QStringList before = quality();
-    FrmKszl f;
+    FrmKszl f(context);
     fill(f, 1, "Zn", "3", "%");
     fill(f, 2, "Pb", "4", "%");
     ScriptedDialogs dialogs;
@@ -307,7 +307,7 @@ TEST_F(QualityDialogTest, ComponentAndUnitListsInOrderOfFirstAppearance)
         EXPECT_EQ(reserves::ComponentNameOfItem(u(n.item)), u(n.name));
 
     row(11001, 0, 0, 0, 100);
-    FrmKszl f;
+    FrmKszl f(context);
     f.Kn4Data_Click(2);
     ASSERT_FALSE(f.Command2->isHidden());
     f.Command2_Click();
@@ -336,7 +336,7 @@ TEST_F(QualityDialogTest, DropButtonOnlyForLinesFilledFromTheTop)
 
 TEST_F(QualityDialogTest, ClosingWithUnsavedEditsAsks)
 {
-    FrmKszl f;
+    FrmKszl f(context);
     f.setBoxText(2, u("Cu"));
     ScriptedDialogs dialogs;
     dialogs.expectBox(u("矿石质量信息已经修改，将不保存，确定要退出吗？"), kTitle, ui::vbInformation | ui::vbOKCancel,

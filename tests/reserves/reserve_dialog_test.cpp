@@ -20,13 +20,13 @@ protected:
     void SetUp() override
     {
         ReserveDbTest::SetUp();
-        reserves::vars.EditRowMineralCode = 13001;
-        reserves::vars.EditRowStatObject = 0;
-        reserves::vars.EditRowOreType = 13101;
-        reserves::vars.EditRowOreGrade = 1;
-        reserves::vars.EditRowOrderBase = 200;
-        reserves::vars.EditRowCombination = u("单一");
-        reserves::vars.EditRowCombinationCode = 1;
+        context.EditRowMineralCode = 13001;
+        context.EditRowStatObject = 0;
+        context.EditRowOreType = 13101;
+        context.EditRowOreGrade = 1;
+        context.EditRowOrderBase = 200;
+        context.EditRowCombination = u("单一");
+        context.EditRowCombinationCode = 1;
     }
     QStringList reserveRows(const char* where = "1")
     {
@@ -153,7 +153,7 @@ TEST_F(ReserveDialogTest, ValidationRefusesLinesWithoutCodesAndQuantitiesThatAre
 TEST_F(ReserveDialogTest, OwnSaveWritesLinesWithTheirNumbersAndOnePlaceholder)
 {
     add(ReserveRow{.order = 201, .oreType = 13101, .oreGrade = 1, .code1 = "331", .metal1 = 1.0, .deductArea = "410102001"});
-    const auto set = reserves::ContextReserveRowSet();
+    const auto set = reserves::ContextReserveRowSet(context);
     const auto boxes = with(line(1, "111", "10", "100", "111b", "12", "120"), 4, "", "", "", "", "", "");
     auto b = boxes;
     b[reserves::ReserveLineBase(4) + 6] = u("333");
@@ -173,10 +173,10 @@ TEST_F(ReserveDialogTest, OverlapModeTouchesOnlyItsKey)
     add(ReserveRow{.order = 101, .oreType = 13101, .oreGrade = 1, .code1 = "331", .metal1 = 1.0});
     add(ReserveRow{.order = 102, .oreType = 13101, .oreGrade = 1, .code1 = "332", .metal1 = 2.0, .deductArea = "410102002"});
     add(ReserveRow{.order = 103, .oreType = 13101, .oreGrade = 1, .code1 = "333", .metal1 = 3.0, .deductArea = "410102001"});
-    reserves::vars.ReserveEditMode = 1;
-    reserves::vars.DeductAreaNumber = u("410102001");
-    reserves::vars.DeductClassNumber = u("1000");
-    const auto set = reserves::ContextReserveRowSet();
+    context.ReserveEditMode = 1;
+    context.DeductAreaNumber = u("410102001");
+    context.DeductClassNumber = u("1000");
+    const auto set = reserves::ContextReserveRowSet(context);
     EXPECT_EQ(reserves::LoadReserveLines(conn(), set).boxes[0], u("333"));
     reserves::SaveReserveLines(conn(), set, line(1, "334", "4", ""), 200, 1, u("单一"));
     EXPECT_EQ(reserveRows(),
@@ -192,26 +192,26 @@ TEST_F(ReserveDialogTest, OwnDeleteRemovesTheRowsASaveReplaces)
 {
     add(ReserveRow{.order = 201, .oreType = 13101, .oreGrade = 1, .code1 = "331", .metal1 = 1.0});
     add(ReserveRow{.order = 202, .oreType = 13101, .oreGrade = 1, .code1 = "332", .metal1 = 1.0, .deductClass = "1000"});
-    reserves::vars.EditRowReserveMark = u("有");
-    FrmZycl f;
+    context.EditRowReserveMark = u("有");
+    FrmZycl f(context);
     EXPECT_EQ(f.Kn5Data[9]->text(), u("332"));
     ScriptedDialogs dialogs;
     dialogs.expectBox(u("确定要删除资源储量数据吗？"), kTitle, ui::vbQuestion | ui::vbOKCancel);
     f.Command1_Click(1);
     EXPECT_EQ(reserveRows(), QStringList());
-    EXPECT_EQ(reserves::vars.EditRowReserveMark, QString());
+    EXPECT_EQ(f.outcome().EditRowReserveMark, QString());
     EXPECT_EQ(f.Kn5Data[0]->text(), u("331")) << "the boxes keep the deleted lines";
     EXPECT_FALSE(f.Command1[1]->isEnabled());
     f.Kn5Data[1]->setText(u("2"));
     f.Command1_Click(0);
     EXPECT_EQ(reserveRows().size(), 2);
-    EXPECT_EQ(reserves::vars.EditRowReserveMark, u("有"));
+    EXPECT_EQ(f.outcome().EditRowReserveMark, u("有"));
 }
 
 TEST_F(ReserveDialogTest, AStoredZeroLoadsEmptyAndIsSavedAsNull)
 {
     add(ReserveRow{.order = 201, .oreType = 13101, .oreGrade = 1, .code1 = "331", .metal1 = 0.0, .ore1 = 1234.5});
-    FrmZycl f;
+    FrmZycl f(context);
     EXPECT_EQ(f.Kn5Data[1]->text(), QString());
     EXPECT_EQ(f.Kn5Data[2]->text(), u("1234.5"));
     f.Kn5Data[2]->setText(u("1234.6"));
@@ -226,9 +226,9 @@ TEST_F(ReserveDialogTest, UnitsDecideWhichQuantityBoxesTakeInput)
         bool metal, ore;
     } cases[] = {{13001, 0, true, true}, {11001, 0, false, true}, {99999, 0, false, false}};
     for (const auto& c : cases) {
-        reserves::vars.EditRowMineralCode = c.mineral;
-        reserves::vars.EditRowStatObject = static_cast<int16_t>(c.stat);
-        FrmZycl f;
+        context.EditRowMineralCode = c.mineral;
+        context.EditRowStatObject = static_cast<int16_t>(c.stat);
+        FrmZycl f(context);
         for (int l = 1; l <= 7; ++l) {
             const int b = reserves::ReserveLineBase(l);
             EXPECT_TRUE(f.Kn5Data[b]->isEnabled());
@@ -246,7 +246,7 @@ TEST_F(ReserveDialogTest, MoreRowsThanLinesAreToldAndDroppedOnlyWhenConfirmed)
         add(ReserveRow{.order = 200 + k, .oreType = 13101, .oreGrade = 1, .code1 = "331", .metal1 = double(k)});
     ScriptedDialogs dialogs;
     dialogs.expectBox(u("共有8行数据，只能显示前7行！"), kTitle, ui::vbInformation);
-    FrmZycl f;
+    FrmZycl f(context);
     const QStringList before = reserveRows();
     f.Kn5Data[1]->setText(u("9"));
     dialogs.expectBox(u("保存将删除第7行以后的数据，确定要保存吗？"), kTitle, ui::vbOKCancel, ui::vbCancel);
@@ -259,7 +259,7 @@ TEST_F(ReserveDialogTest, MoreRowsThanLinesAreToldAndDroppedOnlyWhenConfirmed)
 
 TEST_F(ReserveDialogTest, ChoosingFromAListPairsAndMarksTheDialogChanged)
 {
-    FrmZycl f;
+    FrmZycl f(context);
     f.Kn5Data_GotFocus(0);
     ASSERT_FALSE(f.Command5->isHidden());
     f.Command5_Click();
@@ -281,7 +281,7 @@ TEST_F(ReserveDialogTest, AFailingInsertLeavesTheRowSetAsItWas)
     conn().execute(u("CREATE TRIGGER fail BEFORE INSERT ON \"资源储量\" WHEN NEW.\"显示序号\"=202 "
                      "BEGIN SELECT RAISE(ABORT, 'disk full'); END"));
     const QStringList before = reserveRows();
-    FrmZycl f;
+    FrmZycl f(context);
     f.Kn5Data[9]->setText(u("332"));
     f.Kn5Data[10]->setText(u("5"));
     ScriptedDialogs dialogs;
@@ -292,7 +292,7 @@ TEST_F(ReserveDialogTest, AFailingInsertLeavesTheRowSetAsItWas)
 
 TEST_F(ReserveDialogTest, ClosingWithUnsavedEditsAsksAndLiveCheckWarns)
 {
-    FrmZycl f;
+    FrmZycl f(context);
     ScriptedDialogs dialogs;
     f.Kn5Data[1]->setText(u("-")); // a lone minus passes while typing
     dialogs.expectBox(u("请填写数值型数据！"), kTitle, ui::vbInformation);

@@ -59,7 +59,8 @@ protected:
         // The reserve dialogs work on the registration the editor shows.
         shownEditor.CurrentRegNumber = QString::fromUtf8(kReg);
         shell::SetEditor(&shownEditor);
-        reserves::vars.reset();
+        context = {};
+        context.CurrentRegNumber = QString::fromUtf8(kReg);
     }
     void TearDown() override
     {
@@ -68,6 +69,8 @@ protected:
     }
 
     testing_support::FakeEditor shownEditor;
+    // What the editor hands to the dialogs it opens over a row.
+    reserves::ReserveContext context;
 
     db::Connection& conn() { return *MAINBAS::vars.AdoConn; }
 

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -272,6 +273,79 @@ TEST_F(RowEditorTest, AWriteOverAnotherDesksChangeAsksAndEachAnswerDoesWhatItSay
     EXPECT_EQ(orders(), (QStringList{"13101|2|101", "13101|4|201"})) << "Yes deletes, over their row";
 }
 
+// A dialog writes over the rows as the editor that opened it read them and hands back what its
+// writes left: after its own save the editor's next write asks nothing; when the clerk gave up its
+// save for another desk's change, the editor shows the stored rows too, and its next write asks
+// nothing. Each editor with one row, the row another desk adds (grid row 2, grade 2) and the rows left
+// once the editor deleted its first row.
+TEST_F(RowEditorTest, ADialogHandsItsWritesAndItsRereadBackToTheEditorThatOpenedIt)
+{
+    const QString changed = u("该登记已被其他用户修改。是：用本机内容覆盖；否：放弃本机修改并重新读取；取消：返回继续编辑。");
+    const struct {
+        const char* what;
+        bool overlap;
+        bool otherDesk;
+        QStringList left;
+    } cases[] = {
+        {"row editor, own save", false, false, {}},
+        {"row editor, another desk's change, No", false, true, {u("13101|2|101")}},
+        {"overlap editor, own save", true, false, {}},
+        {"overlap editor, another desk's change, No", true, true, {u("13101|2|102")}},
+    };
+    for (const auto& c : cases) {
+        clearRows();
+        add(ReserveRow{.order = 101, .oreType = 13101, .oreGrade = 1, .code1 = "331", .metal1 = 1.0,
+                       .combination = "单一矿产", .deductArea = c.overlap ? db::Value("410102001") : db::Value(),
+                       .combinationCode = 1});
+        if (!c.overlap)
+            group(101, 13101, 1);
+        std::unique_ptr<reserves::RowEditorWindow> f;
+        if (c.overlap)
+            f = std::make_unique<FrmEditOver>();
+        else
+            f = std::make_unique<FrmEdit>();
+        if (c.otherDesk) {
+            auto otherDesk = db::Connection::Open(conn().path());
+            if (c.overlap)
+                otherDesk->execute(u("INSERT INTO \"资源储量\" (\"登记号\", \"矿产代码\", \"统计对象\", \"矿石类型\", \"矿石品级\", "
+                                     "\"储量类型\", \"显示序号\", \"扣矿区编号\", \"扣登记分类编号\", \"矿产组合\", "
+                                     "\"矿产组合码\") VALUES (?, 13001, 0, 13101, 2, '332', 102, '410102001', '1000', '单一矿产', 1)"),
+                                   {u(reserves_testing::kReg)});
+            else
+                otherDesk->execute(u("INSERT INTO \"质量\" (\"登记号\", \"矿产代码\", \"统计对象\", \"矿石类型\", \"矿石品级\", "
+                                     "\"组分名\", \"均值标识\", \"显示序号\") VALUES (?, 13001, 0, '13101', '2', 'Cu', 0, 201)"),
+                                   {u(reserves_testing::kReg)});
+        }
+        ScriptedDialogs dialogs;
+        ui::SetModalOpener([&](QDialog& d) {
+            if (c.overlap)
+                static_cast<FrmZycl&>(d).Kn5Data[2]->setText(u("3"));
+            else
+                static_cast<FrmKszl&>(d).setBoxText(reserves::QualityValueBox(1), u("2"));
+            if (c.otherDesk)
+                dialogs.expectBox(changed, kTitle, ui::vbYesNoCancel | ui::vbQuestion, ui::vbNo);
+            if (c.overlap)
+                static_cast<FrmZycl&>(d).Command1_Click(0);
+            else
+                static_cast<FrmKszl&>(d).Command1_Click(0);
+            return 0;
+        });
+        f->setCurrentCell(1, 6);
+        f->Command1_Click();
+        EXPECT_TRUE(dialogs.allAnswered()) << c.what;
+        EXPECT_EQ(f->grid.code(2, 5), c.otherDesk ? 2 : 0) << c.what << ": the grid shows the stored rows";
+
+        f->setCurrentCell(1, 1);
+        dialogs.expectBox(u("确定要删除第1行资源储量数据吗？"), kTitle, ui::vbQuestion | ui::vbOKCancel);
+        if (c.overlap)
+            static_cast<FrmEditOver&>(*f).Command2_Click(2);
+        else
+            static_cast<FrmEdit&>(*f).Command2_Click(0);
+        EXPECT_TRUE(dialogs.allAnswered()) << c.what;
+        EXPECT_EQ(c.overlap ? dump("资源储量", "\"矿石类型\",\"矿石品级\",\"显示序号\"") : orders(), c.left) << c.what;
+    }
+}
+
 TEST_F(RowEditorTest, RowsWithoutDataAreListedAndCancelKeepsThem)
 {
     FrmEdit f;
@@ -440,8 +514,10 @@ TEST_F(RowEditorTest, TheQualityCellAsksForItsPrerequisitesAndTakesTheDialogsMar
                       ui::vbCancel);
     f.Command1_Click();
     dialogs.expectBox(u("矿石类型/矿石品级未选择，确定是要填写平均组分含量吗？"), kTitle, ui::vbInformation | ui::vbOKCancel);
+    int16_t orderBase = 0;
     ui::SetModalOpener([&](QDialog& d) {
         auto& k = static_cast<FrmKszl&>(d);
+        orderBase = k.context().EditRowOrderBase;
         k.setBoxText(0, u("原生"));
         k.setBoxText(2, u("Cu"));
         k.setBoxText(3, u("1"));
@@ -451,7 +527,7 @@ TEST_F(RowEditorTest, TheQualityCellAsksForItsPrerequisitesAndTakesTheDialogsMar
     });
     f.Command1_Click();
     EXPECT_EQ(cell(f, 1, 6), u("平均含量"));
-    EXPECT_EQ(reserves::vars.EditRowOrderBase, 100);
+    EXPECT_EQ(orderBase, 100);
     EXPECT_EQ(f.grid.qualityRowids[1].size(), 1);
     EXPECT_EQ(dump("质量", "\"矿石类型\",\"组分名\",\"均值标识\",\"显示序号\""), QStringList{u("原生|Cu|1|101")});
 }

@@ -15,12 +15,14 @@ using reserves_testing::kTitle;
 using reserves_testing::u;
 using testing_support::ScriptedDialogs;
 
+const char* kRegNumber = "1110101092001"; // year digits 09
+
 class StatisticsDbTest : public reserves_testing::ReserveDbTest {
 protected:
     void SetUp() override
     {
         ReserveDbTest::SetUp();
-        shownEditor.CurrentRegNumber = u("1110101092001"); // year digits 09
+        shownEditor.CurrentRegNumber = u(kRegNumber);
         myvbs::vars.TjkConfig = {dir_.path(), u("tjk.mdb")};
         stats_ = db::Connection::Create(path(u("tjk.mdb")));
         stats_->executeScript(u(
@@ -61,37 +63,36 @@ TEST_F(StatisticsDbTest, TheKeyCheckLooksInTheRegistrationsYearAndTheYearBefore)
     for (const auto& c : cases) {
         stats_->execute(u("DELETE FROM KCL_ZYCL"));
         record(c.year, c.area, c.cls, 19001, "111b", 13001, 1.0, 2.0);
-        reserves::vars.StatsYear.clear();
-        EXPECT_EQ(reserves::VerifyInStatisticsDb(u("410102001"), u("1000")).result, c.expected) << c.what;
-        EXPECT_EQ(reserves::vars.StatsYear, u("2009")) << c.what;
+        const auto check = reserves::VerifyInStatisticsDb(u(kRegNumber), u("410102001"), u("1000"));
+        EXPECT_EQ(check.result, c.expected) << c.what;
+        EXPECT_EQ(check.StatsYear, u("2009")) << c.what;
     }
 }
 
 TEST_F(StatisticsDbTest, FailuresAreTheirOwnResultsWithTheCauseOnASecondLine)
 {
-    reserves::vars.StatsYear = u("1999");
     myvbs::vars.TjkConfig = {};
-    auto check = reserves::VerifyInStatisticsDb(u("410102001"), u("1000"));
+    auto check = reserves::VerifyInStatisticsDb(u(kRegNumber), u("410102001"), u("1000"));
     EXPECT_EQ(check.result, -2);
-    EXPECT_EQ(reserves::vars.StatsYear, u("1999")) << "kept without a statistics database";
+    EXPECT_EQ(check.StatsYear, QString()) << "no year looked at without a statistics database";
     EXPECT_EQ(reserves::StatsCheckMessage(check), u("请挂接统计库！"));
 
     myvbs::vars.TjkConfig = {dir_.path(), QString()}; // a folder without a file
-    check = reserves::VerifyInStatisticsDb(u("410102001"), u("1000"));
+    check = reserves::VerifyInStatisticsDb(u(kRegNumber), u("410102001"), u("1000"));
     EXPECT_EQ(check.result, -1);
     EXPECT_TRUE(reserves::StatsCheckMessage(check).startsWith(u("无法获取统计库连接，请检查统计库配置！\n统计库文件不存在")));
 
     writeFile(u("text.mdb"), "no database");
     myvbs::vars.TjkConfig = {dir_.path(), u("text.mdb")};
-    check = reserves::VerifyInStatisticsDb(u("410102001"), u("1000"));
+    check = reserves::VerifyInStatisticsDb(u(kRegNumber), u("410102001"), u("1000"));
     EXPECT_EQ(check.result, -1);
     EXPECT_TRUE(check.cause.startsWith(u("统计库不是可读的数据库"))) << check.cause.toStdString();
 
     myvbs::vars.TjkConfig = {dir_.path(), u("djk.mdb")}; // a database without KCL_ZYCL
-    check = reserves::VerifyInStatisticsDb(u("410102001"), u("1000"));
+    check = reserves::VerifyInStatisticsDb(u(kRegNumber), u("410102001"), u("1000"));
     EXPECT_EQ(check.result, -1);
     EXPECT_TRUE(check.cause.startsWith(u("统计库缺少所需的表或列"))) << check.cause.toStdString();
-    EXPECT_EQ(reserves::StatsCheckMessage({-3, {}}), u("统计库中无对应记录，请重新填写扣减矿区编号！"));
+    EXPECT_EQ(reserves::StatsCheckMessage({-3, {}, {}}), u("统计库中无对应记录，请重新填写扣减矿区编号！"));
 }
 
 TEST_F(StatisticsDbTest, StatisticsYearsFromRegistrationNumbers)
@@ -105,9 +106,9 @@ TEST_F(StatisticsDbTest, StatisticsYearsFromRegistrationNumbers)
 
 TEST_F(StatisticsDbTest, TheBrowserSumsHoldingsByKindAndFallsBackToTheYearBefore)
 {
-    reserves::vars.DeductAreaNumber = u("410102001");
-    reserves::vars.DeductClassNumber = u("1000");
-    reserves::vars.StatsYear = u("2009");
+    context.DeductAreaNumber = u("410102001");
+    context.DeductClassNumber = u("1000");
+    context.StatsYear = u("2009");
     record(2008, "410102001", 1000, 19001, "111b", 13001, 10.0, 100.0);
     record(2008, "410102001", 1000, 19001, "111b", 13001, 5.0, 50.0);
     record(2008, "410102001", 1000, 19012, "111b", 13001, 1.0, db::Value());
@@ -116,7 +117,7 @@ TEST_F(StatisticsDbTest, TheBrowserSumsHoldingsByKindAndFallsBackToTheYearBefore
     record(2008, "410102001", 1000, 19002, "111b", 13001, 99.0, 99.0);  // another kind
     record(2008, "410102001", 2001, 19001, "111b", 13001, 99.0, 99.0);  // another class number
     record(2008, "410102001", 1000, 19001, "331", 99999, 3.0, 4.0);      // no code-table row
-    FrmBrowseTJK browser;
+    FrmBrowseTJK browser(context);
     QTableWidget* g = browser.MSFlexGrid2;
     ASSERT_EQ(g->rowCount(), 4);
     QStringList rows;
@@ -135,12 +136,12 @@ TEST_F(StatisticsDbTest, TheBrowserSumsHoldingsByKindAndFallsBackToTheYearBefore
 
 TEST_F(StatisticsDbTest, TheStatisticsYearWinsOverTheYearBefore)
 {
-    reserves::vars.DeductAreaNumber = u("410102001");
-    reserves::vars.DeductClassNumber = u("1000");
-    reserves::vars.StatsYear = u("2009");
+    context.DeductAreaNumber = u("410102001");
+    context.DeductClassNumber = u("1000");
+    context.StatsYear = u("2009");
     record(2008, "410102001", 1000, 19001, "111b", 12001, db::Value(), 1.0);
     record(2009, "410102001", 1000, 19001, "111b", 12001, db::Value(), 9.0);
-    FrmBrowseTJK browser;
+    FrmBrowseTJK browser(context);
     ASSERT_EQ(browser.MSFlexGrid2->rowCount(), 1);
     EXPECT_EQ(browser.MSFlexGrid2->item(0, 7)->text(), u("9"));
     EXPECT_EQ(browser.MSFlexGrid2->rowHeight(0), ui::TwipsToPixelsY(325));
@@ -148,13 +149,13 @@ TEST_F(StatisticsDbTest, TheStatisticsYearWinsOverTheYearBefore)
 
 TEST_F(StatisticsDbTest, AFailingBrowserLoadSaysSoAndTriesNoOtherYear)
 {
-    reserves::vars.DeductAreaNumber = u("410102001");
-    reserves::vars.DeductClassNumber = u("1000");
-    reserves::vars.StatsYear = u("2009");
+    context.DeductAreaNumber = u("410102001");
+    context.DeductClassNumber = u("1000");
+    context.StatsYear = u("2009");
     myvbs::vars.TjkConfig = {dir_.path(), u("missing.mdb")};
     ScriptedDialogs dialogs;
     dialogs.expectBoxStarting(u("无法获取统计库连接,请重新配置！\n"), u("Quenlow"), ui::vbOKOnly);
-    FrmBrowseTJK browser;
+    FrmBrowseTJK browser(context);
     EXPECT_EQ(browser.MSFlexGrid2->rowCount(), 0);
 }
 
@@ -171,7 +172,7 @@ TEST_F(StatisticsDbTest, GenuineAccessFilesAreReadAsStatisticsButNeverAsTheRegis
     EXPECT_EQ(parameters::IsDjkDb(fruit, test), -1);
     EXPECT_FALSE(test);
     myvbs::vars.TjkConfig = {QStringLiteral(QL_FIXTURE_DIR), u("fruit.mdb")};
-    const auto check = reserves::VerifyInStatisticsDb(u("410102001"), u("1000"));
+    const auto check = reserves::VerifyInStatisticsDb(u(kRegNumber), u("410102001"), u("1000"));
     EXPECT_EQ(check.result, -1);
     EXPECT_TRUE(check.cause.startsWith(u("统计库缺少所需的表或列"))) << check.cause.toStdString();
 }
@@ -187,7 +188,7 @@ TEST_F(StatisticsDbTest, ADamagedAccessFileIsRefusedSayingWhy)
     cut.write(genuine.read(59 * 4096));
     cut.close();
     myvbs::vars.TjkConfig = {dir_.path(), u("cut.mdb")};
-    const auto check = reserves::VerifyInStatisticsDb(u("410102001"), u("1000"));
+    const auto check = reserves::VerifyInStatisticsDb(u(kRegNumber), u("410102001"), u("1000"));
     EXPECT_EQ(check.result, -1);
     EXPECT_TRUE(check.cause.startsWith(u("Access文件已损坏或无法读取：") + cut.fileName() + u("（"))) << check.cause.toStdString();
 }
