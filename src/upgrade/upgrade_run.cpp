@@ -227,23 +227,24 @@ QString CreateWorkCopy(const QString& beside)
     return path;
 }
 
-void CreateUpgradeCopy()
+void CreateUpgradeCopy(UpgradeJob& job)
 {
-    vars.NewMainCopyPath = CreateWorkCopy(vars.TargetPath);
-    vars.NewMainConn = ConnectionString{vars.NewMainCopyPath};
+    job.NewMainCopyPath = CreateWorkCopy(job.TargetPath);
+    job.NewMainConn = ConnectionString{job.NewMainCopyPath};
 }
 
-void MigrateData(const QString& sourcePath, db::Connection& copy, const std::function<void(int64_t, int64_t)>& progress)
+void MigrateData(const QString& sourcePath, db::Connection& copy, const QStringList& tables,
+                 const std::function<void(int64_t, int64_t)>& progress)
 {
     const auto source = db::Connection::Open(sourcePath, db::Connection::Mode::ReadOnly);
-    for (const QString& table : vars.RequiredTables)
+    for (const QString& table : tables)
         RequireKnownColumns(*source, copy, table);
     // count(*) walks a whole table in one step of the engine that its progress handler does not see:
     // seconds on a source file the disk has not cached yet, so the counting runs beside the pulse.
     std::vector<int64_t> counts;
     db::BesideThePulse(
         [&] {
-            for (const QString& table : vars.RequiredTables)
+            for (const QString& table : tables)
                 counts.push_back(CountOf(*source, table));
         },
         &*source, "count");
@@ -251,8 +252,8 @@ void MigrateData(const QString& sourcePath, db::Connection& copy, const std::fun
     for (const int64_t n : counts)
         total += n;
     int64_t done = 0;
-    for (qsizetype i = 0; i < vars.RequiredTables.size(); ++i) {
-        const QString& table = vars.RequiredTables[i];
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        const QString& table = tables[i];
         // The program reads the first 参数表 row: the source's rows take the template's place.
         if (table == QStringLiteral("参数表") && counts[i] > 0)
             copy.execute(QStringLiteral("DELETE FROM \"参数表\""));
@@ -504,17 +505,18 @@ namespace {
 
 // Fills an open work copy from a source, keys and recodes it, in one transaction. False when the
 // user ended the run at the error list.
-bool UpgradeInto(db::Connection& copy, const QString& sourcePath, bool mainRun, const RunHooks& hooks, RunOutcome& outcome)
+bool UpgradeInto(const UpgradeJob& job, db::Connection& copy, const QString& sourcePath, bool mainRun,
+                 const RunHooks& hooks, RunOutcome& outcome)
 {
     // The copy is thrown away on any failure, so it needs no sync until it is complete.
     copy.execute(QStringLiteral("PRAGMA synchronous=OFF"));
     // A larger page cache writes each page of the growing indexes fewer times.
     copy.execute(QStringLiteral("PRAGMA cache_size=-65536"));
     db::Transaction tx(copy);
-    MigrateData(sourcePath, copy, hooks.progress);
-    const bool merged = mainRun && vars.HasSupplement;
+    MigrateData(sourcePath, copy, job.RequiredTables, hooks.progress);
+    const bool merged = mainRun && job.HasSupplement;
     if (merged)
-        BuildMergedKindTables(copy, vars.SupplementSourcePath);
+        BuildMergedKindTables(copy, job.SupplementSourcePath);
     run::Phase(QStringLiteral("正在建立扣减的原登记号索引..."));
     BuildOriginKeys(copy, merged);
     if (mainRun) {
@@ -543,42 +545,44 @@ bool UpgradeInto(db::Connection& copy, const QString& sourcePath, bool mainRun, 
 
 } // namespace
 
-void CreateSupplementaryCopy()
+void CreateSupplementaryCopy(UpgradeJob& job)
 {
-    vars.NewSupplementCopyPath = CreateWorkCopy(vars.SupplementTargetPath);
-    vars.NewSupplementConn = ConnectionString{vars.NewSupplementCopyPath};
+    job.NewSupplementCopyPath = CreateWorkCopy(job.SupplementTargetPath);
+    job.NewSupplementConn = ConnectionString{job.NewSupplementCopyPath};
 }
 
-void UpgradeSupplementaryIfNeeded()
+void UpgradeSupplementaryIfNeeded(UpgradeJob& job)
 {
-    if (!vars.HasSupplement || isConsistent(*vars.SupplementConn))
+    if (!job.HasSupplement || isConsistent(job, *job.SupplementConn))
         return;
-    CreateSupplementaryCopy();
+    CreateSupplementaryCopy(job);
     {
-        const auto copy = db::Connection::Open(vars.NewSupplementCopyPath);
+        const auto copy = db::Connection::Open(job.NewSupplementCopyPath);
         RunOutcome unused;
-        UpgradeInto(*copy, vars.SupplementSourcePath, false, {}, unused);
+        UpgradeInto(job, *copy, job.SupplementSourcePath, false, {}, unused);
     }
-    ReplaceWithCopy(vars.NewSupplementCopyPath, vars.SupplementTargetPath);
-    vars.NewSupplementCopyPath.clear();
+    ReplaceWithCopy(job.NewSupplementCopyPath, job.SupplementTargetPath);
+    job.NewSupplementCopyPath.clear();
 }
 
-RunOutcome doBusinessSteps(const RunHooks& hooks)
+namespace {
+
+RunOutcome BusinessSteps(UpgradeJob& job, const RunHooks& hooks)
 {
     RunOutcome outcome;
     bool goOn = false;
     {
-        const auto copy = db::Connection::Open(vars.NewMainCopyPath);
-        goOn = UpgradeInto(*copy, vars.SourcePath, true, hooks, outcome);
+        const auto copy = db::Connection::Open(job.NewMainCopyPath);
+        goOn = UpgradeInto(job, *copy, job.SourcePath, true, hooks, outcome);
     }
     if (!goOn) {
-        DeleteNewCopies(); // the user ended the run: nothing is replaced
+        DeleteNewCopies(job); // the user ended the run: nothing is replaced
         return outcome;
     }
-    ReplaceWithCopy(vars.NewMainCopyPath, vars.TargetPath);
-    vars.NewMainCopyPath.clear(); // it is the target now: no failure may delete it
+    ReplaceWithCopy(job.NewMainCopyPath, job.TargetPath);
+    job.NewMainCopyPath.clear(); // it is the target now: no failure may delete it
     try {
-        UpgradeSupplementaryIfNeeded();
+        UpgradeSupplementaryIfNeeded(job);
     } catch (const std::exception& e) {
         const auto* app = dynamic_cast<const platform::AppError*>(&e);
         throw platform::AppError(app ? app->number() : -1,
@@ -588,6 +592,20 @@ RunOutcome doBusinessSteps(const RunHooks& hooks)
     outcome.completed = true;
     ForgetGoneWorkCopies();
     return outcome;
+}
+
+} // namespace
+
+RunOutcome doBusinessSteps(UpgradeJob& job, const RunHooks& hooks)
+{
+    try {
+        return BusinessSteps(job, hooks);
+    } catch (...) {
+        // A stop or a failure: the run's copies go while the pulse still beats, as a full work copy
+        // takes a moment to remove. The connections on them closed as the steps unwound.
+        DeleteNewCopies(job);
+        throw;
+    }
 }
 
 } // namespace Module1
