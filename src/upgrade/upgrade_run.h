@@ -1,13 +1,14 @@
 #pragma once
 // The upgrade run: a work copy of the template beside the target, filled from the source, keyed,
 // recoded and put in the target's place in one step.
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "work_copies.h"
 
 namespace db {
 class Connection;
@@ -20,20 +21,6 @@ struct UpgradeJob;
 // Makes the main work copy: a copy of djk.sys in the target's folder, named "." and the local date
 // and time; sets the job's NewMainCopyPath and NewMainConn. A missing template fails, naming it.
 void CreateUpgradeCopy(UpgradeJob& job);
-// Makes a work copy of the template in the folder of `beside` and answers its path. The file is
-// created anew (never over another) and is writable.
-QString CreateWorkCopy(const QString& beside);
-// The work copy's name for a moment: "." yyyy年MM月dd日HH时mm分ss秒 ".mdb".
-QString WorkCopyName(const QDateTime& when);
-// Deletes the work copies (and their journals) an interrupted run left in the folder, but one that
-// another process is filling now. Making a work copy does this first.
-void RemoveLeftoverWorkCopies(const QString& folder);
-// At the program's start: deletes the work copies (and journals) this program made, wherever they
-// are, that a killed run left behind, but one that another process is filling now. Only files named
-// as work copies and recorded when made are touched.
-void RemoveRecordedWorkCopies();
-// Drops from that record the work copies that are gone (put in place or deleted).
-void ForgetGoneWorkCopies();
 
 // What the run asks of its window.
 struct RunHooks {
