@@ -286,6 +286,33 @@ Gaps& gaps()
     return g;
 }
 
+// The pulse of a bench run: the gaps watched, then the events of the process.
+void Pulse()
+{
+    Gaps& g = gaps();
+    if (g.watching) {
+        const qint64 wall = g.sinceLast.restart();
+        const qint64 cpu = ThreadCpuMs();
+        if (g.where) {
+            Where here;
+            here.take();
+            if (cpu - g.lastCpu > g.longestCpu) {
+                g.gapFrom = g.last;
+                g.gapTo = here;
+            }
+            if (wall > g.longest) {
+                g.wallFrom = g.last;
+                g.wallTo = here;
+            }
+            g.last = here;
+        }
+        g.longest = std::max(g.longest, wall);
+        g.longestCpu = std::max(g.longestCpu, cpu - g.lastCpu);
+        g.lastCpu = cpu;
+    }
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 LongRunPulse::LongRunPulse(int& argc, char** argv)
@@ -297,30 +324,15 @@ LongRunPulse::LongRunPulse(int& argc, char** argv)
         app_ = std::make_unique<QCoreApplication>(argc, argv);
     const char* where = std::getenv("QL_BENCH_GAP_WHERE");
     gaps().where = where && *where == '1';
-    run::Begin([] {
-        Gaps& g = gaps();
-        if (g.watching) {
-            const qint64 wall = g.sinceLast.restart();
-            const qint64 cpu = ThreadCpuMs();
-            if (g.where) {
-                Where here;
-                here.take();
-                if (cpu - g.lastCpu > g.longestCpu) {
-                    g.gapFrom = g.last;
-                    g.gapTo = here;
-                }
-                if (wall > g.longest) {
-                    g.wallFrom = g.last;
-                    g.wallTo = here;
-                }
-                g.last = here;
-            }
-            g.longest = std::max(g.longest, wall);
-            g.longestCpu = std::max(g.longestCpu, cpu - g.lastCpu);
-            g.lastCpu = cpu;
-        }
-        QCoreApplication::processEvents();
-    });
+    run::Begin(Pulse);
+}
+
+void LongRunPulse::Rearm()
+{
+    if (!run::Active())
+        return;
+    run::End();
+    run::Begin(Pulse);
 }
 
 PulseGapWatch::PulseGapWatch()

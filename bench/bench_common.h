@@ -86,6 +86,9 @@ public:
     LongRunPulse(const LongRunPulse&) = delete;
     LongRunPulse& operator=(const LongRunPulse&) = delete;
 
+    // After a run that was stopped: the pulse armed anew, so the stop does not reach the next run.
+    static void Rearm();
+
 private:
     std::unique_ptr<QCoreApplication> app_;
 };

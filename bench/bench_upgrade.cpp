@@ -4,19 +4,28 @@
 // of the ten tables in one transaction. The budget is 3x. The generated file itself is never changed:
 // the runs read an older copy of it and write their targets in a scratch folder. With
 // QL_BENCH_LONG_RUN=1 the program side runs under the run pulse and reports the longest gap between
-// two pulses (longest_gap_ms, longest_gap_cpu_ms).
+// two pulses (longest_gap_ms, longest_gap_cpu_ms); BM_UpgradeStopped_Program, which needs it, has the
+// run stopped during the flush of its work copy, the last moment a stop is taken, so the whole work
+// copy is made and then removed.
 #include "bench_common.h"
 #include "db.h"
 #include "module1.h"
 #include "program.h"
+#include "run_pulse.h"
+#include "run_transaction.h"
 #include "upgrade_run.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
 
 namespace {
 
@@ -87,27 +96,64 @@ void ProgramRun(benchmark::State& state, bool withSupplement)
     bench::ResetPeakRss();
     for (auto _ : state) {
         RemoveTargets(state);
-        Module1::vars.reset();
-        Module1::vars.SourcePath = MainSource();
-        Module1::vars.TargetPath = TargetPath("target.mdb");
-        Module1::vars.HasSupplement = withSupplement;
-        if (withSupplement) {
-            Module1::vars.SupplementSourcePath = SupplementSource();
-            Module1::vars.SupplementTargetPath = TargetPath("supplement-target.mdb");
-        }
-        Module1::initADO();
-        Module1::BuildRequiredTableList();
+        Module1::UpgradeJob job({MainSource(), TargetPath("target.mdb"),
+                                 withSupplement ? SupplementSource() : QString(),
+                                 withSupplement ? TargetPath("supplement-target.mdb") : QString()});
         try {
             const bench::PulseGapWatch gap;
-            Module1::CreateUpgradeCopy();
-            Module1::doBusinessSteps();
+            Module1::CreateUpgradeCopy(job);
+            Module1::doBusinessSteps(job);
             bench::PulseGapWatch::report(state, gap.longestMs());
         } catch (const std::exception& e) {
-            Module1::DeleteNewCopies();
             state.SkipWithError(e.what());
             break;
         }
     }
+    state.counters["peak_rss_MB"] = bench::PeakRssMb();
+    RemoveTargetFiles();
+}
+
+void BM_UpgradeStopped_Program(benchmark::State& state)
+{
+    if (!run::Active()) {
+        state.SkipWithError("a stop needs the run pulse: QL_BENCH_LONG_RUN=1");
+        return;
+    }
+    program::SetFolder(QFileInfo(TemplatePath()).absolutePath());
+    bench::QuietDialogs quiet;
+    bench::ResetPeakRss();
+    db::SetTestBesideThePulseHook([](const char* step) {
+        if (std::strcmp(step, "sync") != 0)
+            return;
+        // As the clerk's 停 止 arrives: an event the pulse delivers while the flush runs.
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { run::RequestStop(); }, Qt::QueuedConnection);
+        const int from = run::Pulses();
+        while (run::Pulses() < from + 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    for (auto _ : state) {
+        RemoveTargets(state);
+        Module1::UpgradeJob job({MainSource(), TargetPath("target.mdb"), {}, {}});
+        bool stopped = false;
+        {
+            const bench::PulseGapWatch gap;
+            try {
+                Module1::CreateUpgradeCopy(job);
+                Module1::doBusinessSteps(job);
+            } catch (const run::Stopped&) {
+                stopped = true;
+            } catch (const std::exception& e) {
+                state.SkipWithError(e.what());
+            }
+            bench::PulseGapWatch::report(state, gap.longestMs());
+        }
+        bench::LongRunPulse::Rearm();
+        if (!stopped || QFileInfo::exists(job.NewMainCopyPath)) {
+            state.SkipWithError("the run was not stopped, or its work copy stayed");
+            break;
+        }
+    }
+    db::SetTestBesideThePulseHook({});
     state.counters["peak_rss_MB"] = bench::PeakRssMb();
     RemoveTargetFiles();
 }
@@ -175,6 +221,7 @@ BENCHMARK(BM_Upgrade_Program)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Upgrade_Bare)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UpgradeWithSupplement_Program)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_UpgradeWithSupplement_Bare)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UpgradeStopped_Program)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

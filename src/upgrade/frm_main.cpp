@@ -101,7 +101,7 @@ Frm_Main::Frm_Main(QWidget* parent)
     connect(cmdStart, &QPushButton::clicked, this, [this] { cmdStart_Click(); });
     connect(cmdExit, &QPushButton::clicked, this, [this] { cmdExit_Click(); });
 
-    doBusiness = [this] { runInWindow(); };
+    doBusiness = [this](Module1::UpgradeJob& job) { runInWindow(job); };
 }
 
 void Frm_Main::showEvent(QShowEvent* event)
@@ -217,34 +217,33 @@ void Frm_Main::cmdStart_Click()
         ui::MsgBox(message);
         return;
     }
-    Module1::ReadPaths(boxes());
-    Module1::initADO();
-    Module1::BuildRequiredTableList();
-    const Module1::StartCheck check = Module1::CheckSources();
+    // The job lives for this press of 开始 only: nothing of it outlasts the run.
+    Module1::UpgradeJob job(boxes());
+    const Module1::StartCheck check = Module1::CheckSources(job);
     if (check != Module1::StartCheck::Outdated) {
         ui::MsgBox(Module1::StartCheckMessage(check));
         return;
     }
-    isUpGrade();
+    isUpGrade(job);
 }
 
-void Frm_Main::isUpGrade()
+void Frm_Main::isUpGrade(Module1::UpgradeJob& job)
 {
     if (ui::MsgBox(QStringLiteral("数据库不一致！是否要升级？"), ui::vbYesNo | ui::vbQuestion, kTitle) != ui::vbYes)
         return;
     ui::WaitPointer wait;
     try {
-        Module1::CreateUpgradeCopy();
-        RunUpgrade();
+        Module1::CreateUpgradeCopy(job);
+        RunUpgrade(job);
     } catch (const std::exception& e) {
         wait.restore();
-        failurePath(e);
+        failurePath(job, e);
     }
 }
 
-void Frm_Main::RunUpgrade() { doBusiness(); }
+void Frm_Main::RunUpgrade(Module1::UpgradeJob& job) { doBusiness(job); }
 
-void Frm_Main::runInWindow()
+void Frm_Main::runInWindow(Module1::UpgradeJob& job)
 {
     // A modal bar: the window takes no clicks until the run ends.
     UpgradeProgress progress(this);
@@ -270,14 +269,13 @@ void Frm_Main::runInWindow()
         return true;
     };
     // 停 止 takes its place at the window's bottom right; a stop rolls the work copy back and deletes
-    // it, and the source and the target stay untouched.
+    // it within the run, and the source and the target stay untouched.
     Module1::RunOutcome outcome;
     const bool done = ui::RunLong(&progress, progress.stopPlace(),
-                                  [&] { outcome = Module1::doBusinessSteps(hooks); });
+                                  [&] { outcome = Module1::doBusinessSteps(job, hooks); });
     progress.close();
     ui::Current().restorePointer();
     if (!done) {
-        Module1::DeleteNewCopies();
         ui::TellStopped(kTitle);
         return;
     }
@@ -303,11 +301,12 @@ void Frm_Main::SaveErrorList(const QStringList& errorList)
     }
 }
 
-void Frm_Main::failurePath(const std::exception& e)
+void Frm_Main::failurePath(Module1::UpgradeJob& job, const std::exception& e)
 {
-    // Connections are closed as the failed step unwinds; only the work copies are left to remove.
+    // Connections are closed as the failed step unwinds; only the work copies are left to remove
+    // (a failure inside the run removed them already).
     ui::MsgBox(Module1::ErrorDescription(e));
-    Module1::DeleteNewCopies();
+    Module1::DeleteNewCopies(job);
 }
 
 void Frm_Main::cmdExit_Click() { close(); }

@@ -42,17 +42,17 @@ public:
     // The chosen path when a file exists there, empty when none does, "err" on cancel.
     QString SelectDatabaseFile();
     Module1::PathBoxes boxes() const;
-    // Asks, then makes the work copy and runs the upgrade; an error takes the failure path.
-    void isUpGrade();
-    void RunUpgrade();
+    // Asks, then makes the job's work copy and runs the upgrade; an error takes the failure path.
+    void isUpGrade(Module1::UpgradeJob& job);
+    void RunUpgrade(Module1::UpgradeJob& job);
 
     // Asks for the error list's file and writes it; a cancel ends the saving quietly.
     void SaveErrorList(const QStringList& errorList);
     // The unresolved references of the last check.
     QStringList ErrorList;
 
-    // The run RunUpgrade calls; a test may put its own in place.
-    std::function<void()> doBusiness;
+    // The run RunUpgrade calls with the job 开始 made; a test may put its own in place.
+    std::function<void(Module1::UpgradeJob& job)> doBusiness;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -62,7 +62,7 @@ private:
                     QLineEdit* second, const QString& secondRefusal);
     void pickTarget(QLineEdit* box, const QString& title, QLineEdit* first, const QString& firstRefusal,
                     QLineEdit* second, const QString& secondRefusal);
-    void failurePath(const std::exception& e);
-    void runInWindow();
+    void failurePath(Module1::UpgradeJob& job, const std::exception& e);
+    void runInWindow(Module1::UpgradeJob& job);
     bool centred_ = false;
 };

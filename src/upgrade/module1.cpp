@@ -5,6 +5,7 @@
 #include "errors.h"
 #include "program.h"
 #include "registration_db.h"
+#include "run_transaction.h"
 #include "text_rules.h"
 
 #include <QDir>
@@ -13,10 +14,6 @@
 #include <sys/stat.h>
 
 namespace Module1 {
-
-Vars vars;
-
-void Vars::reset() { *this = Vars{}; }
 
 namespace {
 
@@ -68,49 +65,51 @@ QString isNull(const PathBoxes& boxes)
     return message;
 }
 
-void ReadPaths(const PathBoxes& boxes)
+UpgradeJob::UpgradeJob(const PathBoxes& boxes)
 {
-    vars.SourcePath = textrules::Trim(boxes.source);
-    vars.TargetPath = textrules::Trim(boxes.target);
-    vars.HasSupplement = !textrules::Trim(boxes.repairSource).isEmpty();
-    if (vars.HasSupplement) {
-        vars.SupplementSourcePath = textrules::Trim(boxes.repairSource);
-        vars.SupplementTargetPath = textrules::Trim(boxes.repairTarget);
+    ReadPaths(boxes);
+    initADO();
+    BuildRequiredTableList();
+}
+
+void UpgradeJob::ReadPaths(const PathBoxes& boxes)
+{
+    SourcePath = textrules::Trim(boxes.source);
+    TargetPath = textrules::Trim(boxes.target);
+    HasSupplement = !textrules::Trim(boxes.repairSource).isEmpty();
+    if (HasSupplement) {
+        SupplementSourcePath = textrules::Trim(boxes.repairSource);
+        SupplementTargetPath = textrules::Trim(boxes.repairTarget);
     }
-    // A failure deletes only the copies this start makes, never a file an earlier run named.
-    vars.NewMainCopyPath.clear();
-    vars.NewMainConn.reset();
-    vars.NewSupplementCopyPath.clear();
-    vars.NewSupplementConn.reset();
 }
 
-void initADO()
+void UpgradeJob::initADO()
 {
-    vars.SourceConn = ConnectionString{vars.SourcePath};
-    vars.TemplateConn = ConnectionString{MAINBAS::TemplatePath()};
-    vars.SupplementConn = ConnectionString{};
-    if (vars.HasSupplement)
-        vars.SupplementConn->path = vars.SupplementSourcePath;
+    SourceConn = ConnectionString{SourcePath};
+    TemplateConn = ConnectionString{MAINBAS::TemplatePath()};
+    SupplementConn = ConnectionString{};
+    if (HasSupplement)
+        SupplementConn->path = SupplementSourcePath;
 }
 
-void BuildRequiredTableList()
+void UpgradeJob::BuildRequiredTableList()
 {
-    vars.RequiredTables = QStringList{QStringLiteral("报告"), QStringLiteral("查明"), QStringLiteral("登记"),
-                                      QStringLiteral("停办"), QStringLiteral("压覆"), QStringLiteral("占用"),
-                                      QStringLiteral("质量"), QStringLiteral("资源储量"), QStringLiteral("坐标"),
-                                      QStringLiteral("参数表")};
+    RequiredTables = QStringList{QStringLiteral("报告"), QStringLiteral("查明"), QStringLiteral("登记"),
+                                 QStringLiteral("停办"), QStringLiteral("压覆"), QStringLiteral("占用"),
+                                 QStringLiteral("质量"), QStringLiteral("资源储量"), QStringLiteral("坐标"),
+                                 QStringLiteral("参数表")};
 }
 
-bool IsRegistrationDatabase(const ConnectionString& conn)
+bool IsRegistrationDatabase(const ConnectionString& conn, const QStringList& requiredTables)
 {
     const auto db = db::Connection::Open(conn.path, db::Connection::Mode::ReadOnly);
     try {
         const QStringList tables = db->tableNames();
         int found = 0;
-        for (const QString& required : vars.RequiredTables)
+        for (const QString& required : requiredTables)
             if (tables.contains(required, Qt::CaseSensitive))
                 ++found;
-        return found == vars.RequiredTables.size() && !vars.RequiredTables.isEmpty();
+        return found == requiredTables.size() && !requiredTables.isEmpty();
     } catch (const std::exception&) {
         return false;
     }
@@ -140,11 +139,11 @@ QString getVersion(const ConnectionString& conn)
     }
 }
 
-bool isConsistent(const ConnectionString& conn)
+bool isConsistent(const UpgradeJob& job, const ConnectionString& conn)
 {
     try {
         const QString reading = getVersion(conn);
-        const QString templateReading = getVersion(vars.TemplateConn.value_or(ConnectionString{MAINBAS::TemplatePath()}));
+        const QString templateReading = getVersion(job.TemplateConn.value_or(ConnectionString{MAINBAS::TemplatePath()}));
         // Numbers, not texts: " 10" is newer than " 9", "-1" is older than anything.
         return !reading.isEmpty() && !MAINBAS::IsOlderThanTemplate(templateReading, reading);
     } catch (const std::exception&) {
@@ -152,17 +151,17 @@ bool isConsistent(const ConnectionString& conn)
     }
 }
 
-StartCheck CheckSources()
+StartCheck CheckSources(const UpgradeJob& job)
 {
     try {
-        if (!IsRegistrationDatabase(*vars.SourceConn))
+        if (!IsRegistrationDatabase(*job.SourceConn, job.RequiredTables))
             return StartCheck::SourceNotRegistration;
-        if (vars.HasSupplement && !IsRegistrationDatabase(*vars.SupplementConn))
+        if (job.HasSupplement && !IsRegistrationDatabase(*job.SupplementConn, job.RequiredTables))
             return StartCheck::SupplementNotRegistration;
     } catch (const std::exception&) {
         return StartCheck::ConnectError;
     }
-    return isConsistent(*vars.SourceConn) ? StartCheck::Current : StartCheck::Outdated;
+    return isConsistent(job, *job.SourceConn) ? StartCheck::Current : StartCheck::Outdated;
 }
 
 QString StartCheckMessage(StartCheck check)
@@ -182,15 +181,20 @@ QString StartCheckMessage(StartCheck check)
     return {};
 }
 
-void DeleteNewCopies()
+void DeleteNewCopies(UpgradeJob& job)
 {
-    for (const QString& path : {vars.NewMainCopyPath, vars.NewSupplementCopyPath}) {
-        if (path.isEmpty() || !QFileInfo::exists(path))
-            continue;
-        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
-        QFile::remove(path); // a copy that cannot be deleted stays where it is
-    }
-    ForgetGoneWorkCopies();
+    const QStringList copies{job.NewMainCopyPath, job.NewSupplementCopyPath};
+    db::BesideThePulse(
+        [&] {
+            for (const QString& path : copies) {
+                if (path.isEmpty() || !QFileInfo::exists(path))
+                    continue;
+                QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
+                QFile::remove(path); // a copy that cannot be deleted stays where it is
+            }
+            ForgetGoneWorkCopies();
+        },
+        nullptr, "delete");
 }
 
 QString ErrorDescription(const std::exception& e)

@@ -5,19 +5,14 @@
 #include "db_functions.h"
 #include "errors.h"
 #include "module1.h"
-#include "program.h"
-#include "registration_db.h"
 #include "run_pulse.h"
 #include "run_transaction.h"
 #include "text_files.h"
 #include "text_rules.h"
 #include "upgrade_messages.h"
 
-#include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -113,137 +108,24 @@ void CopyTable(const db::Connection& source, db::Connection& copy, const QString
 
 } // namespace
 
-QString WorkCopyName(const QDateTime& when)
+void CreateUpgradeCopy(UpgradeJob& job)
 {
-    return u'.' + when.toString(QStringLiteral("yyyy年MM月dd日HH时mm分ss秒")) + QStringLiteral(".mdb");
+    job.NewMainCopyPath = CreateWorkCopy(job.TargetPath);
+    job.NewMainConn = ConnectionString{job.NewMainCopyPath};
 }
 
-namespace {
-
-// The work copy's own name (WorkCopyName), and SQLite's journals beside it.
-const QRegularExpression& WorkCopyPattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral("^\\.\\d{4}年\\d{2}月\\d{2}日\\d{2}时\\d{2}分\\d{2}秒\\.mdb(-journal|-wal|-shm)?$"));
-    return pattern;
-}
-
-// Removes a work copy and SQLite's files beside it; false when another process is filling it now.
-bool RemoveWorkCopy(const QString& copy)
-{
-    if (db::HeldByAnotherProcess(copy))
-        return false;
-    for (const char* suffix : {"-journal", "-wal", "-shm", ""}) {
-        const QString file = copy + QLatin1String(suffix);
-        if (!QFileInfo::exists(file))
-            continue;
-        QFile::setPermissions(file, QFile::permissions(file) | QFileDevice::WriteOwner);
-        QFile::remove(file); // one that cannot be deleted stays; the run goes on
-    }
-    return true;
-}
-
-// The work copies this program made and has not seen gone yet, one path a line, in its program folder.
-QString WorkCopyListPath() { return program::JoinPath(program::Folder(), QStringLiteral(".upgrade_work_copies")); }
-
-void RecordWorkCopy(const QString& path)
-{
-    QFile list(WorkCopyListPath());
-    if (list.open(QIODevice::Append))
-        list.write(path.toUtf8() + '\n'); // without the record only the next run beside it clears a leftover
-}
-
-} // namespace
-
-void RemoveLeftoverWorkCopies(const QString& folder)
-{
-    const QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QRegularExpressionMatch m = WorkCopyPattern().match(name);
-        if (m.hasMatch())
-            RemoveWorkCopy(dir.filePath(name.left(name.size() - m.capturedLength(1))));
-    }
-}
-
-namespace {
-
-// Rewrites the record with the work copies still there; `removeLeftovers` removes them first (those
-// another process is filling now stay).
-void PruneWorkCopyRecord(bool removeLeftovers)
-{
-    QFile list(WorkCopyListPath());
-    if (!list.open(QIODevice::ReadOnly))
-        return;
-    QStringList kept;
-    for (const QByteArray& line : list.readAll().split('\n')) {
-        const QString copy = QString::fromUtf8(line).trimmed();
-        // Only a name this program gives its work copies: never a file it did not make.
-        const QRegularExpressionMatch m = WorkCopyPattern().match(QFileInfo(copy).fileName());
-        if (copy.isEmpty() || !m.hasMatch() || m.capturedLength(1) != 0)
-            continue;
-        if (!QFileInfo::exists(copy) && !QFileInfo::exists(copy + QStringLiteral("-journal")))
-            continue;
-        if (!removeLeftovers || !RemoveWorkCopy(copy))
-            kept << copy;
-    }
-    list.close();
-    if (kept.isEmpty()) {
-        QFile::remove(list.fileName());
-        return;
-    }
-    if (list.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        list.write(kept.join(u'\n').toUtf8() + '\n');
-}
-
-} // namespace
-
-void RemoveRecordedWorkCopies() { PruneWorkCopyRecord(true); }
-
-void ForgetGoneWorkCopies() { PruneWorkCopyRecord(false); }
-
-QString CreateWorkCopy(const QString& beside)
-{
-    // A run that was killed left its work copy and journal here; they are of no use to anyone.
-    RemoveLeftoverWorkCopies(StripPathName(beside));
-    const QString templatePath = MAINBAS::TemplatePath();
-    QFile source(templatePath);
-    if (!QFileInfo(templatePath).isFile() || !source.open(QIODevice::ReadOnly))
-        Fail(platform::err::kFileNotFound, upgrade::msg::TemplateUnreadable(templatePath));
-    const QString path = StripPathName(beside) + WorkCopyName(program::Now());
-    QFile copy(path);
-    // Never over an existing file: the work copy is ours alone until it replaces the target.
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        Fail(platform::err::kPathFileAccess, upgrade::msg::WorkCopyNotCreated(path, copy.errorString()));
-    RecordWorkCopy(QFileInfo(path).absoluteFilePath());
-    const QByteArray bytes = source.readAll();
-    const bool written = copy.write(bytes) == bytes.size() && copy.flush();
-    copy.close();
-    if (!written || source.error() != QFileDevice::NoError) {
-        QFile::remove(path);
-        Fail(platform::err::kPathFileAccess, upgrade::msg::WorkCopyNotWritten(path));
-    }
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                    QFileDevice::ReadOther);
-    return path;
-}
-
-void CreateUpgradeCopy()
-{
-    vars.NewMainCopyPath = CreateWorkCopy(vars.TargetPath);
-    vars.NewMainConn = ConnectionString{vars.NewMainCopyPath};
-}
-
-void MigrateData(const QString& sourcePath, db::Connection& copy, const std::function<void(int64_t, int64_t)>& progress)
+void MigrateData(const QString& sourcePath, db::Connection& copy, const QStringList& tables,
+                 const std::function<void(int64_t, int64_t)>& progress)
 {
     const auto source = db::Connection::Open(sourcePath, db::Connection::Mode::ReadOnly);
-    for (const QString& table : vars.RequiredTables)
+    for (const QString& table : tables)
         RequireKnownColumns(*source, copy, table);
     // count(*) walks a whole table in one step of the engine that its progress handler does not see:
     // seconds on a source file the disk has not cached yet, so the counting runs beside the pulse.
     std::vector<int64_t> counts;
     db::BesideThePulse(
         [&] {
-            for (const QString& table : vars.RequiredTables)
+            for (const QString& table : tables)
                 counts.push_back(CountOf(*source, table));
         },
         &*source, "count");
@@ -251,8 +133,8 @@ void MigrateData(const QString& sourcePath, db::Connection& copy, const std::fun
     for (const int64_t n : counts)
         total += n;
     int64_t done = 0;
-    for (qsizetype i = 0; i < vars.RequiredTables.size(); ++i) {
-        const QString& table = vars.RequiredTables[i];
+    for (qsizetype i = 0; i < tables.size(); ++i) {
+        const QString& table = tables[i];
         // The program reads the first 参数表 row: the source's rows take the template's place.
         if (table == QStringLiteral("参数表") && counts[i] > 0)
             copy.execute(QStringLiteral("DELETE FROM \"参数表\""));
@@ -504,17 +386,18 @@ namespace {
 
 // Fills an open work copy from a source, keys and recodes it, in one transaction. False when the
 // user ended the run at the error list.
-bool UpgradeInto(db::Connection& copy, const QString& sourcePath, bool mainRun, const RunHooks& hooks, RunOutcome& outcome)
+bool UpgradeInto(const UpgradeJob& job, db::Connection& copy, const QString& sourcePath, bool mainRun,
+                 const RunHooks& hooks, RunOutcome& outcome)
 {
     // The copy is thrown away on any failure, so it needs no sync until it is complete.
     copy.execute(QStringLiteral("PRAGMA synchronous=OFF"));
     // A larger page cache writes each page of the growing indexes fewer times.
     copy.execute(QStringLiteral("PRAGMA cache_size=-65536"));
     db::Transaction tx(copy);
-    MigrateData(sourcePath, copy, hooks.progress);
-    const bool merged = mainRun && vars.HasSupplement;
+    MigrateData(sourcePath, copy, job.RequiredTables, hooks.progress);
+    const bool merged = mainRun && job.HasSupplement;
     if (merged)
-        BuildMergedKindTables(copy, vars.SupplementSourcePath);
+        BuildMergedKindTables(copy, job.SupplementSourcePath);
     run::Phase(QStringLiteral("正在建立扣减的原登记号索引..."));
     BuildOriginKeys(copy, merged);
     if (mainRun) {
@@ -543,42 +426,44 @@ bool UpgradeInto(db::Connection& copy, const QString& sourcePath, bool mainRun, 
 
 } // namespace
 
-void CreateSupplementaryCopy()
+void CreateSupplementaryCopy(UpgradeJob& job)
 {
-    vars.NewSupplementCopyPath = CreateWorkCopy(vars.SupplementTargetPath);
-    vars.NewSupplementConn = ConnectionString{vars.NewSupplementCopyPath};
+    job.NewSupplementCopyPath = CreateWorkCopy(job.SupplementTargetPath);
+    job.NewSupplementConn = ConnectionString{job.NewSupplementCopyPath};
 }
 
-void UpgradeSupplementaryIfNeeded()
+void UpgradeSupplementaryIfNeeded(UpgradeJob& job)
 {
-    if (!vars.HasSupplement || isConsistent(*vars.SupplementConn))
+    if (!job.HasSupplement || isConsistent(job, *job.SupplementConn))
         return;
-    CreateSupplementaryCopy();
+    CreateSupplementaryCopy(job);
     {
-        const auto copy = db::Connection::Open(vars.NewSupplementCopyPath);
+        const auto copy = db::Connection::Open(job.NewSupplementCopyPath);
         RunOutcome unused;
-        UpgradeInto(*copy, vars.SupplementSourcePath, false, {}, unused);
+        UpgradeInto(job, *copy, job.SupplementSourcePath, false, {}, unused);
     }
-    ReplaceWithCopy(vars.NewSupplementCopyPath, vars.SupplementTargetPath);
-    vars.NewSupplementCopyPath.clear();
+    ReplaceWithCopy(job.NewSupplementCopyPath, job.SupplementTargetPath);
+    job.NewSupplementCopyPath.clear();
 }
 
-RunOutcome doBusinessSteps(const RunHooks& hooks)
+namespace {
+
+RunOutcome BusinessSteps(UpgradeJob& job, const RunHooks& hooks)
 {
     RunOutcome outcome;
     bool goOn = false;
     {
-        const auto copy = db::Connection::Open(vars.NewMainCopyPath);
-        goOn = UpgradeInto(*copy, vars.SourcePath, true, hooks, outcome);
+        const auto copy = db::Connection::Open(job.NewMainCopyPath);
+        goOn = UpgradeInto(job, *copy, job.SourcePath, true, hooks, outcome);
     }
     if (!goOn) {
-        DeleteNewCopies(); // the user ended the run: nothing is replaced
+        DeleteNewCopies(job); // the user ended the run: nothing is replaced
         return outcome;
     }
-    ReplaceWithCopy(vars.NewMainCopyPath, vars.TargetPath);
-    vars.NewMainCopyPath.clear(); // it is the target now: no failure may delete it
+    ReplaceWithCopy(job.NewMainCopyPath, job.TargetPath);
+    job.NewMainCopyPath.clear(); // it is the target now: no failure may delete it
     try {
-        UpgradeSupplementaryIfNeeded();
+        UpgradeSupplementaryIfNeeded(job);
     } catch (const std::exception& e) {
         const auto* app = dynamic_cast<const platform::AppError*>(&e);
         throw platform::AppError(app ? app->number() : -1,
@@ -588,6 +473,20 @@ RunOutcome doBusinessSteps(const RunHooks& hooks)
     outcome.completed = true;
     ForgetGoneWorkCopies();
     return outcome;
+}
+
+} // namespace
+
+RunOutcome doBusinessSteps(UpgradeJob& job, const RunHooks& hooks)
+{
+    try {
+        return BusinessSteps(job, hooks);
+    } catch (...) {
+        // A stop or a failure: the run's copies go while the pulse still beats, as a full work copy
+        // takes a moment to remove. The connections on them closed as the steps unwound.
+        DeleteNewCopies(job);
+        throw;
+    }
 }
 
 } // namespace Module1

@@ -1,7 +1,6 @@
 #pragma once
 // The upgrade run: a work copy of the template beside the target, filled from the source, keyed,
 // recoded and put in the target's place in one step.
-#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -9,29 +8,19 @@
 #include <functional>
 #include <vector>
 
+#include "work_copies.h"
+
 namespace db {
 class Connection;
 }
 
 namespace Module1 {
 
+struct UpgradeJob;
+
 // Makes the main work copy: a copy of djk.sys in the target's folder, named "." and the local date
-// and time; sets NewMainCopyPath and NewMainConn. A missing template fails, naming it.
-void CreateUpgradeCopy();
-// Makes a work copy of the template in the folder of `beside` and answers its path. The file is
-// created anew (never over another) and is writable.
-QString CreateWorkCopy(const QString& beside);
-// The work copy's name for a moment: "." yyyy年MM月dd日HH时mm分ss秒 ".mdb".
-QString WorkCopyName(const QDateTime& when);
-// Deletes the work copies (and their journals) an interrupted run left in the folder, but one that
-// another process is filling now. Making a work copy does this first.
-void RemoveLeftoverWorkCopies(const QString& folder);
-// At the program's start: deletes the work copies (and journals) this program made, wherever they
-// are, that a killed run left behind, but one that another process is filling now. Only files named
-// as work copies and recorded when made are touched.
-void RemoveRecordedWorkCopies();
-// Drops from that record the work copies that are gone (put in place or deleted).
-void ForgetGoneWorkCopies();
+// and time; sets the job's NewMainCopyPath and NewMainConn. A missing template fails, naming it.
+void CreateUpgradeCopy(UpgradeJob& job);
 
 // What the run asks of its window.
 struct RunHooks {
@@ -47,13 +36,14 @@ struct RunOutcome {
     bool foundOrigins = false; // the main copy held at least one 原登记号
 };
 
-// The run on NewMainCopyPath: migration, keys, recode, replacement of the target, then the
-// supplementary upgrade. Throws on any failure; up to the replacement source and target are untouched.
-RunOutcome doBusinessSteps(const RunHooks& hooks = {});
+// The run on the job's NewMainCopyPath: migration, keys, recode, replacement of the target, then the
+// supplementary upgrade. Throws on any failure (a stop included), having deleted the job's work
+// copies; up to the replacement source and target are untouched.
+RunOutcome doBusinessSteps(UpgradeJob& job, const RunHooks& hooks = {});
 
-// Fills the copy from the source file's ten tables, matching columns by name, inside the caller's
+// Fills the copy from the source file's `tables`, matching columns by name, inside the caller's
 // transaction; the source is only read. A source column the template lacks fails, naming both.
-void MigrateData(const QString& sourcePath, db::Connection& copy,
+void MigrateData(const QString& sourcePath, db::Connection& copy, const QStringList& tables,
                  const std::function<void(int64_t done, int64_t total)>& progress = {});
 
 // Origin tables of the deduction keys: the copy's own kind tables, or the merged ones that also hold
@@ -76,12 +66,12 @@ QStringList ErrorListFileLines(const QStringList& errorList);
 // Writes the file in the system's code page with CR LF, all or nothing; false when it cannot.
 bool WriteTxt(const QString& path, const QStringList& errorList);
 
-// Makes the supplementary work copy beside the supplementary target; sets NewSupplementCopyPath and
-// NewSupplementConn.
-void CreateSupplementaryCopy();
+// Makes the supplementary work copy beside the supplementary target; sets the job's
+// NewSupplementCopyPath and NewSupplementConn.
+void CreateSupplementaryCopy(UpgradeJob& job);
 // Upgrades the supplementary database onto its own target when one is attached and outdated: its keys
 // come from its own registrations, each reference looked up as stored.
-void UpgradeSupplementaryIfNeeded();
+void UpgradeSupplementaryIfNeeded(UpgradeJob& job);
 
 // Resolves the deduction keys of the copy's 资源储量 rows from their 原登记号. `trimmedOnly`: only
 // references without outer blanks are resolved (the main run, which looks numbers up trimmed);

@@ -69,8 +69,8 @@ TEST_F(FailureMessagesTest, ChineseNamingWhatFailedAndTheEnginesTextAfterIt)
              db::Connection::Open(source)->execute(QStringLiteral("ALTER TABLE \"资源储量\" ADD COLUMN \"备注X\" TEXT"));
              const db::ConnectionPtr copy = db::Connection::Open(copyTemplate(path(QStringLiteral("copy.mdb"))));
              db::Transaction tx(*copy);
-             Module1::BuildRequiredTableList();
-             Module1::MigrateData(source, *copy);
+             const Module1::UpgradeJob job({source, path(QStringLiteral("copy.mdb")), {}, {}});
+             Module1::MigrateData(source, *copy, job.RequiredTables);
          },
          {QStringLiteral("表“资源储量”"), QStringLiteral("字段“备注X”")},
          nullptr},

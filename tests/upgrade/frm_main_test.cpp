@@ -351,7 +351,7 @@ TEST_F(FrmMainTest, NoToTheQuestionChangesNothing)
     Frm_Main w;
     Fill(w, {a, b, c, c});
     bool ran = false;
-    w.doBusiness = [&] { ran = true; };
+    w.doBusiness = [&](Module1::UpgradeJob&) { ran = true; };
     ScriptedDialogs dialogs;
     dialogs.expectBox(kAsk, kHint, ui::vbYesNo | ui::vbQuestion, ui::vbNo);
     w.cmdStart_Click();
@@ -367,12 +367,23 @@ TEST_F(FrmMainTest, AFailedRunLeavesNoWorkCopy)
     ASSERT_TRUE(QDir(path({})).mkdir(QStringLiteral("out")));
     const QString target = path(QStringLiteral("out/t.mdb"));
     program::SetNow(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9)));
-    Module1::vars.NewSupplementCopyPath = b; // left over from an earlier run
     Frm_Main w;
     Fill(w, {a, target, "", ""});
+    {
+        // An earlier start whose run ended with b named as its supplementary work copy.
+        w.doBusiness = [&](Module1::UpgradeJob& job) {
+            QFile::remove(job.NewMainCopyPath);
+            job.NewMainCopyPath.clear();
+            job.NewSupplementCopyPath = b;
+        };
+        ScriptedDialogs dialogs;
+        dialogs.expectBox(kAsk, kHint, ui::vbYesNo | ui::vbQuestion, ui::vbYes);
+        w.cmdStart_Click();
+        ASSERT_TRUE(dialogs.allAnswered());
+    }
     QString copyDuringRun;
-    w.doBusiness = [&] {
-        copyDuringRun = Module1::vars.NewMainCopyPath;
+    w.doBusiness = [&](Module1::UpgradeJob& job) {
+        copyDuringRun = job.NewMainCopyPath;
         EXPECT_TRUE(QFile::exists(copyDuringRun));
         throw platform::AppError(3265, QStringLiteral("Database"), QStringLiteral("something went wrong"));
     };

@@ -1,7 +1,6 @@
 #include "upgrade_fixture.h"
 
 #include "db.h"
-#include "module1.h"
 #include "ui_service.h"
 
 #include <QDir>
@@ -12,12 +11,10 @@ void UpgradeTest::SetUp()
     ProgramFolderTest::SetUp();
     savedTitle_ = ui::kProgramTitle;
     ui::kProgramTitle = "Veltrane";
-    Module1::vars.reset();
 }
 
 void UpgradeTest::TearDown()
 {
-    Module1::vars.reset();
     ui::kProgramTitle = savedTitle_;
     ProgramFolderTest::TearDown();
 }

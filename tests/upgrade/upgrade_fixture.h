@@ -1,5 +1,5 @@
 #pragma once
-// A temporary program folder with the built template, Veltrane's state reset and its title in boxes.
+// A temporary program folder with the built template and Veltrane's title in boxes.
 #include "test_support.h"
 
 #include <QString>

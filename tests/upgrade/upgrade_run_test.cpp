@@ -38,6 +38,18 @@ const QString kAsk = QStringLiteral("数据库不一致！是否要升级？");
 const QString kErrors = QStringLiteral(
     "储量扣减的原登记号有错误，扣减矿区编号和扣减登记分类编号被指定为假定值,请注意修改！是否保存错误信息的列表？");
 
+// A source with one registration of each kind, a 报告 row and a few reserve rows.
+const char* kSourceRows = R"(
+INSERT INTO "查明" ("登记号","矿区编号","矿区名称") VALUES ('1110000002001','110000001','甲矿区');
+INSERT INTO "登记" ("登记号") VALUES ('1110000002001');
+INSERT INTO "报告" ("登记号","可利用情况码","未用原因1码") VALUES ('1110000002001',12000,'11000');
+INSERT INTO "报告" ("登记号","可利用情况码","未用原因1码") VALUES ('1110000002002',11000,'12000');
+INSERT INTO "坐标" ("登记号") VALUES ('1110000002001');
+INSERT INTO "质量" ("登记号","矿产代码","矿石品级","组分名") VALUES ('1110000002001',10001,'1','Fe');
+INSERT INTO "资源储量" ("登记号","矿产代码","矿石品级","储量类型","矿石量1","显示序号")
+  VALUES ('1110000002001',10001,1,'111',5.5,101);
+)";
+
 class UpgradeRunTest : public UpgradeTest {
 protected:
     void SetUp() override
@@ -66,19 +78,32 @@ protected:
         w.cmdStart_Click();
         EXPECT_TRUE(dialogs.allAnswered());
     }
-};
 
-// A source with one registration of each kind, a 报告 row and a few reserve rows.
-const char* kSourceRows = R"(
-INSERT INTO "查明" ("登记号","矿区编号","矿区名称") VALUES ('1110000002001','110000001','甲矿区');
-INSERT INTO "登记" ("登记号") VALUES ('1110000002001');
-INSERT INTO "报告" ("登记号","可利用情况码","未用原因1码") VALUES ('1110000002001',12000,'11000');
-INSERT INTO "报告" ("登记号","可利用情况码","未用原因1码") VALUES ('1110000002002',11000,'12000');
-INSERT INTO "坐标" ("登记号") VALUES ('1110000002001');
-INSERT INTO "质量" ("登记号","矿产代码","矿石品级","组分名") VALUES ('1110000002001',10001,'1','Fe');
-INSERT INTO "资源储量" ("登记号","矿产代码","矿石品级","储量类型","矿石量1","显示序号")
-  VALUES ('1110000002001',10001,1,'111',5.5,101);
-)";
+    // In a folder: an outdated source with the rows above and a current target in its out folder,
+    // with their bytes before the run.
+    struct Files {
+        QString source, target;
+        QByteArray sourceBytes, targetBytes;
+    };
+    Files sourceAndTarget(const QString& folder)
+    {
+        EXPECT_TRUE(QDir(path({})).mkpath(folder + QStringLiteral("/out")));
+        Files f;
+        f.source = makeDb(folder + QStringLiteral("/old.mdb"));
+        exec(f.source, QString::fromUtf8(kSourceRows));
+        f.target = makeDb(folder + QStringLiteral("/out/new.mdb"), QStringLiteral("9"));
+        f.sourceBytes = bytesOf(f.source);
+        f.targetBytes = bytesOf(f.target);
+        return f;
+    }
+
+    static void showWith(Frm_Main& w, const Files& f)
+    {
+        w.show();
+        w.txtSource->setText(f.source);
+        w.txtDesSource->setText(f.target);
+    }
+};
 
 } // namespace
 
@@ -275,17 +300,11 @@ TEST_F(UpgradeRunTest, AStopDuringAStepBesideThePulse)
     } cases[] = {{"count", true}, {"commit", true}, {"sync", true}, {"replace", false}};
     for (const Case& c : cases) {
         const QString folder = QString::fromUtf8(c.step);
-        ASSERT_TRUE(QDir(path({})).mkpath(folder + QStringLiteral("/out")));
-        const QString source = makeDb(folder + QStringLiteral("/old.mdb"));
-        exec(source, QString::fromUtf8(kSourceRows));
-        const QString target = makeDb(folder + QStringLiteral("/out/new.mdb"), QStringLiteral("9"));
-        const QByteArray sourceBytes = bytesOf(source), targetBytes = bytesOf(target);
+        const auto [source, target, sourceBytes, targetBytes] = sourceAndTarget(folder);
         QWidget other; // a window the run blocks, where the clerk presses Esc
         other.show();
         Frm_Main w;
-        w.show();
-        w.txtSource->setText(source);
-        w.txtDesSource->setText(target);
+        showWith(w, {source, target, {}, {}});
         testing_support::SlowStepsBesideThePulse steps({QString::fromUtf8(c.step)}, QString::fromUtf8(c.step), &other);
         ScriptedDialogs dialogs;
         dialogs.expectBox(kAsk, kHint, ui::vbYesNo | ui::vbQuestion, ui::vbYes);
@@ -302,6 +321,44 @@ TEST_F(UpgradeRunTest, AStopDuringAStepBesideThePulse)
             EXPECT_EQ(bytesOf(target), targetBytes) << c.step;
         else
             EXPECT_EQ(dump(target, QStringLiteral("SELECT \"版本号\" FROM \"数据库参数\"")), QStringLiteral("2.0")) << c.step;
+    }
+}
+
+// After a stop the work copy is deleted while the window still beats: at its full size (a stop
+// during the flush) removing it takes a moment that no progress handler sees. Whatever the step
+// the stop came in, the deletion runs beside the pulse and nothing is left beside the target.
+TEST_F(UpgradeRunTest, AStopDeletesTheWorkCopyBesideThePulse)
+{
+    const struct Case {
+        const char* name;
+        const char* stopStep; // the step beside the pulse during which Esc comes; none: at the first row copied
+    } cases[] = {{"copy", nullptr}, {"count", "count"}, {"commit", "commit"}, {"sync", "sync"}};
+    for (const Case& c : cases) {
+        const QString folder = QString::fromUtf8(c.name);
+        const Files files = sourceAndTarget(folder);
+        QStringList slowed{QStringLiteral("delete")};
+        if (c.stopStep)
+            slowed.prepend(QString::fromUtf8(c.stopStep));
+        else
+            run::SetTestStopAtStep(1);
+        QWidget blocked; // where the clerk presses Esc
+        blocked.show();
+        Frm_Main w;
+        showWith(w, files);
+        testing_support::SlowStepsBesideThePulse steps(slowed, c.stopStep ? QString::fromUtf8(c.stopStep) : QString(), &blocked);
+        ScriptedDialogs dialogs;
+        dialogs.expectBox(kAsk, kHint, ui::vbYesNo | ui::vbQuestion, ui::vbYes)
+            .expectBox(QStringLiteral("已停止，数据库未作任何修改。"), kHint, ui::vbOKOnly | ui::vbInformation);
+        w.cmdStart_Click();
+        run::SetTestStopAtStep(0);
+        EXPECT_TRUE(dialogs.allAnswered()) << c.name;
+        QStringList expected;
+        for (const QString& step : slowed)
+            expected << step + QStringLiteral(": beats");
+        EXPECT_EQ(steps.seen(), expected) << c.name;
+        EXPECT_EQ(bytesOf(files.source), files.sourceBytes) << c.name;
+        EXPECT_EQ(bytesOf(files.target), files.targetBytes) << c.name;
+        EXPECT_EQ(filesIn(path(folder + QStringLiteral("/out"))), QStringList{QStringLiteral("new.mdb")}) << c.name;
     }
 }
 
