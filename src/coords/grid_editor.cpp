@@ -4,10 +4,8 @@
 #include "errors.h"
 #include "grid_block.h"
 #include "main_window_port.h"
-#include "new_tab.h"
-#include "program_state.h"
+#include "pages_view.h"
 #include "qt_dialogs.h"
-#include "sketch_map_page.h"
 #include "text_rules.h"
 #include "twips.h"
 #include "ui_service.h"
@@ -26,7 +24,6 @@ namespace coords {
 
 namespace {
 
-const char* const kObjectName = "GridEditor";
 const QString kError = QStringLiteral("错误");
 
 enum Key : int {
@@ -152,11 +149,10 @@ void SetCursor(QTableWidget& grid, const GridCursor& c)
                           true);
 }
 
-GridEditor::GridEditor(NewTab& tab) : QObject(&tab), tab_(tab)
+GridEditor::GridEditor(editor::PagesView& pages, QObject* parent) : QObject(parent), pages_(pages)
 {
-    setObjectName(QString::fromUtf8(kObjectName));
     for (int i = 0; i < 2; ++i) {
-        QTableWidget* g = tab.Area_Flex[static_cast<size_t>(i)];
+        QTableWidget* g = grids_[static_cast<size_t>(i)] = pages.coordGrid(i);
         if (!g)
             continue;
         auto* box = new QLineEdit(g->parentWidget());
@@ -186,12 +182,12 @@ GridEditor::GridEditor(NewTab& tab) : QObject(&tab), tab_(tab)
     }
 }
 
-QTableWidget& GridEditor::grid(int i) const { return *tab_.Area_Flex.at(static_cast<size_t>(i)); }
+QTableWidget& GridEditor::grid(int i) const { return *grids_.at(static_cast<size_t>(i)); }
 
 int GridEditor::gridIndexOf(const QObject* o) const
 {
     for (int i = 0; i < 2; ++i) {
-        const QTableWidget* g = tab_.Area_Flex[static_cast<size_t>(i)];
+        const QTableWidget* g = grids_[static_cast<size_t>(i)];
         if (g && (o == g || o == g->viewport() || o == txtEdit[static_cast<size_t>(i)]))
             return i;
     }
@@ -278,14 +274,13 @@ void GridEditor::focusGrid(int i)
 
 void GridEditor::focusBox(int i) { txtEdit[static_cast<size_t>(i)]->setFocus(Qt::OtherFocusReason); }
 
-void GridEditor::markChanged()
-{
-    if (shell::MainWindowPort* main = shell::MainWindow())
-        main->setButtonEnabled(QStringLiteral("SAVE"), true);
-    KCUTIL::SyncRegMenuWithToolbar();
-}
+void GridEditor::markChanged() { pages_.markEdited(); }
 
-void GridEditor::repaint() { KNPIC_Paint(tab_, 3); }
+void GridEditor::repaint()
+{
+    if (Changed)
+        Changed();
+}
 
 void GridEditor::setCurrent(int i, int row, int col)
 {
@@ -524,7 +519,7 @@ void GridEditor::EDIT_FLEX_GRID(int i)
     setCurrent(i, nextRow, nextCol);
     autoFillCorner(i, g.currentRow());
     openCell(i, true);
-    KCUTIL::SyncRegMenuWithToolbar();
+    pages_.syncRegMenu();
     AdvanceAfterCommit = false;
     checkCoordinateOrder(i);
 }
@@ -566,25 +561,26 @@ void GridEditor::checkCoordinateOrder(int i)
 
 void GridEditor::Area_Flex_GotFocus(int i)
 {
-    const int command = myvbs::vars.GridEditCommand;
+    const int command = GridEditCommand;
     if (command < 1 || command > 6) {
         EDIT_FLEX_GRID(i);
         return;
     }
-    myvbs::vars.GridEditCommand = 0; // before the command, which gives the grid the focus again
+    GridEditCommand = 0; // before the command, which gives the grid the focus again
     static constexpr int kKeys[] = {0, kA, kN, kY, kIns, kIns, kV};
     Area_Flex_KeyDown(i, kKeys[command], kCtrl);
     if (command == 4)
         Area_Flex_KeyDown(i, kY, kCtrl);
 }
 
-void GridEditor::RunGridEditCommand()
+void GridEditor::RunGridEditCommand(int command)
 {
-    const int i = myvbs::vars.GridPopupIndex;
-    if (i < 0 || i > 1 || !tab_.Area_Flex[static_cast<size_t>(i)])
+    const int i = GridPopupIndex;
+    if (i < 0 || i > 1 || !grids_[static_cast<size_t>(i)])
         return;
+    GridEditCommand = command; // taken up as the grid gets the focus
     focusGrid(i);
-    myvbs::vars.GridEditCommand = 0;
+    GridEditCommand = 0;
 }
 
 bool GridEditor::Area_Flex_KeyDown(int i, int keyCode, int shift)
@@ -609,7 +605,7 @@ bool GridEditor::Area_Flex_KeyDown(int i, int keyCode, int shift)
             return true;
         default:
             // Any other key with Ctrl: the menu and the map are brought up to date.
-            KCUTIL::SyncRegMenuWithToolbar();
+            pages_.syncRegMenu();
             repaint();
             return false;
         }
@@ -629,8 +625,8 @@ void GridEditor::Area_Flex_MouseDown(int i, int button, int, const QPoint& globa
 {
     if (button != 2)
         return;
-    myvbs::vars.GridEditCommand = 0;
-    myvbs::vars.GridPopupIndex = i;
+    GridEditCommand = 0;
+    GridPopupIndex = i;
     shell::MainWindowPort* main = shell::MainWindow();
     if (!main)
         return;
@@ -673,7 +669,7 @@ void GridEditor::Copy(int i)
     clipboard->clear();
     clipboard->setText(GridBlockText(rows, c1, c2));
     focusGrid(i);
-    KCUTIL::SyncRegMenuWithToolbar();
+    pages_.syncRegMenu();
     repaint();
 }
 
@@ -802,7 +798,7 @@ void GridEditor::Append(int i)
     setCurrent(i, AreaRowCount(g) + 1, 1);
     SET_EDIT_CONTROL(i);
     StartCellEdit(QString(), i);
-    KCUTIL::SyncRegMenuWithToolbar();
+    pages_.syncRegMenu();
     repaint();
 }
 
@@ -869,20 +865,10 @@ void GridEditor::Delete(int i, bool delKey)
     finishChange();
 }
 
-GridEditor& GridEditorOf(NewTab& tab)
+bool GridEditor::RowBeingTyped() const
 {
-    if (auto* editor = tab.findChild<GridEditor*>(QString::fromUtf8(kObjectName), Qt::FindDirectChildrenOnly))
-        return *editor;
-    return *new GridEditor(tab);
-}
-
-bool RowBeingTyped(const NewTab& tab)
-{
-    const auto* editor = tab.findChild<const GridEditor*>(QString::fromUtf8(kObjectName), Qt::FindDirectChildrenOnly);
-    if (!editor)
-        return false;
     for (int i = 0; i < 2; ++i)
-        if (tab.Area_Flex[static_cast<size_t>(i)] && editor->RowBeingTyped(i))
+        if (grids_[static_cast<size_t>(i)] && RowBeingTyped(i))
             return true;
     return false;
 }
