@@ -1,8 +1,9 @@
 #pragma once
-// Typing into the coordinate grids and their block commands. Each grid has a hidden text box
-// txtEdit(i) laid over the cell being typed into; editing means the box is shown. The block commands
-// (copy, paste, append, insert, delete, cut) are reached by keys in a grid and by the main window's
-// pop-up menu EDIT_MENU, and travel through the clipboard as the grid block text.
+// Typing into the coordinate grids (grid_editor.cpp) and their block commands (grid_commands.cpp).
+// Each grid has a hidden text box txtEdit(i) laid over the cell being typed into; editing means the
+// box is shown. The block commands (copy, paste, append, insert, delete, cut) are reached by keys in
+// a grid and by the main window's pop-up menu EDIT_MENU, and travel through the clipboard as the grid
+// block text.
 //
 // A grid's "current cell" is where its selection began and the far corner where it ended; the table
 // widget keeps its own current index on the far corner, so the current cell is read as the corner of
