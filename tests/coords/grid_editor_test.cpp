@@ -769,8 +769,8 @@ TEST_F(GridEditorTest, TheSaveCheckLeavesThePageAndTheFocusWhereTheyWere)
         tab_->FieldsLoading = false;
         fill(c.grid, c.faulty);
         fill(good, kGood);
-        tab_->Check1[static_cast<size_t>(c.grid)]->setChecked(c.degrees);
-        tab_->Check1[static_cast<size_t>(good)]->setChecked(false);
+        tab_->degreesBox(c.grid)->setChecked(c.degrees);
+        tab_->degreesBox(good)->setChecked(false);
         // Both grids' current cells lie away from any fault.
         grid(c.grid).setCurrentCell(1, 2);
         grid(good).setCurrentCell(2, 3);
@@ -794,7 +794,7 @@ TEST_F(GridEditorTest, TheSaveCheckLeavesThePageAndTheFocusWhereTheyWere)
         EXPECT_FALSE(KCUTIL::ValidateRegistrationForm(*tab_).passed);
         EXPECT_TRUE(boxes.allAnswered());
         EXPECT_EQ(tab_->Tab1->currentIndex(), c.page);
-        EXPECT_TRUE(tab_->KNPIC[static_cast<size_t>(c.page)]->isVisible());
+        EXPECT_TRUE(tab_->page(c.page)->isVisible());
         EXPECT_EQ(QApplication::focusWidget(), focus);
         EXPECT_EQ(grid(c.grid).currentRow(), 1);
         EXPECT_EQ(grid(c.grid).currentColumn(), 2);

@@ -24,7 +24,7 @@ protected:
         EditorPageTest::load(1, reserves);
         editor::Services().PaintSketchMap(*tab_, 3);
     }
-    QImage page() { return tab_->KNPIC[3]->grab().toImage(); }
+    QImage page() { return tab_->page(3)->grab().toImage(); }
     int colored(const QImage& image, QRgb color)
     {
         int n = 0;
