@@ -108,7 +108,7 @@ public:
     ReserveTableChoice& operator=(const ReserveTableChoice&) = delete;
 
 private:
-    std::function<void(NewTab&, const QString&)> kept_;
+    std::function<void(editor::PagesView&, const QString&)> kept_;
 };
 
 bool Failed(benchmark::State& state)

@@ -63,7 +63,7 @@ struct ShownRegistration : shell::EditorPort {
     void ListAll() override {}
     void ClearPages() override {}
     void LoadSelected() override {}
-    void RunGridEditCommand() override {}
+    void RunGridEditCommand(int) override {}
     void RedrawMap() override {}
     bool AskToSaveChanges() override { return true; }
     bool SettleUnsavedEdits() override { return true; }

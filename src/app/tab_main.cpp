@@ -466,10 +466,9 @@ void TabMain::E_MENU_Click(int index)
     const auto it = commands.find(index);
     if (it == commands.end())
         return;
-    myvbs::vars.GridEditCommand = it->second;
     if (myvbs::vars.ActiveEditorSlot == 1)
         if (shell::EditorPort* editor = shell::Editor())
-            editor->RunGridEditCommand();
+            editor->RunGridEditCommand(it->second);
 }
 
 void TabMain::Draw_para_Click(int index)

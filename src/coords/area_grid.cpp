@@ -3,10 +3,9 @@
 #include "boundary_string.h"
 #include "cell_delegate.h"
 #include "grid_validation.h"
-#include "new_tab.h"
+#include "pages_view.h"
 #include "program_state.h"
 #include "ring_text_loading.h"
-#include "sketch_map_page.h"
 #include "twips.h"
 #include "ui_service.h"
 
@@ -47,24 +46,11 @@ void StyleNumberColumn(QTableWidget& grid)
             SetCellText(grid, r, 0, QString());
 }
 
-QTableWidget* Grid(NewTab& tab, int index)
-{
-    if (index < 0 || index > 1)
-        return nullptr;
-    return tab.Area_Flex[static_cast<size_t>(index)];
-}
-
-QCheckBox* Box(NewTab& tab, int index)
-{
-    if (index < 0 || index > 1)
-        return nullptr;
-    return tab.Check1[static_cast<size_t>(index)];
-}
 
 // Settings a grid keeps for the life of the editor. Heading row 0 stays a row of cells, so that row
 // numbers are those of the messages; it is hidden and shown in the grid's header, which does not
 // scroll away. Editing goes through the grid's own in-cell editor, not the table's.
-void Prepare(NewTab& tab, int index, QTableWidget& grid)
+void Prepare(editor::PagesView& pages, int index, QTableWidget& grid)
 {
     if (grid.property(kPreparedProperty).toBool())
         return;
@@ -82,8 +68,8 @@ void Prepare(NewTab& tab, int index, QTableWidget& grid)
     // A Y of eight digits and two decimals fills its column: shown whole, never cut to "…".
     ui::ShowWholeCellTexts(grid);
     grid.horizontalHeader()->setTextElideMode(Qt::ElideNone);
-    if (QCheckBox* box = Box(tab, index))
-        QObject::connect(box, &QCheckBox::toggled, &grid, [&tab, index] { Check1_Click(tab, index); });
+    if (QCheckBox* box = pages.degreesBox(index))
+        QObject::connect(box, &QCheckBox::toggled, &grid, [&grid, box] { SetCoordHeadings(grid, box->isChecked()); });
 }
 
 } // namespace
@@ -153,17 +139,17 @@ int16_t AreaRowCount(const QTableWidget& grid) { return static_cast<int16_t>(gri
 
 void SetAreaRowCount(QTableWidget& grid, int16_t count) { grid.setProperty(kRowCountProperty, static_cast<int>(count)); }
 
-void InitAreaGrid(NewTab& tab, int index)
+void InitAreaGrid(editor::PagesView& pages, int index, const QString& GridCoordText)
 {
-    QTableWidget* grid = Grid(tab, index);
+    QTableWidget* grid = pages.coordGrid(index);
     if (!grid)
         return;
-    Prepare(tab, index, *grid);
+    Prepare(pages, index, *grid);
     grid->setColumnCount(6);
     grid->setRowCount(1);
     grid->setRowCount(2);
     grid->setRowHidden(0, true);
-    const QCheckBox* box = Box(tab, index);
+    const QCheckBox* box = pages.degreesBox(index);
     const bool degrees = box && box->isChecked();
     for (int c = 0; c < 6; ++c) {
         grid->setColumnWidth(c, ui::TwipsToPixelsX(kWidths[c]));
@@ -172,20 +158,20 @@ void InitAreaGrid(NewTab& tab, int index)
     StyleNumberColumn(*grid);
     SetAreaRowHeights(*grid);
     SetAreaRowCount(*grid, 0);
-    if (!myvbs::vars.GridCoordText.isEmpty())
-        LoadAreaGridText(tab, index);
+    if (!GridCoordText.isEmpty())
+        LoadAreaGridText(pages, index, GridCoordText);
     // A registration opens on its first corner, whatever the previous one was scrolled to.
     grid->setCurrentCell(1, 1);
     grid->scrollToTop();
     grid->horizontalScrollBar()->setValue(0);
 }
 
-void LoadAreaGridText(NewTab& tab, int index)
+void LoadAreaGridText(editor::PagesView& pages, int index, const QString& GridCoordText)
 {
-    QTableWidget* grid = Grid(tab, index);
+    QTableWidget* grid = pages.coordGrid(index);
     if (!grid)
         return;
-    const std::optional<RingTextLoad> load = ParseRingText(myvbs::vars.GridCoordText);
+    const std::optional<RingTextLoad> load = ParseRingText(GridCoordText);
     if (!load)
         return;
     grid->setRowCount(load->rowCount);
@@ -196,14 +182,14 @@ void LoadAreaGridText(NewTab& tab, int index)
     SetAreaRowHeights(*grid);
     SetAreaRowCount(*grid, static_cast<int16_t>(load->rowCount - 2));
     SetCoordHeadings(*grid, load->degrees);
-    if (QCheckBox* box = Box(tab, index))
+    if (QCheckBox* box = pages.degreesBox(index))
         box->setChecked(load->degrees);
 }
 
-void Check1_Click(NewTab& tab, int index)
+void Check1_Click(editor::PagesView& pages, int index)
 {
-    QTableWidget* grid = Grid(tab, index);
-    const QCheckBox* box = Box(tab, index);
+    QTableWidget* grid = pages.coordGrid(index);
+    const QCheckBox* box = pages.degreesBox(index);
     if (grid && box)
         SetCoordHeadings(*grid, box->isChecked());
 }
@@ -225,23 +211,15 @@ void GridToCoordString(QTableWidget& grid, QString& text, myvbs::CoordExtent& ex
     coords::WriteDataRows(grid, rows);
 }
 
-bool ValidateCoordGrid(QTableWidget& grid, int mode, int index)
+CoordGridCheck ValidateCoordGrid(QTableWidget& grid, int, bool degrees)
 {
-    bool degrees = false;
-    NewTab* tab = nullptr;
-    for (QObject* p = grid.parent(); p && !tab; p = p->parent())
-        if ((tab = qobject_cast<NewTab*>(p)) && (index == 0 || index == 1) && tab->Check1[static_cast<size_t>(index)])
-            degrees = tab->Check1[static_cast<size_t>(index)]->isChecked();
     const coords::CoordRows read = coords::ReadDataRows(grid);
     coords::CoordRows rows = read;
     const ui::Verdict verdict = coords::ValidateCoordRows(rows, degrees, ui::MsgBox);
     if (verdict.problem)
         ui::Show(*verdict.problem);
     coords::WriteDataRows(grid, rows);
-    // A ring end completed by the check (its 性质) is a ring on the map from now on.
-    if (rows != read && tab)
-        coords::KNPIC_Paint(*tab, 3);
-    return verdict.passes;
+    return {verdict.passes, rows != read};
 }
 
 } // namespace KCUTIL

@@ -9,8 +9,11 @@
 #include <QString>
 #include <cstdint>
 
-class NewTab;
 class QTableWidget;
+
+namespace editor {
+class PagesView;
+} // namespace editor
 
 namespace coords {
 
@@ -32,12 +35,12 @@ void SetAreaRowCount(QTableWidget& grid, int16_t count);
 
 // Lays out Area_Flex(index) afresh (heading row and one empty row) and loads GridCoordText into it
 // when that is not empty; the first call also ties Check1(index) to Check1_Click.
-void InitAreaGrid(NewTab& tab, int index);
+void InitAreaGrid(editor::PagesView& pages, int index, const QString& GridCoordText);
 // Loads GridCoordText into Area_Flex(index) and decides from row 1 between degrees and plane
 // coordinates, setting Check1(index) to match; an empty text or one without a line feed loads nothing.
-void LoadAreaGridText(NewTab& tab, int index);
+void LoadAreaGridText(editor::PagesView& pages, int index, const QString& GridCoordText);
 // The headings of Area_Flex(index) follow Check1(index); the cells stay as they are.
-void Check1_Click(NewTab& tab, int index);
+void Check1_Click(editor::PagesView& pages, int index);
 
 } // namespace coords
 
@@ -46,8 +49,14 @@ namespace KCUTIL {
 // Sets text to the grid's stored string (see coords::BoundaryStringOfRows); empty natures of ring
 // ends become "1" in the grid. The corners' extent goes into extent (left as it was without corners).
 void GridToCoordString(QTableWidget& grid, QString& text, myvbs::CoordExtent& extent);
-// Checks the grid before a save (see coords::ValidateCoordRows); Check1(index) of the editor holding
-// the grid tells whether it holds degrees. mode is 0 from the editor's validation and changes nothing.
-bool ValidateCoordGrid(QTableWidget& grid, int mode, int index);
+// What the check of a grid found: whether it passes, and whether it completed rows (the 性质 of ring
+// ends), which the map then draws as rings.
+struct CoordGridCheck {
+    bool passes = false;
+    bool completed = false;
+};
+// Checks the grid before a save (see coords::ValidateCoordRows); `degrees` tells whether it holds
+// degrees (Check1 of the grid). mode is 0 from the editor's validation and changes nothing.
+CoordGridCheck ValidateCoordGrid(QTableWidget& grid, int mode, bool degrees);
 
 } // namespace KCUTIL

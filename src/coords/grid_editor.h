@@ -1,8 +1,9 @@
 #pragma once
-// Typing into the coordinate grids and their block commands. Each grid has a hidden text box
-// txtEdit(i) laid over the cell being typed into; editing means the box is shown. The block commands
-// (copy, paste, append, insert, delete, cut) are reached by keys in a grid and by the main window's
-// pop-up menu EDIT_MENU, and travel through the clipboard as the grid block text.
+// Typing into the coordinate grids (grid_editor.cpp) and their block commands (grid_commands.cpp).
+// Each grid has a hidden text box txtEdit(i) laid over the cell being typed into; editing means the
+// box is shown. The block commands (copy, paste, append, insert, delete, cut) are reached by keys in
+// a grid and by the main window's pop-up menu EDIT_MENU, and travel through the clipboard as the grid
+// block text.
 //
 // A grid's "current cell" is where its selection began and the far corner where it ended; the table
 // widget keeps its own current index on the far corner, so the current cell is read as the corner of
@@ -11,10 +12,14 @@
 #include <QPoint>
 #include <QString>
 #include <array>
+#include <functional>
 
-class NewTab;
 class QLineEdit;
 class QTableWidget;
+
+namespace editor {
+class PagesView;
+} // namespace editor
 
 namespace coords {
 
@@ -31,10 +36,18 @@ void SetCursor(QTableWidget& grid, const GridCursor& cursor);
 
 class GridEditor : public QObject {
 public:
-    explicit GridEditor(NewTab& tab);
+    // Edits the coordinate grids of `pages`; the editor and its boxes live as long as `parent`.
+    GridEditor(editor::PagesView& pages, QObject* parent);
 
     std::array<QLineEdit*, 2> txtEdit{};
     bool AdvanceAfterCommit = false;
+    // The block command chosen in the pop-up menu (1 to 6), pending until the grid takes the focus.
+    int GridEditCommand = 0;
+    // The grid the pop-up menu was last shown over.
+    int GridPopupIndex = 0;
+    // Called when what the map reads may have changed: after an edit or a command, and on keys that
+    // bring the map up to date. The page installs the map's recompute here.
+    std::function<void()> Changed;
 
     bool Editing(int i) const;
     // Handlers of the grids and their boxes. keyCode and shift as the keyboard reports them
@@ -56,8 +69,9 @@ public:
     void StartCellEdit(const QString& typed, int i);
     void EDIT_FLEX_GRID(int i);
 
-    // The pending command of the pop-up menu (GridEditCommand) on the grid it was opened over.
-    void RunGridEditCommand();
+    // The pop-up menu's block command (1 append, 2 insert, 3 delete, 4 cut, 5 copy, 6 paste) on the
+    // grid it was opened over (GridPopupIndex).
+    void RunGridEditCommand(int command);
 
     void Copy(int i);
     void Paste(int i);
@@ -73,6 +87,8 @@ public:
     // Whether grid i has an edit open, or its row last typed into is still incomplete: no
     // coordinates yet, or a ring end ("*") without its 性质, which the map would read as a corner.
     bool RowBeingTyped(int i) const;
+    // Whether a row of either grid is being typed.
+    bool RowBeingTyped() const;
 
     // While it lives, moves of the current cell are not cell leaves: the grids are being laid out or
     // a command moves rows, and the map is repainted once at the end.
@@ -110,16 +126,12 @@ private:
     void autoFillCorner(int i, int row);
     void checkCoordinateOrder(int i);
 
-    NewTab& tab_;
+    editor::PagesView& pages_;
+    std::array<QTableWidget*, 2> grids_{}; // kept: events may come while the pages are being destroyed
     std::array<QPoint, 2> boxCell_{}; // (column, row) the box was opened over
     std::array<int, 2> typedRow_{};   // the row of the last edit; 0 after a load
     std::array<int, 2> focusIns_{};
     int quiet_ = 0;
 };
-
-// The editor of the page's grids, made at the first call with its boxes txtEdit_0 and txtEdit_1.
-GridEditor& GridEditorOf(NewTab& tab);
-// Whether a row of either grid is being typed (GridEditor::RowBeingTyped); false before any edit.
-bool RowBeingTyped(const NewTab& tab);
 
 } // namespace coords

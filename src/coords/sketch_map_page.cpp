@@ -1,10 +1,9 @@
 #include "sketch_map_page.h"
 
 #include "area_grid.h"
-#include "grid_editor.h"
 #include "main_window_port.h"
 #include "map_target.h"
-#include "new_tab.h"
+#include "pages_view.h"
 #include "program_state.h"
 #include "twips.h"
 #include "ui_service.h"
@@ -17,8 +16,6 @@
 namespace coords {
 
 namespace {
-
-const char* const kObjectName = "SketchMapPage";
 
 // Planning needs only the screen's twips per pixel.
 class ScreenMetrics : public MapTarget {
@@ -41,10 +38,11 @@ public:
 };
 
 // Everything of both grids the map reads, to tell one content from another.
-QString GridContent(const NewTab& tab)
+QString GridContent(const editor::PagesView& pages)
 {
     QString key;
-    for (const QTableWidget* grid : tab.Area_Flex) {
+    for (int i = 0; i < 2; ++i) {
+        const QTableWidget* grid = pages.coordGrid(i);
         key += u'\x1e';
         if (grid)
             for (const CoordRow& row : ReadDataRows(*grid))
@@ -56,25 +54,25 @@ QString GridContent(const NewTab& tab)
 
 } // namespace
 
-SketchMapPage::SketchMapPage(NewTab& tab) : QObject(&tab), tab_(tab)
+SketchMapPage::SketchMapPage(editor::PagesView& pages, QObject* parent)
+    : QObject(parent), pages_(pages), page_(pages.page(3))
 {
-    setObjectName(QString::fromUtf8(kObjectName));
-    if (QWidget* page = tab.KNPIC[3])
-        page->installEventFilter(this);
+    if (page_)
+        page_->installEventFilter(this);
 }
 
-void SketchMapPage::Recompute()
+void SketchMapPage::Recompute(bool rowBeingTyped)
 {
     const ScreenMetrics screen;
-    plan_ = PlanFormMap(tab_, MapMode::Screen, screen);
+    plan_ = PlanFormMap(pages_, MapMode::Screen, screen);
     planned_ = true;
-    if (QWidget* page = tab_.KNPIC[3])
-        page->update();
+    if (page_)
+        page_->update();
     // A row half typed reads as what it is not yet (a ring end before its 性质 as a corner): its
     // messages would interrupt the typing and take its keys. They wait until the row is complete.
-    if (RowBeingTyped(tab_))
+    if (rowBeingTyped)
         return;
-    const QString content = GridContent(tab_);
+    const QString content = GridContent(pages_);
     if (reported_ && content == reportedContent_)
         return;
     reported_ = true;
@@ -90,7 +88,7 @@ void SketchMapPage::Paint(QPainter& painter)
     if (!planned_) {
         // A paint before the first load: the map of the grids as they stand, with no message.
         const ScreenMetrics screen;
-        plan_ = PlanFormMap(tab_, MapMode::Screen, screen);
+        plan_ = PlanFormMap(pages_, MapMode::Screen, screen);
         planned_ = true;
     }
     PainterMapTarget target(painter, ui::TwipsPerPixelX(), ui::TwipsPerPixelY());
@@ -101,33 +99,20 @@ void SketchMapPage::Paint(QPainter& painter)
 
 bool SketchMapPage::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched != tab_.KNPIC[3])
+    if (!page_ || watched != page_)
         return false;
     if (e->type() == QEvent::Paint) {
-        QPainter painter(tab_.KNPIC[3]);
+        QPainter painter(page_);
         ui::Guarded([&] { Paint(painter); });
     } else if (e->type() == QEvent::MouseButtonRelease) {
         const auto* me = static_cast<QMouseEvent*>(e);
         if (me->button() == Qt::RightButton)
-            KNPIC_MouseUp(tab_, 3, 2, static_cast<int>(me->modifiers()), me->globalPosition().toPoint());
+            KNPIC_MouseUp(3, 2, static_cast<int>(me->modifiers()), me->globalPosition().toPoint());
     }
     return false;
 }
 
-SketchMapPage& SketchMapOf(NewTab& tab)
-{
-    if (auto* page = tab.findChild<SketchMapPage*>(QString::fromUtf8(kObjectName), Qt::FindDirectChildrenOnly))
-        return *page;
-    return *new SketchMapPage(tab);
-}
-
-void KNPIC_Paint(NewTab& tab, int index)
-{
-    if (index == 3)
-        SketchMapOf(tab).Recompute();
-}
-
-void KNPIC_MouseUp(NewTab&, int index, int button, int, const QPoint& globalPos)
+void KNPIC_MouseUp(int index, int button, int, const QPoint& globalPos)
 {
     shell::MainWindowPort* main = shell::MainWindow();
     if (index != 3 || button != 2 || !main)
@@ -140,24 +125,28 @@ void KNPIC_MouseUp(NewTab&, int index, int button, int, const QPoint& globalPos)
     main->showPopupMenu(QString::fromUtf8(shell::kMapOptionsMenu), globalPos);
 }
 
-MapPlan PlanFormMap(const NewTab& form, MapMode mode, const MapTarget& target)
+namespace {
+
+CoordRows RowsOf(const editor::PagesView& form, int grid)
 {
-    const CoordRows none;
-    const CoordRows rights = form.Area_Flex[0] ? ReadDataRows(*form.Area_Flex[0]) : none;
-    const CoordRows reserves = form.Area_Flex[1] ? ReadDataRows(*form.Area_Flex[1]) : none;
-    return PlanAreaMap(rights, reserves, form.property("tag").toString(), mode, target);
+    const QTableWidget* g = form.coordGrid(grid);
+    return g ? ReadDataRows(*g) : CoordRows{};
+}
+
+} // namespace
+
+MapPlan PlanFormMap(const editor::PagesView& form, MapMode mode, const MapTarget& target)
+{
+    return PlanAreaMap(RowsOf(form, 0), RowsOf(form, 1), form.mapTag(), mode, target);
 }
 
 } // namespace coords
 
 namespace myvbs {
 
-void DrawAreaMap(coords::MapTarget& target, const NewTab& form, int mode)
+void DrawAreaMap(coords::MapTarget& target, const editor::PagesView& form, int mode)
 {
-    const coords::CoordRows none;
-    DrawAreaMap(target, form.Area_Flex[0] ? coords::ReadDataRows(*form.Area_Flex[0]) : none,
-                form.Area_Flex[1] ? coords::ReadDataRows(*form.Area_Flex[1]) : none, form.property("tag").toString(), mode,
-                ui::MsgBox);
+    DrawAreaMap(target, coords::RowsOf(form, 0), coords::RowsOf(form, 1), form.mapTag(), mode, ui::MsgBox);
 }
 
 } // namespace myvbs

@@ -7,18 +7,24 @@
 #include <QObject>
 #include <QPoint>
 
-class NewTab;
 class QPainter;
+class QWidget;
+
+namespace editor {
+class PagesView;
+} // namespace editor
 
 namespace coords {
 
 class SketchMapPage : public QObject {
 public:
-    explicit SketchMapPage(NewTab& tab);
+    // The map of `pages`, drawn on its page 3 and living as long as `parent`.
+    SketchMapPage(editor::PagesView& pages, QObject* parent);
 
     // Reads the grids again and schedules a repaint. Conversion messages and the error box of a
-    // map whose points are all the same place are shown once for each content of the grids.
-    void Recompute();
+    // map whose points are all the same place are shown once for each content of the grids, and
+    // not while `rowBeingTyped` (a row half typed reads as what it is not yet).
+    void Recompute(bool rowBeingTyped);
     // Replays the last map (the page's background is already painted).
     void Paint(QPainter& painter);
     const MapPlan& plan() const { return plan_; }
@@ -27,7 +33,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    NewTab& tab_;
+    editor::PagesView& pages_;
+    QWidget* page_ = nullptr; // kept: events may come while the pages are being destroyed
     MapPlan plan_;
     bool planned_ = false;
     QString reportedContent_; // grid content whose messages were last shown
@@ -35,16 +42,11 @@ private:
 };
 
 // The plan of the editor's grids and tag.
-MapPlan PlanFormMap(const NewTab& form, MapMode mode, const MapTarget& target);
+MapPlan PlanFormMap(const editor::PagesView& form, MapMode mode, const MapTarget& target);
 
-// The page's map, made and tied to KNPIC(3) at the first call.
-SketchMapPage& SketchMapOf(NewTab& tab);
-
-// Page services: index 3 recomputes the map and repaints; other pages have no map.
-void KNPIC_Paint(NewTab& tab, int index);
 // Right button (2) released on the coordinates page: the marks of the menu "draw" from MapOptions,
 // then the menu at the mouse.
-void KNPIC_MouseUp(NewTab& tab, int index, int button, int shift, const QPoint& globalPos);
+void KNPIC_MouseUp(int index, int button, int shift, const QPoint& globalPos);
 
 } // namespace coords
 
@@ -54,6 +56,6 @@ namespace myvbs {
 // printed coordinates page (not cleared, frame through the target's PageX/PageY). Conversion
 // messages and the error box of a map whose points are all the same are shown on every call; the
 // page picture itself goes through coords::SketchMapOf(form), which shows them once per content.
-void DrawAreaMap(coords::MapTarget& target, const NewTab& form, int mode);
+void DrawAreaMap(coords::MapTarget& target, const editor::PagesView& form, int mode);
 
 } // namespace myvbs

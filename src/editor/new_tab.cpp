@@ -120,6 +120,33 @@ QWidget* NewTab::control(const QString& objectName) const
     return it == controls_.end() ? nullptr : it->second;
 }
 
+QWidget* NewTab::page(int index) const
+{
+    return index >= 0 && index < static_cast<int>(KNPIC.size()) ? KNPIC[static_cast<size_t>(index)] : nullptr;
+}
+
+void NewTab::setPageShown(int index, bool shown)
+{
+    if (QWidget* p = page(index)) {
+        p->setVisible(shown);
+        Pic1->update();
+    }
+}
+
+QTableWidget* NewTab::coordGrid(int index) const
+{
+    return index == 0 || index == 1 ? Area_Flex[static_cast<size_t>(index)] : nullptr;
+}
+
+QCheckBox* NewTab::degreesBox(int index) const
+{
+    return index == 0 || index == 1 ? Check1[static_cast<size_t>(index)] : nullptr;
+}
+
+QString NewTab::mapTag() const { return property("tag").toString(); }
+
+void NewTab::syncRegMenu() { KCUTIL::SyncRegMenuWithToolbar(); }
+
 // ---- Building the window
 
 void NewTab::buildFrame()
@@ -485,8 +512,8 @@ void NewTab::Form_Load()
 
     auto& services = editor::Services();
     if (services.InitAreaGrid) {
-        services.InitAreaGrid(*this, 0);
-        services.InitAreaGrid(*this, 1);
+        services.InitAreaGrid(*this, 0, QString());
+        services.InitAreaGrid(*this, 1, QString());
     }
     ShowCurrentPage();
     if (services.InitReserveGrids)
@@ -829,10 +856,10 @@ bool NewTab::pageWheel(QObject* watched, QEvent* e)
     return true;
 }
 
-void NewTab::RunGridEditCommand()
+void NewTab::RunGridEditCommand(int command)
 {
     if (editor::Services().RunGridEditCommand)
-        editor::Services().RunGridEditCommand(*this);
+        editor::Services().RunGridEditCommand(*this, command);
 }
 
 void NewTab::RedrawMap()

@@ -3,6 +3,7 @@
 // left and the four pages of the registration form on the right.
 #include "editor_port.h"
 #include "frame_layout.h"
+#include "pages_view.h"
 
 #include <QByteArray>
 #include <QWidget>
@@ -27,7 +28,7 @@ class NavTreeView;
 class RegionPicker;
 } // namespace editor
 
-class NewTab : public QWidget, public shell::EditorPort {
+class NewTab : public QWidget, public shell::EditorPort, public editor::PagesView {
     Q_OBJECT
 public:
     explicit NewTab(QWidget* parent = nullptr);
@@ -167,6 +168,7 @@ public:
     shell::SaveCheck ValidateRegistrationForm() override;
     shell::SaveOutcome SaveRegistration() override;
     QString ShownRegNumber() const override { return CurrentRegNumber; }
+    editor::PagesView* Pages() override { return this; }
 
     // The registration the pages show, as loaded or last saved; empty for a new entry or none.
     QString CurrentRegNumber;
@@ -174,7 +176,7 @@ public:
     // load: a save then rebuilds the navigation.
     bool KeyFieldsChanged = false;
     void DeleteRegistration() override;
-    void RunGridEditCommand() override;
+    void RunGridEditCommand(int command) override;
     void RedrawMap() override;
 
     // Frame controls.
@@ -204,8 +206,19 @@ public:
     std::array<QTableWidget*, 2> Area_Flex{};
     QTableWidget* THFLEX0 = nullptr;
     QTableWidget* TBFLEX0 = nullptr;
-    // Any control of the pages by its object name ("Kn2Data_5", "Kn1lab_19").
-    QWidget* control(const QString& objectName) const;
+
+    // editor::PagesView: what the coordinates, the reserves table and printing see of the pages.
+    QWidget* control(const QString& objectName) const override;
+    QWidget* page(int index) const override;
+    void setPageShown(int index, bool shown) override;
+    QTableWidget* coordGrid(int index) const override;
+    QCheckBox* degreesBox(int index) const override;
+    QString mapTag() const override;
+    QTableWidget* reserveHeader() const override { return THFLEX0; }
+    QTableWidget* reserveBody() const override { return TBFLEX0; }
+    QString shownRegNumber() const override { return CurrentRegNumber; }
+    void markEdited() override { markChanged(); }
+    void syncRegMenu() override;
 
     // Window state.
     uint8_t CurrentPage = 0;

@@ -6,21 +6,22 @@
 #include <QString>
 #include <functional>
 
-class NewTab;
-
 namespace editor {
 
+class PagesView;
+
 struct PageServices {
-    std::function<void(NewTab&, int gridIndex)> InitAreaGrid;  // lays out a coordinate grid
+    // Lays out a coordinate grid afresh and loads the ring text into it when that is not empty.
+    std::function<void(PagesView&, int gridIndex, const QString& GridCoordText)> InitAreaGrid;
     std::function<QString(const QString& boundary)> CoordStringToRingText; // stored string -> GridCoordText
-    std::function<bool(NewTab&, int gridIndex, int mode)> ValidateCoordGrid; // false after a reported problem
+    std::function<bool(PagesView&, int gridIndex, int mode)> ValidateCoordGrid; // false after a reported problem
     // The grid's stored string; its corners' extent goes into extent, left as it was without corners.
-    std::function<QString(NewTab&, int gridIndex, myvbs::CoordExtent& extent)> GridToCoordString;
-    std::function<void(NewTab&)> InitReserveGrids;              // lays out the reserves table
-    std::function<void(NewTab&, const QString& regNumber)> LoadReserveTable;
-    std::function<void(NewTab&, int page)> PaintSketchMap;       // draws the sketch map of page 3
-    std::function<void(NewTab&)> RunGridEditCommand;             // the pop-up menu's pending grid command
-    std::function<void(NewTab&)> CommitGridEdits;                // an open cell edit of a grid into its cell
+    std::function<QString(PagesView&, int gridIndex, myvbs::CoordExtent& extent)> GridToCoordString;
+    std::function<void(PagesView&)> InitReserveGrids;              // lays out the reserves table
+    std::function<void(PagesView&, const QString& regNumber)> LoadReserveTable;
+    std::function<void(PagesView&, int page)> PaintSketchMap;       // draws the sketch map of page 3
+    std::function<void(PagesView&, int command)> RunGridEditCommand; // the pop-up menu's grid command
+    std::function<void(PagesView&)> CommitGridEdits;                // an open cell edit of a grid into its cell
 };
 
 PageServices& Services();

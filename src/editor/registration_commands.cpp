@@ -343,12 +343,9 @@ static void ShowSavedInList(NewTab& tab, const QString& n, bool sameNumber, bool
     tab.Command3->setEnabled(true);
 }
 
-void DeleteRegistration()
+void DeleteRegistration(NewTab& tab)
 {
-    NewTab* tab = NewTab::instance();
-    if (!tab)
-        return;
-    editor::NavTreeModel& list = tab->listTree();
+    editor::NavTreeModel& list = tab.listTree();
     const int node = list.tree().selected();
     // The new-entry node and the mining areas are no registrations.
     if (!editor::IsRegistrationNode(list.tree(), node))
@@ -373,7 +370,7 @@ void DeleteRegistration()
     if (list.tree().count() == 0)
         return;
     list.select(list.tree().topLevel().front());
-    tab->TvmDataList_NodeClick();
+    tab.TvmDataList_NodeClick();
 }
 
 } // namespace KCUTIL
@@ -386,4 +383,4 @@ void NewTab::CommitOpenEdits()
 
 shell::SaveCheck NewTab::ValidateRegistrationForm() { return KCUTIL::ValidateRegistrationForm(*this); }
 shell::SaveOutcome NewTab::SaveRegistration() { return KCUTIL::SaveRegistration(*this); }
-void NewTab::DeleteRegistration() { KCUTIL::DeleteRegistration(); }
+void NewTab::DeleteRegistration() { KCUTIL::DeleteRegistration(*this); }

@@ -31,10 +31,10 @@ shell::SaveOutcome SaveRegistration(NewTab& tab);
 // DateText to store.
 editor::ColumnTexts SaveControlsToTable(const NewTab& tab, const QString& array);
 
-// After the clerk confirms, deletes the registration of the selected list node with all its rows,
-// removes the node and loads the first node of the list. Does nothing unless a registration node
-// is selected.
-void DeleteRegistration();
+// After the clerk confirms, deletes the registration of the selected node of `tab`'s list with all
+// its rows, removes the node and loads the first node of the list. Does nothing unless a
+// registration node is selected.
+void DeleteRegistration(NewTab& tab);
 
 } // namespace KCUTIL
 

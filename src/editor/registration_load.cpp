@@ -68,11 +68,9 @@ void ClearPageBoxes(NewTab& tab, std::array<bool, 4> filled)
             for (QWidget* box : *boxes)
                 SetChangedBoxText(box, QString());
     auto& services = editor::Services();
-    for (int grid = 0; grid < 2; ++grid) {
-        myvbs::vars.GridCoordText.clear();
+    for (int grid = 0; grid < 2; ++grid)
         if (services.InitAreaGrid)
-            services.InitAreaGrid(tab, grid);
-    }
+            services.InitAreaGrid(tab, grid, QString());
     if (services.PaintSketchMap)
         services.PaintSketchMap(tab, 3);
     editor::SetBoxText(tab.Kn7Data, QString());
@@ -208,10 +206,10 @@ public:
     std::optional<QString> loadGrid(int grid, const QString& stored) override
     {
         auto& services = editor::Services();
-        QString& ringText = myvbs::vars.GridCoordText;
-        ringText = stored.isEmpty() || !services.CoordStringToRingText ? QString() : services.CoordStringToRingText(stored);
+        const QString ringText =
+            stored.isEmpty() || !services.CoordStringToRingText ? QString() : services.CoordStringToRingText(stored);
         if (services.InitAreaGrid)
-            services.InitAreaGrid(tab_, grid);
+            services.InitAreaGrid(tab_, grid, ringText);
         if (!services.CoordStringToRingText)
             return std::nullopt;
         return ringText;

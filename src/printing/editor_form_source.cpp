@@ -3,8 +3,8 @@
 #include "area_grid.h"
 #include "form_widgets.h"
 #include "map_target.h"
-#include "new_tab.h"
 #include "page_geometry.h"
+#include "pages_view.h"
 #include "print_surface.h"
 #include "sketch_map_page.h"
 #include "surface_map_target.h"
@@ -18,7 +18,7 @@ namespace Module_PrintTable {
 
 QString EditorFormSource::text(const PrintControl& c) const
 {
-    const QWidget* w = tab_.control(c.name);
+    const QWidget* w = pages_.control(c.name);
     if (!w)
         return {};
     if (const auto* combo = qobject_cast<const QComboBox*>(w))
@@ -33,46 +33,41 @@ QString EditorFormSource::text(const PrintControl& c) const
 
 int EditorFormSource::value(const PrintControl& c) const
 {
-    if (const auto* box = qobject_cast<const QCheckBox*>(tab_.control(c.name)))
+    if (const auto* box = qobject_cast<const QCheckBox*>(pages_.control(c.name)))
         return box->checkState() == Qt::Checked ? 1 : box->checkState() == Qt::PartiallyChecked ? 2 : 0;
     return 0;
 }
 
 bool EditorFormSource::visible(const PrintControl& c) const
 {
-    const QWidget* w = tab_.control(c.name);
+    const QWidget* w = pages_.control(c.name);
     return w && !w->isHidden();
 }
 
 bool EditorFormSource::pageVisible(int page) const
 {
-    return page >= 0 && page < 4 && !tab_.KNPIC[static_cast<size_t>(page)]->isHidden();
+    const QWidget* p = pages_.page(page);
+    return p && !p->isHidden();
 }
 
-void EditorFormSource::setPageVisible(int page, bool visible)
-{
-    if (page < 0 || page >= 4)
-        return;
-    tab_.KNPIC[static_cast<size_t>(page)]->setVisible(visible);
-    tab_.Pic1->update();
-}
+void EditorFormSource::setPageVisible(int page, bool visible) { pages_.setPageShown(page, visible); }
 
 int EditorFormSource::gridRows(int grid) const
 {
-    const QTableWidget* g = grid == 0 || grid == 1 ? tab_.Area_Flex[static_cast<size_t>(grid)] : nullptr;
+    const QTableWidget* g = pages_.coordGrid(grid);
     return g ? g->rowCount() : 0;
 }
 
 QString EditorFormSource::gridCell(int grid, int row, int column) const
 {
-    const QTableWidget* g = grid == 0 || grid == 1 ? tab_.Area_Flex[static_cast<size_t>(grid)] : nullptr;
+    const QTableWidget* g = pages_.coordGrid(grid);
     return g ? coords::CellText(*g, row, column) : QString();
 }
 
 void EditorFormSource::drawSketchMap(printer::Surface& target)
 {
     SurfaceMapTarget map(target);
-    myvbs::DrawAreaMap(map, tab_, 2);
+    myvbs::DrawAreaMap(map, pages_, 2);
 }
 
 } // namespace Module_PrintTable

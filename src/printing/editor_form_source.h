@@ -3,14 +3,16 @@
 // values and visibility, the coordinate grids and the sketch map.
 #include "form_template.h"
 
-class NewTab;
+namespace editor {
+class PagesView;
+} // namespace editor
 
 namespace Module_PrintTable {
 
-// The open editor as print template.
+// The editor's pages as print template.
 class EditorFormSource : public FormSource {
 public:
-    explicit EditorFormSource(NewTab& tab) : tab_(tab) {}
+    explicit EditorFormSource(editor::PagesView& pages) : pages_(pages) {}
     QString text(const PrintControl& c) const override;
     int value(const PrintControl& c) const override;
     bool visible(const PrintControl& c) const override;
@@ -21,7 +23,7 @@ public:
     void drawSketchMap(printer::Surface& target) override;
 
 private:
-    NewTab& tab_;
+    editor::PagesView& pages_;
 };
 
 } // namespace Module_PrintTable

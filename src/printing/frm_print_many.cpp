@@ -6,7 +6,7 @@
 #include "editor_port.h"
 #include "form_template.h"
 #include "main_window_port.h"
-#include "new_tab.h"
+#include "pages_view.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
 #include "stored_form.h"
@@ -163,9 +163,9 @@ void FrmPrintMany::Command3_Click(int index)
 
 void FrmPrintMany::Command1_Click()
 {
-    NewTab* tab = NewTab::instance();
     shell::EditorPort* editor = shell::Editor();
-    if (!tab || !editor || running_ || !MAINBAS::vars.AdoConn)
+    editor::PagesView* editorPages = editor ? editor->Pages() : nullptr;
+    if (!editorPages || running_ || !MAINBAS::vars.AdoConn)
         return;
     running_ = true;
     stopRequested_ = false;
@@ -186,7 +186,7 @@ void FrmPrintMany::Command1_Click()
         // which it is left showing.
         Module_PrintTable::StoredFormSource form(*MAINBAS::vars.AdoConn);
         for (int grid = 0; grid < 2; ++grid)
-            form.setCoordinateDegrees(grid, tab->Check1[static_cast<size_t>(grid)]->isChecked());
+            form.setCoordinateDegrees(grid, editorPages->degreesBox(grid)->isChecked());
         Module_PrintTable::BatchHooks hooks;
         hooks.load = [&form](const QString& number) { return form.load(number); };
         hooks.shown = [editor](const QString& number) { editor->LoadSingleRegistration(number); };

@@ -2,10 +2,10 @@
 
 #include "dialog_parts.h"
 #include "editor_form_source.h"
+#include "editor_port.h"
 #include "form_template.h"
 #include "frm_print_many.h"
 #include "main_window_port.h"
-#include "new_tab.h"
 #include "print_driver.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
@@ -78,13 +78,13 @@ void FrmPrintSelect::Command1_Click(int index)
         reject();
         return;
     }
-    NewTab* tab = NewTab::instance();
-    if (!tab)
+    editor::PagesView* editorPages = shell::OpenEditorPages();
+    if (!editorPages)
         return;
     ui::Guarded([&] {
         const bool pages[4] = {Check1[0]->isChecked(), Check1[1]->isChecked(), Check1[2]->isChecked(),
                                Check1[3]->isChecked()};
-        Module_PrintTable::EditorFormSource form(*tab);
+        Module_PrintTable::EditorFormSource form(*editorPages);
         Module_PrintTable::PrintChosenPages(form, pages);
     });
 }

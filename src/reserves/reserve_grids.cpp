@@ -2,8 +2,8 @@
 
 #include "cell_delegate.h"
 #include "line_breaks.h"
-#include "new_tab.h"
 #include "page_services.h"
+#include "pages_view.h"
 #include "program_state.h"
 #include "twips.h"
 #include "ui_service.h"
@@ -116,15 +116,17 @@ void fitRowHeights(QTableWidget& body, const CellRows& rows, const std::vector<C
 
 } // namespace
 
-void InitReserveGrids(NewTab& tab)
+void InitReserveGrids(editor::PagesView& pages)
 {
-    QWidget* frame = tab.control(QStringLiteral("Shape1_0"));
-    LayoutTableGrids(*tab.THFLEX0, *tab.TBFLEX0, frame ? frame->x() : tab.THFLEX0->x(), kBodyHeightTwips);
+    QWidget* frame = pages.control(QStringLiteral("Shape1_0"));
+    QTableWidget& header = *pages.reserveHeader();
+    QTableWidget& body = *pages.reserveBody();
+    LayoutTableGrids(header, body, frame ? frame->x() : header.x(), kBodyHeightTwips);
     // The body's scroll bar stands right of the columns the design measured; the page's frame, and
     // the rules that run to its right edge, reach past it so the grid stays inside its frame.
-    if (frame && frame->parentWidget() == tab.TBFLEX0->parentWidget()) {
+    if (frame && frame->parentWidget() == body.parentWidget()) {
         const int oldRight = frame->geometry().right();
-        const int newRight = tab.TBFLEX0->geometry().right();
+        const int newRight = body.geometry().right();
         if (newRight > oldRight)
             for (QFrame* rule : frame->parentWidget()->findChildren<QFrame*>(Qt::FindDirectChildrenOnly)) {
                 const bool ruled = rule->frameShape() == QFrame::Box || rule->frameShape() == QFrame::HLine;
@@ -133,8 +135,8 @@ void InitReserveGrids(NewTab& tab)
             }
     }
     // The page grows to hold the body's scroll bar beside its frame.
-    if (QWidget* page = tab.TBFLEX0->parentWidget()) {
-        const int right = tab.TBFLEX0->geometry().right() + 1 + ui::TwipsToPixelsX(60);
+    if (QWidget* page = body.parentWidget()) {
+        const int right = body.geometry().right() + 1 + ui::TwipsToPixelsX(60);
         if (page->width() < right)
             page->resize(right, page->height());
     }
@@ -227,14 +229,14 @@ void PaintTableBody(QTableWidget& body, const CellRows& given, int minRowTwips, 
     body.setUpdatesEnabled(true);
 }
 
-void LoadReserveTable(NewTab& tab)
+void LoadReserveTable(editor::PagesView& pages)
 {
-    QTableWidget& body = *tab.TBFLEX0;
+    QTableWidget& body = *pages.reserveBody();
     body.clearSpans();
     body.setRowCount(0);
     CellRows rows;
     try {
-        BuildReserveBody(MAINBAS::SharedConnection(), tab.CurrentRegNumber, rows, ui::ReportError);
+        BuildReserveBody(MAINBAS::SharedConnection(), pages.shownRegNumber(), rows, ui::ReportError);
     } catch (...) {
         PaintReserveBody(body, rows);
         throw;
@@ -245,10 +247,10 @@ void LoadReserveTable(NewTab& tab)
 void RegisterServices()
 {
     auto& services = editor::Services();
-    services.InitReserveGrids = [](NewTab& tab) { InitReserveGrids(tab); };
+    services.InitReserveGrids = [](editor::PagesView& pages) { InitReserveGrids(pages); };
     // The editor passes the number of its box; after the reserve-row editor closes that may be a
     // number typed but not saved, so the page always shows CurrentRegNumber, the registration loaded.
-    services.LoadReserveTable = [](NewTab& tab, const QString&) { LoadReserveTable(tab); };
+    services.LoadReserveTable = [](editor::PagesView& pages, const QString&) { LoadReserveTable(pages); };
 }
 
 } // namespace reserves

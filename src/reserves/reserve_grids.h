@@ -5,19 +5,21 @@
 
 #include <functional>
 
-class NewTab;
+namespace editor {
+class PagesView;
+} // namespace editor
 class QTableWidget;
 
 namespace reserves {
 
 // Lays out both grids: the two-row header with its merged captions at the left edge of the page's
 // frame, and the body without rows, as wide as the header and 60 mm high.
-void InitReserveGrids(NewTab& tab);
+void InitReserveGrids(editor::PagesView& pages);
 
 // Replaces the body rows with the table of CurrentRegNumber, the registration shown on the page (a
 // number typed into the box but not saved has no rows of its own). A failure to read passes to the
 // caller, the rows built so far shown.
-void LoadReserveTable(NewTab& tab);
+void LoadReserveTable(editor::PagesView& pages);
 
 // Puts rows into a laid-out body grid: cells, column alignments, merged blocks, and rows at least as
 // high as the page's design gives them, higher where a cell's text needs it.

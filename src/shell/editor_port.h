@@ -6,6 +6,10 @@
 
 class QWidget;
 
+namespace editor {
+class PagesView;
+} // namespace editor
+
 namespace shell {
 
 // What the check before a save found. A refusal has been shown to the clerk; page and control name
@@ -38,6 +42,8 @@ public:
     // clerk's edits first (SettleUnsavedEdits, or SettleEditorEdits below).
     // The editor's CurrentRegNumber: the registration the pages show, empty for a new entry or none.
     virtual QString ShownRegNumber() const { return {}; }
+    // The editor's pages, as printing reads them; null when the editor has none.
+    virtual editor::PagesView* Pages() { return nullptr; }
     // Rebuilds the navigation for the current mode and filter, reselects and reloads CurrentRegNumber.
     virtual void RefreshNavigation() = 0;
     // RefreshNavigation with `number` made CurrentRegNumber first: it is reselected and reloaded when
@@ -49,8 +55,9 @@ public:
     virtual void ClearPages() = 0;
     // Loads the navigation list's selected node into the pages, which the caller selected first.
     virtual void LoadSelected() = 0;
-    // Carries out a pending block command of a coordinate grid (from the main window's pop-up menu).
-    virtual void RunGridEditCommand() = 0;
+    // Carries out a block command of a coordinate grid chosen in the main window's pop-up menu
+    // (1 append, 2 insert, 3 delete, 4 cut, 5 copy, 6 paste) on the grid the menu was opened over.
+    virtual void RunGridEditCommand(int command) = 0;
     // Redraws the sketch map after a map option changed.
     virtual void RedrawMap() = 0;
     // Asks about unsaved changes as closing the editor does, saving on Yes; false when that save failed.
@@ -82,6 +89,9 @@ void EditorClosed(const QString& shownNumber);
 // The registration the editor showed when it was closed, empty while one is open: a run that
 // opens the editor again after changing data shows it again, as an open editor would have kept it.
 QString ClosedEditorNumber();
+
+// The open editor's pages; null when no editor is open.
+editor::PagesView* OpenEditorPages();
 
 // The open editor's CurrentRegNumber; empty when no editor is open.
 QString CurrentRegNumber();

@@ -22,6 +22,7 @@ void EditorClosed(const QString& shownNumber)
     g_closedEditorNumber = shownNumber;
 }
 QString ClosedEditorNumber() { return g_closedEditorNumber; }
+editor::PagesView* OpenEditorPages() { return g_editor ? g_editor->Pages() : nullptr; }
 QString CurrentRegNumber() { return g_editor ? g_editor->ShownRegNumber() : QString(); }
 bool SettleEditorEdits() { return !g_editor || g_editor->SettleUnsavedEdits(); }
 

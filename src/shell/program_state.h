@@ -58,9 +58,6 @@ struct Vars {
     bool ReserveEditorOpen = false; // set by the reserve editors while they are open
     QWidget* MainHwnd = nullptr;      // the main window, once loaded
     QWidget* XmlParentHwnd = nullptr; // parent window of the XML library's calls
-    int GridEditCommand = 0;          // pending block command of a coordinate grid (1 to 6)
-    int GridPopupIndex = 0;           // the coordinate grid the pop-up menu was shown over
-    QString GridCoordText;            // ring text the next coordinate-grid layout loads
     QString RunOnlyDbPath;            // the main window's tag: a registration database connected for this run only
 
     void reset() { *this = Vars(); }

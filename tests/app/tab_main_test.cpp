@@ -299,14 +299,18 @@ TEST_F(TabMainTest, GridPopupSetsTheCommandAndReachesTheActiveEditor)
         int item;
         int command;
     } cases[] = {{0, 1}, {1, 2}, {2, 3}, {4, 4}, {5, 5}, {6, 6}};
-    for (const auto& c : cases) {
+    for (const auto& c : cases)
         w->E_MENU_Click(c.item);
-        EXPECT_EQ(myvbs::vars.GridEditCommand, c.command) << c.item;
-    }
     EXPECT_TRUE(editor_.calls.isEmpty()) << "only the active editor acts";
     myvbs::vars.ActiveEditorSlot = 1;
-    w->E_MENU_Click(1);
-    EXPECT_EQ(editor_.calls, QStringList{QStringLiteral("grid2")});
+    for (const auto& c : cases) {
+        editor_.calls.clear();
+        w->E_MENU_Click(c.item);
+        EXPECT_EQ(editor_.calls, QStringList{QStringLiteral("grid%1").arg(c.command)}) << c.item;
+    }
+    editor_.calls.clear();
+    w->E_MENU_Click(3); // the separator
+    EXPECT_TRUE(editor_.calls.isEmpty());
 }
 
 TEST_F(TabMainTest, DialogsPressTheirButtonAndWriteThePanel)

@@ -25,7 +25,7 @@ const char* const kPlane = "1,3,J1,3456789.12,38567890.12,J2,3456799.10,38567890
 
 class AreaGridTest : public coords_testing::EditorPageTest {
 protected:
-    QCheckBox& box(int i) { return *tab_->Check1[static_cast<size_t>(i)]; }
+    QCheckBox& box(int i) { return *tab_->degreesBox(i); }
     QStringList row(int i, int r)
     {
         QStringList cells;

@@ -39,12 +39,11 @@ protected:
         ProgramFolderTest::TearDown();
     }
 
-    QTableWidget& grid(int i) { return *tab_->Area_Flex[static_cast<size_t>(i)]; }
+    QTableWidget& grid(int i) { return *tab_->coordGrid(i); }
     // Loads a stored string into a grid the way the editor's load does.
     void load(int i, const char* stored)
     {
-        myvbs::vars.GridCoordText = editor::Services().CoordStringToRingText(QString::fromUtf8(stored));
-        editor::Services().InitAreaGrid(*tab_, i);
+        editor::Services().InitAreaGrid(*tab_, i, editor::Services().CoordStringToRingText(QString::fromUtf8(stored)));
     }
 
     std::unique_ptr<testing_support::FakeMainWindow> main_;

@@ -625,11 +625,10 @@ TEST_F(GridEditorTest, Refusals)
         ScriptedDialogs dialogs;
         dialogs.expectBox(QString::fromUtf8(c.message), c.style == kCritical || c.style == kExclamation ? kError : QStringLiteral("警告"),
                           c.style, c.answer);
-        myvbs::vars.GridPopupIndex = 0;
-        myvbs::vars.GridEditCommand = c.command;
-        tab_->RunGridEditCommand();
+        ed().GridPopupIndex = 0;
+        tab_->RunGridEditCommand(c.command);
         EXPECT_TRUE(dialogs.allAnswered()) << c.what;
-        EXPECT_EQ(myvbs::vars.GridEditCommand, 0) << c.what;
+        EXPECT_EQ(ed().GridEditCommand, 0) << c.what;
         EXPECT_EQ(lines(0), (QStringList{"a|1|1||", "b|2|2||"})) << c.what;
         EXPECT_EQ(count(0), 2) << c.what;
         EXPECT_EQ(grid(0).rowCount(), 4) << c.what;
@@ -647,9 +646,8 @@ TEST_F(GridEditorTest, CutOnTheAppendRowIsRefusedTwice)
     ScriptedDialogs dialogs;
     dialogs.expectBox(QStringLiteral("块操作中不能是无效记录行..."), kError, kCritical)
         .expectBox(QStringLiteral("删除记录中不能是无效记录行..."), kError, kCritical);
-    myvbs::vars.GridPopupIndex = 0;
-    myvbs::vars.GridEditCommand = 4;
-    tab_->RunGridEditCommand();
+    ed().GridPopupIndex = 0;
+    tab_->RunGridEditCommand(4);
     EXPECT_TRUE(dialogs.allAnswered());
 }
 
@@ -659,9 +657,8 @@ TEST_F(GridEditorTest, CutCopiesAndDeletes)
     select(0, 1, 1, 1, 5);
     ScriptedDialogs dialogs;
     dialogs.expectBox(QStringLiteral("确认删除当前记录行的数据！"), QStringLiteral("警告"), ui::vbYesNo | ui::vbQuestion, ui::vbYes);
-    myvbs::vars.GridPopupIndex = 0;
-    myvbs::vars.GridEditCommand = 4;
-    tab_->RunGridEditCommand();
+    ed().GridPopupIndex = 0;
+    tab_->RunGridEditCommand(4);
     EXPECT_EQ(clipboard(), QStringLiteral("STACOL=1;ENDCOL=5;ROWS=1\r\na,1,1, , \r\n"));
     EXPECT_EQ(lines(0), QStringList{"b|2|2||"});
 }
@@ -670,13 +667,13 @@ TEST_F(GridEditorTest, TheRightButtonOpensTheEditMenuAndMovesNothing)
 {
     fill(1, {"a|1|1", "b|2|2"});
     select(1, 1, 1, 2, 3);
-    myvbs::vars.GridEditCommand = 3;
+    ed().GridEditCommand = 3;
     main_->setMenuEnabled(QStringLiteral("EDIT_MENU"), 2, false);
     const QRect cell = grid(1).visualRect(grid(1).model()->index(2, 4));
     QTest::mouseClick(grid(1).viewport(), Qt::RightButton, Qt::NoModifier, cell.center());
     EXPECT_EQ(main_->popups_, QStringList{QStringLiteral("EDIT_MENU")});
-    EXPECT_EQ(myvbs::vars.GridEditCommand, 0);
-    EXPECT_EQ(myvbs::vars.GridPopupIndex, 1);
+    EXPECT_EQ(ed().GridEditCommand, 0);
+    EXPECT_EQ(ed().GridPopupIndex, 1);
     for (int item : {0, 1, 2, 4, 6})
         EXPECT_TRUE(main_->menuEnabled(QStringLiteral("EDIT_MENU"), item)) << item;
     const GridCursor c = coords::CursorOf(grid(1));
@@ -772,8 +769,8 @@ TEST_F(GridEditorTest, TheSaveCheckLeavesThePageAndTheFocusWhereTheyWere)
         tab_->FieldsLoading = false;
         fill(c.grid, c.faulty);
         fill(good, kGood);
-        tab_->Check1[static_cast<size_t>(c.grid)]->setChecked(c.degrees);
-        tab_->Check1[static_cast<size_t>(good)]->setChecked(false);
+        tab_->degreesBox(c.grid)->setChecked(c.degrees);
+        tab_->degreesBox(good)->setChecked(false);
         // Both grids' current cells lie away from any fault.
         grid(c.grid).setCurrentCell(1, 2);
         grid(good).setCurrentCell(2, 3);
@@ -797,7 +794,7 @@ TEST_F(GridEditorTest, TheSaveCheckLeavesThePageAndTheFocusWhereTheyWere)
         EXPECT_FALSE(KCUTIL::ValidateRegistrationForm(*tab_).passed);
         EXPECT_TRUE(boxes.allAnswered());
         EXPECT_EQ(tab_->Tab1->currentIndex(), c.page);
-        EXPECT_TRUE(tab_->KNPIC[static_cast<size_t>(c.page)]->isVisible());
+        EXPECT_TRUE(tab_->page(c.page)->isVisible());
         EXPECT_EQ(QApplication::focusWidget(), focus);
         EXPECT_EQ(grid(c.grid).currentRow(), 1);
         EXPECT_EQ(grid(c.grid).currentColumn(), 2);

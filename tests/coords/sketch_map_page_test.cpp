@@ -24,7 +24,7 @@ protected:
         EditorPageTest::load(1, reserves);
         editor::Services().PaintSketchMap(*tab_, 3);
     }
-    QImage page() { return tab_->KNPIC[3]->grab().toImage(); }
+    QImage page() { return tab_->page(3)->grab().toImage(); }
     int colored(const QImage& image, QRgb color)
     {
         int n = 0;
@@ -93,11 +93,11 @@ TEST_F(SketchMapPageTest, AZoneTheConversionDoesNotKnowIsToldOncePerContent)
 TEST_F(SketchMapPageTest, TheRightButtonOnTheCoordinatesPageOpensTheSwitchesMarkedAsTheyStand)
 {
     for (int index = 0; index < 3; ++index)
-        coords::KNPIC_MouseUp(*tab_, index, 2, 0, QPoint(5, 5));
-    coords::KNPIC_MouseUp(*tab_, 3, 1, 0, QPoint(5, 5));
+        coords::KNPIC_MouseUp(index, 2, 0, QPoint(5, 5));
+    coords::KNPIC_MouseUp(3, 1, 0, QPoint(5, 5));
     EXPECT_TRUE(main_->popups_.isEmpty()) << "other pages and the left button: no menu";
 
-    coords::KNPIC_MouseUp(*tab_, 3, 2, 0, QPoint(40, 50));
+    coords::KNPIC_MouseUp(3, 2, 0, QPoint(40, 50));
     EXPECT_EQ(main_->popups_, QStringList{QStringLiteral("draw")});
     EXPECT_EQ(main_->popupAt_, QPoint(40, 50));
     const bool marks[] = {true, false, false, false, true, false, false};
@@ -107,7 +107,7 @@ TEST_F(SketchMapPageTest, TheRightButtonOnTheCoordinatesPageOpensTheSwitchesMark
     myvbs::vars.MapOptions.ShowAll = false;
     myvbs::vars.MapOptions.OnlyReserves = true;
     myvbs::vars.MapOptions.ShowCorners = true;
-    coords::KNPIC_MouseUp(*tab_, 3, 2, 0, QPoint(40, 50));
+    coords::KNPIC_MouseUp(3, 2, 0, QPoint(40, 50));
     EXPECT_TRUE(main_->menuChecked(QStringLiteral("draw"), 1));
     EXPECT_FALSE(main_->menuChecked(QStringLiteral("draw"), 4));
     EXPECT_TRUE(main_->menuChecked(QStringLiteral("draw"), 6));

@@ -30,11 +30,11 @@ protected:
         editor::Services() = {};
         auto& s = editor::Services();
         s.CoordStringToRingText = [](const QString& stored) { return QStringLiteral("ring:") + stored; };
-        s.InitAreaGrid = [this](NewTab&, int grid) {
-            grids << QString::number(grid) + u'=' + myvbs::vars.GridCoordText;
+        s.InitAreaGrid = [this](editor::PagesView&, int grid, const QString& ringText) {
+            grids << QString::number(grid) + u'=' + ringText;
         };
-        s.LoadReserveTable = [this](NewTab&, const QString& number) { reserveTables << number; };
-        s.PaintSketchMap = [this](NewTab&, int page) { paints << page; };
+        s.LoadReserveTable = [this](editor::PagesView&, const QString& number) { reserveTables << number; };
+        s.PaintSketchMap = [this](editor::PagesView&, int page) { paints << page; };
         conn = db::Connection::Open(copyTemplate(path("djk.mdb")));
         MAINBAS::vars.AdoConn = conn;
         main = std::make_unique<testing_support::FakeMainWindow>();

@@ -176,7 +176,7 @@ TEST_F(RegistrationCommandsTest, TheGridsAreCheckedLastAndInTheirOrder)
     show(kA);
     QStringList checked;
     std::array<bool, 2> passes{};
-    editor::Services().ValidateCoordGrid = [&](NewTab&, int grid, int mode) {
+    editor::Services().ValidateCoordGrid = [&](editor::PagesView&, int grid, int mode) {
         checked << QStringLiteral("%1/%2").arg(grid).arg(mode);
         return passes[static_cast<size_t>(grid)];
     };
@@ -215,7 +215,7 @@ TEST_F(RegistrationCommandsTest, TheGridsAreCheckedLastAndInTheirOrder)
 TEST_F(RegistrationCommandsTest, ANewRegistrationGetsItsRowsAndANodeBeforeTheNewEntry)
 {
     program::SetNow(QDateTime(QDate(2026, 5, 1), QTime(9, 0)));
-    editor::Services().GridToCoordString = [](NewTab&, int grid, myvbs::CoordExtent& extent) {
+    editor::Services().GridToCoordString = [](editor::PagesView&, int grid, myvbs::CoordExtent& extent) {
         if (grid == 0)
             extent = {114.25, 114.5, 38.0, 38.25};
         return grid == 0 ? QStringLiteral("1,4,...,") : QString();
@@ -666,13 +666,13 @@ TEST_F(RegistrationCommandsTest, DeleteAsksAndThenRemovesTheRegistrationEverywhe
 
     const QString before = dump();
     dialogs->expectBox(question, kPrompt, style, ui::vbCancel);
-    KCUTIL::DeleteRegistration();
+    KCUTIL::DeleteRegistration(*tab);
     EXPECT_EQ(dump().toStdString(), before.toStdString());
     EXPECT_EQ(listTexts(), (QStringList{kA, kOther, "..."}));
 
     editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改")); // no question about it after the delete
     dialogs->expectBox(question, kPrompt, style, ui::vbOK);
-    KCUTIL::DeleteRegistration();
+    KCUTIL::DeleteRegistration(*tab);
     EXPECT_TRUE(dialogs->allAnswered());
     for (const char* table : {"登记", "查明", "报告", "质量", "资源储量", "坐标"})
         EXPECT_EQ(count(table, kA), 0) << table;
@@ -685,7 +685,7 @@ TEST_F(RegistrationCommandsTest, DeleteAsksAndThenRemovesTheRegistrationEverywhe
 
     // With only the new entry left, the delete starts a new registration.
     dialogs->expectBox(QStringLiteral("确定要删除该查明储量数据吗？\r登记号：") + kOther, kPrompt, style, ui::vbOK);
-    KCUTIL::DeleteRegistration();
+    KCUTIL::DeleteRegistration(*tab);
     EXPECT_EQ(listTexts(), QStringList{"..."});
     EXPECT_EQ(selectedText(), QStringLiteral("..."));
     EXPECT_EQ(tab->CurrentRegNumber, QString());
@@ -697,17 +697,17 @@ TEST_F(RegistrationCommandsTest, DeleteActsOnlyOnARegistrationNode)
 {
     const QString before = dump();
     clickListNode("...");
-    KCUTIL::DeleteRegistration(); // no question: nothing to delete
+    KCUTIL::DeleteRegistration(*tab); // no question: nothing to delete
     pickMode(1);
     clickListNode(QStringLiteral("矿区001"));
-    KCUTIL::DeleteRegistration();
+    KCUTIL::DeleteRegistration(*tab);
     EXPECT_EQ(dump().toStdString(), before.toStdString());
 
     // Under its mining area a registration is deleted like any other.
     show(kOther);
     dialogs->expectBox(QStringLiteral("确定要删除该查明储量数据吗？\r登记号：") + kOther, kPrompt,
                        ui::vbOKCancel | ui::vbQuestion, ui::vbOK);
-    KCUTIL::DeleteRegistration();
+    KCUTIL::DeleteRegistration(*tab);
     EXPECT_EQ(count("登记", kOther), 0);
     EXPECT_EQ(listTexts(), (QStringList{QStringLiteral("矿区001"), kA, QStringLiteral("矿区005")}));
     EXPECT_EQ(selectedText(), QStringLiteral("矿区001")) << "the first node, a mining area, locks the pages";

@@ -192,15 +192,18 @@ TEST_F(Batch, DialogPageBoxes)
 // clicks meanwhile must not change the run.
 class BatchDialog : public editor_testing::EditorTest {
 protected:
-    // Each load runs the test's step, where pumped events would come in.
+    // Each load runs the test's step, where pumped events would come in; the pages are the open
+    // editor's.
     struct LoadingEditor : testing_support::FakeEditor {
         std::function<void()> duringLoad;
+        editor::PagesView* pages = nullptr;
         bool LoadSingleRegistration(const QString&) override
         {
             if (duringLoad)
                 duringLoad();
             return true;
         }
+        editor::PagesView* Pages() override { return pages; }
     };
 
     void SetUp() override
@@ -208,7 +211,7 @@ protected:
         EditorTest::SetUp();
         print_testing::SetTestPrinter();
         previous = printer::SetCurrent(&surface);
-        open();
+        editor.pages = open();
         shell::SetEditor(&editor);
     }
     void TearDown() override

@@ -48,7 +48,7 @@ protected:
 TEST_F(ReserveGridsTest, TheHeaderShowsExactlyItsMergedCaptionsAtTheFramesLeftEdge)
 {
     editor::Services().InitReserveGrids(*tab_);
-    QTableWidget* header = tab_->THFLEX0;
+    QTableWidget* header = tab_->reserveHeader();
     ASSERT_EQ(header->rowCount(), 2);
     ASSERT_EQ(header->columnCount(), 10);
     EXPECT_EQ(header->x(), tab_->control(QStringLiteral("Shape1_0"))->x());
@@ -93,10 +93,10 @@ TEST_F(ReserveGridsTest, TheHeaderShowsExactlyItsMergedCaptionsAtTheFramesLeftEd
 
 TEST_F(ReserveGridsTest, TheBodyIsLaidOutEmptyUnderTheHeader)
 {
-    QTableWidget* body = tab_->TBFLEX0;
+    QTableWidget* body = tab_->reserveBody();
     body->setRowCount(3); // rows of an earlier registration
     editor::Services().InitReserveGrids(*tab_);
-    QTableWidget* header = tab_->THFLEX0;
+    QTableWidget* header = tab_->reserveHeader();
     EXPECT_EQ(body->rowCount(), 0);
     EXPECT_EQ(body->columnCount(), 10);
     EXPECT_EQ(body->x(), header->x());
@@ -122,7 +122,7 @@ TEST_F(ReserveGridsTest, TheGridStandsInsideThePagesFrame)
     editor::Services().InitReserveGrids(*tab_);
     const QWidget* frame = tab_->control(QStringLiteral("Shape1_0"));
     ASSERT_NE(frame, nullptr);
-    for (const QWidget* grid : {static_cast<QWidget*>(tab_->THFLEX0), static_cast<QWidget*>(tab_->TBFLEX0)})
+    for (const QWidget* grid : {static_cast<QWidget*>(tab_->reserveHeader()), static_cast<QWidget*>(tab_->reserveBody())})
         EXPECT_TRUE(frame->geometry().contains(grid->geometry())) << grid->objectName().toStdString();
     for (const char* rule : {"Line3_3", "Line3_4"})
         EXPECT_EQ(tab_->control(QString::fromUtf8(rule))->geometry().right(), frame->geometry().right()) << rule;
@@ -136,7 +136,7 @@ TEST_F(ReserveGridsTest, TheGridStandsInsideThePagesFrame)
 TEST_F(ReserveGridsTest, UnitsAndShortWordsOfTheFirstColumnsStayWhole)
 {
     editor::Services().InitReserveGrids(*tab_);
-    QTableWidget* body = tab_->TBFLEX0;
+    QTableWidget* body = tab_->reserveBody();
     reserves::CellRows rows(1);
     rows[0][0] = u("铀矿");
     rows[0][1] = u("单一矿产");
@@ -167,7 +167,7 @@ TEST_F(ReserveGridsTest, LoadingShowsTheRegistrationOnThePageWithItsMergedCells)
     editor::Services().InitReserveGrids(*tab_);
     editor::Services().LoadReserveTable(*tab_, u(reserves_testing::kOtherReg));
 
-    QTableWidget* body = tab_->TBFLEX0;
+    QTableWidget* body = tab_->reserveBody();
     ASSERT_EQ(body->rowCount(), 3);
     EXPECT_EQ(text(body, 0, 0), QStringLiteral("铜矿"));
     EXPECT_EQ(text(body, 0, 3), u("(1)硫化矿石\n(2)平均\n(3)\nCu 1.25 %\n"));
@@ -202,7 +202,7 @@ TEST_F(ReserveGridsTest, AMergedQualityCellGrowsItsRowsToShowEveryComponent)
     editor::Services().InitReserveGrids(*tab_);
     editor::Services().LoadReserveTable(*tab_, u(reserves_testing::kReg));
 
-    QTableWidget* body = tab_->TBFLEX0;
+    QTableWidget* body = tab_->reserveBody();
     ASSERT_EQ(body->rowCount(), 2);
     EXPECT_EQ(body->rowSpan(0, 3), 2);
     const int lineHeight = QFontMetrics(body->font()).lineSpacing();
@@ -219,8 +219,8 @@ TEST_F(ReserveGridsTest, AFailingLoadShowsTheRowsBuiltAndPassesTheError)
     testing_support::ScriptedDialogs dialogs;
     dialogs.expectErrorBox();
     EXPECT_THROW(editor::Services().LoadReserveTable(*tab_, u(reserves_testing::kReg)), platform::AppError);
-    EXPECT_EQ(tab_->TBFLEX0->rowCount(), 1);
-    EXPECT_EQ(text(tab_->TBFLEX0, 0, 3), u("(1)硫化矿石\n(2)富矿\n(3)\nCu 1 %\n"));
+    EXPECT_EQ(tab_->reserveBody()->rowCount(), 1);
+    EXPECT_EQ(text(tab_->reserveBody(), 0, 3), u("(1)硫化矿石\n(2)富矿\n(3)\nCu 1 %\n"));
 }
 
 } // namespace

@@ -40,7 +40,7 @@ struct FakeEditor : shell::EditorPort {
     void ListAll() override { calls << QStringLiteral("all"); }
     void ClearPages() override { calls << QStringLiteral("clear"); }
     void LoadSelected() override { calls << QStringLiteral("node"); }
-    void RunGridEditCommand() override { calls << QStringLiteral("grid%1").arg(myvbs::vars.GridEditCommand); }
+    void RunGridEditCommand(int command) override { calls << QStringLiteral("grid%1").arg(command); }
     void RedrawMap() override { calls << QStringLiteral("redraw"); }
     bool AskToSaveChanges() override
     {
