@@ -69,10 +69,13 @@ QString EditorFormSource::gridCell(int grid, int row, int column) const
     return g ? coords::CellText(*g, row, column) : QString();
 }
 
-void EditorFormSource::drawSketchMap(printer::Surface& target)
+void EditorFormSource::drawSketchMap(printer::Surface& target, printing::PrintJob& job)
 {
-    SurfaceMapTarget map(target);
-    myvbs::DrawAreaMap(map, tab_, 2);
+    SurfaceMapTarget map(target, job);
+    const coords::CoordRows none;
+    job.MapFrame = myvbs::DrawAreaMap(map, tab_.Area_Flex[0] ? coords::ReadDataRows(*tab_.Area_Flex[0]) : none,
+                                      tab_.Area_Flex[1] ? coords::ReadDataRows(*tab_.Area_Flex[1]) : none,
+                                      tab_.property("tag").toString(), 2, ui::MsgBox, job.MapFrame);
 }
 
 } // namespace Module_PrintTable

@@ -39,16 +39,14 @@ protected:
     void SetUp() override
     {
         myvbs::vars.reset();
-        SIMPLEMAP::vars.reset();
-        myvbs::vars.PrintScaleX = 1.2f;
-        myvbs::vars.PrintScaleY = 1.5f;
+        target_.job.PrintScaleX = 1.2f;
+        target_.job.PrintScaleY = 1.5f;
         myvbs::vars.MapOptions.Fill = true;
         myvbs::vars.MapOptions.ShowAll = true;
     }
     void TearDown() override
     {
         myvbs::vars.reset();
-        SIMPLEMAP::vars.reset();
     }
     MapPlan plan(const coords::CoordRows& rights, const coords::CoordRows& reserves = {}, MapMode mode = MapMode::Screen)
     {
@@ -113,7 +111,8 @@ TEST_F(SketchMapTest, TheTagKeepsTheEdgesOfAPairThatDoesNotParse)
 TEST_F(SketchMapTest, ABadTagDrawsInTheFrameOfTheLastCall)
 {
     const MapPlan first = coords::PlanAreaMap(Rectangle(), {}, kTag, MapMode::Screen, target_);
-    const MapPlan second = coords::PlanAreaMap(Rectangle(), {}, QStringLiteral("none"), MapMode::Screen, target_);
+    const MapPlan second =
+        coords::PlanAreaMap(Rectangle(), {}, QStringLiteral("none"), MapMode::Screen, target_, first.tagFrame);
     EXPECT_EQ(PagePoints(second.ranges[0].rings[0]), PagePoints(first.ranges[0].rings[0]));
 }
 
@@ -296,6 +295,8 @@ TEST_F(SketchMapTest, RangeSwitches)
 TEST_F(SketchMapTest, PrinterModeMapsTheFrameAndUsesThePrintersPixels)
 {
     RecordingMapTarget printer(2.4, 2.4); // 600 dots per inch
+    printer.job.PrintScaleX = 1.2f;
+    printer.job.PrintScaleY = 1.5f;
     myvbs::vars.MapOptions.ShowCorners = true;
     const MapPlan p = coords::PlanAreaMap(Rectangle(), {}, kTag, MapMode::Printer, printer);
     ASSERT_TRUE(p.ranges[0].drawable);
