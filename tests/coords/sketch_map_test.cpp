@@ -113,6 +113,9 @@ TEST_F(SketchMapTest, ABadTagDrawsInTheFrameOfTheLastCall)
     const MapPlan first = coords::PlanAreaMap(Rectangle(), {}, kTag, MapMode::Screen, target_);
     const MapPlan second =
         coords::PlanAreaMap(Rectangle(), {}, QStringLiteral("none"), MapMode::Screen, target_, first.tagFrame);
+    const coords::MapFrame kept = second.tagFrame;
+    EXPECT_EQ((std::array<int, 4>{kept.left, kept.top, kept.right, kept.bottom}), (std::array<int, 4>{362, 3160, 7843, 5508}))
+        << "the frame goes on to the call after";
     EXPECT_EQ(PagePoints(second.ranges[0].rings[0]), PagePoints(first.ranges[0].rings[0]));
 }
 
@@ -300,6 +303,9 @@ TEST_F(SketchMapTest, PrinterModeMapsTheFrameAndUsesThePrintersPixels)
     myvbs::vars.MapOptions.ShowCorners = true;
     const MapPlan p = coords::PlanAreaMap(Rectangle(), {}, kTag, MapMode::Printer, printer);
     ASSERT_TRUE(p.ranges[0].drawable);
+    EXPECT_EQ((std::array<int, 4>{p.tagFrame.left, p.tagFrame.top, p.tagFrame.right, p.tagFrame.bottom}),
+              (std::array<int, 4>{362, 3160, 7843, 5508}))
+        << "the frame handed on is the form's, not the sheet's: the next map maps it once";
     const coords::PlacedRing& ring = p.ranges[0].rings[0];
     EXPECT_EQ(ring.page.front().y(), 9242);
     EXPECT_EQ(ring.page[2].y(), 6160);

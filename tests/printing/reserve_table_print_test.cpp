@@ -6,6 +6,8 @@
 #include "page_geometry.h"
 #include "pdf_probe.h"
 #include "qt_print_surface.h"
+#include "print_driver.h"
+#include "print_fakes.h"
 #include "print_fixtures.h"
 #include "print_table.h"
 #include "printout_lookups.h"
@@ -312,6 +314,42 @@ TEST_F(ReserveTablePrint, AnOreTypeThatIsNoNumberShowsOneBoxAndItsBlocksPrintWit
     EXPECT_EQ(rowsOf(u("r1")).size(), 1u) << "the good block still prints its row";
     EXPECT_NE(surface.findText(u("(1)")), nullptr);
     EXPECT_FALSE(surface.jobOpen());
+}
+
+// The print dialog's command on the second page: a table that showed its error box ends the command
+// without "输出完毕!"; the next command, on mended rows, with its own job, tells it again.
+TEST_F(ReserveTablePrint, ATableErrorEndsItsPrintCommandWithoutTheClosingMessage)
+{
+    struct RecordForm : print_testing::FakeForm {
+        db::Connection* conn = nullptr;
+        PT::FormRecord record() const override { return {conn, u(kReg)}; }
+    };
+    add(QualityRow{.order = 1, .oreType = "x1", .oreGrade = "1"});
+    add(quality(2, 1));
+    add(reserve(1, u("r1")));
+    RecordForm form;
+    form.conn = &conn();
+    printer::Surface* previous = printer::SetCurrent(&surface);
+    const struct {
+        const char* what;
+        bool broken;
+    } commands[] = {{"an ore type that is no number", true}, {"the rows mended", false}};
+    for (const auto& c : commands) {
+        if (!c.broken)
+            conn().execute(QStringLiteral("DELETE FROM \"质量\" WHERE \"矿石类型\"='x1'"));
+        ScriptedDialogs dialogs;
+        if (c.broken)
+            dialogs.expectErrorBox();
+        else
+            dialogs.expectBox(QStringLiteral("输出完毕!"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation);
+        printing::PrintJob job;
+        const bool pages[4] = {false, false, true, false};
+        PT::PrintChosenPages(job, form, pages);
+        EXPECT_TRUE(dialogs.allAnswered()) << c.what;
+        EXPECT_EQ(dialogs.calls().size(), 1u) << c.what;
+        EXPECT_EQ(job.TableState.PrintoutError, c.broken) << c.what;
+    }
+    printer::SetCurrent(previous);
 }
 
 TEST_F(ReserveTablePrint, GroupsFollowRunsOfQualityRows)
