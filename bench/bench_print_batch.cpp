@@ -13,6 +13,7 @@
 #include "editor_port.h"
 #include "form_template.h"
 #include "new_tab.h"
+#include "print_job.h"
 #include "qt_print_surface.h"
 #include "program_state.h"
 #include "reserve_grids.h"
@@ -91,18 +92,19 @@ bool RunBatch(benchmark::State& state, printer::Surface& surface, bool throughEd
 {
     printer::Surface* previous = printer::SetCurrent(&surface);
     const bool all[4] = {true, true, true, true};
+    printing::PrintJob job;
     Module_PrintTable::BatchHooks hooks;
     if (throughEditor) {
         Module_PrintTable::EditorFormSource form(*F().tab);
         hooks.load = [](const QString& n) { return F().tab->LoadSingleRegistration(n); };
-        Module_PrintTable::PrintBatch(form, F().batch, all, hooks);
+        Module_PrintTable::PrintBatch(job, form, F().batch, all, hooks);
     } else {
         Module_PrintTable::StoredFormSource form(*F().conn);
         for (int grid = 0; grid < 2; ++grid)
             form.setCoordinateDegrees(grid, F().tab->Check1[static_cast<size_t>(grid)]->isChecked());
         hooks.load = [&form](const QString& n) { return form.load(n); };
         hooks.shown = [](const QString& n) { F().tab->LoadSingleRegistration(n); };
-        Module_PrintTable::PrintBatch(form, F().batch, all, hooks);
+        Module_PrintTable::PrintBatch(job, form, F().batch, all, hooks);
     }
     printer::SetCurrent(previous);
     if (!F().answers->unexpected.isEmpty()) {
@@ -240,9 +242,6 @@ int main(int argc, char** argv)
         auto& f = F();
         f.conn = db::Connection::Open(path);
         MAINBAS::vars.AdoConn = f.conn;
-        myvbs::vars.PrintScaleX = 1.2f;
-        myvbs::vars.PrintScaleY = 1.5f;
-        myvbs::vars.PrinterCount = 1;
         myvbs::vars.MapOptions.Fill = true; // as at start-up
         myvbs::vars.MapOptions.ShowAll = true;
         Answers answers;

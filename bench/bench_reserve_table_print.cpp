@@ -5,6 +5,7 @@
 // that read the same registrations' 质量 and 资源储量 rows.
 #include "bench_common.h"
 #include "db.h"
+#include "print_job.h"
 #include "print_surface.h"
 #include "print_table.h"
 #include "printout_lookups.h"
@@ -45,6 +46,7 @@ void PrintTables(benchmark::State& state, bool inCommand)
         command.emplace();
     bench::QuietDialogs boxes;
     printer::RecordingSurface surface;
+    printing::PrintJob job;
     size_t next = 0;
     int64_t pages = 0, tables = 0, failed = 0;
     bench::ResetPeakRss();
@@ -53,7 +55,7 @@ void PrintTables(benchmark::State& state, bool inCommand)
     for (auto _ : state) {
         surface.calls.clear();
         const int before = surface.pages;
-        if (!Module_PrintTable::PrintReserveTable(surface, *conn, numbers[next++ % numbers.size()]))
+        if (!Module_PrintTable::PrintReserveTable(surface, job, *conn, numbers[next++ % numbers.size()]))
             ++failed;
         pages += surface.pages - before;
         ++tables;
@@ -108,8 +110,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the benchmark database holds no registration\n");
         return 1;
     }
-    myvbs::vars.PrintScaleX = 1.2f;
-    myvbs::vars.PrintScaleY = 1.5f;
     benchmark::RegisterBenchmark("BM_PrintReserveTable", [](benchmark::State& s) { PrintTables(s, false); })
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PrintReserveTableInCommand", [](benchmark::State& s) { PrintTables(s, true); })

@@ -3,6 +3,7 @@
 #include "editor_port.h"
 #include "help.h"
 #include "help_window.h"
+#include "printers.h"
 #include "program.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
@@ -386,7 +387,7 @@ void TabMain::MENU_DJ_Click(int index)
             editor->DeleteRegistration();
         break;
     case 5:
-        if (myvbs::vars.PrinterCount == 0) {
+        if (printers::Names().isEmpty()) {
             ui::MsgBox(QStringLiteral("没有安装任何打印机，无法执行打印操作..."), ui::vbOKOnly | ui::vbCritical,
                        QStringLiteral("错误"));
             break;

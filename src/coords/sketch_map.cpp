@@ -10,9 +10,6 @@
 #include <cmath>
 #include <optional>
 
-namespace SIMPLEMAP {
-Vars vars;
-} // namespace SIMPLEMAP
 
 namespace coords {
 
@@ -137,20 +134,16 @@ void ParseMapTag(const QString& tag, MapFrame& frame)
 }
 
 MapPlan PlanAreaMap(const CoordRows& rights, const CoordRows& reserves, const QString& tag, MapMode mode,
-                    const MapTarget& target)
+                    const MapTarget& target, const MapFrame& lastFrame)
 {
     MapPlan plan;
     const MapRange read[2] = {ReadMapRange(rights), ReadMapRange(reserves)};
     for (const MapRange& r : read)
         plan.messages << r.messages;
 
-    auto& v = SIMPLEMAP::vars;
-    MapFrame frame{v.MapFrameLeft, v.MapFrameTop, v.MapFrameRight, v.MapFrameBottom};
+    MapFrame frame = lastFrame;
     ParseMapTag(tag, frame);
-    v.MapFrameLeft = frame.left;
-    v.MapFrameTop = frame.top;
-    v.MapFrameRight = frame.right;
-    v.MapFrameBottom = frame.bottom;
+    plan.tagFrame = frame;
     if (mode == MapMode::Printer)
         frame = MapFrame{target.PageX(frame.left), target.PageY(frame.top), target.PageX(frame.right),
                          target.PageY(frame.bottom)};
@@ -289,11 +282,12 @@ platform::AppError ZeroExtentError()
 
 namespace myvbs {
 
-void DrawAreaMap(coords::MapTarget& target, const coords::CoordRows& rights, const coords::CoordRows& reserves,
-                 const QString& tag, int mode, const ui::Ask& tell)
+coords::MapFrame DrawAreaMap(coords::MapTarget& target, const coords::CoordRows& rights,
+                             const coords::CoordRows& reserves, const QString& tag, int mode, const ui::Ask& tell,
+                             const coords::MapFrame& lastFrame)
 {
     const coords::MapMode m = mode == 2 ? coords::MapMode::Printer : coords::MapMode::Screen;
-    const coords::MapPlan plan = coords::PlanAreaMap(rights, reserves, tag, m, target);
+    const coords::MapPlan plan = coords::PlanAreaMap(rights, reserves, tag, m, target, lastFrame);
     for (const QString& message : plan.messages)
         tell(message, ui::vbOKOnly, {});
     if (m == coords::MapMode::Screen)
@@ -303,6 +297,7 @@ void DrawAreaMap(coords::MapTarget& target, const coords::CoordRows& rights, con
         tell(error.prompt, error.style, error.title);
     } else
         coords::DrawMapPlan(target, plan, vars.MapOptions);
+    return plan.tagFrame;
 }
 
 } // namespace myvbs

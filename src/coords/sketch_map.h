@@ -64,16 +64,18 @@ struct PlacedRange {
 
 struct MapPlan {
     std::array<PlacedRange, 2> ranges; // 0 mining-right boundary, 1 reserve-calculation range
+    MapFrame tagFrame;                 // the frame the tag gave, in form twips (the next call's lastFrame)
     MapFrame frame;                    // shrunk and centred; zero when nothing is drawable
     float scale = 0;                   // 1/10000 degree per twip
     bool zeroExtent = false;           // every point the same: the scale cannot be formed
     QStringList messages;              // conversion messages of both ranges, in reading order
 };
 
-// Steps up to the device positions: reads both ranges, takes the frame from the tag (kept in
-// SIMPLEMAP::vars between calls), maps it onto the page in printer mode, shrinks and fits it.
+// Steps up to the device positions: reads both ranges, takes the frame from the tag (a pair that
+// does not parse keeps the edges of `lastFrame`, the frame of the caller's last tag), maps it onto the
+// page in printer mode, shrinks and fits it.
 MapPlan PlanAreaMap(const CoordRows& rights, const CoordRows& reserves, const QString& tag, MapMode mode,
-                    const MapTarget& target);
+                    const MapTarget& target, const MapFrame& lastFrame = {});
 
 // Draws a plan onto the target (no clearing) under the display switches.
 void DrawMapPlan(MapTarget& target, const MapPlan& plan, const myvbs::MapOptionsT& options);
@@ -83,29 +85,15 @@ platform::AppError ZeroExtentError();
 
 } // namespace coords
 
-namespace SIMPLEMAP {
-
-// The map frame as the last tag gave it, in twips.
-struct Vars {
-    int MapFrameLeft = 0;
-    int MapFrameTop = 0;
-    int MapFrameRight = 0;
-    int MapFrameBottom = 0;
-
-    void reset() { *this = Vars(); }
-};
-
-extern Vars vars;
-
-} // namespace SIMPLEMAP
-
 namespace myvbs {
 
 // Draws the sketch map of both grids' data rows in the frame the tag gives ("(left,top)-(right,bottom)"):
 // mode 1 a page picture (cleared first), mode 2 a printed coordinates page (not cleared, frame through
 // the target's PageX/PageY). Conversion messages and the error box of a map whose points are all the
-// same are told through `tell` on every call.
-void DrawAreaMap(coords::MapTarget& target, const coords::CoordRows& rights, const coords::CoordRows& reserves,
-                 const QString& tag, int mode, const ui::Ask& tell);
+// same are told through `tell` on every call. A pair of the tag that does not parse keeps the edges
+// of `lastFrame`; answers the frame the tag gave, for the caller's next map.
+coords::MapFrame DrawAreaMap(coords::MapTarget& target, const coords::CoordRows& rights,
+                             const coords::CoordRows& reserves, const QString& tag, int mode, const ui::Ask& tell,
+                             const coords::MapFrame& lastFrame = {});
 
 } // namespace myvbs

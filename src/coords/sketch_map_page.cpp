@@ -144,9 +144,11 @@ MapPlan PlanFormMap(const editor::PagesView& form, MapMode mode, const MapTarget
 
 namespace myvbs {
 
-void DrawAreaMap(coords::MapTarget& target, const editor::PagesView& form, int mode)
+coords::MapFrame DrawAreaMap(coords::MapTarget& target, const editor::PagesView& form, int mode,
+                             const coords::MapFrame& lastFrame)
 {
-    DrawAreaMap(target, coords::RowsOf(form, 0), coords::RowsOf(form, 1), form.mapTag(), mode, ui::MsgBox);
+    return DrawAreaMap(target, coords::RowsOf(form, 0), coords::RowsOf(form, 1), form.mapTag(), mode, ui::MsgBox,
+                       lastFrame);
 }
 
 } // namespace myvbs

@@ -56,6 +56,8 @@ namespace myvbs {
 // printed coordinates page (not cleared, frame through the target's PageX/PageY). Conversion
 // messages and the error box of a map whose points are all the same are shown on every call; the
 // page picture itself goes through coords::SketchMapOf(form), which shows them once per content.
-void DrawAreaMap(coords::MapTarget& target, const editor::PagesView& form, int mode);
+// A pair of the tag that does not parse keeps the edges of `lastFrame`; answers the frame the tag gave.
+coords::MapFrame DrawAreaMap(coords::MapTarget& target, const editor::PagesView& form, int mode,
+                             const coords::MapFrame& lastFrame = {});
 
 } // namespace myvbs

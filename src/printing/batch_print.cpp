@@ -6,8 +6,8 @@
 #include "field_helpers.h"
 #include "form_template.h"
 #include "print_driver.h"
+#include "print_job.h"
 #include "printing_messages.h"
-#include "program_state.h"
 #include "ui_service.h"
 
 #include <optional>
@@ -39,12 +39,10 @@ void MoveAll(QStringList& from, QStringList& to)
     from.clear();
 }
 
-QStringList BatchNumbers()
+QStringList BatchNumbers(db::Connection& conn)
 {
     QStringList numbers;
-    if (!MAINBAS::vars.AdoConn)
-        return numbers;
-    db::Recordset rs = MAINBAS::vars.AdoConn->query(
+    db::Recordset rs = conn.query(
         QStringLiteral("SELECT \"登记号\" FROM \"登记\" WHERE substr(\"登记号\",1,1)='1' AND \"登记号\" IS NOT NULL "
                        "ORDER BY \"登记号\""));
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
@@ -52,18 +50,19 @@ QStringList BatchNumbers()
     return numbers;
 }
 
-void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages)[4], const BatchHooks& hooks)
+void PrintBatch(printing::PrintJob& job, FormSource& form, const QStringList& numbers, const bool (&pages)[4],
+                const BatchHooks& hooks)
 {
     if (numbers.isEmpty()) {
         ui::MsgBox(QStringLiteral("没有选择登记号!"), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
         return;
     }
-    if (!ChoosePagesToPrint(pages))
+    if (!ChoosePagesToPrint(job, pages))
         return;
     // The run ends with the editor's pages replaced: the clerk's edits are settled before anything starts.
     if (!shell::SettleEditorEdits())
         return;
-    if (!MAINBAS::PreparePaperForPrinting())
+    if (!MAINBAS::PreparePaperForPrinting(job))
         return;
     QStringList leftOut;
     QString lastPrinted;
@@ -73,7 +72,7 @@ void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages
     // However the run ends, the paper is put back and the editor, left alone until then, shows the
     // last registration printed (nothing printed: it stays as it was).
     const auto endRun = [&] {
-        KCUTIL::RestorePrinterPaper();
+        KCUTIL::RestorePrinterPaper(job);
         if (hooks.ended)
             hooks.ended();
         if (hooks.shown && !lastPrinted.isEmpty())
@@ -89,13 +88,13 @@ void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages
             // A registration's load and printouts read one state of the file, its lock taken once, on
             // the connection the form reads through.
             std::optional<db::ReadTransaction> reading;
-            if (db::Connection* conn = form.job().conn)
+            if (db::Connection* conn = form.record().conn)
                 reading.emplace(*conn);
             if (!hooks.load(numbers[i])) {
                 leftOut << numbers[i];
                 continue;
             }
-            const MAINBAS::PrintOutcome one = MAINBAS::PrintRegistrationPages(form);
+            const MAINBAS::PrintOutcome one = MAINBAS::PrintRegistrationPages(job, form);
             if (one == MAINBAS::PrintOutcome::Reported)
                 reported = true; // shown already; the other registrations still print
             else if (one != MAINBAS::PrintOutcome::Printed)

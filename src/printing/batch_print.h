@@ -6,6 +6,13 @@
 #include <functional>
 #include <vector>
 
+namespace db {
+class Connection;
+}
+namespace printing {
+struct PrintJob;
+}
+
 namespace Module_PrintTable {
 
 class FormSource;
@@ -16,8 +23,8 @@ void MoveSelected(QStringList& from, const std::vector<int>& selectedRows, QStri
 // Appends every row of `from` to `to` in order and empties `from`.
 void MoveAll(QStringList& from, QStringList& to);
 
-// The registration numbers the batch dialog offers: those of kind 1 in 登记, in order.
-QStringList BatchNumbers();
+// The registration numbers the batch dialog offers: those of kind 1 in 登记 of `conn`, in order.
+QStringList BatchNumbers(db::Connection& conn);
 
 struct BatchHooks {
     // Reads a registration into the form the batch prints; false when it did not read everything.
@@ -32,8 +39,9 @@ struct BatchHooks {
     std::function<void()> ended;
 };
 
-// "打 印" of the batch dialog: checks, the unsaved edits settled, the paper switch, every number
-// printed in order, the paper put back once, and the closing message.
-void PrintBatch(FormSource& form, const QStringList& numbers, const bool (&pages)[4], const BatchHooks& hooks);
+// "打 印" of the batch dialog, one job for the batch: checks, the unsaved edits settled, the paper
+// switch, every number printed in order, the paper put back once, and the closing message.
+void PrintBatch(printing::PrintJob& job, FormSource& form, const QStringList& numbers, const bool (&pages)[4],
+                const BatchHooks& hooks);
 
 } // namespace Module_PrintTable

@@ -3,6 +3,7 @@
 #include "form_page.h"
 #include "form_table.h"
 #include "page_geometry.h"
+#include "print_job.h"
 #include "print_surface.h"
 
 #include <algorithm>
@@ -42,19 +43,20 @@ QString GridLine(const FormSource& form, int grid, int row, const QString& separ
     return cells.join(separator);
 }
 
-void PrintHeaders(printer::Surface& t, const FormSource& form)
+void PrintHeaders(printer::Surface& t, const printing::PrintJob& job, const FormSource& form)
 {
     for (int g = 0; g < 2; ++g) {
         const QRect r = PlaceOf("Area_Flex", g);
-        t.printText(PageX(r.left()), PageY(r.top() + kHeaderRowHeight - kLift),
+        t.printText(job.PageX(r.left()), job.PageY(r.top() + kHeaderRowHeight - kLift),
                     GridLine(form, g, 0, QStringLiteral("  ")));
     }
 }
 
-void PrintRow(printer::Surface& t, const FormSource& form, int grid, int row, int slot)
+void PrintRow(printer::Surface& t, const printing::PrintJob& job, const FormSource& form, int grid, int row, int slot)
 {
     const QRect r = PlaceOf("Area_Flex", grid);
-    t.printText(PageX(r.left() + kRowIndent), PageY(r.top() + (slot + 1) * (kHeaderRowHeight - kPitchReduction) - kLift),
+    t.printText(job.PageX(r.left() + kRowIndent),
+                job.PageY(r.top() + (slot + 1) * (kHeaderRowHeight - kPitchReduction) - kLift),
                 GridLine(form, grid, row, QStringLiteral("     ")));
 }
 
@@ -62,15 +64,15 @@ int RowCount(const FormSource& form, int grid) { return std::max(0, form.gridRow
 
 } // namespace
 
-void PrintCoordinateGrids(printer::Surface& target, FormSource& form)
+void PrintCoordinateGrids(printer::Surface& target, printing::PrintJob& job, FormSource& form)
 {
-    form.drawSketchMap(target);
+    form.drawSketchMap(target, job);
     SetGridFont(target);
-    PrintHeaders(target, form);
+    PrintHeaders(target, job, form);
     for (int g = 0; g < 2; ++g) {
         const int shown = std::min(RowCount(form, g), kRowsOnPage);
         for (int i = 1; i <= shown; ++i)
-            PrintRow(target, form, g, i, i);
+            PrintRow(target, job, form, g, i, i);
     }
 }
 
@@ -82,7 +84,7 @@ int ContinuationPageCount(int rows0, int rows1)
     return (n + kRowsPerContinuation - 1) / kRowsPerContinuation;
 }
 
-void PrintCoordinateContinuation(printer::Surface& target, FormSource& form)
+void PrintCoordinateContinuation(printer::Surface& target, const printing::PrintJob& job, FormSource& form)
 {
     const int n0 = RowCount(form, 0), n1 = RowCount(form, 1);
     const int pages = ContinuationPageCount(n0, n1);
@@ -91,14 +93,15 @@ void PrintCoordinateContinuation(printer::Surface& target, FormSource& form)
     for (int p = 1; p <= pages; ++p) {
         const int first = kRowsPerContinuation * (p - 1) + 1;
         target.newPage();
-        const int32_t l = PageX(frame.left()), t = PageY(frame.top()), r = PageX(frame.left() + frame.width()),
-                      b = PageY(frame.top() + frame.height());
+        const int32_t l = job.PageX(frame.left()), t = job.PageY(frame.top()),
+                      r = job.PageX(frame.left() + frame.width()),
+                      b = job.PageY(frame.top() + frame.height());
         target.line(l, t, r, t);
         target.line(l, t, l, b);
         target.line(l, b, r, b);
         target.line(r, t, r, b);
-        target.line(PageX(rule.left()), PageY(rule.top()), PageX(rule.left() + rule.width()),
-                    PageY(rule.top() + rule.height()));
+        target.line(job.PageX(rule.left()), job.PageY(rule.top()), job.PageX(rule.left() + rule.width()),
+                    job.PageY(rule.top() + rule.height()));
         for (int i = 0; i < 3; ++i) {
             const editor::ControlEntry* label = editor::FindControl(QStringLiteral("ComLAB"), i);
             if (!label)
@@ -106,16 +109,16 @@ void PrintCoordinateContinuation(printer::Surface& target, FormSource& form)
             target.setFontName(label->fontName);
             target.setFontSize(label->fontSize * kCaptionFactor);
             target.setFontBold(label->fontBold);
-            target.printText(PageX(label->place.left()), PageY(label->place.top()), label->caption);
+            target.printText(job.PageX(label->place.left()), job.PageY(label->place.top()), label->caption);
         }
         SetGridFont(target);
-        PrintHeaders(target, form);
+        PrintHeaders(target, job, form);
         for (int s = 1; s <= kRowsPerContinuation; ++s) {
             const int row = first + s - 1;
             if (row <= n0)
-                PrintRow(target, form, 0, row, s);
+                PrintRow(target, job, form, 0, row, s);
             if (row <= n1)
-                PrintRow(target, form, 1, row, s);
+                PrintRow(target, job, form, 1, row, s);
         }
         target.printText(kFooterX, kFooterY, QStringLiteral("4-") + QString::number(p));
     }

@@ -64,10 +64,10 @@ QString EditorFormSource::gridCell(int grid, int row, int column) const
     return g ? coords::CellText(*g, row, column) : QString();
 }
 
-void EditorFormSource::drawSketchMap(printer::Surface& target)
+void EditorFormSource::drawSketchMap(printer::Surface& target, printing::PrintJob& job)
 {
-    SurfaceMapTarget map(target);
-    myvbs::DrawAreaMap(map, pages_, 2);
+    SurfaceMapTarget map(target, job);
+    job.MapFrame = myvbs::DrawAreaMap(map, pages_, 2, job.MapFrame);
 }
 
 } // namespace Module_PrintTable

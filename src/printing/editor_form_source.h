@@ -20,7 +20,7 @@ public:
     void setPageVisible(int page, bool visible) override;
     int gridRows(int grid) const override;
     QString gridCell(int grid, int row, int column) const override;
-    void drawSketchMap(printer::Surface& target) override;
+    void drawSketchMap(printer::Surface& target, printing::PrintJob& job) override;
 
 private:
     editor::PagesView& pages_;

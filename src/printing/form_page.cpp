@@ -1,8 +1,8 @@
 #include "form_page.h"
 
 #include "page_geometry.h"
+#include "print_job.h"
 #include "print_surface.h"
-#include "program_state.h"
 #include "text_rules.h"
 #include "ui_service.h"
 
@@ -71,22 +71,23 @@ void OutputLines(printer::Surface& t, const QString& s, int lines, int32_t x, in
     }
 }
 
-void SpreadOutput(printer::Surface& t, const QString& s, const QRect& r)
+void SpreadOutput(printer::Surface& t, const printing::PrintJob& job, const QString& s, const QRect& r)
 {
     const int n = static_cast<int>(s.size());
     if (n == 0)
         return;
     const double th = t.textHeight(QStringLiteral("中"));
-    const double scaleX = myvbs::vars.PrintScaleX, scaleY = myvbs::vars.PrintScaleY;
+    const double scaleX = job.PrintScaleX, scaleY = job.PrintScaleY;
     const int32_t step = n > 1 ? Round(th + (r.width() * scaleX - n * th) / (n - 1)) : 0;
     const int32_t lift = Round((r.height() * scaleY - th) / 2);
     for (int i = 0; i < n; ++i)
-        t.printText(PageX(r.left()) + i * step, PageY(r.top()) + lift, QString(s[i]));
+        t.printText(job.PageX(r.left()) + i * step, job.PageY(r.top()) + lift, QString(s[i]));
 }
 
-void Underline(printer::Surface& t, const QRect& r)
+void Underline(printer::Surface& t, const printing::PrintJob& job, const QRect& r)
 {
-    t.line(PageX(r.left()), PageY(r.top() + r.height()), PageX(r.left() + r.width()), PageY(r.top() + r.height()));
+    t.line(job.PageX(r.left()), job.PageY(r.top() + r.height()), job.PageX(r.left() + r.width()),
+           job.PageY(r.top() + r.height()));
 }
 
 void SetControlFont(printer::Surface& t, const PrintControl& c)
@@ -96,10 +97,17 @@ void SetControlFont(printer::Surface& t, const PrintControl& c)
     t.setFontSize(c.fontSize * kFontFactor);
 }
 
-int32_t PrintedWidth(const QRect& r) { return Round(r.width() * static_cast<double>(myvbs::vars.PrintScaleX)); }
-int32_t PrintedHeight(const QRect& r) { return Round(r.height() * static_cast<double>(myvbs::vars.PrintScaleY)); }
+int32_t PrintedWidth(const printing::PrintJob& job, const QRect& r)
+{
+    return Round(r.width() * static_cast<double>(job.PrintScaleX));
+}
+int32_t PrintedHeight(const printing::PrintJob& job, const QRect& r)
+{
+    return Round(r.height() * static_cast<double>(job.PrintScaleY));
+}
 
-void PrintTextBox(printer::Surface& t, FormSource& form, const PrintControl& c, const PrintTags& tags, const QRect& r,
+void PrintTextBox(printer::Surface& t, const printing::PrintJob& job, FormSource& form, const PrintControl& c,
+                  const PrintTags& tags, const QRect& r,
                   bool visible)
 {
     SetControlFont(t, c);
@@ -111,33 +119,34 @@ void PrintTextBox(printer::Surface& t, FormSource& form, const PrintControl& c, 
     if (tags.monthDay)
         if (const auto n = AsShort(s))
             s = KCUTIL::NumberToChinese(*n);
-    if (!myvbs::vars.PrintRegNumber && c.tooltip == QStringLiteral("登记号"))
+    if (!job.PrintRegNumber && c.tooltip == QStringLiteral("登记号"))
         s.clear();
     if (!own.isEmpty() && visible && !tags.spread && !tags.noText && !s.isEmpty()) {
         const bool multi = c.multiline || c.scrollBars == 2;
         int32_t dx = 0, dy = 0;
         double size = 0;
-        const int n = MAINBAS::FitTextInBox(t, PrintedWidth(r), PrintedHeight(r), dx, dy, s,
+        const int n = MAINBAS::FitTextInBox(t, PrintedWidth(job, r), PrintedHeight(job, r), dx, dy, s,
                                             static_cast<int16_t>(c.alignment), multi ? 0 : 2, size);
         t.setFontSize(size);
         const double th = t.textHeight(QStringLiteral("中"));
-        const int32_t x = PageX(r.left()) + dx;
+        const int32_t x = job.PageX(r.left()) + dx;
         int32_t y = 0;
         // An underlined box writes on its line; any other box as a label of its place does, so that
         // digits stand on the baseline of the characters beside them (年, 月, 日).
         if (multi || !tags.underline)
-            y = PageY(r.top()) + dy;
+            y = job.PageY(r.top()) + dy;
         else
-            y = PageY(Round(r.top() + r.height() - th)) + dy;
+            y = job.PageY(Round(r.top() + r.height() - th)) + dy;
         OutputLines(t, s, n, x, y, c.alignment);
     } else if (tags.spread && !tags.noText) {
-        SpreadOutput(t, StripBlanks(s), r);
+        SpreadOutput(t, job, StripBlanks(s), r);
     }
     if (tags.underline)
-        Underline(t, r);
+        Underline(t, job, r);
 }
 
-void PrintLabel(printer::Surface& t, const PrintControl& c, const PrintTags& tags, const QRect& r)
+void PrintLabel(printer::Surface& t, const printing::PrintJob& job, const PrintControl& c, const PrintTags& tags,
+                const QRect& r)
 {
     SetControlFont(t, c);
     if (!tags.noText) {
@@ -145,23 +154,27 @@ void PrintLabel(printer::Surface& t, const PrintControl& c, const PrintTags& tag
             SharedCaptionFits::Fit own;
             const SharedCaptionFits::Fit* f = &own;
             if (SharedCaptionFits* fits = SharedCaptionFits::innermost()) {
-                f = &fits->fit(t, c.caption, PrintedWidth(r), PrintedHeight(r), static_cast<int16_t>(c.alignment), 2);
+                f = &fits->fit(t, c.caption, PrintedWidth(job, r), PrintedHeight(job, r),
+                               static_cast<int16_t>(c.alignment), 2);
             } else {
                 own.text = c.caption;
-                own.lines = MAINBAS::FitTextInBox(t, PrintedWidth(r), PrintedHeight(r), own.xOffset, own.yOffset,
-                                                  own.text, static_cast<int16_t>(c.alignment), 2, own.fontSize);
+                own.lines = MAINBAS::FitTextInBox(t, PrintedWidth(job, r), PrintedHeight(job, r), own.xOffset,
+                                                  own.yOffset, own.text, static_cast<int16_t>(c.alignment), 2,
+                                                  own.fontSize);
             }
             t.setFontSize(f->fontSize);
-            OutputLines(t, f->text, f->lines, PageX(r.left()) + f->xOffset, PageY(r.top()) + f->yOffset, c.alignment);
+            OutputLines(t, f->text, f->lines, job.PageX(r.left()) + f->xOffset, job.PageY(r.top()) + f->yOffset,
+                        c.alignment);
         } else {
-            SpreadOutput(t, StripBlanks(textrules::Trim(c.caption)), r);
+            SpreadOutput(t, job, StripBlanks(textrules::Trim(c.caption)), r);
         }
     }
     if (tags.underline)
-        Underline(t, r);
+        Underline(t, job, r);
 }
 
-void PrintCombo(printer::Surface& t, FormSource& form, const PrintControl& c, const PrintTags& tags, const QRect& r)
+void PrintCombo(printer::Surface& t, const printing::PrintJob& job, FormSource& form, const PrintControl& c,
+                const PrintTags& tags, const QRect& r)
 {
     t.setFontName(QStringLiteral("宋体"));
     t.setFontSize(c.fontSize);
@@ -173,19 +186,20 @@ void PrintCombo(printer::Surface& t, FormSource& form, const PrintControl& c, co
         return;
     int32_t dx = 0, dy = 0;
     double size = 0;
-    MAINBAS::FitTextInBox(t, PrintedWidth(r), PrintedHeight(r), dx, dy, s, 0, 2, size);
+    MAINBAS::FitTextInBox(t, PrintedWidth(job, r), PrintedHeight(job, r), dx, dy, s, 0, 2, size);
     t.setFontSize(size);
-    t.printText(PageX(r.left()) + dx, PageY(r.top()) + dy, s);
+    t.printText(job.PageX(r.left()) + dx, job.PageY(r.top()) + dy, s);
 }
 
-void PrintCheck(printer::Surface& t, FormSource& form, const PrintControl& c, const PrintTags& tags, const QRect& r)
+void PrintCheck(printer::Surface& t, const printing::PrintJob& job, FormSource& form, const PrintControl& c,
+                const PrintTags& tags, const QRect& r)
 {
     if (tags.noText)
         return;
     SetControlFont(t, c);
-    const int32_t top = PageY(r.top());
-    t.printText(PageX(r.left()), top, c.caption);
-    const double x = PageX(r.left()) + t.textWidth(c.caption) + kSquareGap;
+    const int32_t top = job.PageY(r.top());
+    t.printText(job.PageX(r.left()), top, c.caption);
+    const double x = job.PageX(r.left()) + t.textWidth(c.caption) + kSquareGap;
     t.box(x, top, r.height(), r.height());
     const int value = form.value(c);
     if (c.kind == PrintKind::OptionButton) {
@@ -278,16 +292,17 @@ PrintTags ParseTags(const QString& tag)
     return t;
 }
 
-void PrintFormPage(printer::Surface& target, FormSource& form, const QString& containerName, int16_t pageIndex,
-                   const QString& frameName, bool isCoordinatesPage)
+void PrintFormPage(printer::Surface& target, printing::PrintJob& job, FormSource& form, const QString& containerName,
+                   int16_t pageIndex, const QString& frameName, bool isCoordinatesPage)
 {
-    PrintFormPage(target, form, FormTemplate(), containerName, pageIndex, frameName, isCoordinatesPage);
+    PrintFormPage(target, job, form, FormTemplate(), containerName, pageIndex, frameName, isCoordinatesPage);
 }
 
-void PrintFormPage(printer::Surface& target, FormSource& form, const std::vector<PrintControl>& controls,
-                   const QString& containerName, int16_t pageIndex, const QString& frameName, bool isCoordinatesPage)
+void PrintFormPage(printer::Surface& target, printing::PrintJob& job, FormSource& form,
+                   const std::vector<PrintControl>& controls, const QString& containerName, int16_t pageIndex,
+                   const QString& frameName, bool isCoordinatesPage)
 {
-    if (myvbs::vars.PrinterCount == 0) {
+    if (job.PrinterCount == 0) {
         ui::MsgBox(QStringLiteral("未安装打印机！"), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
         return;
     }
@@ -313,14 +328,14 @@ void PrintFormPage(printer::Surface& target, FormSource& form, const std::vector
         if (inFrame && !onPage)
             r.translate(c.containerOrigin);
         switch (c.kind) {
-        case PrintKind::TextBox: PrintTextBox(target, form, c, tags, r, visible); break;
+        case PrintKind::TextBox: PrintTextBox(target, job, form, c, tags, r, visible); break;
         case PrintKind::Label:
             if (!c.caption.isEmpty() && visible)
-                PrintLabel(target, c, tags, r);
+                PrintLabel(target, job, c, tags, r);
             break;
-        case PrintKind::ComboBox: PrintCombo(target, form, c, tags, r); break;
+        case PrintKind::ComboBox: PrintCombo(target, job, form, c, tags, r); break;
         case PrintKind::OptionButton:
-        case PrintKind::CheckBox: PrintCheck(target, form, c, tags, r); break;
+        case PrintKind::CheckBox: PrintCheck(target, job, form, c, tags, r); break;
         default: break;
         }
     }
@@ -330,10 +345,11 @@ void PrintFormPage(printer::Surface& target, FormSource& form, const std::vector
             continue;
         const QRect& r = c.place;
         if (c.kind == PrintKind::Line) {
-            target.line(PageX(r.left()), PageY(r.top()), PageX(r.left() + r.width()), PageY(r.top() + r.height()));
+            target.line(job.PageX(r.left()), job.PageY(r.top()), job.PageX(r.left() + r.width()),
+                        job.PageY(r.top() + r.height()));
         } else if (c.kind == PrintKind::Shape) {
-            const int32_t l = PageX(r.left()), t = PageY(r.top()), rr = PageX(r.left() + r.width()),
-                          b = PageY(r.top() + r.height());
+            const int32_t l = job.PageX(r.left()), t = job.PageY(r.top()), rr = job.PageX(r.left() + r.width()),
+                          b = job.PageY(r.top() + r.height());
             target.line(l, t, rr, t);
             target.line(l, t, l, b);
             target.line(l, b, rr, b);
@@ -342,13 +358,13 @@ void PrintFormPage(printer::Surface& target, FormSource& form, const std::vector
     }
 
     if (isCoordinatesPage)
-        PrintCoordinateGrids(target, form);
+        PrintCoordinateGrids(target, job, form);
     if (pageIndex != 0)
         target.printText(kFooterX, kFooterY, QString::number(pageIndex + 1));
     if (isCoordinatesPage)
-        PrintCoordinateContinuation(target, form);
+        PrintCoordinateContinuation(target, job, form);
     if (pageIndex == 2)
-        PrintReserveTable(target, form.job());
+        PrintReserveTable(target, job, form.record());
     target.endDoc();
     target.setLineWidth(savedWidth);
 }

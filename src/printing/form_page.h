@@ -12,6 +12,9 @@
 namespace printer {
 class Surface;
 }
+namespace printing {
+struct PrintJob;
+}
 
 namespace Module_PrintTable {
 
@@ -69,21 +72,22 @@ private:
 size_t qHash(const SharedCaptionFits::Key& key, size_t seed = 0);
 
 // The page: "KNPIC" and the page index, the frame array whose members also print ("" for none),
-// and whether it is the coordinates page.
-void PrintFormPage(printer::Surface& target, FormSource& form, const QString& containerName, int16_t pageIndex,
-                   const QString& frameName, bool isCoordinatesPage);
+// and whether it is the coordinates page; placed and scaled as the job says.
+void PrintFormPage(printer::Surface& target, printing::PrintJob& job, FormSource& form, const QString& containerName,
+                   int16_t pageIndex, const QString& frameName, bool isCoordinatesPage);
 // The same on a template of one's own.
-void PrintFormPage(printer::Surface& target, FormSource& form, const std::vector<PrintControl>& controls,
-                   const QString& containerName, int16_t pageIndex, const QString& frameName, bool isCoordinatesPage);
+void PrintFormPage(printer::Surface& target, printing::PrintJob& job, FormSource& form,
+                   const std::vector<PrintControl>& controls, const QString& containerName, int16_t pageIndex,
+                   const QString& frameName, bool isCoordinatesPage);
 
 // Steps of the coordinates page: its sketch map and the first rows of both grids, and the
 // continuation pages that list every row.
-void PrintCoordinateGrids(printer::Surface& target, FormSource& form);
-void PrintCoordinateContinuation(printer::Surface& target, FormSource& form);
+void PrintCoordinateGrids(printer::Surface& target, printing::PrintJob& job, FormSource& form);
+void PrintCoordinateContinuation(printer::Surface& target, const printing::PrintJob& job, FormSource& form);
 // Continuation pages the coordinates page is followed by for grids of these row counts (below the header).
 int ContinuationPageCount(int rows0, int rows1);
-// The reserves table of the second page, read from the job's connection for its registration; ends
-// the job.
-void PrintReserveTable(printer::Surface& target, const PrintJob& job);
+// The reserves table of the second page, read from the record's connection for its registration;
+// ends the page's job. A table that showed an error marks the job's PrintoutError.
+void PrintReserveTable(printer::Surface& target, printing::PrintJob& job, const FormRecord& record);
 
 } // namespace Module_PrintTable

@@ -6,7 +6,7 @@
 
 namespace Module_PrintTable {
 
-PrintJob FormSource::job() const { return {MAINBAS::vars.AdoConn.get(), shell::CurrentRegNumber()}; }
+FormRecord FormSource::record() const { return {MAINBAS::vars.AdoConn.get(), shell::CurrentRegNumber()}; }
 
 namespace {
 

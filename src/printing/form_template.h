@@ -13,6 +13,9 @@ class Connection;
 namespace printer {
 class Surface;
 }
+namespace printing {
+struct PrintJob;
+}
 
 namespace Module_PrintTable {
 
@@ -39,9 +42,9 @@ struct PrintControl {
 // The print template: every control of the four pages in the form's order.
 const std::vector<PrintControl>& FormTemplate();
 
-// The print job around a form: the connection the form reads through and the registration it
-// shows. The reserves table beside the form reads them; without a connection it prints no rows.
-struct PrintJob {
+// The record a form shows: the connection the form reads through and the registration. The reserves
+// table beside the form reads them; without a connection it prints no rows.
+struct FormRecord {
     db::Connection* conn = nullptr;
     QString regNumber;
 };
@@ -50,9 +53,9 @@ struct PrintJob {
 class FormSource {
 public:
     virtual ~FormSource() = default;
-    // The job of the registration the form shows; by default the editor's: the program's connection
-    // and the registration it shows.
-    virtual PrintJob job() const;
+    // The record the form shows; by default the editor's: the program's connection and the
+    // registration it shows.
+    virtual FormRecord record() const;
     // Text of a box or combo; a multi-line box's breaks as CR LF.
     virtual QString text(const PrintControl& c) const = 0;
     // A check box: 0 unticked, 1 ticked, 2 grey; an option button: 1 when it is on.
@@ -65,8 +68,9 @@ public:
     // The coordinate grids: row count and cell text.
     virtual int gridRows(int grid) const = 0;
     virtual QString gridCell(int grid, int row, int column) const = 0;
-    // The sketch map of the coordinates page onto the printer (nothing without an editor).
-    virtual void drawSketchMap(printer::Surface&) {}
+    // The sketch map of the coordinates page onto the printer, placed as the job says (nothing
+    // without an editor); the job keeps the frame the map's tag gave.
+    virtual void drawSketchMap(printer::Surface&, printing::PrintJob&) {}
 };
 
 } // namespace Module_PrintTable

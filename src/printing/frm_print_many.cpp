@@ -5,8 +5,10 @@
 #include "editor_form_source.h"
 #include "editor_port.h"
 #include "form_template.h"
+#include "frm_print_select.h"
 #include "main_window_port.h"
 #include "pages_view.h"
+#include "print_job.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
 #include "stored_form.h"
@@ -123,13 +125,15 @@ void FrmPrintMany::Form_Load()
     if (QWidget* main = ui::MainWidget())
         move(main->x() + (main->width() - width()) / 2, main->y() + (main->height() - height()) / 2);
     status_ = std::make_unique<shell::DialogStatusScope>(QStringLiteral("PRINT"), QStringLiteral("打印登记书选择..."));
-    Check2->setChecked(myvbs::vars.PrintRegNumber);
-    ui::Guarded([this] { List1Items->setStringList(Module_PrintTable::BatchNumbers()); });
+    Check2->setChecked(Module_PrintTable::RegNumberChoice());
+    if (MAINBAS::vars.AdoConn)
+        ui::Guarded(
+            [this] { List1Items->setStringList(Module_PrintTable::BatchNumbers(MAINBAS::SharedConnection())); });
 }
 
 void FrmPrintMany::Check1_Click() { Check2->setEnabled(Check1[0]->isChecked()); }
 
-void FrmPrintMany::Check2_Click() { myvbs::vars.PrintRegNumber = Check2->isChecked(); }
+void FrmPrintMany::Check2_Click() { Module_PrintTable::RegNumberChoice() = Check2->isChecked(); }
 
 void FrmPrintMany::Check5_Click()
 {
@@ -184,7 +188,7 @@ void FrmPrintMany::Command1_Click()
                                Check1[3]->isChecked()};
         // The pages print from each registration's stored rows; the editor loads only the last one,
         // which it is left showing.
-        Module_PrintTable::StoredFormSource form(*MAINBAS::vars.AdoConn);
+        Module_PrintTable::StoredFormSource form(MAINBAS::SharedConnection());
         for (int grid = 0; grid < 2; ++grid)
             form.setCoordinateDegrees(grid, editorPages->degreesBox(grid)->isChecked());
         Module_PrintTable::BatchHooks hooks;
@@ -203,7 +207,9 @@ void FrmPrintMany::Command1_Click()
         };
         // The run's progress gives way to the dialog's own text before the run's last message.
         hooks.ended = [] { ShowDialogStatus(); };
-        Module_PrintTable::PrintBatch(form, List2Items->stringList(), pages, hooks);
+        printing::PrintJob job;
+        job.PrintRegNumber = Check2->isChecked();
+        Module_PrintTable::PrintBatch(job, form, List2Items->stringList(), pages, hooks);
     });
     ShowDialogStatus();
     for (size_t i = 0; i < locked.size(); ++i)

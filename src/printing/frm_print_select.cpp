@@ -7,7 +7,7 @@
 #include "frm_print_many.h"
 #include "main_window_port.h"
 #include "print_driver.h"
-#include "program_state.h"
+#include "print_job.h"
 #include "qt_dialogs.h"
 #include "twips.h"
 
@@ -65,12 +65,12 @@ void FrmPrintSelect::Form_Load()
     if (QWidget* main = ui::MainWidget())
         move(main->x() + (main->width() - width()) / 2, main->y() + (main->height() - height()) / 2);
     status_ = std::make_unique<shell::DialogStatusScope>(QStringLiteral("PRINT"), QStringLiteral("打印登记书选择..."));
-    Check2->setChecked(myvbs::vars.PrintRegNumber);
+    Check2->setChecked(Module_PrintTable::RegNumberChoice());
 }
 
 void FrmPrintSelect::Check1_Click() { Check2->setEnabled(Check1[0]->isChecked()); }
 
-void FrmPrintSelect::Check2_Click() { myvbs::vars.PrintRegNumber = Check2->isChecked(); }
+void FrmPrintSelect::Check2_Click() { Module_PrintTable::RegNumberChoice() = Check2->isChecked(); }
 
 void FrmPrintSelect::Command1_Click(int index)
 {
@@ -85,11 +85,19 @@ void FrmPrintSelect::Command1_Click(int index)
         const bool pages[4] = {Check1[0]->isChecked(), Check1[1]->isChecked(), Check1[2]->isChecked(),
                                Check1[3]->isChecked()};
         Module_PrintTable::EditorFormSource form(*editorPages);
-        Module_PrintTable::PrintChosenPages(form, pages);
+        printing::PrintJob job;
+        job.PrintRegNumber = Check2->isChecked();
+        Module_PrintTable::PrintChosenPages(job, form, pages);
     });
 }
 
 namespace Module_PrintTable {
+
+bool& RegNumberChoice()
+{
+    static bool choice = false;
+    return choice;
+}
 
 void RegisterWindows()
 {

@@ -6,6 +6,7 @@
 #include "messages.h"
 #include "overlap_rows.h"
 #include "page_geometry.h"
+#include "print_job.h"
 #include "print_surface.h"
 #include "print_table.h"
 #include "printout_lookups.h"
@@ -34,11 +35,11 @@ QString field(const db::Recordset& rs, const char* column) { return KCUTIL::Fiel
 
 } // namespace
 
-void PrintOverlapHeader(printer::Surface& target, const QString& deductAreaNumber)
+void PrintOverlapHeader(printer::Surface& target, printing::PrintJob& job, const QString& deductAreaNumber)
 {
-    state.PrintFontSize = static_cast<float>(target.fontSize());
-    state.PrintFontName = target.fontName();
-    state.PrintFontBold = target.fontBold();
+    job.TableState.PrintFontSize = static_cast<float>(target.fontSize());
+    job.TableState.PrintFontName = target.fontName();
+    job.TableState.PrintFontBold = target.fontBold();
     target.setFontName(QStringLiteral("楷体_GB2312"));
     target.setFontSize(14);
     target.printText(CmToTwips(4), CmToTwips(2.5f), QStringLiteral("原勘查区重叠范围内原报告计算的查明资源储量："));
@@ -46,13 +47,14 @@ void PrintOverlapHeader(printer::Surface& target, const QString& deductAreaNumbe
     target.setFontSize(10.32);
     target.setFontName(QStringLiteral("宋体"));
     target.setFontBold(false);
-    PrintHeaderCells(target, CmToTwips(1.9f), CmToTwips(4), QStringLiteral("矿石类型、品级\n（牌号）"));
+    PrintHeaderCells(target, job.TableState, CmToTwips(1.9f), CmToTwips(4),
+                     QStringLiteral("矿石类型、品级\n（牌号）"));
 }
 
-void PrintOverlapRows(printer::Surface& target, db::Connection& conn, const QString& regNumber,
+void PrintOverlapRows(printer::Surface& target, printing::PrintJob& job, db::Connection& conn, const QString& regNumber,
                       const QString& deductAreaNumber, const QString& deductClassNumber, PrintoutErrors& errors)
 {
-    state.FirstTableBlock = true;
+    job.TableState.FirstTableBlock = true;
     db::Recordset rs;
     std::optional<JobLookups> ownLookups;
     const JobLookups* lookups = nullptr;
@@ -108,24 +110,24 @@ void PrintOverlapRows(printer::Surface& target, db::Connection& conn, const QStr
             WrapToWidth(target, 539, combination, ignored, texts[1]);
             WrapToWidth(target, 765, caption, ignored, texts[2]);
 
-            if (state.CellY2 > CmToTwips(state.FirstTableBlock ? 21 : 24))
+            if (job.TableState.CellY2 > CmToTwips(job.TableState.FirstTableBlock ? 21 : 24))
                 pageFull = true;
-            state.CellX1 = CmToTwips(1.9f);
-            state.CellY1 = state.CellY2;
-            state.CellY2 = state.CellY1 + CmToTwips(1.2f);
+            job.TableState.CellX1 = CmToTwips(1.9f);
+            job.TableState.CellY1 = job.TableState.CellY2;
+            job.TableState.CellY2 = job.TableState.CellY1 + CmToTwips(1.2f);
 
             const bool changed[4] = {mineralChanged, mineralChanged, objectChanged, typeGradeChanged};
             static const float kWidths[4] = {1.3f, 1.3f, 1.7f, 3.5f};
             const bool bottom = pageFull || (printed == n - 1 && typeGradeLines <= 3 * n);
             for (size_t c = 0; c < 4; ++c) {
-                state.CellX2 = state.CellX1 + CmToTwips(kWidths[c]);
-                state.setBorders(changed[c] ? 1 : 0, 1, bottom ? 1 : 0, 1);
-                PrintCurrentCell(target, changed[c] ? texts[c] : QString(), kAlignLeft);
-                state.CellX1 = state.CellX2;
+                job.TableState.CellX2 = job.TableState.CellX1 + CmToTwips(kWidths[c]);
+                job.TableState.setBorders(changed[c] ? 1 : 0, 1, bottom ? 1 : 0, 1);
+                PrintCurrentCell(target, job.TableState, changed[c] ? texts[c] : QString(), kAlignLeft);
+                job.TableState.CellX1 = job.TableState.CellX2;
             }
             for (const ClassColumns& k : kClassColumns) {
                 const QString code = field(rs, k.code);
-                PrintClassGroup(target, code,
+                PrintClassGroup(target, job.TableState, code,
                                 !code.isEmpty() && metal ? KCUTIL::FieldNumberOrZero(rs, QString::fromUtf8(k.metal)) : QString(),
                                 !code.isEmpty() ? KCUTIL::FieldNumberOrZero(rs, QString::fromUtf8(k.ore)) : QString());
             }
@@ -137,9 +139,9 @@ void PrintOverlapRows(printer::Surface& target, db::Connection& conn, const QStr
         if (printed < n && pageFull) {
             Step(errors, [&] {
                 target.newPage();
-                state.FirstTableBlock = false;
+                job.TableState.FirstTableBlock = false;
                 target.printText(kFooterX, kFooterY, QString::number(printed + 1));
-                PrintTableHeader(target, 1);
+                PrintTableHeader(target, job, 1);
             });
             pageFull = false;
         }
@@ -147,13 +149,13 @@ void PrintOverlapRows(printer::Surface& target, db::Connection& conn, const QStr
     target.endDoc();
 }
 
-bool PrintOverlapList(printer::Surface& target, db::Connection& conn, const QString& regNumber,
-                      const QString& deductAreaNumber, const QString& deductClassNumber)
+bool PrintOverlapList(printer::Surface& target, printing::PrintJob& job, db::Connection& conn,
+                      const QString& regNumber, const QString& deductAreaNumber, const QString& deductClassNumber)
 {
     PrintoutErrors errors;
     target.beginCommand();
-    if (Step(errors, [&] { PrintOverlapHeader(target, deductAreaNumber); }))
-        PrintOverlapRows(target, conn, regNumber, deductAreaNumber, deductClassNumber, errors);
+    if (Step(errors, [&] { PrintOverlapHeader(target, job, deductAreaNumber); }))
+        PrintOverlapRows(target, job, conn, regNumber, deductAreaNumber, deductClassNumber, errors);
     else
         target.endDoc();
     const bool written = target.endCommand();
@@ -164,13 +166,14 @@ bool PrintOverlapList(printer::Surface& target, db::Connection& conn, const QStr
 
 void RegisterOverlapPrinter()
 {
-    reserves::SetOverlapPrinter([](const reserves::OverlapJob& job) {
-        if (!job.conn) {
+    reserves::SetOverlapPrinter([](const reserves::OverlapJob& overlap) {
+        if (!overlap.conn) {
             PrintoutErrors errors;
             errors.report(platform::err::kConnectionUnusable, platform::msg::ConnectionUnusable());
             return false;
         }
-        return PrintOverlapList(printer::Current(), *job.conn, job.regNumber, job.area, job.cls);
+        printing::PrintJob job;
+        return PrintOverlapList(printer::Current(), job, *overlap.conn, overlap.regNumber, overlap.area, overlap.cls);
     });
 }
 

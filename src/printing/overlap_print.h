@@ -10,26 +10,30 @@ class Connection;
 namespace printer {
 class Surface;
 }
+namespace printing {
+struct PrintJob;
+}
 
 namespace Module_PrintTable {
 
 class PrintoutErrors;
 
-// The title block and the first page's header; leaves the font at 宋体 10.32 pt and CellY2 at 3402.
-void PrintOverlapHeader(printer::Surface& target, const QString& deductAreaNumber);
+// The title block and the first page's header; leaves the font at 宋体 10.32 pt and the job's CellY2
+// at 3402.
+void PrintOverlapHeader(printer::Surface& target, printing::PrintJob& job, const QString& deductAreaNumber);
 // The rows of the key (registration, 扣矿区编号, 扣登记分类编号) in 显示序号 order, page breaks and
 // the end of the job. Errors are reported to `errors`: a row's step that fails is passed over, a
 // failing query ends the list.
-void PrintOverlapRows(printer::Surface& target, db::Connection& conn, const QString& regNumber,
+void PrintOverlapRows(printer::Surface& target, printing::PrintJob& job, db::Connection& conn, const QString& regNumber,
                       const QString& deductAreaNumber, const QString& deductClassNumber, PrintoutErrors& errors);
 
-// The whole printout as one print command on `target`; answers true when it was printed without an
-// error (at most one standard error box is shown; a cancelled PDF file shows none).
-bool PrintOverlapList(printer::Surface& target, db::Connection& conn, const QString& regNumber,
-                      const QString& deductAreaNumber, const QString& deductClassNumber);
+// The whole printout as one print command on `target`, the job's; answers true when it was printed
+// without an error (at most one standard error box is shown; a cancelled PDF file shows none).
+bool PrintOverlapList(printer::Surface& target, printing::PrintJob& job, db::Connection& conn,
+                      const QString& regNumber, const QString& deductAreaNumber, const QString& deductClassNumber);
 
-// Installs PrintOverlapList on the program's printer as the overlap viewer's printer; the viewer
-// passes the connection, registration and key.
+// Installs PrintOverlapList on the program's printer as the overlap viewer's printer, a job for each
+// list; the viewer passes the connection, registration and key.
 void RegisterOverlapPrinter();
 
 } // namespace Module_PrintTable

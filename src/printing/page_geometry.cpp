@@ -1,7 +1,6 @@
 #include "page_geometry.h"
 
 #include "print_surface.h"
-#include "program_state.h"
 #include "text_rules.h"
 
 #include <algorithm>
@@ -10,16 +9,6 @@
 #include <vector>
 
 namespace Module_PrintTable {
-
-int32_t PageX(int32_t x)
-{
-    return textrules::ToLong(static_cast<double>(myvbs::vars.PrintScaleX) * x + 800);
-}
-
-int32_t PageY(int32_t y)
-{
-    return textrules::ToLong(static_cast<double>(myvbs::vars.PrintScaleY) * y + 1200);
-}
 
 QString StripBlanks(const QString& text)
 {

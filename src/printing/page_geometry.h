@@ -1,5 +1,5 @@
 #pragma once
-// Where a control of an editor page lands on the sheet, how a text is fitted into a printed box,
+// Where page numbers stand on the sheet, how a text is fitted into a printed box,
 // and the Chinese numerals of printed dates.
 #include <QString>
 #include <cstdint>
@@ -9,11 +9,6 @@ class Surface;
 }
 
 namespace Module_PrintTable {
-
-// Sheet x and y of an editor page position: PrintScaleX × x + 800 and PrintScaleY × y + 1200, the
-// single-precision scale widened to double, rounded half to even.
-int32_t PageX(int32_t x);
-int32_t PageY(int32_t y);
 
 // The text without blanks and tabs.
 QString StripBlanks(const QString& text);

@@ -2,15 +2,12 @@
 
 #include "form_page.h"
 #include "main_window_port.h"
+#include "print_job.h"
 #include "print_surface.h"
-#include "print_table.h"
 #include "printout_lookups.h"
-#include "program_state.h"
 #include "ui_service.h"
 
 namespace KCUTIL {
-
-PaperVars paperVars;
 
 bool PrinterExists(const QString& name)
 {
@@ -21,15 +18,16 @@ bool PrinterExists(const QString& name)
     }
 }
 
-void SetPrinterPaper(int16_t paperSize, int16_t orientation, int16_t& failed, QString& settingText)
+void SetPrinterPaper(printing::PrintJob& job, int16_t paperSize, int16_t orientation, int16_t& failed,
+                     QString& settingText)
 {
     failed = 0;
     settingText.clear();
-    if (myvbs::vars.PrinterCount == 0)
+    if (job.PrinterCount == 0)
         return;
     printer::Surface& p = printer::Current();
-    paperVars.SavedPaperSize = static_cast<int16_t>(p.paperSize());
-    paperVars.SavedOrientation = static_cast<int16_t>(p.orientation());
+    job.SavedPaperSize = static_cast<int16_t>(p.paperSize());
+    job.SavedOrientation = static_cast<int16_t>(p.orientation());
     p.followDefaultPrinter();
     bool ok = true;
     if (p.paperSize() != paperSize)
@@ -48,17 +46,17 @@ void SetPrinterPaper(int16_t paperSize, int16_t orientation, int16_t& failed, QS
     p.followDefaultPrinter();
 }
 
-void RestorePrinterPaper()
+void RestorePrinterPaper(const printing::PrintJob& job)
 {
-    if (myvbs::vars.PrinterCount == 0)
+    if (job.PrinterCount == 0)
         return;
     printer::Surface& p = printer::Current();
     p.followDefaultPrinter();
     bool ok = true;
-    if (p.paperSize() != paperVars.SavedPaperSize)
-        ok = p.setPaperSize(paperVars.SavedPaperSize);
-    if (ok && p.orientation() != paperVars.SavedOrientation)
-        p.setOrientation(paperVars.SavedOrientation);
+    if (p.paperSize() != job.SavedPaperSize)
+        ok = p.setPaperSize(job.SavedPaperSize);
+    if (ok && p.orientation() != job.SavedOrientation)
+        p.setOrientation(job.SavedOrientation);
     p.followDefaultPrinter();
 }
 
@@ -66,7 +64,7 @@ void RestorePrinterPaper()
 
 namespace MAINBAS {
 
-PrintOutcome PrintRegistrationPages(Module_PrintTable::FormSource& form)
+PrintOutcome PrintRegistrationPages(printing::PrintJob& job, Module_PrintTable::FormSource& form)
 {
     printer::Surface& p = printer::Current();
     if (!KCUTIL::PrinterExists(p.deviceName())) {
@@ -79,14 +77,15 @@ PrintOutcome PrintRegistrationPages(Module_PrintTable::FormSource& form)
         return PrintOutcome::Refused;
     }
     static const char* const frames[] = {"", "Frame1", "Frame2", ""};
-    Module_PrintTable::state.PrintoutError = false;
+    job.TableState.PrintoutError = false;
     for (int16_t i = 0; i < 4; ++i) {
-        if (myvbs::vars.PagesToPrint[static_cast<size_t>(i)] != -1)
+        if (job.PagesToPrint[static_cast<size_t>(i)] != -1)
             continue;
         const bool wasHidden = !form.pageVisible(i);
         if (wasHidden)
             form.setPageVisible(i, true);
-        Module_PrintTable::PrintFormPage(p, form, QStringLiteral("KNPIC"), i, QString::fromUtf8(frames[i]), i == 3);
+        Module_PrintTable::PrintFormPage(p, job, form, QStringLiteral("KNPIC"), i, QString::fromUtf8(frames[i]),
+                                         i == 3);
         if (wasHidden)
             form.setPageVisible(i, false);
         if (p.cancelled())
@@ -94,7 +93,7 @@ PrintOutcome PrintRegistrationPages(Module_PrintTable::FormSource& form)
         if (!p.ok())
             return PrintOutcome::Failed;
     }
-    return Module_PrintTable::state.PrintoutError ? PrintOutcome::Reported : PrintOutcome::Printed;
+    return job.TableState.PrintoutError ? PrintOutcome::Reported : PrintOutcome::Printed;
 }
 
 bool RunPrintCommand(const std::function<PrintOutcome()>& work, PrintOutcome* outcome)
@@ -118,11 +117,11 @@ bool RunPrintCommand(const std::function<PrintOutcome()>& work, PrintOutcome* ou
     return result == PrintOutcome::Printed;
 }
 
-bool PreparePaperForPrinting()
+bool PreparePaperForPrinting(printing::PrintJob& job)
 {
     int16_t failed = 0;
     QString setting;
-    KCUTIL::SetPrinterPaper(9, 1, failed, setting);
+    KCUTIL::SetPrinterPaper(job, 9, 1, failed, setting);
     if (failed == 0)
         return true;
     const int answer = ui::MsgBox(QStringLiteral("打印设置错误，应为") + setting + QStringLiteral(",是否继续?"),
@@ -130,7 +129,7 @@ bool PreparePaperForPrinting()
     if (answer == ui::vbYes)
         return true;
     // Not left half switched: what the switch changed goes back.
-    KCUTIL::RestorePrinterPaper();
+    KCUTIL::RestorePrinterPaper(job);
     return false;
 }
 
@@ -138,18 +137,18 @@ bool PreparePaperForPrinting()
 
 namespace Module_PrintTable {
 
-bool ChoosePagesToPrint(const bool (&pages)[4])
+bool ChoosePagesToPrint(printing::PrintJob& job, const bool (&pages)[4])
 {
     bool any = false;
     for (size_t i = 0; i < 4; ++i) {
-        myvbs::vars.PagesToPrint[i] = pages[i] ? -1 : 0;
+        job.PagesToPrint[i] = pages[i] ? -1 : 0;
         any = any || pages[i];
     }
     if (!any) {
         ui::MsgBox(QStringLiteral("请先选择打印页！"), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
         return false;
     }
-    if (myvbs::vars.PrinterCount == 0) {
+    if (job.PrinterCount == 0) {
         ui::MsgBox(QStringLiteral("没有安装任何打印机，无法执行打印操作..."), ui::vbOKOnly | ui::vbCritical,
                    QStringLiteral("错误"));
         if (shell::MainWindowPort* main = shell::MainWindow())
@@ -159,14 +158,15 @@ bool ChoosePagesToPrint(const bool (&pages)[4])
     return true;
 }
 
-void PrintChosenPages(FormSource& form, const bool (&pages)[4])
+void PrintChosenPages(printing::PrintJob& job, FormSource& form, const bool (&pages)[4])
 {
-    if (!ChoosePagesToPrint(pages))
+    if (!ChoosePagesToPrint(job, pages))
         return;
-    if (!MAINBAS::PreparePaperForPrinting())
+    if (!MAINBAS::PreparePaperForPrinting(job))
         return;
-    const bool printed = MAINBAS::RunPrintCommand([&form] { return MAINBAS::PrintRegistrationPages(form); });
-    KCUTIL::RestorePrinterPaper();
+    const bool printed =
+        MAINBAS::RunPrintCommand([&job, &form] { return MAINBAS::PrintRegistrationPages(job, form); });
+    KCUTIL::RestorePrinterPaper(job);
     if (printed)
         ui::MsgBox(QStringLiteral("输出完毕!"), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
 }

@@ -3,14 +3,13 @@
 #include "form_table.h"
 #include "line_breaks.h"
 #include "page_geometry.h"
+#include "print_job.h"
 #include "print_surface.h"
 #include "text_rules.h"
 
 #include <algorithm>
 
 namespace Module_PrintTable {
-
-TableState state;
 
 int16_t CmToTwips(float cm) { return textrules::ToShort(static_cast<double>(cm) * 1440 / 2.54); }
 
@@ -30,8 +29,8 @@ int16_t CountParts(const QString& text, const QString& separator)
     return static_cast<int16_t>(count);
 }
 
-void PrintTextAt(printer::Surface& printer, const QString& fontName, float fontSize, bool bold, int32_t x, int32_t y,
-                 const QString& text)
+void PrintTextAt(printer::Surface& printer, TableState& state, const QString& fontName, float fontSize, bool bold,
+                 int32_t x, int32_t y, const QString& text)
 {
     if (fontName != state.PrintFontName || fontSize != state.PrintFontSize || bold != state.PrintFontBold) {
         printer.setFontName(fontName);
@@ -44,8 +43,8 @@ void PrintTextAt(printer::Surface& printer, const QString& fontName, float fontS
     printer.printText(x, y, text);
 }
 
-void PrintCell(printer::Surface& printer, float x1, float y1, float x2, float y2, QString& text, int16_t align,
-               const std::array<uint8_t, 4>& borders)
+void PrintCell(printer::Surface& printer, TableState& state, float x1, float y1, float x2, float y2, QString& text,
+               int16_t align, const std::array<uint8_t, 4>& borders)
 {
     if (!text.isEmpty() && (align == kAlignLeft || align == kAlignCentre)) {
         const double f = printer.textWidth(state.CellCharWidthBase ? QStringLiteral("中") : QStringLiteral("1"));
@@ -56,7 +55,7 @@ void PrintCell(printer::Surface& printer, float x1, float y1, float x2, float y2
             n = 1;
         const double e = n * d;
         auto put = [&](double x, double y, const QString& s) {
-            PrintTextAt(printer, state.PrintFontName, state.PrintFontSize, state.PrintFontBold,
+            PrintTextAt(printer, state, state.PrintFontName, state.PrintFontSize, state.PrintFontBold,
                         textrules::ToLong(x), textrules::ToLong(y), s);
         };
         if (p < 0) {
@@ -88,9 +87,9 @@ void PrintCell(printer::Surface& printer, float x1, float y1, float x2, float y2
         printer.line(x1, y2, x1, y1);
 }
 
-void PrintCurrentCell(printer::Surface& printer, QString text, int16_t align)
+void PrintCurrentCell(printer::Surface& printer, TableState& state, QString text, int16_t align)
 {
-    PrintCell(printer, state.CellX1, state.CellY1, state.CellX2, state.CellY2, text, align, state.CellBorders);
+    PrintCell(printer, state, state.CellX1, state.CellY1, state.CellX2, state.CellY2, text, align, state.CellBorders);
 }
 
 void WrapToWidth(printer::Surface& printer, float width, const QString& text, int16_t& lineCount, QString& wrapped)
@@ -103,8 +102,8 @@ void WrapToWidth(printer::Surface& printer, float width, const QString& text, in
     lineCount = static_cast<int16_t>(count);
 }
 
-void PrintHeaderCells(printer::Surface& printer, int32_t x0, int32_t y0, const QString& fourthHeading,
-                      int16_t fourthNarrowing)
+void PrintHeaderCells(printer::Surface& printer, TableState& state, int32_t x0, int32_t y0,
+                      const QString& fourthHeading, int16_t fourthNarrowing)
 {
     struct HeaderCell {
         int left;
@@ -136,12 +135,12 @@ void PrintHeaderCells(printer::Surface& printer, int32_t x0, int32_t y0, const Q
         state.CellX2 = state.CellX1 + CmToTwips(c.width) - (c.left == kFourthLeft ? fourthNarrowing : 0);
         state.CellY1 = static_cast<float>(y0 + c.top);
         state.CellY2 = state.CellY1 + CmToTwips(c.height);
-        PrintCurrentCell(printer, c.text, kAlignCentre);
+        PrintCurrentCell(printer, state, c.text, kAlignCentre);
     }
     state.CellCharWidthBase = false;
 }
 
-int16_t ReserveTableNarrowing(int32_t x0)
+int16_t ReserveTableNarrowing(const printing::PrintJob& job, int32_t x0)
 {
     // The columns add up to 16.8 cm, a little more than the frame holds at the printing scale: the
     // descriptive column gives up the difference and half a rule's width, so the right rule stays inside.
@@ -150,18 +149,18 @@ int16_t ReserveTableNarrowing(int32_t x0)
     const editor::ControlEntry* shape = editor::FindControl(QStringLiteral("Shape1"), 0);
     if (!shape)
         return 0;
-    const int32_t frameRight = PageX(shape->place.left() + shape->place.width());
+    const int32_t frameRight = job.PageX(shape->place.left() + shape->place.width());
     return static_cast<int16_t>(std::max<int32_t>(0, x0 + kTableWidth + kRuleRoom - frameRight));
 }
 
-void PrintTableHeader(printer::Surface& printer, int16_t continuation)
+void PrintTableHeader(printer::Surface& printer, printing::PrintJob& job, int16_t continuation)
 {
     const editor::ControlEntry* shape = editor::FindControl(QStringLiteral("Shape1"), 0);
     const editor::ControlEntry* grid = editor::FindControl(QStringLiteral("THFLEX"), 0);
-    const int16_t x0 = textrules::ToShort(PageX(shape ? shape->place.left() : 0));
-    const int16_t y0 = continuation != 0 ? CmToTwips(2) : textrules::ToShort(PageY(grid ? grid->place.top() : 0));
-    PrintHeaderCells(printer, x0, y0, QStringLiteral("矿石类型、品级\n（牌号）及主要\n组份含量"),
-                     ReserveTableNarrowing(x0));
+    const int16_t x0 = textrules::ToShort(job.PageX(shape ? shape->place.left() : 0));
+    const int16_t y0 = continuation != 0 ? CmToTwips(2) : textrules::ToShort(job.PageY(grid ? grid->place.top() : 0));
+    PrintHeaderCells(printer, job.TableState, x0, y0, QStringLiteral("矿石类型、品级\n（牌号）及主要\n组份含量"),
+                     ReserveTableNarrowing(job, x0));
 }
 
 } // namespace Module_PrintTable

@@ -9,10 +9,13 @@
 namespace printer {
 class Surface;
 }
+namespace printing {
+struct PrintJob;
+}
 
 namespace Module_PrintTable {
 
-// Module state shared by the engine and its printouts; it lives for the program run.
+// The engine's state while a printout fills its table; a print job holds it.
 struct TableState {
     float CellX1 = 0, CellY1 = 0, CellX2 = 0, CellY2 = 0;
     // Top, right, bottom, left: 1 draws the edge.
@@ -29,11 +32,8 @@ struct TableState {
     // A printout of the current page showed an error box: the print command does not end with "输出完毕!".
     bool PrintoutError = false;
 
-    void reset() { *this = TableState(); }
     void setBorders(uint8_t top, uint8_t right, uint8_t bottom, uint8_t left) { CellBorders = {top, right, bottom, left}; }
 };
-
-extern TableState state;
 
 inline constexpr int16_t kAlignLeft = 0;
 inline constexpr int16_t kAlignCentre = 4;
@@ -43,10 +43,10 @@ int16_t CmToTwips(float cm);
 
 // Prints the text inside the rectangle (alignment 0 from its top-left corner, 4 centred) and the
 // edges whose switch is 1. A text with line feeds is printed line by line and consumed.
-void PrintCell(printer::Surface& printer, float x1, float y1, float x2, float y2, QString& text, int16_t align,
-               const std::array<uint8_t, 4>& borders);
-// PrintCell on the module's current cell.
-void PrintCurrentCell(printer::Surface& printer, QString text, int16_t align);
+void PrintCell(printer::Surface& printer, TableState& state, float x1, float y1, float x2, float y2, QString& text,
+               int16_t align, const std::array<uint8_t, 4>& borders);
+// PrintCell on the state's current cell.
+void PrintCurrentCell(printer::Surface& printer, TableState& state, QString text, int16_t align);
 
 // Parts the separator divides the text into (occurrences + 1; an empty text gives 1).
 int16_t CountParts(const QString& text, const QString& separator);
@@ -55,18 +55,18 @@ int16_t CountParts(const QString& text, const QString& separator);
 void WrapToWidth(printer::Surface& printer, float width, const QString& text, int16_t& lineCount, QString& wrapped);
 
 // Prints the text with its top-left corner at (x, y), setting the font first when it differs from
-// the remembered one.
-void PrintTextAt(printer::Surface& printer, const QString& fontName, float fontSize, bool bold, int32_t x, int32_t y,
-                 const QString& text);
+// the one the state remembers.
+void PrintTextAt(printer::Surface& printer, TableState& state, const QString& fontName, float fontSize, bool bold,
+                 int32_t x, int32_t y, const QString& text);
 
 // The thirteen cells of the reserves-table column header: on the form's page (continuation 0) under
 // the page's own fields, else with its top at 2 cm. On return CellY2 is the header's bottom edge.
-void PrintTableHeader(printer::Surface& printer, int16_t continuation);
+void PrintTableHeader(printer::Surface& printer, printing::PrintJob& job, int16_t continuation);
 // The header's cells from an origin; the overlap list gives its own fourth heading.
-void PrintHeaderCells(printer::Surface& printer, int32_t x0, int32_t y0, const QString& fourthHeading,
-                      int16_t fourthNarrowing = 0);
+void PrintHeaderCells(printer::Surface& printer, TableState& state, int32_t x0, int32_t y0,
+                      const QString& fourthHeading, int16_t fourthNarrowing = 0);
 // How much the reserves table, starting at x0, is narrowed in its fourth column so that its right edge
 // stays inside the second page's frame (Shape1(0)) at the printing scale; 0 when it fits.
-int16_t ReserveTableNarrowing(int32_t x0);
+int16_t ReserveTableNarrowing(const printing::PrintJob& job, int32_t x0);
 
 } // namespace Module_PrintTable

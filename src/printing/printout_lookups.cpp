@@ -151,18 +151,19 @@ const JobLookups& LookupsFor(db::Connection& conn, std::optional<JobLookups>& ow
     return *shared->lookups_;
 }
 
-void PrintClassGroup(printer::Surface& target, const QString& code, const QString& metal, const QString& ore)
+void PrintClassGroup(printer::Surface& target, TableState& state, const QString& code, const QString& metal,
+                     const QString& ore)
 {
     state.setBorders(1, 1, 1, 1);
     state.CellX2 = state.CellX1 + CmToTwips(1);
-    PrintCurrentCell(target, code, kAlignCentre);
+    PrintCurrentCell(target, state, code, kAlignCentre);
     state.CellX1 = state.CellX2;
     state.CellX2 = state.CellX1 + CmToTwips(2);
     state.CellY2 = state.CellY1 + CmToTwips(0.6f);
-    PrintCurrentCell(target, metal, kAlignCentre);
+    PrintCurrentCell(target, state, metal, kAlignCentre);
     state.CellY1 = state.CellY2;
     state.CellY2 = state.CellY1 + CmToTwips(0.6f);
-    PrintCurrentCell(target, ore, kAlignCentre);
+    PrintCurrentCell(target, state, ore, kAlignCentre);
     state.CellX1 = state.CellX2;
     state.CellY1 -= CmToTwips(0.6f);
 }

@@ -18,6 +18,8 @@ class Surface;
 
 namespace Module_PrintTable {
 
+struct TableState;
+
 // The cb06, cb02 and cb03 rows a printout looks up. Each answer is the text the KCUTIL lookup of the
 // same name gives on that database (the first row by rowid of a code); the coal brand mark follows
 // ReserveEditorOpen as it stood when the lookups were made.
@@ -78,10 +80,11 @@ inline constexpr ClassColumns kClassColumns[3] = {
     {"资源量类型", "金属量3", "矿石量3"},
 };
 
-// One class group of a table row from CellX1 on the row's top CellY1: the code cell 1 cm wide over
-// the whole 680-twip row, then the quantity cell 2 cm wide, metal in its upper and ore in its lower
-// half; every edge drawn, texts centred. Leaves CellX1 at the group's right edge, CellY1 at the top.
-void PrintClassGroup(printer::Surface& target, const QString& code, const QString& metal, const QString& ore);
+// One class group of a table row from the state's CellX1 on the row's top CellY1: the code cell 1 cm
+// wide over the whole 680-twip row, then the quantity cell 2 cm wide, metal in its upper and ore in its
+// lower half; every edge drawn, texts centred. Leaves CellX1 at the group's right edge, CellY1 at the top.
+void PrintClassGroup(printer::Surface& target, TableState& state, const QString& code, const QString& metal,
+                     const QString& ore);
 
 // One printout's errors: the first is shown in the standard error box (pointer restored first), the
 // rest only counted, so a printout that meets a broken table does not bury the clerk in boxes.

@@ -7,6 +7,7 @@
 #include "form_table.h"
 #include "messages.h"
 #include "page_geometry.h"
+#include "print_job.h"
 #include "print_surface.h"
 #include "print_table.h"
 #include "printout_lookups.h"
@@ -45,8 +46,9 @@ const char* kOwnRows = "\"原登记号\" IS NULL AND \"扣矿区编号\" IS NULL
 // The rows of one block and the page breaks between them.
 class BlockPrinter {
 public:
-    BlockPrinter(printer::Surface& target, const std::array<QString, 4>& texts, int qualityLines)
-        : target_(target), texts_(texts), qualityLines_(qualityLines)
+    BlockPrinter(printer::Surface& target, printing::PrintJob& job, const std::array<QString, 4>& texts,
+                 int qualityLines)
+        : target_(target), job_(job), state_(job.TableState), texts_(texts), qualityLines_(qualityLines)
     {
     }
 
@@ -57,28 +59,28 @@ public:
     {
         // Rows run on past the page-full limit until a rule lets them break; none may cross the
         // footer line, or it would print over "3-n" and off the sheet.
-        if (state.CellY2 + CmToTwips(1.2f) > kFooterY)
+        if (state_.CellY2 + CmToTwips(1.2f) > kFooterY)
             pageBreak();
-        state.CellX1 = state.TableLeft;
-        if (state.CellY2 > CmToTwips(state.FirstTableBlock ? 21 : 24))
+        state_.CellX1 = state_.TableLeft;
+        if (state_.CellY2 > CmToTwips(state_.FirstTableBlock ? 21 : 24))
             pageEnd = true;
-        state.CellY1 = state.CellY2;
-        state.CellY2 = state.CellY1 + CmToTwips(1.2f);
+        state_.CellY1 = state_.CellY2;
+        state_.CellY2 = state_.CellY1 + CmToTwips(1.2f);
 
         const bool reserveLine = cells != nullptr;
         const uint8_t top = reserveLine && rowIndex_ == 0 ? 1 : 0;
         const uint8_t bottom = pageEnd || (reserveLine && lastReserve && qualityLines_ <= 3 * reserveLines) || lastExtra ? 1 : 0;
         static const float kWidths[4] = {1.3f, 1.3f, 1.7f, 3.5f};
-        const int16_t narrowing = ReserveTableNarrowing(static_cast<int32_t>(state.TableLeft));
+        const int16_t narrowing = ReserveTableNarrowing(job_, static_cast<int32_t>(state_.TableLeft));
         for (size_t c = 0; c < 4; ++c) {
-            state.CellX2 = state.CellX1 + CmToTwips(kWidths[c]) - (c == 3 ? narrowing : 0);
-            state.setBorders(top, 1, bottom, 1);
-            PrintCurrentCell(target_, takeThreeLines(texts_[c]), kAlignLeft);
-            state.CellX1 = state.CellX2;
+            state_.CellX2 = state_.CellX1 + CmToTwips(kWidths[c]) - (c == 3 ? narrowing : 0);
+            state_.setBorders(top, 1, bottom, 1);
+            PrintCurrentCell(target_, state_, takeThreeLines(texts_[c]), kAlignLeft);
+            state_.CellX1 = state_.CellX2;
         }
         for (size_t g = 0; g < 3; ++g) {
             const auto text = [&](size_t i) { return cells ? (*cells)[g * 3 + i] : QString(); };
-            PrintClassGroup(target_, text(0), text(1), text(2));
+            PrintClassGroup(target_, state_, text(0), text(1), text(2));
         }
         if (reserveLine)
             ++rowIndex_;
@@ -87,10 +89,10 @@ public:
     void pageBreak()
     {
         target_.newPage();
-        state.FirstTableBlock = false;
-        ++state.ContinuationPage;
-        target_.printText(kFooterX, kFooterY, QStringLiteral("3-") + QString::number(state.ContinuationPage));
-        PrintTableHeader(target_, 1);
+        state_.FirstTableBlock = false;
+        ++state_.ContinuationPage;
+        target_.printText(kFooterX, kFooterY, QStringLiteral("3-") + QString::number(state_.ContinuationPage));
+        PrintTableHeader(target_, job_, 1);
         pageEnd = false;
     }
 
@@ -125,6 +127,8 @@ private:
     }
 
     printer::Surface& target_;
+    printing::PrintJob& job_;
+    TableState& state_;
     std::array<QString, 4> texts_;
     int qualityLines_;
     int rowIndex_ = 0;
@@ -313,8 +317,8 @@ QString qualityText(const ReserveBlock& b, const QString& components, const JobL
 
 } // namespace
 
-void PrintReserveBlock(printer::Surface& target, ReserveRows& reserves, const JobLookups& lookups, const ReserveBlock& block,
-                       PrintoutErrors& errors)
+void PrintReserveBlock(printer::Surface& target, printing::PrintJob& job, ReserveRows& reserves,
+                       const JobLookups& lookups, const ReserveBlock& block, PrintoutErrors& errors)
 {
     QString combination;
     Step(errors, [&] { combination = reserves.combination(block); });
@@ -330,7 +334,7 @@ void PrintReserveBlock(printer::Surface& target, ReserveRows& reserves, const Jo
             qualityLines = count;
     }
     const bool metal = lookups.usesMetalUnit(block.mineralCode, block.statObject);
-    BlockPrinter rows(target, texts, qualityLines);
+    BlockPrinter rows(target, job, texts, qualityLines);
 
     std::vector<ClassCells> lines;
     Step(errors, [&] {
@@ -343,15 +347,17 @@ void PrintReserveBlock(printer::Surface& target, ReserveRows& reserves, const Jo
     for (size_t i = 0; i < lines.size(); ++i) {
         const bool last = i + 1 == lines.size();
         Step(errors, [&] { rows.row(&lines[i], last, false); });
-        const bool breaks = block.average ? (!last || lines.size() == 1) : (!last || state.FirstTableBlock);
+        const bool breaks = block.average ? (!last || lines.size() == 1) : (!last || job.TableState.FirstTableBlock);
         if (rows.pageEnd && breaks)
             Step(errors, [&] { rows.pageBreak(); });
     }
     Step(errors, [&] { rows.extraRows(); });
 }
 
-bool PrintReserveTable(printer::Surface& target, db::Connection& conn, const QString& regNumber)
+bool PrintReserveTable(printer::Surface& target, printing::PrintJob& job, db::Connection& conn,
+                       const QString& regNumber)
 {
+    TableState& state = job.TableState;
     PrintoutErrors errors;
     state.FirstTableBlock = true;
     state.ContinuationPage = 0;
@@ -359,9 +365,9 @@ bool PrintReserveTable(printer::Surface& target, db::Connection& conn, const QSt
     const db::ReadTransaction reading(conn);
     Step(errors, [&] {
         const editor::ControlEntry* shape = editor::FindControl(QStringLiteral("Shape1"), 0);
-        state.TableLeft = static_cast<float>(PageX(shape ? shape->place.left() : 0));
+        state.TableLeft = static_cast<float>(job.PageX(shape ? shape->place.left() : 0));
         state.CellX1 = state.TableLeft;
-        PrintTableHeader(target, 0);
+        PrintTableHeader(target, job, 0);
 
         // The quality rows first: a row that cannot be read ends the rows there, and the table after
         // the blocks before it.
@@ -399,7 +405,7 @@ bool PrintReserveTable(printer::Surface& target, db::Connection& conn, const QSt
         ReserveRows reserves(conn, regNumber);
         const auto flush = [&] {
             group.block.qualityText = qualityText(group.block, group.components, lookups);
-            PrintReserveBlock(target, reserves, lookups, group.block, errors);
+            PrintReserveBlock(target, job, reserves, lookups, group.block, errors);
             group.components.clear();
         };
         for (const QualityRow& row : rows) {

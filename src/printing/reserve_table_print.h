@@ -11,6 +11,9 @@ class Connection;
 namespace printer {
 class Surface;
 }
+namespace printing {
+struct PrintJob;
+}
 
 namespace Module_PrintTable {
 
@@ -20,10 +23,12 @@ class ReserveRows;
 
 // Prints the table of registration `regNumber` from `conn` into the job open on `target` (the
 // second page, after its own texts and page number) and ends the job. Its place follows the editor's
-// second page (Shape1(0) left, THFLEX(0) top) through PageX/PageY, so the current PrintScaleX/Y; its
-// cells print in the target's current font and line width. Never throws: the first error is shown
-// in the standard error box, the table goes on where it can, and the answer is false.
-bool PrintReserveTable(printer::Surface& target, db::Connection& conn, const QString& regNumber);
+// second page (Shape1(0) left, THFLEX(0) top) through the job's PageX/PageY, so its PrintScaleX/Y; its
+// cells print in the target's current font and line width, filled through the job's TableState.
+// Never throws: the first error is shown in the standard error box, the table goes on where it can,
+// and the answer is false.
+bool PrintReserveTable(printer::Surface& target, printing::PrintJob& job, db::Connection& conn,
+                       const QString& regNumber);
 
 // The parameters of one block: a run of quality rows with the same key.
 struct ReserveBlock {
@@ -35,9 +40,9 @@ struct ReserveBlock {
     QString oreGrade;
 };
 
-// Prints one block's rows below CellY2 from the registration's reserve rows, breaking pages as the
-// table does. Errors of its steps are reported to `errors` and the block goes on with its next step.
-void PrintReserveBlock(printer::Surface& target, ReserveRows& reserves, const JobLookups& lookups, const ReserveBlock& block,
-                       PrintoutErrors& errors);
+// Prints one block's rows below the job's CellY2 from the registration's reserve rows, breaking pages
+// as the table does. Errors of its steps are reported to `errors` and the block goes on with its next step.
+void PrintReserveBlock(printer::Surface& target, printing::PrintJob& job, ReserveRows& reserves,
+                       const JobLookups& lookups, const ReserveBlock& block, PrintoutErrors& errors);
 
 } // namespace Module_PrintTable

@@ -180,7 +180,7 @@ private:
     StoredFormSource& form_;
 };
 
-PrintJob StoredFormSource::job() const { return {&conn_, number_}; }
+FormRecord StoredFormSource::record() const { return {&conn_, number_}; }
 
 bool StoredFormSource::load(const QString& n)
 {
@@ -253,10 +253,11 @@ coords::CoordRows StoredFormSource::dataRows(int grid) const
     return rows;
 }
 
-void StoredFormSource::drawSketchMap(printer::Surface& target)
+void StoredFormSource::drawSketchMap(printer::Surface& target, printing::PrintJob& job)
 {
-    SurfaceMapTarget map(target);
-    myvbs::DrawAreaMap(map, dataRows(0), dataRows(1), QString::fromUtf8(editor::kSketchMapFrameTag), 2, ui::MsgBox);
+    SurfaceMapTarget map(target, job);
+    job.MapFrame = myvbs::DrawAreaMap(map, dataRows(0), dataRows(1), QString::fromUtf8(editor::kSketchMapFrameTag), 2,
+                                      ui::MsgBox, job.MapFrame);
 }
 
 } // namespace Module_PrintTable

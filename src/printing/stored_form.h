@@ -24,12 +24,12 @@ public:
     // rows keeps the mark (and its headings) of the registration before, as the editor's grid does.
     void setCoordinateDegrees(int grid, bool degrees);
 
-    // Reads registration `number`, which the job then prints; the editor is left alone. False when
+    // Reads registration `number`, which the form then shows; the editor is left alone. False when
     // a part of it could not be read: each such error is shown, the columns missing from its tables
     // gathered into one box at the end.
     bool load(const QString& number);
     // The connection it reads through and the registration last loaded.
-    PrintJob job() const override;
+    FormRecord record() const override;
 
     QString text(const PrintControl& c) const override;
     int value(const PrintControl& c) const override;
@@ -38,7 +38,7 @@ public:
     void setPageVisible(int, bool) override {}
     int gridRows(int grid) const override;
     QString gridCell(int grid, int row, int column) const override;
-    void drawSketchMap(printer::Surface& target) override;
+    void drawSketchMap(printer::Surface& target, printing::PrintJob& job) override;
 
 private:
     class Filler; // the load rules' target

@@ -1,14 +1,14 @@
 #pragma once
-// The print surface as the sketch map's target in printer mode, with the printing's page mapping.
+// The print surface as the sketch map's target in printer mode, with the job's page mapping.
 #include "map_target.h"
-#include "page_geometry.h"
+#include "print_job.h"
 #include "print_surface.h"
 
 namespace Module_PrintTable {
 
 class SurfaceMapTarget : public coords::MapTarget {
 public:
-    explicit SurfaceMapTarget(printer::Surface& s) : s_(s) {}
+    SurfaceMapTarget(printer::Surface& s, const printing::PrintJob& job) : s_(s), job_(job) {}
     void Clear() override {}
     void FillPolygon(const QPolygon& points, coords::MapBrush brush, const QColor& color) override
     {
@@ -29,11 +29,12 @@ public:
     double TextWidth(const QString& text) const override { return s_.textWidth(text); }
     double TwipsPerPixelX() const override { return s_.twipsPerPixelX(); }
     double TwipsPerPixelY() const override { return s_.twipsPerPixelY(); }
-    int PageX(int formX) const override { return Module_PrintTable::PageX(formX); }
-    int PageY(int formY) const override { return Module_PrintTable::PageY(formY); }
+    int PageX(int formX) const override { return job_.PageX(formX); }
+    int PageY(int formY) const override { return job_.PageY(formY); }
 
 private:
     printer::Surface& s_;
+    const printing::PrintJob& job_;
 };
 
 } // namespace Module_PrintTable

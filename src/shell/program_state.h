@@ -45,12 +45,7 @@ struct CoordExtent {
 struct Vars {
     QString HelpFilePath;
     uint8_t ActiveEditorSlot = 0;
-    float PrintScaleX = 0;
-    float PrintScaleY = 0;
     std::array<bool, 6> EditorOpen{}; // used from index 1 to 5
-    int16_t PrinterCount = 0;
-    bool PrintRegNumber = false;
-    std::array<int16_t, 10> PagesToPrint{}; // -1 print, 0 skip; 0 cover, 1 first, 2 second, 3 coordinates page
     SysConfigT SysConfig;
     TjkConfigT TjkConfig;
     ViewConfigT ViewConfig;

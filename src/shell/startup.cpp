@@ -3,7 +3,6 @@
 #include "db_copy.h"
 #include "file_helpers.h"
 #include "help.h"
-#include "printers.h"
 #include "program.h"
 #include "program_state.h"
 #include "registration_db.h"
@@ -45,16 +44,11 @@ bool Main(const std::function<void()>& showMainWindow)
     vars.HelpFilePath = program::JoinPath(folder, QStringLiteral("help/index.html"));
     help::SetApplicationHelpFile(vars.HelpFilePath);
     vars.ActiveEditorSlot = 0;
-    vars.PrintScaleX = 1.2f;
-    vars.PrintScaleY = 1.5f;
     vars.EditorOpen.fill(false);
     // The exports propose this folder; a program folder copied without it gets it back. A folder
     // that cannot be made is told when an export names it.
     MakeExportFolder();
 
-    vars.PrinterCount = static_cast<int16_t>(printers::Names().size());
-
-    vars.PrintRegNumber = false;
     vars.SysConfig.DbFileName = QStringLiteral("djk.mdb");
     vars.SysConfig.DbFolder = folder;
 

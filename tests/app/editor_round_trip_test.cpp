@@ -40,7 +40,6 @@ protected:
     {
         main_.reset();
         editor::Services() = editor::PageServices{};
-        SIMPLEMAP::vars.reset();
         ProgramFolderTest::TearDown();
     }
     void store(const QString& rights, const myvbs::CoordExtent& extent = {}, const QString& number = kN)

@@ -66,7 +66,6 @@ protected:
         }
         shell::Windows().clear();
         editor::Services() = editor::PageServices{};
-        SIMPLEMAP::vars.reset();
         ProgramFolderTest::TearDown();
     }
 

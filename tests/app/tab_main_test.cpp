@@ -1,8 +1,10 @@
 #include "fake_editor.h"
 #include "help.h"
 #include "main_window_port.h"
+#include "printers.h"
 #include "program.h"
 #include "program_state.h"
+#include "qt_print_surface.h"
 #include "tab_main.h"
 #include "test_support.h"
 
@@ -27,7 +29,6 @@ protected:
         program::SetNow(QDateTime(QDate(2026, 3, 7), QTime(9, 0)));
         myvbs::vars.SysConfig.DbFolder = dir_.path();
         myvbs::vars.SysConfig.DbFileName = QStringLiteral("djk.mdb");
-        myvbs::vars.PrinterCount = 1;
         shell::Windows().clear();
         shell::SetEditor(&editor_);
     }
@@ -35,6 +36,8 @@ protected:
     {
         shell::SetEditor(nullptr);
         shell::Windows().clear();
+        printers::SetPdfPrinterOffered(true);
+        printer::InstallQtPrinters();
         ProgramFolderTest::TearDown();
     }
     // Registers a window that only counts its openings.
@@ -248,7 +251,8 @@ TEST_F(TabMainTest, MenuPrintNeedsAPrinterButToolbarPrintDoesNot)
 {
     fakeWindow(QStringLiteral("FrmPrintSelect"));
     auto w = loaded();
-    myvbs::vars.PrinterCount = 0;
+    printers::SetInstalledSource({});
+    printers::SetPdfPrinterOffered(false);
     {
         ScriptedDialogs dialogs;
         dialogs.expectBox(QStringLiteral("没有安装任何打印机，无法执行打印操作..."), QStringLiteral("错误"),
@@ -261,7 +265,7 @@ TEST_F(TabMainTest, MenuPrintNeedsAPrinterButToolbarPrintDoesNot)
     EXPECT_EQ(opened_, QStringList{QStringLiteral("FrmPrintSelect")});
     EXPECT_EQ(w->statusText(1), QStringLiteral("打印输出登记书..."));
 
-    myvbs::vars.PrinterCount = 2;
+    printers::SetPdfPrinterOffered(true);
     w->MENU_DJ_Click(5);
     EXPECT_EQ(opened_.size(), 2);
 }

@@ -35,7 +35,6 @@ protected:
     {
         main_.reset();
         editor::Services() = editor::PageServices{};
-        SIMPLEMAP::vars.reset();
         ProgramFolderTest::TearDown();
     }
 

@@ -71,7 +71,6 @@ protected:
     {
         pages_.reset();
         editor::Services() = editor::PageServices{};
-        SIMPLEMAP::vars.reset();
     }
     void load(int grid, const char* stored)
     {

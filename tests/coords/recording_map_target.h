@@ -3,7 +3,7 @@
 // widths are 90 twips a character so that label positions can be worked out by hand; in printer mode
 // it maps the form onto the sheet as the printing does.
 #include "map_target.h"
-#include "page_geometry.h"
+#include "print_job.h"
 
 #include <QStringList>
 
@@ -50,8 +50,11 @@ public:
     double TextWidth(const QString& text) const override { return 90.0 * text.size(); }
     double TwipsPerPixelX() const override { return tppX_; }
     double TwipsPerPixelY() const override { return tppY_; }
-    int PageX(int formX) const override { return Module_PrintTable::PageX(formX); }
-    int PageY(int formY) const override { return Module_PrintTable::PageY(formY); }
+    int PageX(int formX) const override { return job.PageX(formX); }
+    int PageY(int formY) const override { return job.PageY(formY); }
+
+    // The print job whose page mapping printer mode uses.
+    printing::PrintJob job;
 
     // The recorded lines that start with the prefix.
     QStringList starting(const QString& prefix) const

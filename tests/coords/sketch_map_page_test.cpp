@@ -48,9 +48,9 @@ TEST_F(SketchMapPageTest, TheEditorsMapIsTheSameOnScreenAndOnPaperUnderTheSameSw
     load(kRectangle, kRectangle);
     myvbs::vars.MapOptions.ShowAll = false;
     myvbs::vars.MapOptions.OnlyReserves = true;
-    myvbs::vars.PrintScaleX = 1.2f;
-    myvbs::vars.PrintScaleY = 1.5f;
     coords_testing::RecordingMapTarget printer(2.4, 2.4);
+    printer.job.PrintScaleX = 1.2f;
+    printer.job.PrintScaleY = 1.5f;
     myvbs::DrawAreaMap(printer, *tab_, 2);
     EXPECT_EQ(printer.ops.size(), 2);
     EXPECT_FALSE(printer.ops.contains(QStringLiteral("clear"))) << "the printed page is not cleared";

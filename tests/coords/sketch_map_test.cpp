@@ -39,16 +39,14 @@ protected:
     void SetUp() override
     {
         myvbs::vars.reset();
-        SIMPLEMAP::vars.reset();
-        myvbs::vars.PrintScaleX = 1.2f;
-        myvbs::vars.PrintScaleY = 1.5f;
+        target_.job.PrintScaleX = 1.2f;
+        target_.job.PrintScaleY = 1.5f;
         myvbs::vars.MapOptions.Fill = true;
         myvbs::vars.MapOptions.ShowAll = true;
     }
     void TearDown() override
     {
         myvbs::vars.reset();
-        SIMPLEMAP::vars.reset();
     }
     MapPlan plan(const coords::CoordRows& rights, const coords::CoordRows& reserves = {}, MapMode mode = MapMode::Screen)
     {
@@ -113,7 +111,11 @@ TEST_F(SketchMapTest, TheTagKeepsTheEdgesOfAPairThatDoesNotParse)
 TEST_F(SketchMapTest, ABadTagDrawsInTheFrameOfTheLastCall)
 {
     const MapPlan first = coords::PlanAreaMap(Rectangle(), {}, kTag, MapMode::Screen, target_);
-    const MapPlan second = coords::PlanAreaMap(Rectangle(), {}, QStringLiteral("none"), MapMode::Screen, target_);
+    const MapPlan second =
+        coords::PlanAreaMap(Rectangle(), {}, QStringLiteral("none"), MapMode::Screen, target_, first.tagFrame);
+    const coords::MapFrame kept = second.tagFrame;
+    EXPECT_EQ((std::array<int, 4>{kept.left, kept.top, kept.right, kept.bottom}), (std::array<int, 4>{362, 3160, 7843, 5508}))
+        << "the frame goes on to the call after";
     EXPECT_EQ(PagePoints(second.ranges[0].rings[0]), PagePoints(first.ranges[0].rings[0]));
 }
 
@@ -296,9 +298,14 @@ TEST_F(SketchMapTest, RangeSwitches)
 TEST_F(SketchMapTest, PrinterModeMapsTheFrameAndUsesThePrintersPixels)
 {
     RecordingMapTarget printer(2.4, 2.4); // 600 dots per inch
+    printer.job.PrintScaleX = 1.2f;
+    printer.job.PrintScaleY = 1.5f;
     myvbs::vars.MapOptions.ShowCorners = true;
     const MapPlan p = coords::PlanAreaMap(Rectangle(), {}, kTag, MapMode::Printer, printer);
     ASSERT_TRUE(p.ranges[0].drawable);
+    EXPECT_EQ((std::array<int, 4>{p.tagFrame.left, p.tagFrame.top, p.tagFrame.right, p.tagFrame.bottom}),
+              (std::array<int, 4>{362, 3160, 7843, 5508}))
+        << "the frame handed on is the form's, not the sheet's: the next map maps it once";
     const coords::PlacedRing& ring = p.ranges[0].rings[0];
     EXPECT_EQ(ring.page.front().y(), 9242);
     EXPECT_EQ(ring.page[2].y(), 6160);

@@ -49,8 +49,7 @@ class Batch : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        print_testing::ResetToTestPrinter();
-        KCUTIL::paperVars.reset();
+        print_testing::ResetProgramState();
         previous = printer::SetCurrent(&surface);
         shell::SetEditor(&shown); // the editor that each load makes show its registration
         hooks.load = [this](const QString& number) {
@@ -65,7 +64,7 @@ protected:
         printer::SetCurrent(previous);
         shell::SetEditor(nullptr);
     }
-    void run(const QStringList& numbers) { PT::PrintBatch(form, numbers, pages, hooks); }
+    void run(const QStringList& numbers) { PT::PrintBatch(job, form, numbers, pages, hooks); }
     QStringList footersAndNumbers() const
     {
         QStringList out;
@@ -84,6 +83,7 @@ protected:
     QStringList loads, failing;
     bool pages[4] = {true, false, false, true};
     ScriptedDialogs dialogs;
+    print_testing::TestJob job;
 };
 
 const int kInfo = ui::vbOKOnly | ui::vbInformation;
@@ -110,7 +110,7 @@ TEST_F(Batch, ChecksBeforeAnythingStarts)
 
 TEST_F(Batch, TwoRegistrationsInRunOrder)
 {
-    myvbs::vars.PrintRegNumber = true;
+    job.PrintRegNumber = true;
     surface.orient = printer::kLandscape;
     dialogs.expectBox(QStringLiteral("输出完毕!"), QStringLiteral("提示"), kInfo);
     run({QStringLiteral("1110000250002"), QStringLiteral("1110000250001")});
@@ -209,7 +209,6 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        print_testing::SetTestPrinter();
         previous = printer::SetCurrent(&surface);
         editor.pages = open();
         shell::SetEditor(&editor);
@@ -228,7 +227,7 @@ protected:
 
 TEST_F(BatchDialog, ClicksDuringARunChangeNothingOfIt)
 {
-    myvbs::vars.PrintRegNumber = false;
+    PT::RegNumberChoice() = false;
     FrmPrintMany dlg;
     dlg.List2Items->setStringList({QStringLiteral("1110000250001"), QStringLiteral("1110000250002")});
     dlg.Check1[0]->click(); // the cover only
@@ -253,7 +252,7 @@ TEST_F(BatchDialog, ClicksDuringARunChangeNothingOfIt)
 
     EXPECT_EQ(rounds, 2) << "clicked before each registration";
     EXPECT_EQ(loads, 1) << "the pages print from the stored rows; the editor loads the last one";
-    EXPECT_FALSE(myvbs::vars.PrintRegNumber) << "打印登记号 ticked while the first one printed";
+    EXPECT_FALSE(PT::RegNumberChoice()) << "打印登记号 ticked while the first one printed";
     EXPECT_EQ(surface.jobs, 2) << "the cover of each";
     EXPECT_TRUE(dlg.Check1[0]->isChecked());
     EXPECT_FALSE(dlg.Check5->isChecked());
@@ -306,7 +305,7 @@ TEST_F(BatchToPdf, CancellingTheFileLeavesTheEditorAsItWas)
     hooks.load = [&form](const QString& n) { return form.load(n); };
     hooks.shown = [this](const QString& n) { tab->LoadSingleRegistration(n); };
     const bool pages[4] = {true, false, false, false};
-    PT::PrintBatch(form, numbers, pages, hooks);
+    PT::PrintBatch(job, form, numbers, pages, hooks);
     EXPECT_TRUE(dialogs->allAnswered());
     EXPECT_EQ(listTexts(), listed);
     EXPECT_EQ(shell::CurrentRegNumber(), numbers[1]);
@@ -319,7 +318,7 @@ TEST_F(BatchToPdf, TwoRegistrationsInOneFile)
     for (const QString& n : numbers)
         row("登记", n);
     open();
-    myvbs::vars.PrintRegNumber = true;
+    job.PrintRegNumber = true;
     const QString file = path(QStringLiteral("batch.pdf"));
     dialogs->expectFile(file);
     dialogs->expectBox(QStringLiteral("输出完毕!"), QStringLiteral("提示"), kInfo);
@@ -327,7 +326,7 @@ TEST_F(BatchToPdf, TwoRegistrationsInOneFile)
     PT::BatchHooks hooks;
     hooks.load = [this](const QString& n) { return tab->LoadSingleRegistration(n); };
     const bool pages[4] = {true, false, false, false};
-    PT::PrintBatch(form, numbers, pages, hooks);
+    PT::PrintBatch(job, form, numbers, pages, hooks);
     EXPECT_EQ(pdf_probe::Pages(file), 2);
     const auto words = pdf_probe::Words(file);
     EXPECT_NE(pdf_probe::Find(words, numbers[0], 0), nullptr);
@@ -348,7 +347,7 @@ TEST_F(BatchToPdf, LongGridsGiveContinuationPages)
     const QString file = path(QStringLiteral("grid.pdf"));
     dialogs->expectFile(file);
     ASSERT_TRUE(MAINBAS::RunPrintCommand([&] {
-        PT::PrintFormPage(*pdf, form, std::vector<PT::PrintControl>{}, QStringLiteral("KNPIC"), 3, QString(), true);
+        PT::PrintFormPage(*pdf, job, form, std::vector<PT::PrintControl>{}, QStringLiteral("KNPIC"), 3, QString(), true);
         return MAINBAS::PrintOutcome::Printed;
     }));
     EXPECT_EQ(pdf_probe::Pages(file), 3);

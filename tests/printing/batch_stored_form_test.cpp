@@ -47,8 +47,7 @@ protected:
         editor::Services() = {};
         coords::RegisterServices();
         reserves::RegisterServices();
-        print_testing::SetTestPrinter();
-        myvbs::vars.PrintRegNumber = true;
+        job.PrintRegNumber = true;
         myvbs::vars.MapOptions.Fill = true;
         myvbs::vars.MapOptions.ShowAll = true;
         myvbs::vars.MapOptions.ShowCorners = true;
@@ -123,11 +122,11 @@ protected:
                 form.setCoordinateDegrees(g, tab->Check1[static_cast<size_t>(g)]->isChecked());
             hooks.load = [&form](const QString& n) { return form.load(n); };
             hooks.shown = [this](const QString& n) { tab->LoadSingleRegistration(n); };
-            PT::PrintBatch(form, numbers, pages, hooks);
+            PT::PrintBatch(job, form, numbers, pages, hooks);
         } else {
             PT::EditorFormSource form(*tab);
             hooks.load = [this](const QString& n) { return tab->LoadSingleRegistration(n); };
-            PT::PrintBatch(form, numbers, pages, hooks);
+            PT::PrintBatch(job, form, numbers, pages, hooks);
         }
         printer::SetCurrent(previous);
         previous = nullptr;
@@ -141,6 +140,7 @@ protected:
     }
 
     QStringList numbers;
+    print_testing::TestJob job;
     printer::Surface* previous = nullptr;
 };
 
@@ -244,9 +244,9 @@ TEST_F(StoredBatch, TheEditorIsLeftAloneUntilTheBatchEnds)
         };
         const bool pages[4] = {true, true, true, true};
         if (brokenOff)
-            EXPECT_THROW(PT::PrintBatch(form, batch, pages, hooks), std::runtime_error);
+            EXPECT_THROW(PT::PrintBatch(job, form, batch, pages, hooks), std::runtime_error);
         else
-            PT::PrintBatch(form, batch, pages, hooks);
+            PT::PrintBatch(job, form, batch, pages, hooks);
         printer::SetCurrent(previous);
         previous = nullptr;
         EXPECT_EQ(shownMeanwhile.join(u' '), QStringList(shownMeanwhile.size(), numbers.front()).join(u' '));

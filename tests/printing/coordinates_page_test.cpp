@@ -21,7 +21,7 @@ class CoordinatesPage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        print_testing::ResetToTestPrinter();
+        print_testing::ResetProgramState();
     }
     // A grid of n rows below its header: point rows "k", "x", "y", then the empty append row.
     static std::vector<QStringList> Grid(int n, bool degrees = false)
@@ -36,7 +36,7 @@ protected:
     }
     void print()
     {
-        PT::PrintFormPage(surface, form, std::vector<PT::PrintControl>{}, QStringLiteral("KNPIC"), 3, QString(), true);
+        PT::PrintFormPage(surface, job, form, std::vector<PT::PrintControl>{}, QStringLiteral("KNPIC"), 3, QString(), true);
     }
     const RecordingSurface::Call* at(double x, double y, int page = -1) const
     {
@@ -47,6 +47,7 @@ protected:
     }
     RecordingSurface surface;
     FakeForm form;
+    print_testing::TestJob job;
 };
 
 TEST_F(CoordinatesPage, GridLinesOnThePage)
@@ -126,11 +127,11 @@ class CoordinatesPageMap : public coords_testing::EditorPageTest {};
 
 TEST_F(CoordinatesPageMap, TheEditorsMapLandsInThePrintedFrame)
 {
-    print_testing::SetTestPrinter();
     load(0, "1,4,1,116.0000,40.0000,2,117.0000,40.0000,3,117.0000,40.3000,4,116.0000,40.3000,100,200,K1,1,");
     RecordingSurface surface;
+    print_testing::TestJob job;
     surface.tppX = surface.tppY = 2.4; // 600 dots per inch
-    PT::EditorFormSource(*tab_).drawSketchMap(surface);
+    PT::EditorFormSource(*tab_).drawSketchMap(surface, job);
 
     ASSERT_EQ(surface.calls.size(), 2u);
     const auto& fill = surface.calls[0];
@@ -146,7 +147,7 @@ TEST_F(CoordinatesPageMap, TheEditorsMapLandsInThePrintedFrame)
     // The frame (362,3160)-(7843,5508) on the sheet, less a sixteenth on each side; the range (1 degree
     // by 30 minutes) is higher than the frame allows for its width, so it spans the frame's height,
     // centred across.
-    const double left = PT::PageX(362), right = PT::PageX(7843), top = PT::PageY(3160), bottom = PT::PageY(5508);
+    const double left = job.PageX(362), right = job.PageX(7843), top = job.PageY(3160), bottom = job.PageY(5508);
     double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
     for (const QPoint& p : fill.points) {
         const double x = p.x() * surface.tppX, y = p.y() * surface.tppY;

@@ -4,6 +4,7 @@
 #include "form_page.h"
 #include "page_geometry.h"
 #include "print_fakes.h"
+#include "print_fixtures.h"
 #include "print_table.h"
 #include "print_surface.h"
 #include "program_state.h"
@@ -248,10 +249,8 @@ protected:
     void SetUp() override
     {
         myvbs::vars.reset();
-        myvbs::vars.PrintScaleX = 1.2f;
-        myvbs::vars.PrintScaleY = 1.5f;
-        myvbs::vars.PrinterCount = 1;
-        PT::state.reset();
+        job.PrinterCount = 1;
+        job.TableState = {};
         surface.width = [this](const printer::Surface& s, const QString& t) {
             widthCalls << t;
             return RecordingSurface().width(s, t);
@@ -271,7 +270,7 @@ protected:
     }
     void printPage(RecordingSurface& target)
     {
-        PT::PrintFormPage(target, form, controls, QStringLiteral("KNPIC"), 0, QString(), false);
+        PT::PrintFormPage(target, job, form, controls, QStringLiteral("KNPIC"), 0, QString(), false);
     }
     int captionMeasures(const QString& caption) const
     {
@@ -288,6 +287,7 @@ protected:
     };
     print_testing::FakeForm form;
     RecordingSurface surface;
+    print_testing::TestJob job;
     QStringList widthCalls;
 };
 

@@ -64,9 +64,9 @@ protected:
         ui::InstallFontSubstitutes();
         if (QFontInfo(QFont(QStringLiteral("宋体"))).family() != QStringLiteral("AR PL UMing CN"))
             GTEST_SKIP() << "fonts-arphic-uming is not installed";
-        print_testing::ResetToTestPrinter();
-        PT::state.reset();
-        myvbs::vars.PrintRegNumber = true;
+        print_testing::ResetProgramState();
+        job.TableState = {};
+        job.PrintRegNumber = true;
         previous_ = printer::SetCurrent(&surface_);
         auto conn = db::Connection::Open(QStringLiteral(QL_TEMPLATE_PATH), db::Connection::Mode::ReadOnly);
         db::Recordset rs = conn->query(QStringLiteral("SELECT DISTINCT \"品质单位名\" FROM cb04"));
@@ -81,7 +81,7 @@ protected:
         FacePrinter target;
         print_testing::FakeForm form;
         form.texts.insert(c.name, value);
-        PT::PrintFormPage(target, form, {c}, QStringLiteral("KNPIC"), static_cast<int16_t>(page), frame(page), false);
+        PT::PrintFormPage(target, job, form, {c}, QStringLiteral("KNPIC"), static_cast<int16_t>(page), frame(page), false);
         std::vector<Printed> out;
         for (const RecordingSurface::Call* t : target.texts()) {
             if (t->x == PT::kFooterX && t->y == PT::kFooterY)
@@ -105,7 +105,7 @@ protected:
             if (c.kind == PrintKind::Line || c.kind == PrintKind::Shape)
                 drawn.push_back(c);
         print_testing::FakeForm form;
-        PT::PrintFormPage(target, form, drawn, QStringLiteral("KNPIC"), static_cast<int16_t>(page), frame(page), false);
+        PT::PrintFormPage(target, job, form, drawn, QStringLiteral("KNPIC"), static_cast<int16_t>(page), frame(page), false);
         std::vector<QLineF> out;
         for (const RecordingSurface::Call* l : target.lines())
             out.emplace_back(l->x, l->y, l->x2, l->y2);
@@ -116,6 +116,7 @@ protected:
     FacePrinter surface_;
     printer::Surface* previous_ = nullptr;
     QStringList units_;
+    print_testing::TestJob job;
 };
 
 // A line runs through a text when it crosses the inside of its em box.

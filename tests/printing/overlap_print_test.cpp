@@ -7,6 +7,7 @@
 #include "page_geometry.h"
 #include "pdf_probe.h"
 #include "qt_print_surface.h"
+#include "print_fixtures.h"
 #include "print_table.h"
 #include "qt_dialogs.h"
 
@@ -37,15 +38,13 @@ protected:
     void SetUp() override
     {
         ReserveDbTest::SetUp();
-        PT::state.reset();
-        myvbs::vars.PrintScaleX = 1.2f;
-        myvbs::vars.PrintScaleY = 1.5f;
+        job.TableState = {};
         surface.setFontName(u("宋体"));
         surface.setFontSize(9);
         surface.setFontBold(true);
     }
 
-    bool print() { return PT::PrintOverlapList(surface, conn(), u(kReg), u(kArea), u("1000")); }
+    bool print() { return PT::PrintOverlapList(surface, job, conn(), u(kReg), u(kArea), u("1000")); }
 
     // A copper row of the key: code "q<n>", metal n + 0.5, ore 100 + n.
     ReserveRow keyRow(int n, int grade = 1)
@@ -72,6 +71,7 @@ protected:
     }
 
     RecordingSurface surface;
+    print_testing::TestJob job;
 };
 
 TEST_F(OverlapPrint, AKeyWithoutRowsPrintsTheTitleBlockAndTheHeader)
@@ -96,7 +96,7 @@ TEST_F(OverlapPrint, AKeyWithoutRowsPrintsTheTitleBlockAndTheHeader)
     EXPECT_FLOAT_EQ(static_cast<float>(heading->fontSize), 10.32f);
     EXPECT_FALSE(heading->bold);
     EXPECT_EQ(surface.findText(u("组份含量")), nullptr) << "the list's fourth heading has two lines";
-    EXPECT_EQ(PT::state.CellY2, 3402);
+    EXPECT_EQ(job.TableState.CellY2, 3402);
     EXPECT_EQ(surface.findText(u("own")), nullptr);
     EXPECT_EQ(surface.jobs, 1);
     EXPECT_EQ(surface.pages, 1);
@@ -230,7 +230,7 @@ TEST_F(OverlapPrint, PdfOfFortyRowsHasThreePages)
     pdf->setFontBold(false);
     ScriptedDialogs dialogs;
     dialogs.expectFile(file);
-    ASSERT_TRUE(PT::PrintOverlapList(*pdf, conn(), u(kReg), u(kArea), u("1000")));
+    ASSERT_TRUE(PT::PrintOverlapList(*pdf, job, conn(), u(kReg), u(kArea), u("1000")));
 
     EXPECT_EQ(pdf_probe::Pages(file), 3);
     const auto words = pdf_probe::Words(file);

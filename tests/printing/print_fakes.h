@@ -40,7 +40,7 @@ public:
         return g[static_cast<size_t>(row)][column];
     }
     // One solid square in the marker colour where the editor would draw the map.
-    void drawSketchMap(printer::Surface& target) override
+    void drawSketchMap(printer::Surface& target, printing::PrintJob&) override
     {
         target.fillPolygon(QPolygon(QRect(10, 10, 20, 20)), printer::Brush::Solid, kMapMarker);
     }

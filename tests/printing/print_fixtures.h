@@ -1,7 +1,9 @@
 #pragma once
-// Fixture pieces the printing tests share: the printer settings every test starts from, and the
-// editor printing into a PDF file.
+// Fixture pieces the printing tests share: the print job every test starts from, and the editor
+// printing into a PDF file.
+#include "frm_print_select.h"
 #include "pdf_probe.h"
+#include "print_job.h"
 #include "qt_print_surface.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
@@ -13,19 +15,21 @@
 
 namespace print_testing {
 
-// One installed printer with the scales the expected positions were taken at.
-inline void SetTestPrinter()
-{
-    myvbs::vars.PrintScaleX = 1.2f;
-    myvbs::vars.PrintScaleY = 1.5f;
-    myvbs::vars.PrinterCount = 1;
-}
+// A job with one installed printer and the scales the expected positions were taken at.
+struct TestJob : printing::PrintJob {
+    TestJob()
+    {
+        PrintScaleX = 1.2f;
+        PrintScaleY = 1.5f;
+        PrinterCount = 1;
+    }
+};
 
-// The program state cleared, then the test printer.
-inline void ResetToTestPrinter()
+// The program state cleared, "打印登记号" unticked in the dialogs.
+inline void ResetProgramState()
 {
     myvbs::vars.reset();
-    SetTestPrinter();
+    Module_PrintTable::RegNumberChoice() = false;
 }
 
 // The editor over a test database, printing into a PDF file; skipped without the PDF reader.
@@ -37,7 +41,6 @@ protected:
         ui::InstallFontSubstitutes();
         if (!pdf_probe::Available())
             GTEST_SKIP() << "poppler-utils is not installed";
-        SetTestPrinter();
         pdf = printer::MakePdfPrinter();
         previous = printer::SetCurrent(pdf.get());
     }
@@ -48,6 +51,7 @@ protected:
     }
     std::unique_ptr<printer::Surface> pdf;
     printer::Surface* previous = nullptr;
+    TestJob job;
 };
 
 } // namespace print_testing

@@ -37,9 +37,8 @@ class Renderer : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        print_testing::ResetToTestPrinter();
-        KCUTIL::paperVars.reset();
-        PT::state.reset();
+        print_testing::ResetProgramState();
+        job.TableState = {};
         previous = printer::SetCurrent(&surface);
     }
     void TearDown() override { printer::SetCurrent(previous); }
@@ -59,7 +58,7 @@ protected:
     }
     void print(const std::vector<PrintControl>& controls, int page = 0, const char* frame = "")
     {
-        PT::PrintFormPage(surface, form, controls, QStringLiteral("KNPIC"), static_cast<int16_t>(page),
+        PT::PrintFormPage(surface, job, form, controls, QStringLiteral("KNPIC"), static_cast<int16_t>(page),
                           QString::fromUtf8(frame), false);
     }
     std::vector<const RecordingSurface::Call*> textsNamed(const QString& text) const
@@ -74,6 +73,7 @@ protected:
     RecordingSurface surface;
     printer::Surface* previous = nullptr;
     FakeForm form;
+    print_testing::TestJob job;
 };
 
 TEST_F(Renderer, PrintTagsAndTheirLeadingNumber)
@@ -132,15 +132,15 @@ TEST_F(Renderer, TextBoxesLabelsAndChecksOnTheRecordingSurface)
     const double th = year2008[0]->fontSize * 20, tw = 4 * th;
     EXPECT_LT(year2008[0]->fontSize, 9 * 1.143);
     const int32_t boxW = textrules::ToLong(645 * 1.2f), boxH = textrules::ToLong(255 * 1.5f);
-    EXPECT_DOUBLE_EQ(year2008[0]->x, PT::PageX(3240) + textrules::ToLong(boxW - tw - 20));
+    EXPECT_DOUBLE_EQ(year2008[0]->x, job.PageX(3240) + textrules::ToLong(boxW - tw - 20));
     // Not underlined: placed as a label of its place is, on the baseline of the characters beside it.
-    EXPECT_DOUBLE_EQ(year2008[0]->y, PT::PageY(7540) + textrules::ToLong((boxH - th) / 2));
+    EXPECT_DOUBLE_EQ(year2008[0]->y, job.PageY(7540) + textrules::ToLong((boxH - th) / 2));
 
     const double th9 = 9 * 1.143 * 20;
     // Underlines: "x" like "X", "X,V10" not shifted, "N,X" and an empty box only the line.
     auto underlineAt = [this](int left, int bottom) {
         for (const auto* l : surface.lines())
-            if (l->x == PT::PageX(left) && l->y == PT::PageY(bottom) && l->y2 == l->y)
+            if (l->x == job.PageX(left) && l->y == job.PageY(bottom) && l->y2 == l->y)
                 return true;
         return false;
     };
@@ -155,17 +155,17 @@ TEST_F(Renderer, TextBoxesLabelsAndChecksOnTheRecordingSurface)
     ASSERT_EQ(textsNamed(QStringLiteral("乙\r")).size(), 1u);
     // With X the text stands a full text height above the bottom edge.
     EXPECT_DOUBLE_EQ(textsNamed(QStringLiteral("乙\r"))[0]->y,
-                     PT::PageY(textrules::ToLong(2255 - th9)) + textrules::ToLong((boxH - th9) / 2));
+                     job.PageY(textrules::ToLong(2255 - th9)) + textrules::ToLong((boxH - th9) / 2));
 
     // An invisible check box prints: its N tag is not read.
     ASSERT_EQ(textsNamed(QStringLiteral("经纬度坐标")).size(), 1u);
     // A one-character spread label starts at the left edge of its printed box.
     ASSERT_EQ(textsNamed(QStringLiteral("登")).size(), 1u);
-    EXPECT_DOUBLE_EQ(textsNamed(QStringLiteral("登"))[0]->x, PT::PageX(4000));
+    EXPECT_DOUBLE_EQ(textsNamed(QStringLiteral("登"))[0]->x, job.PageX(4000));
     // An option button that is on gets its tick in the square after the caption.
     const auto tick = textsNamed(QStringLiteral("√"));
     ASSERT_EQ(tick.size(), 1u);
-    EXPECT_DOUBLE_EQ(tick[0]->x, PT::PageX(4000) + th9 + 50);
+    EXPECT_DOUBLE_EQ(tick[0]->x, job.PageX(4000) + th9 + 50);
     EXPECT_EQ(textsNamed(QStringLiteral("十\r")).size(), 1u);
     EXPECT_EQ(textsNamed(QStringLiteral("abc\r")).size(), 1u);
     EXPECT_EQ(surface.jobs, 1);
@@ -187,18 +187,18 @@ TEST_F(Renderer, FrameMembersTicksAndGreyChecks)
     const double th = 9 * 1.143 * 20;
     const auto caption = textsNamed(QStringLiteral("简单"));
     ASSERT_EQ(caption.size(), 1u);
-    EXPECT_DOUBLE_EQ(caption[0]->x, PT::PageX(5820));
-    EXPECT_DOUBLE_EQ(caption[0]->y, PT::PageY(5415));
+    EXPECT_DOUBLE_EQ(caption[0]->x, job.PageX(5820));
+    EXPECT_DOUBLE_EQ(caption[0]->y, job.PageY(5415));
     const auto tick = textsNamed(QStringLiteral("√"));
     ASSERT_EQ(tick.size(), 1u) << "a grey box gets its square without a tick";
-    EXPECT_DOUBLE_EQ(tick[0]->x, PT::PageX(5820) + 2 * th + 50);
+    EXPECT_DOUBLE_EQ(tick[0]->x, job.PageX(5820) + 2 * th + 50);
     EXPECT_DOUBLE_EQ(tick[0]->fontSize, 9 * 0.9);
     std::vector<const RecordingSurface::Call*> boxes;
     for (const auto& c : surface.calls)
         if (c.op == RecordingSurface::Op::Box)
             boxes.push_back(&c);
     ASSERT_EQ(boxes.size(), 3u);
-    EXPECT_DOUBLE_EQ(boxes[2]->x, PT::PageX(5760 + 1200) + 50) << "an empty caption: the square 50 twips in";
+    EXPECT_DOUBLE_EQ(boxes[2]->x, job.PageX(5760 + 1200) + 50) << "an empty caption: the square 50 twips in";
     EXPECT_DOUBLE_EQ(boxes[0]->x2, 180) << "the square's side is the control's height, unscaled";
 }
 
@@ -249,10 +249,10 @@ TEST_F(Renderer, MultiLineBoxesPrintLinesOneTextHeightApart)
         EXPECT_EQ(texts[1]->text, QStringLiteral("中")) << r.alignment;
         EXPECT_EQ(texts[2]->text, QStringLiteral("中中")) << r.alignment;
         const int32_t boxW = textrules::ToLong(2000 * 1.2f);
-        const double x = PT::PageX(1000) + (r.alignment == 0   ? 20
+        const double x = job.PageX(1000) + (r.alignment == 0   ? 20
                                             : r.alignment == 1 ? textrules::ToLong(boxW - 3 * cw - 20)
                                                                : textrules::ToLong((boxW - 3 * cw) / 2));
-        const double y = PT::PageY(1000) + 20;
+        const double y = job.PageY(1000) + 20;
         EXPECT_DOUBLE_EQ(texts[0]->x, x) << r.alignment;
         EXPECT_DOUBLE_EQ(texts[1]->x, x + r.shift2) << r.alignment;
         EXPECT_DOUBLE_EQ(texts[2]->x, x + r.shift3) << r.alignment;
@@ -266,12 +266,12 @@ TEST_F(Renderer, PageNumbersRegistrationNumberAndNoPrinter)
 {
     const auto& controls = PT::FormTemplate();
     form.texts = {{"Kn1Data_0", "1110000000001"}};
-    myvbs::vars.PrintRegNumber = false;
+    job.PrintRegNumber = false;
     print(controls, 0);
     EXPECT_TRUE(textsNamed(QStringLiteral("1110000000001\r")).empty());
     // The label "登记号：" prints in both cases, its characters spread.
     EXPECT_EQ(textsNamed(QStringLiteral("登")).size(), 2u) << "登记号： and the title's 登";
-    myvbs::vars.PrintRegNumber = true;
+    job.PrintRegNumber = true;
     print(controls, 0);
     EXPECT_EQ(textsNamed(QStringLiteral("1110000000001\r")).size(), 1u);
     for (int page = 1; page <= 3; ++page) {
@@ -283,7 +283,7 @@ TEST_F(Renderer, PageNumbersRegistrationNumberAndNoPrinter)
         EXPECT_DOUBLE_EQ(number->y, 15592.5);
     }
 
-    myvbs::vars.PrinterCount = 0;
+    job.PrinterCount = 0;
     ScriptedDialogs dialogs;
     dialogs.expectBox(QStringLiteral("未安装打印机！"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation);
     const int jobs = surface.jobs;
@@ -306,8 +306,8 @@ TEST_F(Renderer, EveryPrintedControlOfTheFormAtItsPlace)
         if (!PT::ParseTags(c.tag).noText && form.visible(c)) {
             bool found = false;
             for (const auto* t : surface.texts())
-                found = found || (t->x >= PT::PageX(c.place.left()) && t->x <= PT::PageX(c.place.right() + 1) &&
-                                  t->y >= PT::PageY(c.place.top()) - 200 && t->y <= PT::PageY(c.place.bottom() + 1));
+                found = found || (t->x >= job.PageX(c.place.left()) && t->x <= job.PageX(c.place.right() + 1) &&
+                                  t->y >= job.PageY(c.place.top()) - 200 && t->y <= job.PageY(c.place.bottom() + 1));
             EXPECT_TRUE(found) << c.name.toStdString();
             ++checked;
         }
@@ -324,7 +324,7 @@ protected:
         for (bool p : pages)
             chosen[i++] = p;
     }
-    void run() { PT::PrintChosenPages(form, chosen); }
+    void run() { PT::PrintChosenPages(job, form, chosen); }
     QStringList footers() const
     {
         QStringList out;
@@ -341,12 +341,12 @@ const int kInfo = ui::vbOKOnly | ui::vbInformation;
 
 TEST_F(PrintCommand, NoPageChosen)
 {
-    myvbs::vars.PagesToPrint.fill(-1);
+    job.PagesToPrint.fill(-1);
     choose({false, false, false, false});
     dialogs.expectBox(QStringLiteral("请先选择打印页！"), QStringLiteral("提示"), kInfo);
     run();
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(myvbs::vars.PagesToPrint[static_cast<size_t>(i)], 0);
+        EXPECT_EQ(job.PagesToPrint[static_cast<size_t>(i)], 0);
     EXPECT_EQ(surface.jobs, 0);
 }
 
@@ -415,7 +415,7 @@ TEST_F(PrintCommand, PrinterNotAvailableAndNoPrinter)
     run();
     EXPECT_EQ(surface.jobs, 0);
 
-    myvbs::vars.PrinterCount = 0;
+    job.PrinterCount = 0;
     dialogs.expectBox(QStringLiteral("没有安装任何打印机，无法执行打印操作..."), QStringLiteral("错误"),
                       ui::vbOKOnly | ui::vbCritical);
     run();
@@ -447,48 +447,48 @@ TEST_F(PrintCommand, PaperOperations)
         surface.paperChanges.clear();
         int16_t failed = -1;
         QString text = QStringLiteral("x");
-        KCUTIL::SetPrinterPaper(r.wantPaper, r.wantOrient, failed, text);
+        KCUTIL::SetPrinterPaper(job, r.wantPaper, r.wantOrient, failed, text);
         EXPECT_EQ(failed, r.failed) << r.name;
         EXPECT_EQ(text, QString::fromUtf8(r.text)) << r.name;
-        EXPECT_EQ(KCUTIL::paperVars.SavedPaperSize, r.paper) << r.name;
-        EXPECT_EQ(KCUTIL::paperVars.SavedOrientation, r.orient) << r.name;
+        EXPECT_EQ(job.SavedPaperSize, r.paper) << r.name;
+        EXPECT_EQ(job.SavedOrientation, r.orient) << r.name;
         EXPECT_EQ(surface.paper, r.afterPaper) << r.name;
         EXPECT_EQ(surface.orient, r.afterOrient) << r.name;
         surface.refusePaper = surface.refuseOrientation = false;
-        KCUTIL::RestorePrinterPaper();
+        KCUTIL::RestorePrinterPaper(job);
         EXPECT_EQ(surface.paper, r.paper) << r.name;
         EXPECT_EQ(surface.orient, r.orient) << r.name;
     }
     surface.paperChanges.clear();
     surface.paper = 9;
     surface.orient = 1;
-    KCUTIL::SetPrinterPaper(9, 1, *new int16_t(0), *new QString);
+    KCUTIL::SetPrinterPaper(job, 9, 1, *new int16_t(0), *new QString);
     EXPECT_TRUE(surface.paperChanges.empty()) << "an A4 portrait printer is not touched";
 
-    myvbs::vars.PrinterCount = 0;
-    KCUTIL::paperVars.reset();
+    job.PrinterCount = 0;
+    job.SavedPaperSize = job.SavedOrientation = 0;
     int16_t failed = 5;
     QString text;
-    KCUTIL::SetPrinterPaper(9, 1, failed, text);
+    KCUTIL::SetPrinterPaper(job, 9, 1, failed, text);
     EXPECT_EQ(failed, 0);
-    EXPECT_EQ(KCUTIL::paperVars.SavedPaperSize, 0);
+    EXPECT_EQ(job.SavedPaperSize, 0);
     EXPECT_FALSE(KCUTIL::PrinterExists(QStringLiteral("无此打印机")));
 }
 
 TEST_F(PrintCommand, DialogChecksAndRegistrationNumber)
 {
-    myvbs::vars.PrintRegNumber = false;
+    PT::RegNumberChoice() = false;
     FrmPrintSelect dlg;
     EXPECT_EQ(dlg.windowTitle(), QStringLiteral("打印登记表单"));
     EXPECT_FALSE(dlg.Check2->isChecked());
     for (QCheckBox* box : dlg.Check1)
         EXPECT_TRUE(box->isChecked());
     dlg.Check2->click();
-    EXPECT_TRUE(myvbs::vars.PrintRegNumber);
+    EXPECT_TRUE(PT::RegNumberChoice());
     dlg.Check1[0]->click();
     EXPECT_FALSE(dlg.Check2->isEnabled());
     EXPECT_TRUE(dlg.Check2->isChecked());
-    EXPECT_TRUE(myvbs::vars.PrintRegNumber);
+    EXPECT_TRUE(PT::RegNumberChoice());
     dlg.Check1[0]->click();
     EXPECT_TRUE(dlg.Check2->isEnabled());
 }
@@ -509,11 +509,11 @@ TEST_F(PrintToPdf, FourPagesInOneFile)
 
     for (bool withNumber : {false, true}) {
         const QString file = path(withNumber ? QStringLiteral("with.pdf") : QStringLiteral("without.pdf"));
-        myvbs::vars.PrintRegNumber = withNumber;
-        myvbs::vars.PagesToPrint.fill(-1);
+        job.PrintRegNumber = withNumber;
+        job.PagesToPrint.fill(-1);
         dialogs->expectFile(file);
         PT::EditorFormSource form(*tab);
-        ASSERT_TRUE(MAINBAS::RunPrintCommand([&form] { return MAINBAS::PrintRegistrationPages(form); }));
+        ASSERT_TRUE(MAINBAS::RunPrintCommand([&] { return MAINBAS::PrintRegistrationPages(job, form); }));
         EXPECT_EQ(pdf_probe::Pages(file), 4);
         EXPECT_TRUE(pdf_probe::PageSize(file).contains(QStringLiteral("A4")));
         const auto words = pdf_probe::Words(file);
@@ -541,11 +541,11 @@ TEST_F(PrintToPdf, TheDateDigitsStandOnTheBaselineOfTheCharactersBesideThem)
     open();
     clickListNode(number);
     const QString file = path(QStringLiteral("cover.pdf"));
-    myvbs::vars.PagesToPrint.fill(0);
-    myvbs::vars.PagesToPrint[0] = -1; // the cover alone
+    job.PagesToPrint.fill(0);
+    job.PagesToPrint[0] = -1; // the cover alone
     dialogs->expectFile(file);
     PT::EditorFormSource form(*tab);
-    ASSERT_TRUE(MAINBAS::RunPrintCommand([&form] { return MAINBAS::PrintRegistrationPages(form); }));
+    ASSERT_TRUE(MAINBAS::RunPrintCommand([&] { return MAINBAS::PrintRegistrationPages(job, form); }));
     const auto words = pdf_probe::Words(file);
     const struct {
         const char* digits;
@@ -577,7 +577,7 @@ TEST_F(PrintToPdf, AFileThatCannotBeWrittenEndsTheCommandWithAnErrorBox)
     dialogs->expectBox(QStringLiteral("无法写入文件 ") + file, QStringLiteral("错误"), ui::vbOKOnly | ui::vbCritical);
     PT::EditorFormSource form(*tab);
     const bool pages[4] = {true, true, false, false};
-    PT::PrintChosenPages(form, pages); // no "输出完毕!" after it
+    PT::PrintChosenPages(job, form, pages); // no "输出完毕!" after it
     EXPECT_TRUE(dialogs->allAnswered());
     EXPECT_FALSE(QFileInfo::exists(file));
 }

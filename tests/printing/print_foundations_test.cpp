@@ -3,7 +3,9 @@
 #include "page_geometry.h"
 #include "pdf_probe.h"
 #include "qt_print_surface.h"
+#include "print_job.h"
 #include "print_table.h"
+#include "printers.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
 #include "test_support.h"
@@ -23,23 +25,51 @@ protected:
     void SetUp() override
     {
         myvbs::vars.reset();
-        myvbs::vars.PrintScaleX = 1.2f;
-        myvbs::vars.PrintScaleY = 1.5f;
-        PT::state.reset();
+        job.PrintScaleX = 1.2f;
+        job.PrintScaleY = 1.5f;
         surface.setFontName(QStringLiteral("宋体"));
         surface.setFontSize(9);
     }
     RecordingSurface surface;
+    printing::PrintJob job;
+    PT::TableState& state = job.TableState;
 };
 
 TEST_F(PrintFoundations, PageMappingRoundsHalfToEven)
 {
     const std::pair<int, int> xs[] = {{0, 800}, {2, 802}, {3, 804}, {1000, 2000}};
     for (auto [x, want] : xs)
-        EXPECT_EQ(PT::PageX(x), want) << "PageX(" << x << ")";
+        EXPECT_EQ(job.PageX(x), want) << "PageX(" << x << ")";
     const std::pair<int, int> ys[] = {{1, 1202}, {3, 1204}, {5, 1208}, {7, 1210}, {1000, 2700}};
     for (auto [y, want] : ys)
-        EXPECT_EQ(PT::PageY(y), want) << "PageY(" << y << ")";
+        EXPECT_EQ(job.PageY(y), want) << "PageY(" << y << ")";
+}
+
+// A print command's job starts at the printing scales and counts the printers the collection offers
+// when it is made: the installed ones and the PDF printer.
+TEST_F(PrintFoundations, ANewJobStartsAtThePrintingScalesAndCountsThePrinters)
+{
+    const struct {
+        const char* what;
+        QStringList installed;
+        bool pdfOffered;
+        int16_t count;
+    } cases[] = {
+        {"the PDF printer is always there", {}, true, 1},
+        {"two installed", {QStringLiteral("甲"), QStringLiteral("乙")}, true, 3},
+        {"a machine without any printer", {}, false, 0},
+    };
+    for (const auto& c : cases) {
+        printers::SetInstalledSource([&c] { return c.installed; });
+        printers::SetPdfPrinterOffered(c.pdfOffered);
+        const printing::PrintJob fresh;
+        EXPECT_FLOAT_EQ(fresh.PrintScaleX, 1.2f) << c.what;
+        EXPECT_FLOAT_EQ(fresh.PrintScaleY, 1.5f) << c.what;
+        EXPECT_EQ(fresh.PrinterCount, c.count) << c.what;
+        EXPECT_FALSE(fresh.PrintRegNumber) << c.what;
+    }
+    printers::SetPdfPrinterOffered(true);
+    printer::InstallQtPrinters();
 }
 
 TEST_F(PrintFoundations, CentimetresToTwips)
@@ -223,14 +253,14 @@ TEST_F(PrintFoundations, WrappingKeepsUnitsAndShortWordsWhole)
 
 TEST_F(PrintFoundations, PrintCellPlacesLinesAndEdges)
 {
-    PT::state.CellCharWidthBase = true;
-    PT::state.PrintFontName = surface.fontName();
-    PT::state.PrintFontSize = 9;
+    state.CellCharWidthBase = true;
+    state.PrintFontName = surface.fontName();
+    state.PrintFontSize = 9;
     const std::array<uint8_t, 4> all{1, 1, 1, 1};
     const double f = 180, d = 180;
 
     QString text = QStringLiteral("矿产\n名称");
-    PT::PrintCell(surface, 1000, 2000, 1737, 3134, text, PT::kAlignCentre, all);
+    PT::PrintCell(surface, state, 1000, 2000, 1737, 3134, text, PT::kAlignCentre, all);
     EXPECT_TRUE(text.isEmpty()) << "a text with line feeds is consumed";
     auto t = surface.texts();
     ASSERT_EQ(t.size(), 2u);
@@ -244,15 +274,15 @@ TEST_F(PrintFoundations, PrintCellPlacesLinesAndEdges)
 
     surface.calls.clear();
     text = QStringLiteral("统计对\n象及单\n位");
-    PT::PrintCell(surface, 0, 0, 964, 1134, text, PT::kAlignCentre, all);
+    PT::PrintCell(surface, state, 0, 0, 964, 1134, text, PT::kAlignCentre, all);
     t = surface.texts();
     ASSERT_EQ(t.size(), 3u);
     EXPECT_EQ(t[2]->x, t[0]->x) << "a short last line starts where the centred first line starts";
 
     surface.calls.clear();
-    PT::state.CellCharWidthBase = false;
+    state.CellCharWidthBase = false;
     text = QStringLiteral("a\nb");
-    PT::PrintCell(surface, 100, 200, 900, 900, text, PT::kAlignLeft, {0, 0, 0, 0});
+    PT::PrintCell(surface, state, 100, 200, 900, 900, text, PT::kAlignLeft, {0, 0, 0, 0});
     t = surface.texts();
     ASSERT_EQ(t.size(), 2u);
     EXPECT_EQ(std::pair(t[0]->x, t[0]->y), std::pair(130.0, 230.0));
@@ -261,11 +291,11 @@ TEST_F(PrintFoundations, PrintCellPlacesLinesAndEdges)
     // A centred text wider than the cell starts left of it; an empty text or alignment 2: edges only.
     surface.calls.clear();
     text = QStringLiteral("1234567890");
-    PT::PrintCell(surface, 1000, 0, 1100, 100, text, PT::kAlignCentre, {0, 0, 0, 0});
+    PT::PrintCell(surface, state, 1000, 0, 1100, 100, text, PT::kAlignCentre, {0, 0, 0, 0});
     EXPECT_LT(surface.texts().at(0)->x, 1000);
     surface.calls.clear();
     text = QStringLiteral("x\ny");
-    PT::PrintCell(surface, 0, 0, 100, 100, text, 2, all);
+    PT::PrintCell(surface, state, 0, 0, 100, 100, text, 2, all);
     EXPECT_TRUE(surface.texts().empty());
     EXPECT_EQ(text, QStringLiteral("x\ny"));
     EXPECT_EQ(surface.lines().size(), 4u);
@@ -273,30 +303,30 @@ TEST_F(PrintFoundations, PrintCellPlacesLinesAndEdges)
 
 TEST_F(PrintFoundations, TableHeaderOnTheFormPageAndOnContinuationPages)
 {
-    PT::PrintTableHeader(surface, 0);
+    PT::PrintTableHeader(surface, job, 0);
     // The descriptive column gives up what the table would stand past the frame (33 twips) and
     // half a rule's width.
-    const int narrowing = PT::ReserveTableNarrowing(992);
-    EXPECT_EQ(narrowing, 992 + 9525 + 15 - PT::PageX(160 + 7910));
-    EXPECT_EQ(PT::state.CellX1, 992 + 8391 - narrowing);
-    EXPECT_EQ(PT::state.CellX2, 992 + 9525 - narrowing);
-    EXPECT_EQ(PT::state.CellY1, 7230 + 567);
-    EXPECT_EQ(PT::state.CellY2, 7230 + 1134);
-    EXPECT_FALSE(PT::state.CellCharWidthBase);
+    const int narrowing = PT::ReserveTableNarrowing(job, 992);
+    EXPECT_EQ(narrowing, 992 + 9525 + 15 - job.PageX(160 + 7910));
+    EXPECT_EQ(state.CellX1, 992 + 8391 - narrowing);
+    EXPECT_EQ(state.CellX2, 992 + 9525 - narrowing);
+    EXPECT_EQ(state.CellY1, 7230 + 567);
+    EXPECT_EQ(state.CellY2, 7230 + 1134);
+    EXPECT_FALSE(state.CellCharWidthBase);
     EXPECT_EQ(surface.lines().size(), 13u * 4);
 
-    PT::PrintTableHeader(surface, 1);
-    EXPECT_EQ(PT::state.CellY2, 2268);
-    EXPECT_EQ(PT::state.CellY1, 1134 + 567);
+    PT::PrintTableHeader(surface, job, 1);
+    EXPECT_EQ(state.CellY2, 2268);
+    EXPECT_EQ(state.CellY1, 1134 + 567);
 }
 
 TEST_F(PrintFoundations, PrintTextAtSetsTheFontOnlyWhenItChanges)
 {
-    PT::PrintTextAt(surface, QStringLiteral("楷体_GB2312"), 14, true, 10, 20, QStringLiteral("甲"));
+    PT::PrintTextAt(surface, state, QStringLiteral("楷体_GB2312"), 14, true, 10, 20, QStringLiteral("甲"));
     EXPECT_EQ(surface.fontName(), QStringLiteral("楷体_GB2312"));
-    EXPECT_EQ(PT::state.PrintFontSize, 14.0f);
+    EXPECT_EQ(state.PrintFontSize, 14.0f);
     surface.setFontSize(9); // changed behind the engine's back: the remembered font still matches
-    PT::PrintTextAt(surface, QStringLiteral("楷体_GB2312"), 14, true, 10, 20, QStringLiteral("乙"));
+    PT::PrintTextAt(surface, state, QStringLiteral("楷体_GB2312"), 14, true, 10, 20, QStringLiteral("乙"));
     EXPECT_DOUBLE_EQ(surface.fontSize(), 9);
 }
 

@@ -6,6 +6,9 @@
 #include "page_geometry.h"
 #include "pdf_probe.h"
 #include "qt_print_surface.h"
+#include "print_driver.h"
+#include "print_fakes.h"
+#include "print_fixtures.h"
 #include "print_table.h"
 #include "printout_lookups.h"
 #include "qt_dialogs.h"
@@ -46,14 +49,12 @@ protected:
     void SetUp() override
     {
         ReserveDbTest::SetUp();
-        myvbs::vars.PrintScaleX = 1.2f;
-        myvbs::vars.PrintScaleY = 1.5f;
-        PT::state.reset();
+        job.TableState = {};
         surface.setFontName(u("宋体"));
         surface.setFontSize(9);
     }
 
-    bool print(const QString& reg = u(kReg)) { return PT::PrintReserveTable(surface, conn(), reg); }
+    bool print(const QString& reg = u(kReg)) { return PT::PrintReserveTable(surface, job, conn(), reg); }
 
     // Where the code text (centred in the 680-twip row) was printed, as the row's top edge.
     std::vector<RowAt> rowsOf(const QString& prefix) const
@@ -102,6 +103,7 @@ protected:
     }
 
     RecordingSurface surface;
+    print_testing::TestJob job;
 };
 
 TEST_F(ReserveTablePrint, WithoutQualityRowsOnlyTheHeaderIsPrintedAndTheJobEnds)
@@ -314,6 +316,42 @@ TEST_F(ReserveTablePrint, AnOreTypeThatIsNoNumberShowsOneBoxAndItsBlocksPrintWit
     EXPECT_FALSE(surface.jobOpen());
 }
 
+// The print dialog's command on the second page: a table that showed its error box ends the command
+// without "输出完毕!"; the next command, on mended rows, with its own job, tells it again.
+TEST_F(ReserveTablePrint, ATableErrorEndsItsPrintCommandWithoutTheClosingMessage)
+{
+    struct RecordForm : print_testing::FakeForm {
+        db::Connection* conn = nullptr;
+        PT::FormRecord record() const override { return {conn, u(kReg)}; }
+    };
+    add(QualityRow{.order = 1, .oreType = "x1", .oreGrade = "1"});
+    add(quality(2, 1));
+    add(reserve(1, u("r1")));
+    RecordForm form;
+    form.conn = &conn();
+    printer::Surface* previous = printer::SetCurrent(&surface);
+    const struct {
+        const char* what;
+        bool broken;
+    } commands[] = {{"an ore type that is no number", true}, {"the rows mended", false}};
+    for (const auto& c : commands) {
+        if (!c.broken)
+            conn().execute(QStringLiteral("DELETE FROM \"质量\" WHERE \"矿石类型\"='x1'"));
+        ScriptedDialogs dialogs;
+        if (c.broken)
+            dialogs.expectErrorBox();
+        else
+            dialogs.expectBox(QStringLiteral("输出完毕!"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation);
+        printing::PrintJob job;
+        const bool pages[4] = {false, false, true, false};
+        PT::PrintChosenPages(job, form, pages);
+        EXPECT_TRUE(dialogs.allAnswered()) << c.what;
+        EXPECT_EQ(dialogs.calls().size(), 1u) << c.what;
+        EXPECT_EQ(job.TableState.PrintoutError, c.broken) << c.what;
+    }
+    printer::SetCurrent(previous);
+}
+
 TEST_F(ReserveTablePrint, GroupsFollowRunsOfQualityRows)
 {
     add(quality(1, 1, "Cu"));
@@ -433,7 +471,7 @@ TEST_F(ReserveTablePrint, ACodeTableChangedBetweenTablesPrintsAsChanged)
     add(reserve(1, u("111b")));
     const auto printedName = [&](const QString& name) {
         surface.calls.clear();
-        PT::state.reset();
+        job.TableState = {};
         EXPECT_TRUE(print());
         return surface.findText(name) != nullptr;
     };
@@ -468,7 +506,7 @@ TEST_F(ReserveTablePrint, TheTableStaysInsideThePagesFrame)
     ASSERT_TRUE(print());
     const editor::ControlEntry* frame = editor::FindControl(u("Shape1"), 0);
     ASSERT_NE(frame, nullptr);
-    const double frameRight = PT::PageX(frame->place.left() + frame->place.width());
+    const double frameRight = job.PageX(frame->place.left() + frame->place.width());
     double right = 0;
     for (const auto* l : surface.lines())
         right = std::max({right, l->x, l->x2});
@@ -508,7 +546,7 @@ TEST_F(ReserveTablePrint, TablesOfOneCommandReadTheCodeTablesOnce)
         const PT::SharedLookups command;
         for (int i = 0; i < 3; ++i) {
             surface.calls.clear();
-            PT::state.reset();
+            job.TableState = {};
             ASSERT_TRUE(print());
             EXPECT_EQ(printed(), alone) << i;
         }
@@ -518,7 +556,7 @@ TEST_F(ReserveTablePrint, TablesOfOneCommandReadTheCodeTablesOnce)
         if (changed)
             changeTheFile();
         surface.calls.clear();
-        PT::state.reset();
+        job.TableState = {};
         ASSERT_TRUE(print());
         EXPECT_EQ(printed(), alone) << changed;
     }
@@ -544,7 +582,7 @@ TEST_F(ReserveTablePrint, PdfHoldsTheTableAndItsContinuationPages)
     pdf->setFontName(u("宋体"));
     pdf->setFontSize(9);
     pdf->setLineWidth(2);
-    ASSERT_TRUE(PT::PrintReserveTable(*pdf, conn(), u(kReg)));
+    ASSERT_TRUE(PT::PrintReserveTable(*pdf, job, conn(), u(kReg)));
     ASSERT_TRUE(pdf->endCommand()) << pdf->errorText().toStdString();
 
     EXPECT_EQ(pdf_probe::Pages(file), 3);

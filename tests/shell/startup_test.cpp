@@ -50,9 +50,6 @@ TEST_F(StartupTest, FirstStartCopiesTheTemplateAndOpensItUnchecked)
     EXPECT_EQ(v.SysConfig.DbFileName, QStringLiteral("djk.mdb"));
     EXPECT_EQ(v.ViewConfig.NavViewMode, QString());
     EXPECT_EQ(v.HelpFilePath, path("help/index.html"));
-    EXPECT_FLOAT_EQ(v.PrintScaleX, 1.2f);
-    EXPECT_FLOAT_EQ(v.PrintScaleY, 1.5f);
-    EXPECT_GE(v.PrinterCount, 1) << "the PDF printer is always there";
     EXPECT_TRUE(v.MapOptions.Fill && v.MapOptions.ShowAll);
     EXPECT_FALSE(v.MapOptions.ShowCorners || v.MapOptions.ShowLabels || v.MapOptions.OnlyMineralRight || v.MapOptions.OnlyReserves);
     EXPECT_EQ(v.SysConfig.ProvinceCode, 0);

@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <tuple>
+#include <utility>
 #include <unordered_map>
 
 namespace printer {
@@ -295,16 +296,13 @@ private:
     // fitting a box measures its characters and lines at each size it tries.
     const QFontMetricsF& metrics()
     {
-        if (!metrics_ || metricsName_ != fontName() || metricsSize_ != fontSize() || metricsBold_ != fontBold() ||
-            metricsItalic_ != fontItalic()) {
+        FontKey key{fontName(), fontSize(), fontBold(), fontItalic()};
+        if (!metrics_ || key != metricsKey_) {
             metrics_.emplace(font(), printer_.get());
             if (fontAdvances_.size() > 256)
                 fontAdvances_.clear();
-            charAdvances_ = &fontAdvances_[{fontName(), fontSize(), fontBold(), fontItalic()}];
-            metricsName_ = fontName();
-            metricsSize_ = fontSize();
-            metricsBold_ = fontBold();
-            metricsItalic_ = fontItalic();
+            charAdvances_ = &fontAdvances_[key];
+            metricsKey_ = std::move(key);
         }
         return *metrics_;
     }
@@ -358,13 +356,12 @@ private:
 
     std::unique_ptr<QPrinter> printer_;
     std::optional<QFontMetricsF> metrics_;
-    // Single characters' advances per font (name, size, bold, italic), and the current font's.
-    std::map<std::tuple<QString, double, bool, bool>, std::unordered_map<char16_t, double>> fontAdvances_;
+    // A font as the metrics know it: name, size, bold, italic.
+    using FontKey = std::tuple<QString, double, bool, bool>;
+    // Single characters' advances per font, and the current font's.
+    std::map<FontKey, std::unordered_map<char16_t, double>> fontAdvances_;
     std::unordered_map<char16_t, double>* charAdvances_ = nullptr;
-    QString metricsName_;
-    double metricsSize_ = 0;
-    bool metricsBold_ = false;
-    bool metricsItalic_ = false;
+    FontKey metricsKey_; // the font metrics_ was made for
     QPainter painter_;
     QString device_;
     QString file_;
