@@ -80,7 +80,6 @@ protected:
     {
         ProgramFolderTest::SetUp();
         g_recorded = {};
-        ModMCD::vars.reset();
         ModMCD::SetComponentFactory([](QlPostMessage, void*) { return &g_fake; });
         myvbs::vars.SysConfig.DbFolder = QStringLiteral("/d");
         myvbs::vars.SysConfig.DbFileName = QStringLiteral("djk.mdb");
@@ -216,16 +215,16 @@ TEST_F(DataCheckLinkTest, ReaderTable)
         {"other root", "<Other/>", true, 7, "old", "old"},
     };
     for (const auto& c : cases) {
-        ModMCD::vars.CheckInfo = {7, "old", "old", "old", "old", "old", "old"};
+        const ModMCD::CheckInfoT held{7, "old", "old", "old", "old", "old", "old"};
         writeXml(c.file);
         ScriptedDialogs boxes;
         if (c.fails)
             boxes.expectBox(QStringLiteral("读取配置信息失败"), QStringLiteral("提示"), ui::vbInformation);
-        ModMCD::ReadCheckInfoXml();
+        const ModMCD::CheckInfoT read = ModMCD::ReadCheckInfoXml(held);
         EXPECT_TRUE(boxes.allAnswered()) << c.name;
-        EXPECT_EQ(ModMCD::vars.CheckInfo.nd, c.nd) << c.name;
-        EXPECT_EQ(ModMCD::vars.CheckInfo.djh, QString::fromUtf8(c.djh)) << c.name;
-        EXPECT_EQ(ModMCD::vars.CheckInfo.fieldname, QString::fromUtf8(c.fieldname)) << c.name;
+        EXPECT_EQ(read.nd, c.nd) << c.name;
+        EXPECT_EQ(read.djh, QString::fromUtf8(c.djh)) << c.name;
+        EXPECT_EQ(read.fieldname, QString::fromUtf8(c.fieldname)) << c.name;
     }
 }
 
@@ -234,12 +233,13 @@ TEST_F(DataCheckLinkTest, MessageMovesTheOpenEditorAfterAskingFirst)
     testing_support::FakeEditor editor;
     shell::SetEditor(&editor);
     writeXml(kHead + Element("DJK", "2008", "  1001  ") + "</DataSoures>");
-    ModMCD::OnCheckInfoMessage(); // editor closed: nothing but the read
+    ModMCD::CheckInfoT CheckInfo;
+    ModMCD::OnCheckInfoMessage(CheckInfo); // editor closed: nothing but the read
     EXPECT_TRUE(editor.calls.isEmpty());
-    EXPECT_EQ(ModMCD::vars.CheckInfo.djh, QStringLiteral("  1001  "));
+    EXPECT_EQ(CheckInfo.djh, QStringLiteral("  1001  "));
 
     myvbs::vars.EditorOpen[1] = true;
-    ModMCD::OnCheckInfoMessage();
+    ModMCD::OnCheckInfoMessage(CheckInfo);
     EXPECT_EQ(editor.calls, (QStringList{QStringLiteral("ask"), QStringLiteral("forget"), QStringLiteral("navigate")}));
     EXPECT_EQ(editor.CurrentRegNumber, QStringLiteral("1001"));
 
@@ -249,13 +249,13 @@ TEST_F(DataCheckLinkTest, MessageMovesTheOpenEditorAfterAskingFirst)
     {
         ScriptedDialogs boxes;
         boxes.expectBox(QStringLiteral("读取配置信息失败"), QStringLiteral("提示"), ui::vbInformation);
-        ModMCD::OnCheckInfoMessage();
+        ModMCD::OnCheckInfoMessage(CheckInfo);
     }
     EXPECT_EQ(editor.calls, (QStringList{QStringLiteral("ask"), QStringLiteral("forget"), QStringLiteral("navigate")}));
     editor.calls.clear();
     editor.keepGoing = false;
     writeXml(kHead + Element("DJK", "2008", "1002") + "</DataSoures>");
-    ModMCD::OnCheckInfoMessage();
+    ModMCD::OnCheckInfoMessage(CheckInfo);
     EXPECT_EQ(editor.calls, QStringList{QStringLiteral("ask")});
     EXPECT_EQ(editor.CurrentRegNumber, QStringLiteral("1001"));
 }
@@ -602,10 +602,10 @@ TEST_F(DataCheckLinkTest, RealComponentReportsAChosenFindingToTheMainWindow)
     EXPECT_TRUE(drove);
     QCoreApplication::sendPostedEvents(&window);
     EXPECT_EQ(window.seen, 1);
-    ModMCD::ReadCheckInfoXml();
-    EXPECT_EQ(ModMCD::vars.CheckInfo.djh, QStringLiteral("1001"));
-    EXPECT_EQ(ModMCD::vars.CheckInfo.nd, 2009);
-    EXPECT_EQ(ModMCD::vars.CheckInfo.kqbh, QStringLiteral("110000001"));
+    const ModMCD::CheckInfoT read = ModMCD::ReadCheckInfoXml({});
+    EXPECT_EQ(read.djh, QStringLiteral("1001"));
+    EXPECT_EQ(read.nd, 2009);
+    EXPECT_EQ(read.kqbh, QStringLiteral("110000001"));
 }
 
 // A finding double-clicked while the checks still read the database is reported once they are done:
@@ -657,8 +657,7 @@ TEST_F(DataCheckLinkTest, AFindingChosenDuringTheCheckIsReportedWhenTheCheckHold
     ASSERT_TRUE(clickedWhileChecking);
     EXPECT_EQ(window.seen, 1);
     EXPECT_EQ(writeWhenJumped, SQLITE_OK);
-    ModMCD::ReadCheckInfoXml();
-    EXPECT_FALSE(ModMCD::vars.CheckInfo.djh.isEmpty());
+    EXPECT_FALSE(ModMCD::ReadCheckInfoXml({}).djh.isEmpty());
 }
 
 TEST_F(DataCheckLinkTest, MessageOnTheMainWindowShowsTheReportedRegistrationInTheOpenEditor)
