@@ -78,6 +78,69 @@ void EveryNumberChosen(benchmark::State& state)
     program::SetFolder({});
 }
 
+// Answers every question Yes, so a deletion goes ahead; says nothing otherwise.
+class YesDialogs : public bench::QuietDialogs {
+public:
+    int msgBox(const QString& prompt, int style, const QString& title) override
+    {
+        bench::QuietDialogs::msgBox(prompt, style, title);
+        return (style & 0xF) == ui::vbYesNo ? ui::vbYes : ui::vbOK;
+    }
+};
+
+// The deletion window on a copy of the generated database: every number chosen with 全选, then
+// 删除 with the question answered Yes, as a clerk would empty the database. One iteration: the copy
+// is emptied. Counters: the process's resident memory before the window opened and its peak from
+// there to the deletion's end, and the time of the deletion.
+void BM_ChooserDeleteEveryChosen(benchmark::State& state)
+{
+    const QString copy = bench::ScratchCopyOfBenchDb(QStringLiteral("-delete"));
+    if (copy.isEmpty()) {
+        state.SkipWithError("no copy of the benchmark database");
+        return;
+    }
+    QTemporaryDir dir;
+    program::SetFolder(dir.path());
+    QFile::copy(QStringLiteral(QL_BENCH_TEMPLATE), dir.filePath(QStringLiteral("djk.sys")));
+    const QFileInfo fi(copy);
+    myvbs::vars.reset();
+    MAINBAS::vars.reset();
+    myvbs::vars.SysConfig.DbFolder = fi.absolutePath();
+    myvbs::vars.SysConfig.DbFileName = fi.fileName();
+    MAINBAS::vars.AdoConn = db::Connection::Open(copy);
+    YesDialogs boxes;
+    QCoreApplication::processEvents();
+    double before = 0, deleteMs = 0;
+    int chosen = 0, left = -1;
+    for (auto _ : state) {
+        before = bench::RssMb();
+        bench::ResetPeakRss();
+        auto window = std::make_unique<DataDelete>();
+        window->show();
+        QCoreApplication::processEvents();
+        window->chooser()->Command1_Click(2); // 全选
+        QCoreApplication::processEvents();
+        chosen = window->chooser()->model().chosenCount();
+        QElapsedTimer t;
+        t.start();
+        window->CommandDelete_Click();
+        deleteMs = Ms(t);
+        window.reset();
+        QCoreApplication::processEvents();
+    }
+    state.counters["peak_rss_MB"] = bench::PeakRssMb();
+    left = static_cast<int>(exchange::ListedRegistrationNumbers(MAINBAS::SharedConnection()).size());
+    state.counters["rss_before_MB"] = before;
+    state.counters["delete_ms"] = deleteMs;
+    state.counters["numbers_chosen"] = chosen;
+    state.counters["numbers_left"] = left;
+    if (boxes.shown != QStringLiteral("提示: 删除成功"))
+        state.SkipWithError(("the deletion ended with: " + boxes.shown).toStdString().c_str());
+    MAINBAS::vars.reset();
+    program::SetFolder({});
+    QFile::remove(copy);
+}
+
 void BM_ChooserExportEveryNumber(benchmark::State& state) { EveryNumberChosen<DataExport>(state); }
 void BM_ChooserDeleteEveryNumber(benchmark::State& state) { EveryNumberChosen<DataDelete>(state); }
 
@@ -108,6 +171,7 @@ BENCHMARK(BM_ListedNumbersQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BareListedNumbersQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ChooserExportEveryNumber)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ChooserDeleteEveryNumber)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChooserDeleteEveryChosen)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
