@@ -4,7 +4,6 @@ namespace exchange {
 
 NumberList::NumberList(const QStringList& numbers)
 {
-    reserve(numbers.size());
     for (const QString& n : numbers)
         append(n);
 }
