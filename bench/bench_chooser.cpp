@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -182,6 +184,15 @@ void BM_BareListedNumbersQuery(benchmark::State& state)
 // freeze), findings_shown_ms the time from the call until every finding is listed and 关闭 is on.
 double NsMs(qint64 ns) { return static_cast<double>(ns) / 1e6; }
 
+// This thread's own CPU time: a gap with little of it was a wait (for a core, on this shared
+// machine), not work of the window's thread.
+qint64 ThreadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 void BM_DataCheckWindow(benchmark::State& state)
 {
     QLibrary library(QStringLiteral(QL_BENCH_COMPONENT));
@@ -194,8 +205,8 @@ void BM_DataCheckWindow(benchmark::State& state)
     const QByteArray folderUtf8 = folder.path().toUtf8();
     const QByteArray connection =
         ("PROVIDER=MSDASQL;Driver={Microsoft Access Driver (*.mdb)};Dbq=" + bench::BenchDbPath()).toUtf8();
-    double longest = 0, shown = 0, before = 0;
-    int findings = 0;
+    double longest = 0, longestCpu = 0, shown = 0, before = 0;
+    int findings = 0, longestAtQuery = -1;
     for (auto _ : state) {
         QlDataCheck* component = create(nullptr, nullptr);
         QElapsedTimer clock;
@@ -204,9 +215,21 @@ void BM_DataCheckWindow(benchmark::State& state)
         QTimer watch;
         watch.setTimerType(Qt::PreciseTimer);
         watch.setInterval(5);
+        qint64 lastCpu = ThreadCpuNs();
         QObject::connect(&watch, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
-            longest = std::max(longest, NsMs(now - last));
+            const qint64 cpu = ThreadCpuNs();
+            longestCpu = std::max(longestCpu, NsMs(cpu - lastCpu));
+            lastCpu = cpu;
+            if (NsMs(now - last) > longest) {
+                longest = NsMs(now - last);
+                // Where it was: the queries done when the window took events again (the window's
+                // bar), or -1 once the bar is gone, after the last query.
+                longestAtQuery = -1;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* bar = w->findChild<QProgressBar*>(QStringLiteral("Progress")); bar && bar->isVisible())
+                        longestAtQuery = bar->value();
+            }
             last = now;
             if (closed)
                 return;
@@ -225,6 +248,7 @@ void BM_DataCheckWindow(benchmark::State& state)
         bench::ResetPeakRss();
         before = bench::RssMb();
         longest = 0;
+        longestCpu = 0;
         clock.start();
         watch.start();
         int32_t handle = 0;
@@ -239,6 +263,8 @@ void BM_DataCheckWindow(benchmark::State& state)
         }
     }
     state.counters["longest_gap_ms"] = longest;
+    state.counters["longest_gap_after_queries"] = longestAtQuery;
+    state.counters["longest_gap_cpu_ms"] = longestCpu;
     state.counters["findings_shown_ms"] = shown;
     state.counters["findings"] = findings;
     state.counters["rss_before_MB"] = before;
