@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLibrary>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -658,6 +659,69 @@ TEST_F(DataCheckLinkTest, AFindingChosenDuringTheCheckIsReportedWhenTheCheckHold
     EXPECT_EQ(window.seen, 1);
     EXPECT_EQ(writeWhenJumped, SQLITE_OK);
     EXPECT_FALSE(ModMCD::ReadCheckInfoXml({}).djh.isEmpty());
+}
+
+// 停 止 while the checks run (they run beside the window, which keeps taking events): the running
+// statement is interrupted, the findings so far stay listed, the stop is told, and the window stays
+// open to choose from them; the call reports no error.
+TEST_F(DataCheckLinkTest, AStopDuringTheCheckKeepsTheFindingsSoFarAndSaysSo)
+{
+    const QString dbPath = realComponentOn(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+        "INSERT INTO \"查明\" (\"登记号\",\"矿区编号\") SELECT i, '110000001' FROM n"));
+    ASSERT_FALSE(dbPath.isEmpty());
+    // Every finding of the whole check, counted by the engine itself.
+    int all = 0;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        datacheck::RunChecks(db, datacheck::LoadIndicators(program::Folder()), QStringLiteral("00"),
+                             [&all](const datacheck::Finding&) { ++all; }, {});
+        sqlite3_close(db);
+    }
+    JumpWindow window;
+    StandInMain main(window);
+
+    bool stopped = false;
+    QString told;
+    int listedAtTheEnd = -1;
+    int ticksWithoutTheBox = 0; // a check that ended before the stop shows no box: fail, do not wait
+    QTimer drive;
+    drive.setInterval(5);
+    QObject::connect(&drive, &QTimer::timeout, [&] {
+        // The box first, on a tick of its own: its window is closed only once the box is gone.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                told = box->text();
+                box->accept();
+                return;
+            }
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("DataCheckWindow") || !w->isVisible())
+                continue;
+            auto* table = w->findChild<QTableView*>(QStringLiteral("Findings"));
+            auto* stop = w->findChild<QPushButton*>(QStringLiteral("Stop"));
+            auto* close = w->findChild<QPushButton*>(QStringLiteral("Close"));
+            if (!stopped && stop->isVisible() && table->model()->rowCount() > 0) {
+                stop->click();
+                stopped = true;
+            } else if (stopped && close->isEnabled() && (!told.isEmpty() || ++ticksWithoutTheBox > 400)) {
+                listedAtTheEnd = table->model()->rowCount();
+                close->click();
+                drive.stop();
+            }
+        }
+    });
+    drive.start();
+    ScriptedDialogs boxes; // an error of the call would be a box the script does not expect
+    ModMCD::RunDataCheck(1, QStringLiteral("登记库查明"));
+    shell::SetMainWindow(nullptr);
+    EXPECT_TRUE(boxes.allAnswered());
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(told, QStringLiteral("已停止，数据库未作任何修改。"));
+    EXPECT_GT(listedAtTheEnd, 0);
+    EXPECT_LT(listedAtTheEnd, all);
+    EXPECT_EQ(window.seen, 0);
 }
 
 TEST_F(DataCheckLinkTest, MessageOnTheMainWindowShowsTheReportedRegistrationInTheOpenEditor)
