@@ -76,8 +76,10 @@ QString BackupPath() { return Scratch().filePath(QStringLiteral("DATABASE_BAKUP.
 // `prelude` runs before the transaction (ATTACH cannot run inside one). An import backs the copy up
 // first, as the program's window does.
 enum class Backup { None, First };
+// Run inside the transaction before the statements, on the bare connection; false on a failure.
+using BareFill = std::function<bool(sqlite3*)>;
 void BareRun(benchmark::State& state, const QString& source, const QStringList& statements,
-             const QStringList& prelude = {}, Backup backup = Backup::None)
+             const QStringList& prelude = {}, Backup backup = Backup::None, const BareFill& fill = {})
 {
     bench::ResetPeakRss();
     for (auto _ : state) {
@@ -98,6 +100,8 @@ void BareRun(benchmark::State& state, const QString& source, const QStringList& 
                 rc = sqlite3_exec(conn, s.toUtf8().constData(), nullptr, nullptr, &error);
         if (rc == SQLITE_OK)
             rc = sqlite3_exec(conn, "BEGIN", nullptr, nullptr, &error);
+        if (rc == SQLITE_OK && fill && !fill(conn))
+            rc = SQLITE_ERROR;
         for (const QString& s : statements)
             if (rc == SQLITE_OK)
                 rc = sqlite3_exec(conn, s.toUtf8().constData(), nullptr, nullptr, &error);
@@ -207,13 +211,38 @@ const QStringList& AllNumbers()
     return numbers;
 }
 
-// The same rows through the bare statements: a range of numbers, or every number but one.
-QStringList BareDeletes(const QString& condition)
+// The same rows through the bare statements, as bare SQL deletes a list it is given: the numbers
+// into a keyed temporary table, one prepared INSERT stepped per number, then one DELETE per table
+// of the rows whose number is in it.
+QStringList BareDeletes()
 {
     QStringList out;
     for (const QString& t : data_delete::RegistrationTables())
-        out << QStringLiteral(R"(DELETE FROM "%1" WHERE %2)").arg(t, condition);
+        out << QStringLiteral(R"(DELETE FROM "%1" WHERE "登记号" IN (SELECT "登记号" FROM temp."BARE_NUMBERS"))").arg(t);
+    out << QStringLiteral(R"(DROP TABLE temp."BARE_NUMBERS")");
     return out;
+}
+
+BareFill BareNumbers(const QStringList& numbers)
+{
+    return [numbers](sqlite3* conn) {
+        if (sqlite3_exec(conn, R"(CREATE TEMP TABLE "BARE_NUMBERS" ("登记号" TEXT PRIMARY KEY))", nullptr, nullptr,
+                         nullptr) != SQLITE_OK)
+            return false;
+        sqlite3_stmt* insert = nullptr;
+        if (sqlite3_prepare_v2(conn, R"(INSERT OR IGNORE INTO temp."BARE_NUMBERS" VALUES (?))", -1, &insert, nullptr) !=
+            SQLITE_OK)
+            return false;
+        bool ok = true;
+        for (const QString& n : numbers) {
+            const QByteArray utf8 = n.toUtf8();
+            sqlite3_bind_text(insert, 1, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+            ok = ok && sqlite3_step(insert) == SQLITE_DONE;
+            sqlite3_reset(insert);
+        }
+        sqlite3_finalize(insert);
+        return ok;
+    };
 }
 
 void BM_DeleteAllButOne_Program(benchmark::State& state)
@@ -225,8 +254,7 @@ void BM_DeleteAllButOne_Program(benchmark::State& state)
 
 void BM_DeleteAllButOne_Bare(benchmark::State& state)
 {
-    BareRun(state, bench::BenchDbPath(),
-            BareDeletes(QStringLiteral(R"("登记号" > '%1' AND substr("登记号", 1, 1) = '1')").arg(AllNumbers().first())));
+    BareRun(state, bench::BenchDbPath(), BareDeletes(), {}, Backup::None, BareNumbers(AllNumbers().mid(1)));
 }
 
 void BM_Delete10000_Program(benchmark::State& state)
@@ -238,9 +266,7 @@ void BM_Delete10000_Program(benchmark::State& state)
 
 void BM_Delete10000_Bare(benchmark::State& state)
 {
-    const QStringList numbers = AllNumbers().mid(0, 10000);
-    BareRun(state, bench::BenchDbPath(),
-            BareDeletes(QStringLiteral(R"("登记号" BETWEEN '%1' AND '%2')").arg(numbers.first(), numbers.last())));
+    BareRun(state, bench::BenchDbPath(), BareDeletes(), {}, Backup::None, BareNumbers(AllNumbers().mid(0, 10000)));
 }
 
 BENCHMARK(BM_DeleteAllButOne_Program)->Unit(benchmark::kMillisecond)->Iterations(2);

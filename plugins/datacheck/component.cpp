@@ -9,7 +9,6 @@
 #include <QDialog>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,8 +19,16 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <sqlite3.h>
+#include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -118,8 +125,11 @@ public:
         resize(760, 480);
     }
 
-    // While the checks run the window keeps painting (SQLite's progress handler lets the events
-    // through every few tens of ms) and only 停 止 takes input; a stop keeps the findings so far.
+    // The checks run on a worker thread, which alone uses the connection meanwhile: a statement
+    // can go for a quarter of a second without SQLite's progress handler (a sort of every reserves
+    // row), and the window would freeze as long. This thread takes the findings found so far every
+    // 30 ms, shows them and keeps the window painting; only 停 止 takes input. A stop interrupts the
+    // statement running and keeps the findings so far.
     void run(sqlite3* db, const datacheck::Indicators& on, const QString& prefix)
     {
         bar_->setRange(0, static_cast<int>(datacheck::Queries(on, prefix).size()));
@@ -129,36 +139,78 @@ public:
         locate_->setEnabled(false);
         close_->setEnabled(false);
         stop_->show();
-        sinceBeat_.start();
-        sqlite3_progress_handler(db, 1000, &CheckWindow::beat, this);
-        const auto finish = [&] {
-            sqlite3_progress_handler(db, 0, nullptr, nullptr);
+
+        struct Shared {
+            std::mutex m;
+            std::condition_variable wake;
+            std::vector<datacheck::Finding> found; // since this thread last took them
+            int done = 0;
+            bool finished = false;
+            std::exception_ptr error;
+        } shared;
+        std::atomic<bool> stop{false};
+        sqlite3_progress_handler(
+            db, 1000, [](void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; }, &stop);
+        std::thread worker([&] {
+            std::exception_ptr error;
+            try {
+                datacheck::RunChecks(
+                    db, on, prefix,
+                    [&shared](const datacheck::Finding& f) {
+                        const std::lock_guard lock(shared.m);
+                        shared.found.push_back(f);
+                    },
+                    [&shared, &stop](int done, int) {
+                        {
+                            const std::lock_guard lock(shared.m);
+                            shared.done = done;
+                        }
+                        if (stop)
+                            throw std::runtime_error("stopped");
+                    });
+            } catch (...) {
+                error = std::current_exception();
+            }
+            const std::lock_guard lock(shared.m);
+            shared.error = error;
+            shared.finished = true;
+            shared.wake.notify_all();
+        });
+
+        std::exception_ptr error;
+        for (bool finished = false; !finished;) {
+            std::vector<datacheck::Finding> found;
+            int done = 0;
+            {
+                std::unique_lock lock(shared.m);
+                shared.wake.wait_for(lock, std::chrono::milliseconds(30), [&shared] { return shared.finished; });
+                found.swap(shared.found);
+                done = shared.done;
+                finished = shared.finished;
+                error = shared.error;
+            }
+            for (const datacheck::Finding& f : found)
+                findings_->add(f);
             findings_->flush();
-            running_ = false;
-            stop_->hide();
-            locate_->setEnabled(true);
-            close_->setEnabled(true);
-            bar_->setVisible(false);
-        };
-        try {
-            datacheck::RunChecks(
-                db, on, prefix,
-                [this](const datacheck::Finding& f) { findings_->add(f); },
-                [this](int done, int) {
-                    findings_->flush();
-                    bar_->setValue(done);
-                    if (stopRequested_)
-                        throw std::runtime_error("stopped");
-                });
-        } catch (...) {
-            finish();
-            if (!stopRequested_)
-                throw;
-            QMessageBox::information(this, windowTitle(), QStringLiteral("已停止，数据库未作任何修改。"));
-            locateQueued();
-            return;
+            bar_->setValue(done);
+            if (!finished) {
+                QCoreApplication::processEvents();
+                if (stopRequested_)
+                    stop = true;
+            }
         }
-        finish();
+        worker.join();
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        running_ = false;
+        stop_->hide();
+        locate_->setEnabled(true);
+        close_->setEnabled(true);
+        bar_->setVisible(false);
+        if (error) {
+            if (!stopRequested_)
+                std::rethrow_exception(error);
+            QMessageBox::information(this, windowTitle(), QStringLiteral("已停止，数据库未作任何修改。"));
+        }
         locateQueued();
     }
 
@@ -201,18 +253,6 @@ private:
             component_->post(component_->context, handle_, 602);
     }
 
-    static int beat(void* self)
-    {
-        auto* w = static_cast<CheckWindow*>(self);
-        if (w->sinceBeat_.elapsed() >= 30) {
-            // The rows found so far are shown while the check goes on.
-            w->findings_->flush();
-            QCoreApplication::processEvents();
-            w->sinceBeat_.restart();
-        }
-        return w->stopRequested_ ? 1 : 0;
-    }
-
     void closeEvent(QCloseEvent* e) override
     {
         if (running_) {
@@ -230,7 +270,6 @@ private:
     bool running_ = false;
     bool stopRequested_ = false;
     int queuedRow_ = -1;
-    QElapsedTimer sinceBeat_;
     QString folder_;
     int32_t handle_;
     int year_;

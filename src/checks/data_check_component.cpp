@@ -107,7 +107,8 @@ void RegisterDataCheckLink()
     const QString name = QStringLiteral("登记库查明");
     shell::Windows().add(QStringLiteral("RunDataCheck:1"), [name] { ModMCD::RunDataCheck(1, name); });
     shell::Windows().add(QStringLiteral("RunDataCheck:2"), [name] { ModMCD::RunDataCheck(2, name); });
-    shell::SetCheckInfoHandler([] { ModMCD::OnCheckInfoMessage(); });
+    // The last report lives as long as the handler, the program's run; a failed read keeps it.
+    shell::SetCheckInfoHandler([CheckInfo = ModMCD::CheckInfoT()]() mutable { ModMCD::OnCheckInfoMessage(CheckInfo); });
 }
 
 } // namespace checks

@@ -91,16 +91,20 @@ void DataDelete::CommandDelete_Click()
     // deleted registration or old pages.
     if (!maintenance::SettleOpenEditor())
         return;
-    const QStringList chosen = Chooser->model().chosen();
-    if (chosen.size() >= 2) {
-        PBar->setRange(0, data_delete::DeleteSteps(static_cast<int>(chosen.size())));
+    // The chosen numbers are read from the chooser's own list as the deletion goes: at 300,000
+    // numbers a copy of them as texts would add tens of MB to the run.
+    const auto& chooser = Chooser->model();
+    const int count = chooser.chosenCount();
+    if (count >= 2) {
+        PBar->setRange(0, data_delete::DeleteSteps(count));
         PBar->setValue(0);
         PBar->show();
     }
     bool done = false;
     try {
         done = ui::RunLong(this, CommandOut, [&] {
-            data_delete::DeleteRegistrations(MAINBAS::SharedConnection(), chosen, [this] {
+            data_delete::DeleteRegistrations(
+                MAINBAS::SharedConnection(), count, [&chooser](int i) { return chooser.chosenAt(i); }, [this] {
                 PBar->setValue(PBar->value() + 1);
                 run::Step();
             });

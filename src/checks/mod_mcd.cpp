@@ -14,8 +14,6 @@
 
 namespace ModMCD {
 
-Vars vars;
-
 namespace {
 
 // One DataSoure element: its children's texts by name (the first of each name).
@@ -51,7 +49,7 @@ std::optional<std::vector<Element>> ParseCheckInfo(const QString& path)
 }
 
 // Reads a matching element's fields in order; false at the first one missing or out of range.
-bool ReadElement(const Element& e)
+bool ReadElement(const Element& e, CheckInfoT& info)
 {
     auto text = [&e](const char* name) -> std::optional<QString> {
         const auto it = e.find(QString::fromUtf8(name));
@@ -63,12 +61,11 @@ bool ReadElement(const Element& e)
     if (!nd)
         return false;
     try {
-        vars.CheckInfo.nd = textrules::ToShort(textrules::Val(*nd));
+        info.nd = textrules::ToShort(textrules::Val(*nd));
     } catch (const std::exception&) {
         return false;
     }
-    QString* fields[] = {&vars.CheckInfo.djh,    &vars.CheckInfo.kqbh,      &vars.CheckInfo.ssksbh,
-                         &vars.CheckInfo.ksbh,   &vars.CheckInfo.fieldname, &vars.CheckInfo.tablename};
+    QString* fields[] = {&info.djh, &info.kqbh, &info.ssksbh, &info.ksbh, &info.fieldname, &info.tablename};
     const char* names[] = {"djh", "kqbh", "ssksbh", "ksbh", "fieldname", "tablename"};
     for (int i = 0; i < 6; ++i) {
         const auto v = text(names[i]);
@@ -81,7 +78,7 @@ bool ReadElement(const Element& e)
 
 } // namespace
 
-void ReadCheckInfoXml()
+CheckInfoT ReadCheckInfoXml(CheckInfoT held)
 {
     const auto elements = ParseCheckInfo(program::JoinPath(program::Folder(), QStringLiteral("checkinfodjk.xml")));
     bool ok = elements.has_value();
@@ -94,7 +91,7 @@ void ReadCheckInfoXml()
             }
             if (systype->second != QLatin1String("DJK"))
                 continue;
-            if (!ReadElement(e)) {
+            if (!ReadElement(e, held)) {
                 ok = false;
                 break;
             }
@@ -102,11 +99,12 @@ void ReadCheckInfoXml()
     }
     if (!ok)
         ui::MsgBox(QStringLiteral("读取配置信息失败"), ui::vbInformation, QStringLiteral("提示"));
+    return held;
 }
 
-void OnCheckInfoMessage()
+void OnCheckInfoMessage(CheckInfoT& CheckInfo)
 {
-    ReadCheckInfoXml();
+    CheckInfo = ReadCheckInfoXml(std::move(CheckInfo));
     shell::EditorPort* editor = shell::Editor();
     if (!myvbs::vars.EditorOpen[1] || !editor)
         return;
@@ -114,7 +112,7 @@ void OnCheckInfoMessage()
     if (!editor->AskToSaveChanges())
         return;
     editor->ForgetRegistration();
-    editor->RefreshNavigationAt(textrules::Trim(vars.CheckInfo.djh));
+    editor->RefreshNavigationAt(textrules::Trim(CheckInfo.djh));
 }
 
 } // namespace ModMCD

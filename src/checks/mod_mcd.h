@@ -6,7 +6,7 @@
 
 namespace ModMCD {
 
-// The last report read from checkinfodjk.xml.
+// A report read from checkinfodjk.xml.
 struct CheckInfoT {
     int16_t nd = 0;
     QString djh;
@@ -17,17 +17,13 @@ struct CheckInfoT {
     QString fieldname;
 };
 
-struct Vars {
-    CheckInfoT CheckInfo;
-    void reset() { *this = Vars(); }
-};
+// Reads checkinfodjk.xml of the program folder over `held`, the report held from before: each
+// field read replaces its value, the others keep theirs. Shows "读取配置信息失败" on failure (the
+// fields read before the failure keep their new values).
+CheckInfoT ReadCheckInfoXml(CheckInfoT held);
 
-extern Vars vars;
-
-// Reads checkinfodjk.xml of the program folder into CheckInfo; shows "读取配置信息失败" on failure.
-void ReadCheckInfoXml();
-
-// The main window's handling of the message 602.
-void OnCheckInfoMessage();
+// The main window's handling of the message 602: the report read over `CheckInfo`, the last one,
+// which it updates; the open editor is moved to its registration.
+void OnCheckInfoMessage(CheckInfoT& CheckInfo);
 
 } // namespace ModMCD

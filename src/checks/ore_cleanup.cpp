@@ -110,7 +110,12 @@ QStringList defaultCodeStatements()
     };
 }
 
-QStringList tableStatements(const CleanupTable& s)
+CleanupStep drop(const QString& table)
+{
+    return {CleanupStep::Kind::DropWorkTable, QStringLiteral("DROP TABLE IF EXISTS %1").arg(table)};
+}
+
+std::vector<CleanupStep> tableSteps(const CleanupTable& s)
 {
     const QString table = q(s.table);
     const QString work = QStringLiteral("temp.") + q(s.work);
@@ -133,7 +138,7 @@ QStringList tableStatements(const CleanupTable& s)
     merged += QStringLiteral(", \"显示序号\"");
     aggregates += QStringLiteral(", MAX(\"显示序号\")");
 
-    return {
+    const QStringList statements{
         // 8, 9: rows with an empty type.
         QStringLiteral("DROP TABLE IF EXISTS %1; CREATE TEMP TABLE %2 (%3); ")
                 .arg(work, q(s.work), columnDecls(s)) +
@@ -155,31 +160,44 @@ QStringList tableStatements(const CleanupTable& s)
         // 16: back, one row per group (GROUP BY puts Nulls together; SUM of Nulls only is Null).
         QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 GROUP BY %5")
             .arg(table, merged, aggregates, work, joined(s.keys)),
-        // 17 to 19.
-        QStringLiteral("DROP TABLE IF EXISTS %1").arg(work),
-        QStringLiteral(R"(DROP TABLE IF EXISTS temp."TEMP_QLLX")"),
-        QStringLiteral(R"(DROP TABLE IF EXISTS temp."TEMP_QLPJ")"),
     };
+    std::vector<CleanupStep> steps;
+    for (const QString& sql : statements)
+        steps.push_back({CleanupStep::Kind::Statements, sql});
+    // 17 to 19.
+    steps.push_back(drop(work));
+    steps.push_back(drop(QStringLiteral(R"(temp."TEMP_QLLX")")));
+    steps.push_back(drop(QStringLiteral(R"(temp."TEMP_QLPJ")")));
+    return steps;
 }
 
 } // namespace
 
+std::vector<CleanupStep> BuildCleanupSteps(const QString& selector)
+{
+    std::vector<CleanupStep> all;
+    for (const QString& sql : defaultCodeStatements())
+        all.push_back({CleanupStep::Kind::Statements, sql});
+    for (CleanupStep& step : tableSteps(textrules::Val(selector) == 1 ? reserveCleanup() : qualityCleanup()))
+        all.push_back(std::move(step));
+    return all;
+}
+
 QStringList BuildCleanupStatements(const QString& selector)
 {
-    QStringList all = defaultCodeStatements();
-    all += tableStatements(textrules::Val(selector) == 1 ? reserveCleanup() : qualityCleanup());
-    return all;
+    QStringList out;
+    for (const CleanupStep& step : BuildCleanupSteps(selector))
+        out << step.sql;
+    return out;
 }
 
 void RunBatch(db::Connection& conn, const QString& selector, const std::function<void()>& step)
 {
-    for (const QString& statement : BuildCleanupStatements(selector)) {
-        // Dropping a table frees all its pages in one step of the engine that its progress handler
-        // does not see (a quarter of a second for the work table at 300,000 registrations).
-        if (statement.startsWith(QStringLiteral("DROP TABLE")) && !statement.contains(u';'))
-            db::BesideThePulse([&] { conn.executeScript(statement); }, &conn, "drop");
+    for (const CleanupStep& s : BuildCleanupSteps(selector)) {
+        if (s.kind == CleanupStep::Kind::DropWorkTable)
+            db::BesideThePulse([&] { conn.executeScript(s.sql); }, &conn, "drop");
         else
-            conn.executeScript(statement);
+            conn.executeScript(s.sql);
         if (step)
             step();
     }

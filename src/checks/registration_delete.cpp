@@ -1,6 +1,7 @@
 #include "registration_delete.h"
 #include "run_transaction.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace data_delete {
@@ -15,6 +16,11 @@ int DeleteSteps(int count) { return (count + kBatchSize - 1) / kBatchSize + stat
 
 void DeleteRegistrations(db::Connection& conn, const QStringList& numbers, const std::function<void()>& step)
 {
+    DeleteRegistrations(conn, static_cast<int>(numbers.size()), [&numbers](int i) { return numbers[i]; }, step);
+}
+
+void DeleteRegistrations(db::Connection& conn, int count, const NumberAt& numberAt, const std::function<void()>& step)
+{
     db::RunTransaction tx(conn);
     conn.executeScript(QStringLiteral(R"(DROP TABLE IF EXISTS temp."QL_DELETE_NUMBERS"; )"
                                       R"(CREATE TEMP TABLE "QL_DELETE_NUMBERS" ("登记号" TEXT PRIMARY KEY);)"));
@@ -27,12 +33,12 @@ void DeleteRegistrations(db::Connection& conn, const QStringList& numbers, const
                             marks.join(u','));
     };
     std::optional<db::Statement> full;
-    for (qsizetype start = 0; start < numbers.size(); start += kBatchSize) {
-        const int n = static_cast<int>(std::min<qsizetype>(kBatchSize, numbers.size() - start));
+    for (int start = 0; start < count; start += kBatchSize) {
+        const int n = std::min(kBatchSize, count - start);
         db::Params values;
         values.reserve(static_cast<size_t>(n));
         for (int i = 0; i < n; ++i)
-            values.emplace_back(numbers[start + i]);
+            values.emplace_back(numberAt(start + i));
         if (n == kBatchSize) {
             if (!full)
                 full.emplace(insertFor(n));

@@ -16,9 +16,15 @@ inline constexpr int kBatchSize = 500;
 // Steps of a deletion of `count` numbers: one per batch of numbers, one per table.
 int DeleteSteps(int count);
 
-// Deletes exactly the rows of the given numbers from the six tables: the numbers go into a
+// The i-th of the numbers to delete. A long list is read one number at a time from where it is
+// kept (the chooser's compact list), never copied whole.
+using NumberAt = std::function<QString(int)>;
+
+// Deletes exactly the rows of the `count` numbers from the six tables: the numbers go into a
 // temporary table in batches, then one statement per table deletes their rows. `step` is called
 // after each batch and each table. One transaction: on a failure nothing is deleted.
+void DeleteRegistrations(db::Connection& conn, int count, const NumberAt& numberAt,
+                         const std::function<void()>& step = {});
 void DeleteRegistrations(db::Connection& conn, const QStringList& numbers, const std::function<void()>& step = {});
 
 } // namespace data_delete

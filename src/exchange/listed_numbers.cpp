@@ -4,28 +4,8 @@ namespace exchange {
 
 NumberList::NumberList(const QStringList& numbers)
 {
-    ends_.reserve(static_cast<size_t>(numbers.size()));
     for (const QString& n : numbers)
         append(n);
-}
-
-void NumberList::append(QByteArrayView utf8)
-{
-    bytes_.append(utf8);
-    ends_.push_back(static_cast<quint32>(bytes_.size()));
-}
-
-void NumberList::squeeze()
-{
-    bytes_.squeeze();
-    ends_.shrink_to_fit();
-}
-
-QByteArrayView NumberList::utf8(int i) const
-{
-    const auto at = static_cast<size_t>(i);
-    const quint32 begin = at == 0 ? 0 : ends_[at - 1];
-    return QByteArrayView(bytes_.constData() + begin, static_cast<qsizetype>(ends_[at] - begin));
 }
 
 QStringList NumberList::toStringList() const

@@ -14,51 +14,59 @@
 
 namespace textrules {
 
-double Val(QStringView text)
+namespace {
+
+bool AsciiDigit(QChar c) { return c.unicode() >= u'0' && c.unicode() <= u'9'; }
+
+// Where a number begins at `i` and how far it reaches: a sign, digits with at most one point, then
+// an exponent when digits follow its "e". One scan serves Val (which takes the leading number)
+// and StrictNumber (which takes a whole text).
+struct NumberScan {
+    qsizetype start = 0;
+    qsizetype end = 0;         // after the mantissa, or after the exponent when it has digits
+    int digits = 0;            // of the mantissa; none: no number
+    bool exponent = false;     // an exponent with digits
+    bool bareExponent = false; // an "e" (and sign) without digits after the mantissa
+};
+
+NumberScan ScanNumber(QStringView text, qsizetype i)
 {
-    qsizetype i = 0;
+    NumberScan scan;
     const qsizetype n = text.size();
-    while (i < n && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n'))
-        ++i;
-    const qsizetype start = i;
+    scan.start = i;
     if (i < n && (text[i] == u'+' || text[i] == u'-'))
         ++i;
-    int digits = 0;
-    while (i < n && text[i].isDigit() && text[i].unicode() < 128) {
-        ++i;
-        ++digits;
-    }
-    if (i < n && text[i] == u'.') {
-        ++i;
-        while (i < n && text[i].unicode() < 128 && text[i].isDigit()) {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return 0.0;
-    qsizetype end = i;
-    bool exponent = false;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+    for (; i < n && AsciiDigit(text[i]); ++i)
+        ++scan.digits;
+    if (i < n && text[i] == u'.')
+        for (++i; i < n && AsciiDigit(text[i]); ++i)
+            ++scan.digits;
+    scan.end = i;
+    if (scan.digits > 0 && i < n && (text[i] == u'e' || text[i] == u'E')) {
         qsizetype j = i + 1;
         if (j < n && (text[j] == u'+' || text[j] == u'-'))
             ++j;
-        int expDigits = 0;
-        while (j < n && text[j].unicode() < 128 && text[j].isDigit()) {
+        const qsizetype digitsFrom = j;
+        while (j < n && AsciiDigit(text[j]))
             ++j;
-            ++expDigits;
-        }
-        if (expDigits > 0) {
-            end = j;
-            exponent = true;
+        if (j > digitsFrom) {
+            scan.end = j;
+            scan.exponent = true;
+        } else {
+            scan.bareExponent = true;
         }
     }
-    const QStringView number = text.sliced(start, end - start);
-    // A short plain number, as nearly every stored one is, is read without a string of its own; both
-    // readings round correctly, so they give the same double. Long or exponent forms, which could
-    // overflow, go the general way.
+    return scan;
+}
+
+// The number's text as a double. A short one, as nearly every stored one is, is read without a
+// string of its own; both readings round correctly, so they give the same double. Long forms and
+// what falls out of the normal range go to Qt's reading, whose answer it was. Empty when that
+// fails too.
+std::optional<double> ReadNumber(QStringView number)
+{
     constexpr qsizetype kShort = 40;
-    if (!exponent && number.size() <= kShort) {
+    if (number.size() <= kShort) {
         char ascii[kShort];
         qsizetype k = 0;
         for (const QChar c : number)
@@ -66,69 +74,55 @@ double Val(QStringView text)
                 ascii[k++] = static_cast<char>(c.unicode());
         double v = 0;
         const auto [ptr, ec] = std::from_chars(ascii, ascii + k, v);
-        if (ec == std::errc() && ptr == ascii + k)
+        if (ec == std::errc() && ptr == ascii + k && std::isfinite(v) &&
+            (v == 0 || std::fabs(v) >= std::numeric_limits<double>::min()))
             return v;
     }
     bool ok = false;
     const double v = number.toString().toDouble(&ok);
-    return ok ? v : 0.0;
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+double Val(QStringView text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text[i] == u' ' || text[i] == u'\t' || text[i] == u'\r' || text[i] == u'\n'))
+        ++i;
+    const NumberScan scan = ScanNumber(text, i);
+    if (scan.digits == 0)
+        return 0.0;
+    return ReadNumber(text.sliced(scan.start, scan.end - scan.start)).value_or(0.0);
 }
 
 double Val(const QString& text) { return Val(QStringView(text)); }
 
 std::optional<double> StrictNumber(const QString& text)
 {
-    // The form is checked by hand: blanks, a sign, digits with at most one point (at least one
-    // digit), an exponent, blanks. A regular expression and the locale-aware reading took most of
-    // the time of the sketch map, which reads every corner of both grids.
-    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r'; };
-    const auto digit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
-    const char16_t* s = reinterpret_cast<const char16_t*>(text.constData());
-    const qsizetype n = text.size();
+    // The form is checked by hand: blanks, a number (an "e" must have digits), blanks. A regular
+    // expression and the locale-aware reading took most of the time of the sketch map, which reads
+    // every corner of both grids.
+    const auto blank = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == u' ' || u == u'\t' || u == u'\n' || u == u'\v' || u == u'\f' || u == u'\r';
+    };
+    const QStringView view(text);
+    const qsizetype n = view.size();
     qsizetype i = 0;
-    while (i < n && blank(s[i]))
+    while (i < n && blank(view[i]))
         ++i;
-    const qsizetype start = i;
-    if (i < n && (s[i] == u'+' || s[i] == u'-'))
-        ++i;
-    qsizetype digits = 0;
-    for (; i < n && digit(s[i]); ++i)
-        ++digits;
-    if (i < n && s[i] == u'.')
-        for (++i; i < n && digit(s[i]); ++i)
-            ++digits;
-    if (digits == 0)
+    const NumberScan scan = ScanNumber(view, i);
+    if (scan.digits == 0 || scan.bareExponent)
         return std::nullopt;
-    if (i < n && (s[i] == u'e' || s[i] == u'E')) {
-        ++i;
-        if (i < n && (s[i] == u'+' || s[i] == u'-'))
-            ++i;
-        qsizetype exponent = 0;
-        for (; i < n && digit(s[i]); ++i)
-            ++exponent;
-        if (exponent == 0)
-            return std::nullopt;
-    }
-    const qsizetype end = i;
-    while (i < n && blank(s[i]))
+    for (i = scan.end; i < n && blank(view[i]);)
         ++i;
     if (i != n)
         return std::nullopt;
-    // Both readings round to the nearest double; what falls out of range is left to Qt's, whose
-    // answer it was.
-    std::string ascii(static_cast<size_t>(end - start), '\0');
-    for (qsizetype k = start; k < end; ++k)
-        ascii[static_cast<size_t>(k - start)] = static_cast<char>(s[k]);
-    const char* first = ascii.data() + (ascii.front() == '+' ? 1 : 0);
-    double v = 0;
-    const auto [stop, error] = std::from_chars(first, ascii.data() + ascii.size(), v);
-    if (error == std::errc() && stop == ascii.data() + ascii.size() && std::isfinite(v) && (v == 0 || std::fabs(v) >= std::numeric_limits<double>::min()))
-        return v;
-    bool ok = false;
-    v = text.trimmed().toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return v;
+    return ReadNumber(view.sliced(scan.start, scan.end - scan.start));
 }
 
 template <typename T>

@@ -36,14 +36,6 @@ constexpr int kClientHeight = 3330;
 const QString kFileFilter = QStringLiteral("MS Access Files (*.mdb)");
 const QString kNotOpenable = QStringLiteral("指定的数据库文件打开出现错误,请检查是否允许打开该数据库！");
 
-db::Connection& adoConn()
-{
-    if (!MAINBAS::vars.AdoConn)
-        throw platform::AppError(platform::err::kObjectClosed, QString::fromUtf8(platform::kAppSource),
-                                 platform::msg::ObjectClosed());
-    return *MAINBAS::vars.AdoConn;
-}
-
 QPlainTextEdit* makePathBox(QWidget* parent, const char* name)
 {
     auto* box = new ui::WholeLinesEdit(parent);
@@ -169,7 +161,7 @@ void FrmPara::Form_Load()
     auto& v = myvbs::vars;
     Text1->clear();
     try {
-        const QString name = parameters::ProvinceName(adoConn(), v.SysConfig.ProvinceCode);
+        const QString name = parameters::ProvinceName(MAINBAS::SharedConnection(), v.SysConfig.ProvinceCode);
         if (!name.isEmpty())
             Text1->setText(parameters::ProvinceItemText(QString::number(v.SysConfig.ProvinceCode), name));
         LoadProvinceList();
@@ -199,7 +191,7 @@ void FrmPara::done(int result)
 void FrmPara::LoadProvinceList()
 {
     List1->clear();
-    List1->addItems(parameters::ProvinceListItems(adoConn()));
+    List1->addItems(parameters::ProvinceListItems(MAINBAS::SharedConnection()));
 }
 
 void FrmPara::Command1_Click()
@@ -320,7 +312,7 @@ void FrmPara::Command2_Click(int index)
     }
     auto& v = myvbs::vars;
     try {
-        if (!parameters::ProvinceCodeValid(adoConn(), Text1->text())) {
+        if (!parameters::ProvinceCodeValid(MAINBAS::SharedConnection(), Text1->text())) {
             ui::MsgBox(QStringLiteral("省代码填写错误！请重新填写！"), ui::vbOKOnly | ui::vbExclamation,
                        QStringLiteral("提示"));
             SSTab1->setCurrentIndex(0);
@@ -352,7 +344,7 @@ void FrmPara::Command2_Click(int index)
                     ui::Show(MAINBAS::UnwritableSettings(ini));
                 v.RunOnlyDbPath.clear();
             }
-            v.SysConfig.ProvinceCode = parameters::SaveProvinceCode(adoConn(), Text1->text());
+            v.SysConfig.ProvinceCode = parameters::SaveProvinceCode(MAINBAS::SharedConnection(), Text1->text());
         }
 
         const QString statistics = txtTJK->toPlainText();

@@ -78,7 +78,7 @@ db::ConnectionPtr OpenRegistrationFile(const QString& path)
 void LoadSystemParameters()
 {
     try {
-        const db::Recordset rs = MAINBAS::vars.AdoConn->query(QStringLiteral("SELECT * FROM \"参数表\" ORDER BY rowid"));
+        const db::Recordset rs = MAINBAS::SharedConnection().query(QStringLiteral("SELECT * FROM \"参数表\" ORDER BY rowid"));
         if (!rs.empty())
             myvbs::vars.SysConfig.ProvinceCode = textrules::ToLong(textrules::Val(rs.field(QStringLiteral("省代码")).toText()));
     } catch (const std::exception&) {

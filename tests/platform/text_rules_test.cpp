@@ -146,6 +146,30 @@ TEST(TextRules, ValReadsThePartOfATextItIsGiven)
     }
 }
 
+// The leading number and the whole-text number side by side: one text, what each reading makes of
+// it (Val's 0 where it finds no number; StrictNumber's nothing where the text is more than a number).
+TEST(TextRules, LeadingAndWholeNumberOfTheSameText)
+{
+    const struct {
+        const char* text;
+        double val;
+        std::optional<double> strict;
+    } cases[] = {
+        {"12.5", 12.5, 12.5},        {" \t12.5 \r\n", 12.5, 12.5}, {"1e5", 1e5, 1e5},
+        {"1E-3", 0.001, 0.001},      {"1e", 1, std::nullopt},      {"1e+", 1, std::nullopt},
+        {"12abc", 12, std::nullopt}, {"+.5", 0.5, 0.5},            {"-", 0, std::nullopt},
+        {"1.2.3", 1.2, std::nullopt}, {"\v12", 0, 12},              {"12\f", 12, 12},
+        {"0x10", 0, std::nullopt},   {"1e400", 0, std::nullopt},   {"-0", 0, 0},
+        {"123456789012345678901234567890123456789012345", 1.23456789012345678901234567890123456789012345e44,
+         1.23456789012345678901234567890123456789012345e44},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(textrules::Val(text), c.val) << c.text;
+        EXPECT_EQ(textrules::StrictNumber(text), c.strict) << c.text;
+    }
+}
+
 TEST(TextRules, TrimRemovesBlanksOnly)
 {
     const struct {

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLibrary>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -80,7 +81,6 @@ protected:
     {
         ProgramFolderTest::SetUp();
         g_recorded = {};
-        ModMCD::vars.reset();
         ModMCD::SetComponentFactory([](QlPostMessage, void*) { return &g_fake; });
         myvbs::vars.SysConfig.DbFolder = QStringLiteral("/d");
         myvbs::vars.SysConfig.DbFileName = QStringLiteral("djk.mdb");
@@ -216,16 +216,16 @@ TEST_F(DataCheckLinkTest, ReaderTable)
         {"other root", "<Other/>", true, 7, "old", "old"},
     };
     for (const auto& c : cases) {
-        ModMCD::vars.CheckInfo = {7, "old", "old", "old", "old", "old", "old"};
+        const ModMCD::CheckInfoT held{7, "old", "old", "old", "old", "old", "old"};
         writeXml(c.file);
         ScriptedDialogs boxes;
         if (c.fails)
             boxes.expectBox(QStringLiteral("读取配置信息失败"), QStringLiteral("提示"), ui::vbInformation);
-        ModMCD::ReadCheckInfoXml();
+        const ModMCD::CheckInfoT read = ModMCD::ReadCheckInfoXml(held);
         EXPECT_TRUE(boxes.allAnswered()) << c.name;
-        EXPECT_EQ(ModMCD::vars.CheckInfo.nd, c.nd) << c.name;
-        EXPECT_EQ(ModMCD::vars.CheckInfo.djh, QString::fromUtf8(c.djh)) << c.name;
-        EXPECT_EQ(ModMCD::vars.CheckInfo.fieldname, QString::fromUtf8(c.fieldname)) << c.name;
+        EXPECT_EQ(read.nd, c.nd) << c.name;
+        EXPECT_EQ(read.djh, QString::fromUtf8(c.djh)) << c.name;
+        EXPECT_EQ(read.fieldname, QString::fromUtf8(c.fieldname)) << c.name;
     }
 }
 
@@ -234,12 +234,13 @@ TEST_F(DataCheckLinkTest, MessageMovesTheOpenEditorAfterAskingFirst)
     testing_support::FakeEditor editor;
     shell::SetEditor(&editor);
     writeXml(kHead + Element("DJK", "2008", "  1001  ") + "</DataSoures>");
-    ModMCD::OnCheckInfoMessage(); // editor closed: nothing but the read
+    ModMCD::CheckInfoT CheckInfo;
+    ModMCD::OnCheckInfoMessage(CheckInfo); // editor closed: nothing but the read
     EXPECT_TRUE(editor.calls.isEmpty());
-    EXPECT_EQ(ModMCD::vars.CheckInfo.djh, QStringLiteral("  1001  "));
+    EXPECT_EQ(CheckInfo.djh, QStringLiteral("  1001  "));
 
     myvbs::vars.EditorOpen[1] = true;
-    ModMCD::OnCheckInfoMessage();
+    ModMCD::OnCheckInfoMessage(CheckInfo);
     EXPECT_EQ(editor.calls, (QStringList{QStringLiteral("ask"), QStringLiteral("forget"), QStringLiteral("navigate")}));
     EXPECT_EQ(editor.CurrentRegNumber, QStringLiteral("1001"));
 
@@ -249,13 +250,13 @@ TEST_F(DataCheckLinkTest, MessageMovesTheOpenEditorAfterAskingFirst)
     {
         ScriptedDialogs boxes;
         boxes.expectBox(QStringLiteral("读取配置信息失败"), QStringLiteral("提示"), ui::vbInformation);
-        ModMCD::OnCheckInfoMessage();
+        ModMCD::OnCheckInfoMessage(CheckInfo);
     }
     EXPECT_EQ(editor.calls, (QStringList{QStringLiteral("ask"), QStringLiteral("forget"), QStringLiteral("navigate")}));
     editor.calls.clear();
     editor.keepGoing = false;
     writeXml(kHead + Element("DJK", "2008", "1002") + "</DataSoures>");
-    ModMCD::OnCheckInfoMessage();
+    ModMCD::OnCheckInfoMessage(CheckInfo);
     EXPECT_EQ(editor.calls, QStringList{QStringLiteral("ask")});
     EXPECT_EQ(editor.CurrentRegNumber, QStringLiteral("1001"));
 }
@@ -602,10 +603,10 @@ TEST_F(DataCheckLinkTest, RealComponentReportsAChosenFindingToTheMainWindow)
     EXPECT_TRUE(drove);
     QCoreApplication::sendPostedEvents(&window);
     EXPECT_EQ(window.seen, 1);
-    ModMCD::ReadCheckInfoXml();
-    EXPECT_EQ(ModMCD::vars.CheckInfo.djh, QStringLiteral("1001"));
-    EXPECT_EQ(ModMCD::vars.CheckInfo.nd, 2009);
-    EXPECT_EQ(ModMCD::vars.CheckInfo.kqbh, QStringLiteral("110000001"));
+    const ModMCD::CheckInfoT read = ModMCD::ReadCheckInfoXml({});
+    EXPECT_EQ(read.djh, QStringLiteral("1001"));
+    EXPECT_EQ(read.nd, 2009);
+    EXPECT_EQ(read.kqbh, QStringLiteral("110000001"));
 }
 
 // A finding double-clicked while the checks still read the database is reported once they are done:
@@ -657,8 +658,70 @@ TEST_F(DataCheckLinkTest, AFindingChosenDuringTheCheckIsReportedWhenTheCheckHold
     ASSERT_TRUE(clickedWhileChecking);
     EXPECT_EQ(window.seen, 1);
     EXPECT_EQ(writeWhenJumped, SQLITE_OK);
-    ModMCD::ReadCheckInfoXml();
-    EXPECT_FALSE(ModMCD::vars.CheckInfo.djh.isEmpty());
+    EXPECT_FALSE(ModMCD::ReadCheckInfoXml({}).djh.isEmpty());
+}
+
+// 停 止 while the checks run (they run beside the window, which keeps taking events): the running
+// statement is interrupted, the findings so far stay listed, the stop is told, and the window stays
+// open to choose from them; the call reports no error.
+TEST_F(DataCheckLinkTest, AStopDuringTheCheckKeepsTheFindingsSoFarAndSaysSo)
+{
+    const QString dbPath = realComponentOn(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 60000) "
+        "INSERT INTO \"查明\" (\"登记号\",\"矿区编号\") SELECT i, '110000001' FROM n"));
+    ASSERT_FALSE(dbPath.isEmpty());
+    // Every finding of the whole check, counted by the engine itself.
+    int all = 0;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        datacheck::RunChecks(db, datacheck::LoadIndicators(program::Folder()), QStringLiteral("00"),
+                             [&all](const datacheck::Finding&) { ++all; }, {});
+        sqlite3_close(db);
+    }
+    JumpWindow window;
+    StandInMain main(window);
+
+    bool stopped = false;
+    QString told;
+    int listedAtTheEnd = -1;
+    int ticksWithoutTheBox = 0; // a check that ended before the stop shows no box: fail, do not wait
+    QTimer drive;
+    drive.setInterval(5);
+    QObject::connect(&drive, &QTimer::timeout, [&] {
+        // The box first, on a tick of its own: its window is closed only once the box is gone.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                told = box->text();
+                box->accept();
+                return;
+            }
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() != QLatin1String("DataCheckWindow") || !w->isVisible())
+                continue;
+            auto* table = w->findChild<QTableView*>(QStringLiteral("Findings"));
+            auto* stop = w->findChild<QPushButton*>(QStringLiteral("Stop"));
+            auto* close = w->findChild<QPushButton*>(QStringLiteral("Close"));
+            if (!stopped && stop->isVisible() && table->model()->rowCount() > 0) {
+                stop->click();
+                stopped = true;
+            } else if (stopped && close->isEnabled() && (!told.isEmpty() || ++ticksWithoutTheBox > 400)) {
+                listedAtTheEnd = table->model()->rowCount();
+                close->click();
+                drive.stop();
+            }
+        }
+    });
+    drive.start();
+    ScriptedDialogs boxes; // an error of the call would be a box the script does not expect
+    ModMCD::RunDataCheck(1, QStringLiteral("登记库查明"));
+    shell::SetMainWindow(nullptr);
+    EXPECT_TRUE(boxes.allAnswered());
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(told, QStringLiteral("已停止，数据库未作任何修改。"));
+    EXPECT_GT(listedAtTheEnd, 0);
+    EXPECT_LT(listedAtTheEnd, all);
+    EXPECT_EQ(window.seen, 0);
 }
 
 TEST_F(DataCheckLinkTest, MessageOnTheMainWindowShowsTheReportedRegistrationInTheOpenEditor)

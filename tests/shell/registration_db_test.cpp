@@ -1,6 +1,5 @@
 #include "db.h"
 #include "errors.h"
-#include "messages.h"
 #include "program_state.h"
 #include "registration_db.h"
 #include "test_support.h"
@@ -39,7 +38,8 @@ TEST(SharedConnection, NoDatabaseOpenIsAnErrorToShow)
         ADD_FAILURE() << "no error";
     } catch (const platform::AppError& e) {
         EXPECT_EQ(e.number(), 3709);
-        EXPECT_EQ(e.description(), platform::msg::ConnectionUnusable());
+        EXPECT_EQ(e.description(),
+                  QStringLiteral("连接无法用于执行此操作：登记数据库未打开或已关闭。请先在参数设置中指定登记数据库。"));
     }
 }
 

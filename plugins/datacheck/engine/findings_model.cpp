@@ -20,24 +20,16 @@ void FindingList::add(const Finding& f)
         if (kind == kinds_.size())
             kinds_.push_back({f.table, f.column, f.message});
     }
-    bytes_.append(f.djh.toUtf8());
-    ends_.push_back(static_cast<quint32>(bytes_.size()));
-    bytes_.append(f.kqbh.toUtf8());
-    ends_.push_back(static_cast<quint32>(bytes_.size()));
+    pieces_.append(f.djh);
+    pieces_.append(f.kqbh);
     kindOf_.push_back(static_cast<quint16>(kind));
-}
-
-QString FindingList::text(size_t piece) const
-{
-    const quint32 begin = piece == 0 ? 0 : ends_[piece - 1];
-    return QString::fromUtf8(bytes_.constData() + begin, static_cast<qsizetype>(ends_[piece] - begin));
 }
 
 QString FindingList::field(int row, int column) const
 {
     const auto r = static_cast<size_t>(row);
     if (column < 2)
-        return text(2 * r + static_cast<size_t>(column));
+        return pieces_.at(static_cast<int>(2 * r) + column);
     return kinds_[kindOf_[r]][static_cast<size_t>(column - 2)];
 }
 

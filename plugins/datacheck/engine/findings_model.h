@@ -1,11 +1,11 @@
 #pragma once
-// The findings of a check, kept compact for a view: a finding's 登记号 and 矿区编号 as UTF-8 in one
-// buffer, its table, column and message (one set per query) stored once and named by index. A
-// table model gives the view the rows it draws; rows found meanwhile are told to it in batches.
+// The findings of a check, kept compact for a view: a finding's 登记号 and 矿区编号 as two texts of
+// one compact list, its table, column and message (one set per query) stored once and named by
+// index. A table model gives the view the rows it draws; rows found meanwhile are told to it in batches.
+#include "compact_texts.h"
 #include "datacheck_engine.h"
 
 #include <QAbstractTableModel>
-#include <QByteArray>
 #include <array>
 #include <vector>
 
@@ -21,10 +21,7 @@ public:
     void clear();
 
 private:
-    QString text(size_t piece) const;
-
-    QByteArray bytes_;
-    std::vector<quint32> ends_;   // two pieces a finding: 登记号, 矿区编号
+    platform::CompactTexts pieces_; // two a finding: 登记号, 矿区编号
     std::vector<quint16> kindOf_; // index into kinds_
     std::vector<std::array<QString, 3>> kinds_;
 };
