@@ -4,7 +4,6 @@
 #include "nav_tree.h"
 
 #include "errors.h"
-#include "large_pages.h"
 #include "messages.h"
 #include "nav_tree_parts.h"
 
@@ -72,12 +71,9 @@ void NavTree::clear()
 void NavTree::reserve(int nodes, int topLevel)
 {
     const auto n = static_cast<size_t>(std::max(0, nodes));
-    const Node* before = nodes_.data();
+    // A list of 100,000 registrations fills 4 MB of nodes: its first build would spend a fifth of
+    // its time in page faults, were they not in large pages (the allocator's).
     nodes_.reserve(n);
-    // A list of 100,000 registrations fills 6 MB of nodes: its first build would spend a fifth of
-    // its time in page faults.
-    if (nodes_.data() != before)
-        platform::AdviseLargePages(nodes_.data(), nodes_.capacity() * sizeof(Node));
     top_.reserve(static_cast<size_t>(std::max(0, topLevel)));
     // A registration number is 13 units, kept once as the text and tag of its node; an area's code
     // and name are a little longer but come once for many numbers.

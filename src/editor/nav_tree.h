@@ -3,6 +3,8 @@
 // text, a tag and a parent, numbered from 1 in the order they were added. The selected node is
 // kept here, apart from clicks: selecting a node from code never loads anything, and the handlers
 // that load read the selected node, not the node that was clicked.
+#include "large_pages.h"
+
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QString>
@@ -147,7 +149,14 @@ private:
         void reserve(size_t units);
 
     private:
-        std::vector<std::unique_ptr<char16_t[]>> blocks_;
+        // A long list's one block comes in large pages, the others from the heap.
+        struct Free {
+            size_t units;
+            void operator()(char16_t* p) const { platform::LargePagesAllocator<char16_t>().deallocate(p, units); }
+        };
+        using Block = std::unique_ptr<char16_t[], Free>;
+        static Block NewBlock(size_t units);
+        std::vector<Block> blocks_;
         std::vector<size_t> sizes_;
         size_t block_ = 0; // the block being filled
         size_t used_ = 0;  // of that block
@@ -173,7 +182,8 @@ private:
     // The index of the node with this serial number, which must be in the tree.
     int indexOfSerial(int serial) const;
 
-    std::vector<Node> nodes_; // index i is stored at i - 1
+    // Index i is stored at i - 1. A long list's nodes fill large pages from the first on.
+    std::vector<Node, platform::LargePagesAllocator<Node>> nodes_;
     Texts texts_;
     // Each node's serial number, given in the order added and never changed: a removal moves the
     // indexes after it, but the key index, which holds serial numbers, stays as it is. Rising.

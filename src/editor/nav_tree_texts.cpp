@@ -1,6 +1,5 @@
 // The navigation tree's texts: the blocks that hold them, one room a node, and UTF-8 decoded
 // straight into that room.
-#include "large_pages.h"
 #include "nav_tree.h"
 #include "nav_tree_parts.h"
 
@@ -31,6 +30,11 @@ size_t navtree::DecodeUtf8(QUtf8StringView text, char16_t* out)
     return static_cast<size_t>(end - reinterpret_cast<const QChar*>(out));
 }
 
+NavTree::Texts::Block NavTree::Texts::NewBlock(size_t units)
+{
+    return Block(platform::LargePagesAllocator<char16_t>().allocate(units), Free{units});
+}
+
 char16_t* NavTree::Texts::room(size_t size)
 {
     while (block_ < blocks_.size() && used_ + size > sizes_[block_]) {
@@ -39,7 +43,7 @@ char16_t* NavTree::Texts::room(size_t size)
     }
     if (block_ == blocks_.size()) {
         const size_t room = std::max(size, kTextBlock);
-        blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(room));
+        blocks_.push_back(NewBlock(room));
         sizes_.push_back(room);
         used_ = 0;
     }
@@ -58,11 +62,10 @@ void NavTree::Texts::reserve(size_t units)
 {
     if (!blocks_.empty() || units <= kTextBlock)
         return;
-    blocks_.push_back(std::make_unique_for_overwrite<char16_t[]>(units));
+    blocks_.push_back(NewBlock(units));
     sizes_.push_back(units);
     block_ = 0;
     used_ = 0;
-    platform::AdviseLargePages(blocks_.back().get(), units * sizeof(char16_t));
 }
 
 QString NavTree::Node::key() const

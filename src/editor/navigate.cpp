@@ -1,5 +1,6 @@
 #include "navigate.h"
 
+#include "large_pages.h"
 #include "nav_tree.h"
 #include "text_rules.h"
 
@@ -234,15 +235,17 @@ private:
         }
     }
 
-    // The slots come zeroed from the system, untouched until used: a table sized from a loose bound
-    // costs only the pages its numbers land on.
+    // The slots come zeroed from the system. A first build's look-ups land all over the table, so
+    // it comes in large pages, where the system has them: a few faults instead of one per 4 KB.
     struct Free {
-        void operator()(quint64* p) const { std::free(p); }
+        size_t bytes; // no default member initialiser: the table must be default-constructible here
+        void operator()(quint64* p) const { platform::FreeZeroedPages(p, bytes); }
     };
     using Table = std::unique_ptr<quint64[], Free>;
     static Table Zeroed(size_t size)
     {
-        Table t(static_cast<quint64*>(std::calloc(size, sizeof(quint64))));
+        const size_t bytes = size * sizeof(quint64);
+        Table t(static_cast<quint64*>(platform::AllocateZeroedPages(bytes)), Free{bytes});
         if (!t)
             throw std::bad_alloc();
         return t;
