@@ -31,12 +31,20 @@ void AdviseLargePages(const void* data, size_t bytes)
 
 #if defined(__linux__)
 
+namespace {
+
+// Whole large pages: the last one too is filled a large page at a time.
+size_t WholeLargePages(size_t bytes) { return (bytes + kLargePage - 1) & ~(kLargePage - 1); }
+
+} // namespace
+
 void* AllocateZeroedPages(size_t bytes)
 {
-    if (bytes == 0)
-        return nullptr;
+    if (bytes < kLargePage) // a short list's table: from the heap, as before
+        return bytes == 0 ? nullptr : std::calloc(bytes, 1);
     // Mapped a large page longer, then cut to start on a boundary: the mapping itself may start anywhere.
-    const size_t mapped = bytes + kLargePage;
+    const size_t whole = WholeLargePages(bytes);
+    const size_t mapped = whole + kLargePage;
     void* const raw = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED)
         return nullptr;
@@ -45,17 +53,18 @@ void* AllocateZeroedPages(size_t bytes)
     if (start > begin)
         munmap(raw, start - begin);
     const uintptr_t end = begin + mapped;
-    const uintptr_t used = (start + bytes + 4095) & ~uintptr_t{4095};
-    if (end > used)
-        munmap(reinterpret_cast<void*>(used), end - used);
-    AdviseLargePages(reinterpret_cast<void*>(start), used - start);
+    if (end > start + whole)
+        munmap(reinterpret_cast<void*>(start + whole), end - (start + whole));
+    AdviseLargePages(reinterpret_cast<void*>(start), whole);
     return reinterpret_cast<void*>(start);
 }
 
 void FreeZeroedPages(void* data, size_t bytes)
 {
-    if (data != nullptr)
-        munmap(data, bytes);
+    if (bytes < kLargePage)
+        std::free(data);
+    else if (data != nullptr)
+        munmap(data, WholeLargePages(bytes));
 }
 
 #else

@@ -11,14 +11,15 @@ namespace platform {
 // accounted on its own). Advice only: nothing changes where the system has no such pages.
 void AdviseLargePages(const void* data, size_t bytes);
 
-// Zeroed memory of `bytes` fresh from the system, starting on a 2 MB boundary and advised as above,
-// for a table that a long list fills all over (every page of it touched): it then faults once per
-// 2 MB instead of once per 4 KB. Null when there is no memory. Given back with FreeZeroedPages.
+// Zeroed memory of `bytes` for a table or an array that a long list fills: from 2 MB on, fresh from
+// the system in whole large pages from a 2 MB boundary on, advised as above, so that filling it
+// faults once per 2 MB instead of once per 4 KB; less comes from the heap. Null when there is no
+// memory. Given back with FreeZeroedPages and the same size.
 void* AllocateZeroedPages(size_t bytes);
 void FreeZeroedPages(void* data, size_t bytes);
 
 // For the arrays of a long list: room of 2 MB or more comes from AllocateZeroedPages, so that a
-// first build fills it a large page at a time from its first byte on; less from the heap.
+// first build fills it a large page at a time from its first byte to its last; less from the heap.
 template <typename T>
 struct LargePagesAllocator {
     using value_type = T;
