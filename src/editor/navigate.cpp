@@ -236,16 +236,28 @@ private:
     }
 
     // The slots come zeroed from the system. A first build's look-ups land all over the table, so
-    // it comes in large pages, where the system has them: a few faults instead of one per 4 KB.
+    // it comes in large pages, where the system has them: a few faults instead of one per 4 KB. Not
+    // a table beyond 8 MB (a bound of more than 512 Ki rows, which row ids far apart can give for
+    // few rows): it comes page by page, costing only the pages its numbers land on.
+    static constexpr size_t kMostInLargePages = size_t{8} << 20;
     struct Free {
-        size_t bytes; // no default member initialiser: the table must be default-constructible here
-        void operator()(quint64* p) const { platform::FreeZeroedPages(p, bytes); }
+        size_t bytes; // no default member initialisers: the table must be default-constructible here
+        bool large;
+        void operator()(quint64* p) const
+        {
+            if (large)
+                platform::FreeZeroedPages(p, bytes);
+            else
+                std::free(p);
+        }
     };
     using Table = std::unique_ptr<quint64[], Free>;
     static Table Zeroed(size_t size)
     {
         const size_t bytes = size * sizeof(quint64);
-        Table t(static_cast<quint64*>(platform::AllocateZeroedPages(bytes)), Free{bytes});
+        const bool large = bytes <= kMostInLargePages;
+        Table t(static_cast<quint64*>(large ? platform::AllocateZeroedPages(bytes) : std::calloc(size, sizeof(quint64))),
+                Free{bytes, large});
         if (!t)
             throw std::bad_alloc();
         return t;
