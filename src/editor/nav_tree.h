@@ -3,6 +3,8 @@
 // text, a tag and a parent, numbered from 1 in the order they were added. The selected node is
 // kept here, apart from clicks: selecting a node from code never loads anything, and the handlers
 // that load read the selected node, not the node that was clicked.
+#include "large_pages.h"
+
 #include <QAbstractItemModel>
 #include <QHash>
 #include <QString>
@@ -24,41 +26,46 @@ public:
     // A node's texts are kept by the tree, in blocks it reuses from one rebuild to the next, so
     // that a list of 100,000 registrations is built and freed without a heap allocation per node.
     // A node read from the tree (also a copy) reads them while the tree is not cleared.
+    // A node is 40 bytes: a first build of a long list pays for every page of nodes it touches.
     struct Node {
         int parent = 0; // 0: top level
         int row = 0;    // position among its siblings
 
         QString text() const { return textView().toString(); }
         QString tag() const { return tagView().toString(); }
-        QStringView textView() const { return {text_, textSize_}; }
-        QStringView tagView() const { return {tag_, tagSize_}; }
+        QStringView textView() const { return textSize_ != 0 ? QStringView(text_, textSize_) : QStringView(); }
+        QStringView tagView() const
+        {
+            return tagSize_ != 0 ? QStringView(text_ + tagAt_, tagSize_) : QStringView();
+        }
         // Empty: no key.
         QString key() const;
-        bool hasKey() const { return keyFrom_ != KeyFrom::Own || ownKeySize_ != 0; }
+        bool hasKey() const { return keyFrom_ != KeyFrom::Own || ownKey_; }
         // The key without building it: its letter (0: none) followed by the rest.
         char16_t keyPrefix() const { return prefix_; }
         QStringView keyRest() const
         {
-            return keyFrom_ == KeyFrom::Text ? textView()
-                   : keyFrom_ == KeyFrom::Tag ? tagView()
-                                              : QStringView(ownKey_, ownKeySize_);
+            return keyFrom_ == KeyFrom::Text ? textView() : keyFrom_ == KeyFrom::Tag ? tagView() : ownKey();
         }
 
     private:
         friend class NavTree;
+        // A key of its own is kept after the texts, its length in the two units before it.
+        QStringView ownKey() const;
+        // The node's room in the tree's texts: the text, the tag at tagAt_ units from the text
+        // (0: the same units as the text), then a key of its own. Null when all of them are empty.
         const char16_t* text_ = nullptr;
-        const char16_t* tag_ = nullptr;
-        const char16_t* ownKey_ = nullptr; // the key, when it is not derived
+        int tagAt_ = 0;
         int textSize_ = 0;
         int tagSize_ = 0;
-        int ownKeySize_ = 0;
-        char16_t prefix_ = 0; // the letter before a derived key, 0 for none
-        KeyFrom keyFrom_ = KeyFrom::Own;
         // The children: the consecutive indexes from firstChild_ on, as builders add them, until
-        // a child comes that does not follow; from then on the tree's list list_.
+        // a child comes that does not follow; from then on the tree's list -firstChild_ - 1.
         int firstChild_ = 0;
         int childCount_ = 0;
-        int list_ = -1;
+        char16_t prefix_ = 0; // the letter before a derived key, 0 for none
+        KeyFrom keyFrom_ = KeyFrom::Own;
+        bool ownKey_ = false; // the key is kept after the texts
+        int list() const { return firstChild_ < 0 ? -firstChild_ - 1 : -1; }
     };
 
     NavTree() = default;
@@ -131,20 +138,25 @@ private:
     // the other and kept at clear() for the next rebuild.
     class Texts {
     public:
-        // A copy of the text, kept until reset(); null for the empty text.
-        const char16_t* keep(QStringView text);
-        // The same for UTF-8, decoded as QString::fromUtf8 decodes it.
-        QStringView keepUtf8(QUtf8StringView text);
-        // Gives back the room of the text kept last.
-        void unkeep(QStringView kept);
+        // Room for this many units, kept until reset(): one node's texts lie in one room, so that
+        // the node finds them all from one pointer.
+        char16_t* room(size_t size);
+        // Gives back the last units of the room taken last.
+        void giveBack(size_t size) { used_ -= size; }
         void reset();
         // Room for this many units in one block, made before the first text is kept: a first build
         // of a long list then fills one block instead of faulting in many small ones.
         void reserve(size_t units);
 
     private:
-        char16_t* room(size_t size);
-        std::vector<std::unique_ptr<char16_t[]>> blocks_;
+        // A long list's one block comes in large pages, the others from the heap.
+        struct Free {
+            size_t units;
+            void operator()(char16_t* p) const { platform::LargePagesAllocator<char16_t>().deallocate(p, units); }
+        };
+        using Block = std::unique_ptr<char16_t[], Free>;
+        static Block NewBlock(size_t units);
+        std::vector<Block> blocks_;
         std::vector<size_t> sizes_;
         size_t block_ = 0; // the block being filled
         size_t used_ = 0;  // of that block
@@ -156,10 +168,13 @@ private:
     int append(int parent, const QString& key, const QString& text, const QString& tag, Taken taken);
     // Adds a node without texts or key under its parent and answers it; they are settled after.
     Node& push(int parent);
-    // Node texts, kept by this tree.
-    void setTexts(Node& n, QStringView text, QStringView tag);
-    // Text and tag set, the key is kept derived from them where it can be.
-    void setKey(Node& n, QStringView key);
+    // The node's texts and key, kept by this tree in one room; the key is kept derived from the
+    // text or the tag where it can be.
+    void keepTexts(Node& n, QStringView text, QStringView tag, QStringView key);
+    // The same with the key settled: `ownKey` is kept after the texts when not empty.
+    void layTexts(Node& n, QStringView text, QStringView tag, QStringView ownKey);
+    // Makes counting_ reach the last node.
+    void countToLast() const;
     // The node's children as a list of their own, made from their run the first time.
     std::vector<int>& listOf(Node& n);
     // Brings the key index up to the last node.
@@ -167,7 +182,8 @@ private:
     // The index of the node with this serial number, which must be in the tree.
     int indexOfSerial(int serial) const;
 
-    std::vector<Node> nodes_; // index i is stored at i - 1
+    // Index i is stored at i - 1. A long list's nodes fill large pages from the first on.
+    std::vector<Node, platform::LargePagesAllocator<Node>> nodes_;
     Texts texts_;
     // Each node's serial number, given in the order added and never changed: a removal moves the
     // indexes after it, but the key index, which holds serial numbers, stays as it is. Rising.
@@ -178,9 +194,9 @@ private:
     std::vector<int> top_;
     // The children lists of the nodes whose children are not one run of indexes.
     std::vector<std::vector<int>> lists_;
-    // 1, 2, 3, ...: a run of children is shown as a part of it. Only grows, and only as far as the
-    // last child of a run: a flat list needs none of it.
-    std::vector<int> counting_;
+    // 1, 2, 3, ...: a run of children is shown as a part of it. Made when children are first
+    // asked for, as far as the last node, so that a build writes none of it.
+    mutable std::vector<int> counting_;
     // The key index: the serial numbers of the keyed nodes, each in the slot its key hashes to (open
     // addressing, at most half of the slots taken or left by a removal). A key is read from its node
     // when compared, never kept a second time: a list of 300,000 numbers indexes in a few MB.

@@ -9,47 +9,19 @@
 // node's place among its siblings and the few expanded nodes above it, so a removal, a scroll and a
 // paint cost the same on a long list as on a short one. QTreeView's own row items stay empty; what
 // reads them (its painting, geometry, cursor moves and scrolling) is done here.
+#include "nav_tree_shown_rows.h"
+
 #include <QAccessible>
 #include <QPersistentModelIndex>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <span>
-#include <unordered_map>
-#include <utility>
 #include <vector>
 
 namespace editor {
 
 class NavTree;
 class NavTreeModel;
-
-// The rows a view shows of a tree: every top-level node and, under each expanded node whose
-// ancestors are all expanded, its children. Kept as the expanded nodes only, so that finding the
-// node of a row or the row of a node costs as many steps as there are expanded nodes, whatever the
-// number of nodes.
-class ShownRows {
-public:
-    // `expanded`: the expanded nodes, in any order; those under a collapsed node are kept out.
-    void build(const NavTree& tree, const std::vector<int>& expanded);
-    int count() const { return count_; }
-    // The node on a row, 0 outside 0..count()-1.
-    int nodeAt(int row) const;
-    // The row of a node, -1 when it is not shown (an ancestor collapsed) or not in the tree.
-    int rowOf(int node) const;
-    // The node on the row after a shown node's, 0 after the last row: a walk down the rows that
-    // costs the same on every row, however many nodes are expanded.
-    int after(int node) const;
-    // The rows shown under a shown node (0 when it is collapsed).
-    int shownUnder(int node) const;
-
-private:
-    int measure(int node);
-    const NavTree* tree_ = nullptr;
-    // For each node with expanded shown children (0: the top level): their rows and nodes, by row.
-    std::unordered_map<int, std::vector<std::pair<int, int>>> open_;
-    // For each shown expanded node: the rows shown under it.
-    std::unordered_map<int, int> extra_;
-    int count_ = 0;
-};
 
 class NavTreeView : public QTreeView {
     Q_OBJECT
@@ -62,7 +34,8 @@ public:
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     QModelIndex indexAt(const QPoint& point) const override;
     void doItemsLayout() override;
-    // Expands every node with children (QTreeView's own would lay out every row).
+    // Expands every node with children. It hides QTreeView::expandAll, which is not virtual and
+    // would lay out every row: call it through a NavTreeView, never through a QTreeView pointer.
     void expandAll();
     // Typed text finds the next shown row whose text begins with it, case aside, and clicks its
     // node as an arrow key does. Keys typed within the platform's keyboard-search interval of each
@@ -127,7 +100,11 @@ private:
     int rowY(int row) const { return row * rowHeight() - verticalOffset(); }
     // The whole row of a node (its indentation included), in the viewport.
     QRect rowRect(int node) const;
-    void drawBranches(QPainter& painter, const QRect& rect, int node, int level, QStyle::State extra) const;
+    // The indentation of a row at this level (0: top), the root's decoration included.
+    int indentOf(int level) const { return indentation() * (level + (rootIsDecorated() ? 1 : 0)); }
+    // `branch`: the view's item option, made once per paint; its rectangle and state are set here.
+    void drawBranches(QPainter& painter, QStyleOptionViewItem& branch, const QRect& rect, int node, int level,
+                      QStyle::State extra) const;
 
     NavTreeModel* model_ = nullptr;
     bool pressTaken_ = false;

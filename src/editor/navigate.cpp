@@ -1,5 +1,6 @@
 #include "navigate.h"
 
+#include "large_pages.h"
 #include "nav_tree.h"
 #include "text_rules.h"
 
@@ -234,15 +235,29 @@ private:
         }
     }
 
-    // The slots come zeroed from the system, untouched until used: a table sized from a loose bound
-    // costs only the pages its numbers land on.
+    // The slots come zeroed from the system. A first build's look-ups land all over the table, so
+    // it comes in large pages, where the system has them: a few faults instead of one per 4 KB. Not
+    // a table beyond 8 MB (a bound of more than 512 Ki rows, which row ids far apart can give for
+    // few rows): it comes page by page, costing only the pages its numbers land on.
+    static constexpr size_t kMostInLargePages = size_t{8} << 20;
     struct Free {
-        void operator()(quint64* p) const { std::free(p); }
+        size_t bytes; // no default member initialisers: the table must be default-constructible here
+        bool large;
+        void operator()(quint64* p) const
+        {
+            if (large)
+                platform::FreeZeroedPages(p, bytes);
+            else
+                std::free(p);
+        }
     };
     using Table = std::unique_ptr<quint64[], Free>;
     static Table Zeroed(size_t size)
     {
-        Table t(static_cast<quint64*>(std::calloc(size, sizeof(quint64))));
+        const size_t bytes = size * sizeof(quint64);
+        const bool large = bytes <= kMostInLargePages;
+        Table t(static_cast<quint64*>(large ? platform::AllocateZeroedPages(bytes) : std::calloc(size, sizeof(quint64))),
+                Free{bytes, large});
         if (!t)
             throw std::bad_alloc();
         return t;

@@ -444,6 +444,62 @@ TEST(NavTreeTest, ACopyKeepsItsTextsAndKeysWhenTheOriginalChanges)
     EXPECT_EQ(Inconsistencies(copy), QStringList());
 }
 
+TEST(NavTreeTest, KeysOfTheirOwnKeepEveryTextThroughSwapsCopiesAndChanges)
+{
+    // A key that is neither the text nor the tag (nor either after one letter) is kept with them;
+    // every shape of text and tag beside it, a key longer than 65,535 units among them.
+    const QString longKey = QStringLiteral("K") + QString(70000, QChar(u'7'));
+    struct Case {
+        QString key, text, tag;
+    };
+    const Case cases[] = {
+        {"k1", "南矿区", "410102002"},   {"k2", "1410102242001", "1410102242001"},
+        {"k3", "", "410102003"},         {"k4", "北矿区", ""},
+        {"k5", "", ""},                  {longKey, "长", "410102004"},
+        {"B1410102242002", "1410102242002", "x"}, // derived after its letter, for contrast
+        {"", "...", "..."},                       // no key
+    };
+    NavTree t;
+    t.reserve(100000, 100000); // the nodes from large pages
+    for (const Case& c : cases)
+        t.add(0, c.key, c.text, c.tag);
+    // Many more nodes, past the room reserved for nodes and for texts: both move or grow.
+    for (int i = 0; i < 120000; ++i)
+        t.addInOrder(0, u'B', NavTree::KeyFrom::Text, QStringLiteral("%1").arg(1410102000000LL + i),
+                     QStringLiteral("%1").arg(1410102000000LL + i));
+    const auto check = [&](const NavTree& tree, bool swapped, const char* when) {
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const int n = static_cast<int>(i) + 1;
+            const Case& c = cases[i];
+            EXPECT_EQ(tree.node(n).text(), swapped ? c.tag : c.text) << when << " " << i;
+            EXPECT_EQ(tree.node(n).tag(), swapped ? c.text : c.tag) << when << " " << i;
+            EXPECT_EQ(tree.node(n).key(), c.key) << when << " " << i;
+            EXPECT_EQ(tree.node(n).hasKey(), !c.key.isEmpty()) << when << " " << i;
+            if (!c.key.isEmpty()) {
+                EXPECT_EQ(tree.find(c.key), n) << when << " " << i;
+            }
+        }
+        EXPECT_EQ(tree.node(tree.count()).text(), QStringLiteral("1410102119999")) << when;
+        EXPECT_EQ(tree.find(QStringLiteral("B1410102119999")), tree.count()) << when;
+    };
+    check(t, false, "as added");
+    t.swapTextAndTag();
+    check(t, true, "swapped");
+    const NavTree copy = t;
+    t.swapTextAndTag();
+    check(t, false, "swapped back");
+    check(copy, true, "the copy");
+    // A node changed in place keeps its neighbours' texts, its own new ones and a new key.
+    t.setNode(3, QStringLiteral("k3b"), QStringLiteral("东矿区"), QString());
+    EXPECT_EQ(t.node(3).text(), QStringLiteral("东矿区"));
+    EXPECT_EQ(t.node(3).tag(), QString());
+    EXPECT_EQ(t.find(QStringLiteral("k3b")), 3);
+    EXPECT_EQ(t.find(QStringLiteral("k3")), 0);
+    EXPECT_EQ(t.node(6).key(), longKey);
+    EXPECT_EQ(t.node(4).text(), QStringLiteral("北矿区"));
+    EXPECT_EQ(Inconsistencies(t), QStringList());
+}
+
 TEST(NavTreeTest, TextsGivenAsUtf8ReadAsQStringDecodesThem)
 {
     // As SQLite may hold them: ASCII, Chinese, beyond the BMP, a byte-order mark, and bytes that
