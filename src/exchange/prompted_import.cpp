@@ -40,10 +40,7 @@ QString PromptedRegionImport::SourceSql(const QString& table, const QString& kin
     const QString t = db::QuoteIdentifier(table);
     QString sql;
     if (RegionKinds(true).contains(table)) {
-        sql = QStringLiteral("SELECT * FROM %1 K").arg(t);
-        if (filter_.hasCondition())
-            sql += QStringLiteral(" WHERE ") + filter_.kindCondition();
-        sql += QStringLiteral(" ORDER BY K.\"登记号\", K.rowid");
+        sql = QStringLiteral("SELECT * FROM %1 K").arg(t) + filter_.kindWhere() + QStringLiteral(" ORDER BY K.\"登记号\", K.rowid");
     } else {
         sql = QStringLiteral("SELECT * FROM %1 WHERE ").arg(t) + filter_.childCondition(kind);
         if (!allKinds_)
@@ -62,7 +59,7 @@ void PromptedRegionImport::ImportJoinedTableWithPrompt(const QString& table, con
     const bool registration = table == QStringLiteral("登记");
     const QString t = db::QuoteIdentifier(table);
     const QString sql = SourceSql(table, kind);
-    const db::Params params = filter_.hasCondition() ? filter_.params() : db::Params{};
+    const db::Params params = filter_.params();
     db::Statement remove = target_.prepare(QStringLiteral("DELETE FROM %1 WHERE \"登记号\"=?").arg(t));
     QString previous;
     bool importing = false;
@@ -109,7 +106,7 @@ void PromptedRegionImport::ImportJoinedTableWithPrompt(const QString& table, con
 bool PromptedRegionImport::AskClashes()
 {
     auto& answer = prompt_vars.ImportPromptAnswer;
-    const db::Params params = filter_.hasCondition() ? filter_.params() : db::Params{};
+    const db::Params params = filter_.params();
     QSet<QString> seen;
     for (const QString& kind : RegionKinds(allKinds_)) {
         db::Statement rows = source_.prepare(SourceSql(QStringLiteral("登记"), kind));
@@ -145,7 +142,9 @@ bool PromptedRegionImport::Run()
     SkippedRegNumbers.clear();
     overwrite_.clear();
     copied_.clear();
-    RequireRegionCondition(filter_.kind() == RegionFilter::Kind::NotANumber ? filter_ : RegionFilter());
+    // A code of a length no condition has takes every region here; one that is not a number is refused.
+    if (filter_.kind() == RegionFilter::Kind::NotANumber)
+        filter_.require();
     // The questions come before the transaction: no other desk's save waits on a person reading them.
     if (!AskClashes())
         return false;

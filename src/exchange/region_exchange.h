@@ -15,11 +15,9 @@ QStringList RegionKinds(bool allKinds);
 // The child tables of a registration, in order.
 const QStringList& RegionChildren();
 
-// Throws the error a region text without a condition gives, before anything is written.
-void RequireRegionCondition(const RegionFilter& filter);
-
 // Fills an export work file with the region's registrations of the chosen kinds, by position.
-// A region text that gives no condition takes every region; one that is not a number throws.
+// No region takes every region; a text the region windows refuse (RegionFilter::refusal) throws
+// before anything is written.
 void ExportRegion(const db::Connection& source, db::Connection& work, const RegionFilter& filter, bool allKinds,
                   const Progress& progress = {});
 
@@ -38,8 +36,8 @@ struct RegionImportHooks {
 int64_t CountRegionRegistrations(const db::Connection& conn, const RegionFilter& filter, bool allKinds);
 
 // Deletes the region's registrations of the chosen kinds (children first, kind by kind, then the
-// kind tables' own rows). With no region every registration of the kinds goes; a region text that
-// gives no condition throws before anything is deleted.
+// kind tables' own rows). With no region every registration of the kinds goes; a text the region
+// windows refuse throws before anything is deleted.
 void DeleteRegionBeforeImport(db::Connection& target, const RegionFilter& filter, bool allKinds);
 // Copies the import file's registrations of the region, kind tables first, then the children kind
 // by kind, every column by name with the field-copy rule, numbers unchanged. A number that 登记 or a
