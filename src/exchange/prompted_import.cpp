@@ -9,8 +9,6 @@
 
 namespace exchange {
 
-PromptVars prompt_vars;
-
 int16_t PromptAnswerOf(int button, bool noMorePrompts)
 {
     if (button == 2)
@@ -25,7 +23,7 @@ QString ClashPromptText(const QString& number)
 }
 
 PromptedRegionImport::PromptedRegionImport(const db::Connection& source, db::Connection& target, const RegionFilter& filter,
-                                           bool allKinds, std::function<void()> prompt)
+                                           bool allKinds, ClashPrompt prompt)
     : source_(source), target_(target), filter_(filter), allKinds_(allKinds), prompt_(std::move(prompt))
 {
 }
@@ -53,8 +51,7 @@ QString PromptedRegionImport::SourceSql(const QString& table, const QString& kin
 
 void PromptedRegionImport::ImportJoinedTableWithPrompt(const QString& table, const QString& kind)
 {
-    auto& answer = prompt_vars.ImportPromptAnswer;
-    if (answer == 4)
+    if (ImportPromptAnswer == 4)
         return;
     const bool registration = table == QStringLiteral("登记");
     const QString t = db::QuoteIdentifier(table);
@@ -105,7 +102,7 @@ void PromptedRegionImport::ImportJoinedTableWithPrompt(const QString& table, con
 
 bool PromptedRegionImport::AskClashes()
 {
-    auto& answer = prompt_vars.ImportPromptAnswer;
+    int16_t& answer = ImportPromptAnswer;
     const db::Params params = filter_.params();
     QSet<QString> seen;
     for (const QString& kind : RegionKinds(allKinds_)) {
@@ -122,9 +119,8 @@ bool PromptedRegionImport::AskClashes()
             seen.insert(number);
             if (!KCUTIL::RegNoExists(target_, number))
                 continue;
-            prompt_vars.ImportPromptText = ClashPromptText(number);
             if (answer != 1 && answer != 3)
-                prompt_();
+                answer = prompt_(ClashPromptText(number));
             if (answer == 4)
                 return false;
             if (answer == 2 || answer == 3)
@@ -138,7 +134,7 @@ bool PromptedRegionImport::AskClashes()
 
 bool PromptedRegionImport::Run()
 {
-    prompt_vars.ImportPromptAnswer = 0;
+    ImportPromptAnswer = 0;
     SkippedRegNumbers.clear();
     overwrite_.clear();
     copied_.clear();

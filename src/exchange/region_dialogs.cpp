@@ -438,7 +438,6 @@ void DataImportXzq::Command2_Click(int index)
         if (myvbs::vars.EditorOpen[1] && !shell::SettleEditorEdits())
             return;
         exchange::TakeLeftOutColumns();
-        exchange::prompt_vars.ImportPromptAnswer = 0;
         exchange::GatheredDateNotes notes;
         {
             ui::WaitPointer wait;
