@@ -97,7 +97,7 @@ void PromptedRegionImport::ImportJoinedTableWithPrompt(const QString& table, con
         return FieldCopyValue(table, row, column, v);
     };
     db::CopyRows({source_, sql, params}, target_, table, db::ColumnMatch::ByName, h,
-                 [](db::CopyPlan& plan) { ApplyFieldCopyRule(plan); });
+                 [this](db::CopyPlan& plan) { ApplyFieldCopyRule(plan, &LeftOut); });
 }
 
 bool PromptedRegionImport::AskClashes()
@@ -136,6 +136,7 @@ bool PromptedRegionImport::Run()
 {
     ImportPromptAnswer = 0;
     SkippedRegNumbers.clear();
+    LeftOut = {};
     overwrite_.clear();
     copied_.clear();
     // A code of a length no condition has takes every region here; one that is not a number is refused.

@@ -6,6 +6,7 @@
 // Answers, as the prompt returns them and as the run keeps the last one (`ImportPromptAnswer`):
 // 0 overwrite, 1 overwrite without further prompts, 2 skip, 3 skip without further prompts, 4 cancel.
 #include "db.h"
+#include "field_copy_rule.h"
 #include "region_filter.h"
 
 #include <QSet>
@@ -35,6 +36,8 @@ public:
     bool Run();
 
     QStringList SkippedRegNumbers;
+    // The columns the field-copy rule left out in this run.
+    LeftOutColumns LeftOut;
     // The last answer of this run; a run starts at 0.
     int16_t ImportPromptAnswer = 0;
 

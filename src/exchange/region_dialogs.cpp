@@ -437,12 +437,13 @@ void DataImportXzq::Command2_Click(int index)
             return;
         if (myvbs::vars.EditorOpen[1] && !shell::SettleEditorEdits())
             return;
-        exchange::TakeLeftOutColumns();
+        exchange::LeftOutColumns leftOut;
         exchange::GatheredDateNotes notes;
         {
             ui::WaitPointer wait;
             exchange::RegionImportHooks hooks;
             hooks.progress = [this](const QString&, int64_t done, int64_t total) { exchange::ShowCopyProgress(PBar, done, total); };
+            hooks.leftOut = &leftOut;
             bool done = false;
             try {
                 done = ui::RunLong(this, Command2[1], [&] {
@@ -461,7 +462,7 @@ void DataImportXzq::Command2_Click(int index)
             }
         }
         exchange::TellDateNotes(notes.lines, Text1->text().trimmed());
-        Tell(exchange::WithLeftOutColumns(QStringLiteral("数据导入完成！")));
+        Tell(leftOut.closing(QStringLiteral("数据导入完成！")));
         ImportFileConn.reset();
         if (myvbs::vars.EditorOpen[1])
             if (shell::EditorPort* editor = shell::Editor())

@@ -195,7 +195,7 @@ private:
         if (hooks_.progress)
             h.progress = [&](int64_t done, int64_t total) { hooks_.progress(table, done, total); };
         db::CopyRows({source_, sql, params_}, target_, table, db::ColumnMatch::ByName, h,
-                     [](db::CopyPlan& plan) { ApplyFieldCopyRule(plan); });
+                     [this](db::CopyPlan& plan) { ApplyFieldCopyRule(plan, hooks_.leftOut); });
     }
 
     // The rows the row copy reads, over the attached file as `s`, with their parameters: a kind
@@ -261,7 +261,7 @@ private:
     {
         badColumns_.clear();
         const db::CopyPlan plan = db::PlanCopyOf({source_, sql, params_}, target_, table, db::ColumnMatch::ByName,
-                                                 [](db::CopyPlan& p) { ApplyFieldCopyRule(p); });
+                                                 [this](db::CopyPlan& p) { ApplyFieldCopyRule(p, hooks_.leftOut); });
         // What makes a row need the row copy: a number that is not a text (numbers are compared as
         // texts here), a value the copier would convert into something else or its column cannot
         // hold (the row copy refuses it where it always did), a held number.

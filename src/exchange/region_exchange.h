@@ -2,6 +2,7 @@
 // Export and import by administrative region: the work on the data, without any window.
 #include "db.h"
 #include "exchange_file.h"
+#include "field_copy_rule.h"
 #include "region_filter.h"
 
 #include <QString>
@@ -29,6 +30,8 @@ struct RegionImportHooks {
     std::function<void(const QString& table, int64_t done, int64_t total)> progress;
     // False: every table through the row copier, as the set-wise copy is compared against.
     bool setWise = true;
+    // Where the columns the field-copy rule leaves out are told, when given.
+    LeftOutColumns* leftOut = nullptr;
 };
 
 // The registrations of the chosen kinds in the region (every one of the kinds without a region): what

@@ -234,10 +234,11 @@ TEST_F(RegionImportTest, TheSetWiseImportEqualsTheRowByRowImport)
         EXPECT_TRUE(QFile::copy(path(QStringLiteral("djk.mdb")), target));
         const auto t = db::Connection::Open(target);
         const auto f = db::Connection::Open(source, db::Connection::Mode::ReadOnly);
-        exchange::TakeLeftOutColumns();
         exchange::GatheredDateNotes notes;
+        exchange::LeftOutColumns leftOut;
         exchange::RegionImportHooks hooks;
         hooks.setWise = setWise;
+        hooks.leftOut = &leftOut;
         hooks.progress = [&](const QString& table, int64_t done, int64_t total) {
             ++o.progressCalls;
             if (done == total)
@@ -255,7 +256,7 @@ TEST_F(RegionImportTest, TheSetWiseImportEqualsTheRowByRowImport)
             EXPECT_EQ(o.dump, before) << "a stopped import changes nothing";
         }
         o.notes = notes.lines;
-        o.leftOut = exchange::TakeLeftOutColumns();
+        o.leftOut = leftOut.lines();
         return o;
     };
 
