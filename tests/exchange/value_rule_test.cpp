@@ -202,20 +202,40 @@ TEST_F(ValueRuleTest, AppendLeavesTheRowOutAndListsItsNumber)
 }
 
 // The export writes no value that its own import refuses: the table stops at the value with its box
-// and the file holds no such value, whether the table would go set-wise or row by row.
+// and the file holds no such value, whether the table would go set-wise or row by row, for every
+// number or for chosen ones, with a bar or without.
 TEST_F(ValueRuleTest, ExportRefusesTheValueByName)
 {
-    for (const BadValue& c : kBadValues) {
+    enum class Way { All, Chosen, ChosenWithBar };
+    std::vector<std::pair<const BadValue*, Way>> runs;
+    for (const BadValue& c : kBadValues)
+        for (const Way way : {Way::All, Way::Chosen, Way::ChosenWithBar})
+            runs.emplace_back(&c, way);
+    for (const auto& [bad, way] : runs) {
+        const BadValue& c = *bad;
         prepare(c);
         // The registration database is the one exported: the bad file takes its place.
         const QString exported = path(QStringLiteral("out.mdb"));
         const QString table = QString::fromUtf8(c.table);
+        QStringList numbers;
+        const db::Recordset held = source->query(
+            QStringLiteral("SELECT DISTINCT \"登记号\" FROM %1 WHERE \"登记号\" IS NOT NULL").arg(db::QuoteIdentifier(table)));
+        for (const auto& row : held.rows())
+            numbers << row.at(0).toText();
         QString box;
         exchange::WriteExchangeFile(
             exported,
             [&](db::Connection& work) {
                 try {
-                    exchange::ExportTableAll(*source, work, table);
+                    if (way == Way::All) {
+                        exchange::ExportTableAll(*source, work, table);
+                    } else {
+                        const exchange::ChosenNumbers chosen(*source, numbers);
+                        exchange::Progress bar;
+                        if (way == Way::ChosenWithBar)
+                            bar = [](int64_t, int64_t) {};
+                        exchange::ExportTableByNumbers(*source, chosen, work, table, bar);
+                    }
                 } catch (const std::exception& e) {
                     box = BoxText(e);
                 }
