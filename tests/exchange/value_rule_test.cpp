@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -49,6 +50,10 @@ const BadValue kBadValues[] = {
      QStringLiteral("“") + kWide + QStringLiteral("”有 30 个字符，超过了表“登记”的字段“填表人”的宽度 20。")},
     {"坐标", "审定", db::Value("2023-02-30 00:00:00"), db::Value(), 13,
      QStringLiteral("类型不匹配：“2023-02-30 00:00:00”不是日期，不能存入表“坐标”的字段“审定”。")},
+    {"坐标", "审定", db::Value("0000-01-01 00:00:00"), db::Value(), 13,
+     QStringLiteral("类型不匹配：“0000-01-01 00:00:00”不是日期，不能存入表“坐标”的字段“审定”。")},
+    {"资源储量", "金属量3", db::Value(std::numeric_limits<double>::infinity()), db::Value(), 13,
+     QStringLiteral("类型不匹配：“inf”不能存入表“资源储量”的字段“金属量3”。请检查输入的内容。")},
 };
 
 std::string NameOf(const BadValue& c) { return (QString::fromUtf8(c.table) + u'.' + QString::fromUtf8(c.column)).toStdString(); }
