@@ -175,7 +175,7 @@ QString HeldAsStoredSql(const Rule& rule, const QString& expr)
         // the stored form reads back the same. A text that is no date at all reads back as Null: IS
         // keeps the condition false there, never Null, so that its negation finds the text too.
         // Year 0 reads back too, but no calendar of the program has it.
-        return QStringLiteral("(%1 OR (typeof(%2) = 'text' AND %2 IS datetime(julianday(%2)) AND substr(%2, 1, 4) <> '0000'))")
+        return QStringLiteral("(%1 OR (typeof(%2) = 'text' AND %2 IS datetime(julianday(%2)) AND %2 >= '0001'))")
             .arg(isNull, x);
     case Kind::Number:
         if (rule.whole)
@@ -184,8 +184,8 @@ QString HeldAsStoredSql(const Rule& rule, const QString& expr)
         if (rule.magnitude > 0)
             return integerIn(-16777216, 16777216);
         // An infinity is no number a column holds: only finite reals.
-        return QStringLiteral("(%1 OR (typeof(%2) = 'real' AND abs(%2) <= 1.7976931348623157e308) OR (typeof(%2) = 'integer' AND "
-                              "%2 BETWEEN -9007199254740992 AND 9007199254740992))")
+        return QStringLiteral("(%1 OR (typeof(%2) = 'real' AND %2 BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308) "
+                              "OR (typeof(%2) = 'integer' AND %2 BETWEEN -9007199254740992 AND 9007199254740992))")
             .arg(isNull, x);
     case Kind::Text:
         break;
