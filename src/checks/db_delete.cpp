@@ -7,9 +7,7 @@
 #include "qt_dialogs.h"
 #include "region_delete.h"
 #include "region_dialogs.h"
-#include "region_exchange.h"
 #include "region_filter.h"
-#include "text_rules.h"
 #include "twips.h"
 #include "ui_service.h"
 #include "whole_items.h"
@@ -192,13 +190,14 @@ void DBDelete::Command2_Click(int index)
         close();
         return;
     }
-    if (textrules::Trim(Text2[0]->text()).isEmpty()) {
+    const exchange::RegionFilter filter = exchange::RegionFilter::FromText(Text2[0]->text());
+    if (filter.isWhole()) {
         ui::MsgBox(QStringLiteral("请先选择行政区！"), ui::vbOKOnly | ui::vbInformation, kTitle);
         return;
     }
     // A code that gives no region is refused before anything is asked or deleted.
     try {
-        exchange::RequireRegionCondition(exchange::RegionFilter::FromText(Text2[0]->text()));
+        filter.require();
     } catch (const std::exception& e) {
         ui::ShowError(e);
         return;

@@ -11,8 +11,8 @@ namespace region_delete {
 void DeleteRegionData(db::Connection& conn, const QString& codeText, bool allKinds)
 {
     const exchange::RegionFilter filter = exchange::RegionFilter::FromText(codeText);
-    exchange::RequireRegionCondition(filter);
-    if (!filter.hasCondition())
+    filter.require();
+    if (filter.isWhole())
         throw platform::AppError(platform::err::kInvalidCall,
                                  QString::fromUtf8(platform::kAppSource), checks::msg::RegionNotChosen());
     db::RunTransaction tx(conn);

@@ -11,7 +11,7 @@
 
 namespace exchange {
 
-FrmMsgbox::FrmMsgbox(QWidget* parent)
+FrmMsgbox::FrmMsgbox(const QString& ImportPromptText, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("FrmMsgbox"));
@@ -35,27 +35,26 @@ FrmMsgbox::FrmMsgbox(QWidget* parent)
         connect(b, &QPushButton::clicked, this, [this, i] { Command1_Click(i); });
         Command1[static_cast<size_t>(i)] = b;
     }
-    Form_Load();
+    Form_Load(ImportPromptText);
 }
 
-void FrmMsgbox::Form_Load()
+void FrmMsgbox::Form_Load(const QString& ImportPromptText)
 {
-    Label1->setText(prompt_vars.ImportPromptText);
+    Label1->setText(ImportPromptText);
     ui::CenterOnScreen(this, 5490, 2505, ui::ScreenArea::Whole);
 }
 
 void FrmMsgbox::Command1_Click(int index)
 {
-    prompt_vars.ImportPromptAnswer = PromptAnswerOf(index, Check1->isChecked());
+    ImportPromptAnswer = PromptAnswerOf(index, Check1->isChecked());
     accept();
 }
 
-void AskClashPrompt()
+int16_t AskClashPrompt(const QString& ImportPromptText)
 {
-    // A closed window leaves the answer as it was: set to cancel, closing cancels.
-    prompt_vars.ImportPromptAnswer = 4;
-    FrmMsgbox dlg(ui::MainWidget());
+    FrmMsgbox dlg(ImportPromptText, ui::MainWidget());
     ui::showModal(dlg);
+    return dlg.ImportPromptAnswer;
 }
 
 } // namespace exchange

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -35,31 +36,38 @@ namespace exchange {
 
 int ProgressMaximum(int64_t count) { return count >= 32767 ? 32767 : static_cast<int>(count); }
 
+namespace {
+
+// The bar shown at `done` of `total`: its range 0 to ProgressMaximum(total), the count scaled to it,
+// so that a count over the maximum fills the bar only at its end.
+void ShowScaledProgress(QProgressBar* bar, int64_t done, int64_t total)
+{
+    const int maximum = ProgressMaximum(total);
+    if (bar->minimum() != 0 || bar->maximum() != maximum)
+        bar->setRange(0, maximum);
+    bar->setValue(static_cast<int>(std::clamp<int64_t>(done, 0, total) * maximum / total));
+    bar->show();
+}
+
+} // namespace
+
 void ShowCopyProgress(QProgressBar* bar, int64_t done, int64_t total)
 {
     if (total <= 0)
         return;
-    if (done <= 1) {
-        bar->setMaximum(ProgressMaximum(total));
-        bar->setValue(0);
-        bar->show();
-    }
+    if (done <= 1)
+        ShowScaledProgress(bar, 0, total);
     // A few hundred updates are enough for the eye.
     if (done % 256 == 0 || done == total) {
-        bar->setValue(static_cast<int>(std::min<int64_t>(done, bar->maximum())));
+        ShowScaledProgress(bar, done, total);
         run::Step();
     }
 }
 
 void ShowFileCopyProgress(QProgressBar* bar, int64_t done, int64_t total)
 {
-    if (total <= 0)
-        return;
-    const int maximum = ProgressMaximum(total);
-    if (bar->minimum() != 0 || bar->maximum() != maximum)
-        bar->setRange(0, maximum);
-    bar->setValue(static_cast<int>(std::min(done, total) * maximum / total));
-    bar->show();
+    if (total > 0)
+        ShowScaledProgress(bar, done, total);
 }
 
 void BackupBeforeImport(QProgressBar* bar)

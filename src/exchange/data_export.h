@@ -47,10 +47,11 @@ private:
 namespace exchange {
 // The progress bar's maximum is at most 32767.
 int ProgressMaximum(int64_t count);
-// Shows a table's copy on a dialog's progress bar: shown with the count as its maximum at the first
-// row, moved every few hundred rows.
+// Both show a count on a dialog's progress bar, scaled to the bar's maximum (ProgressMaximum), so
+// that the bar is full only when the count is done.
+// A table's copy, reported row by row: the bar shown empty at the first row, moved every few hundred.
 void ShowCopyProgress(QProgressBar* bar, int64_t done, int64_t total);
-// Shows the pages of a whole file's copy (a backup) on a dialog's progress bar, scaled to its maximum.
+// The pages of a whole file's copy (a backup), reported in pieces: moved at each.
 void ShowFileCopyProgress(QProgressBar* bar, int64_t done, int64_t total);
 // The backup of the registration database before an import, as the first part of the import's long
 // run, its pages on the dialog's bar.

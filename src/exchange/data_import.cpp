@@ -171,7 +171,7 @@ int DataImport::BuildDjhFilter()
     return -1;
 }
 
-bool DataImport::ImportTables()
+bool DataImport::ImportTables(exchange::LeftOutColumns& leftOut)
 {
     // What the import tells about single rows is told once its transaction is over.
     ui::LaterBoxes later;
@@ -188,6 +188,7 @@ bool DataImport::ImportTables()
         return static_cast<int>(ui::vbOK);
     };
     hooks.progress = [this](const QString&, int64_t done, int64_t total) { exchange::ShowCopyProgress(PBar, done, total); };
+    hooks.leftOut = &leftOut;
     bool done = false;
     try {
         done = ui::RunLong(this, Command2[1], [&] {
@@ -227,17 +228,17 @@ void DataImport::Command2_Click(int index)
         // Unsaved edits of the editor are settled before the database changes.
         if (myvbs::vars.EditorOpen[1] && !shell::SettleEditorEdits())
             return;
-        exchange::TakeLeftOutColumns();
+        exchange::LeftOutColumns leftOut;
         bool done = false;
         {
             ui::WaitPointer wait;
-            done = ImportTables();
+            done = ImportTables(leftOut);
         }
         if (!done) {
             ui::TellStopped(kTitle);
             return;
         }
-        Tell(exchange::WithLeftOutColumns(QStringLiteral("数据导入完成！")));
+        Tell(leftOut.closing(QStringLiteral("数据导入完成！")));
         condition_.reset();
         ImportFileConn.reset();
         listedAll_.reset();

@@ -33,7 +33,7 @@ public:
     // 0 when nothing is chosen; otherwise -1, with the number condition set.
     int BuildDjhFilter();
     // False when the clerk stopped it (nothing imported).
-    bool ImportTables();
+    bool ImportTables(exchange::LeftOutColumns& leftOut);
 
     void done(int result) override;
 

@@ -139,7 +139,7 @@ int DataImportAll::OpenImportFileForAppend(const QString& path)
     return f.result;
 }
 
-QStringList DataImportAll::ImportAll()
+QStringList DataImportAll::ImportAll(exchange::LeftOutColumns& leftOut)
 {
     // Refusals are gathered, never told inside the write transaction: another desk's save would
     // wait on the clerk reading boxes.
@@ -156,6 +156,7 @@ QStringList DataImportAll::ImportAll()
         PBar->setVisible(done < total);
         run::Step();
     };
+    hooks.leftOut = &leftOut;
     import_all::AppendAllTables(*importConn_, MAINBAS::SharedConnection(), Option1[1]->isChecked(), hooks);
     return refused;
 }
@@ -189,13 +190,13 @@ void DataImportAll::Command2_Click(int index)
         return;
     QStringList refused;
     exchange::GatheredDateNotes notes;
+    exchange::LeftOutColumns leftOut;
     try {
-        exchange::TakeLeftOutColumns();
         if (!ui::RunLong(this, Command2[1], [&] {
                 // The way back, written before every import: without it nothing is appended, since an
                 // older backup taken for the way back would lose everything stored since.
                 exchange::BackupBeforeImport(PBar);
-                refused = ImportAll();
+                refused = ImportAll(leftOut);
             })) {
             PBar->hide();
             ui::TellStopped(kTitle);
@@ -211,7 +212,7 @@ void DataImportAll::Command2_Click(int index)
     ui::TellRefusals(refused, myvbs::RegistrationDbPath(), QStringLiteral("追加导入未导入登记号"),
                      QStringLiteral("共有 %1 个登记号数据重复或有其它错误，未导入。").arg(refused.size()), kTitle,
                      Text1->text());
-    Tell(exchange::WithLeftOutColumns(QStringLiteral("数据导入完成！")));
+    Tell(leftOut.closing(QStringLiteral("数据导入完成！")));
     importConn_.reset();
     if (myvbs::vars.EditorOpen[1])
         if (shell::EditorPort* editor = shell::Editor())

@@ -11,6 +11,10 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 
+namespace exchange {
+class LeftOutColumns;
+}
+
 class DataImportAll : public QDialog {
 public:
     explicit DataImportAll(QWidget* parent = nullptr);
@@ -24,7 +28,7 @@ public:
     void Command2_Click(int index);
     int OpenImportFileForAppend(const QString& path);
     // Appends; answers the refusals' lines, told once the transaction is over.
-    QStringList ImportAll();
+    QStringList ImportAll(exchange::LeftOutColumns& leftOut);
 
     bool importFileOpen() const { return importConn_ != nullptr; }
     void done(int result) override;

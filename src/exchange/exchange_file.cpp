@@ -215,9 +215,18 @@ bool ExportChosenSetWise(const db::Connection& source, const ChosenNumbers& numb
     const QString chosen = numbers.tableOn(work);
     const QString rows =
         QStringLiteral(" FROM %1 c JOIN ").arg(chosen) + AttachedTable(table) + QStringLiteral(" ON s.\"登记号\"=c.no");
-    if (AnyRowBreaks(work, rows + QStringLiteral(" WHERE 1"), held))
-        return false;
-    const int64_t total = progress ? work.query(QStringLiteral("SELECT count(*)") + rows).field(0).toInt64() : 0;
+    // Without a bar the first breaking row ends the scan; with one, the same pass counts the rows.
+    int64_t total = 0;
+    if (!progress) {
+        if (AnyRowBreaks(work, rows + QStringLiteral(" WHERE 1"), held))
+            return false;
+    } else {
+        const db::Recordset scan =
+            work.query(QStringLiteral("SELECT count(*), coalesce(max(NOT (%1)), 0)").arg(held) + rows);
+        if (scan.row(0).at(1).toInt64() != 0)
+            return false;
+        total = scan.row(0).at(0).toInt64();
+    }
     const int64_t lastSeq = work.query(QStringLiteral("SELECT coalesce(max(seq), 0) FROM ") + chosen).field(0).toInt64();
     db::Statement st = work.prepare(*insert + rows + QStringLiteral(" WHERE c.seq > ?1 AND c.seq <= ?2 ORDER BY c.seq, s.rowid"));
     const size_t chunks = static_cast<size_t>((lastSeq + kChunkNumbers - 1) / kChunkNumbers);

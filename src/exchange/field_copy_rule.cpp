@@ -12,24 +12,20 @@ namespace exchange {
 
 namespace {
 GatheredDateNotes* g_dateNotes = nullptr;
-
-QStringList& leftOutColumns()
-{
-    static QStringList lines;
-    return lines;
-}
-
 } // namespace
 
-QStringList TakeLeftOutColumns() { return std::exchange(leftOutColumns(), {}); }
-
-QString WithLeftOutColumns(const QString& text)
+void LeftOutColumns::add(const QString& line)
 {
-    const QStringList lines = TakeLeftOutColumns();
-    return lines.isEmpty() ? text : text + QStringLiteral("\n\n") + lines.join(u'\n');
+    if (!lines_.contains(line))
+        lines_ << line;
 }
 
-void ApplyFieldCopyRule(db::CopyPlan& plan)
+QString LeftOutColumns::closing(const QString& text) const
+{
+    return lines_.isEmpty() ? text : text + QStringLiteral("\n\n") + lines_.join(u'\n');
+}
+
+void ApplyFieldCopyRule(db::CopyPlan& plan, LeftOutColumns* leftOut)
 {
     for (db::PlannedColumn& c : plan.columns) {
         if (c.source < 0)
@@ -37,10 +33,8 @@ void ApplyFieldCopyRule(db::CopyPlan& plan)
         const KCUTIL::FieldClass sourceClass = KCUTIL::FieldTypeClass(c.sourceColumn.type);
         if (sourceClass != KCUTIL::FieldTypeClass(c.target.type)) {
             // Every row of the table loses the column's values: the clerk is told once.
-            const QString line =
-                msg::ColumnLeftOut(plan.table, c.target.name, c.sourceColumn.declaredType, c.target.declaredType);
-            if (!leftOutColumns().contains(line))
-                leftOutColumns() << line;
+            if (leftOut)
+                leftOut->add(msg::ColumnLeftOut(plan.table, c.target.name, c.sourceColumn.declaredType, c.target.declaredType));
         }
         // A date is judged whatever the target's kind: FieldCopyValue leaves the rest unset.
         if (sourceClass == KCUTIL::kDateClass)

@@ -11,15 +11,23 @@
 
 namespace exchange {
 
-// For the copier's `adjust`: leaves unset what the rule leaves unset and inspects the date columns.
-void ApplyFieldCopyRule(db::CopyPlan& plan);
+// The columns the rule left out during one import, each once per table and column, one line each
+// naming the table, the column and both declared types. The import's caller owns it and tells the
+// lines after the import, in its closing box.
+class LeftOutColumns {
+public:
+    void add(const QString& line);
+    const QStringList& lines() const { return lines_; }
+    // The closing text of an import with the columns left out after it.
+    QString closing(const QString& text) const;
 
-// The columns the rule left out since the last take, each once per table and column, one line each
-// naming the table, the column and both declared types. An import takes them before it starts (to
-// forget an earlier one's) and tells them after it, in its closing box.
-QStringList TakeLeftOutColumns();
-// The closing text of an import with the columns left out after it.
-QString WithLeftOutColumns(const QString& text);
+private:
+    QStringList lines_;
+};
+
+// For the copier's `adjust`: leaves unset what the rule leaves unset and inspects the date columns;
+// each column left out goes to `leftOut` when one is given.
+void ApplyFieldCopyRule(db::CopyPlan& plan, LeftOutColumns* leftOut);
 
 // For the copier's `value` hook on an inspected column: the date rule, also where the target column is
 // of another kind (which otherwise keeps its default). Shows

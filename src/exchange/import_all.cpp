@@ -60,9 +60,9 @@ private:
 const QString kSourceAlias = QStringLiteral("ql_append_source");
 
 // Numbers are converted on write, so a text a number column cannot take is refused.
-void AppendPlan(db::CopyPlan& plan)
+void AppendPlan(db::CopyPlan& plan, exchange::LeftOutColumns* leftOut)
 {
-    exchange::ApplyFieldCopyRule(plan);
+    exchange::ApplyFieldCopyRule(plan, leftOut);
     for (db::PlannedColumn& c : plan.columns)
         if (c.source >= 0 && KCUTIL::FieldTypeClass(c.target.type) == KCUTIL::kNumericClass)
             c.convert = true;
@@ -247,7 +247,7 @@ private:
         };
         if (hooks_.progress)
             h.progress = [&](int64_t done, int64_t total) { hooks_.progress(table, done, total); };
-        db::CopyRows(db::CopySource{source_, sql, {}}, target_, table, db::ColumnMatch::ByName, h, AppendPlan);
+        db::CopyRows(db::CopySource{source_, sql, {}}, target_, table, db::ColumnMatch::ByName, h, adjustPlan());
     }
 
     // The INSERT … SELECT that copies the planned columns of `table` from the attached file as the row
@@ -260,7 +260,7 @@ private:
                                          bool* whole = nullptr)
     {
         const db::CopyPlan plan = db::PlanCopyOf(db::CopySource{source_, sql, {}}, target_, table,
-                                                 db::ColumnMatch::ByName, AppendPlan);
+                                                 db::ColumnMatch::ByName, adjustPlan());
         QStringList names, values, clean;
         bool same = true;
         for (const db::PlannedColumn& c : plan.columns) {
@@ -422,6 +422,12 @@ private:
             if (hooks_.progress)
                 hooks_.progress(child, stored, stored);
         });
+    }
+
+    // The plan's adjustment: the field-copy rule, its left-out columns told through the hooks.
+    std::function<void(db::CopyPlan&)> adjustPlan() const
+    {
+        return [leftOut = hooks_.leftOut](db::CopyPlan& p) { AppendPlan(p, leftOut); };
     }
 
     const db::Connection& source_;

@@ -3,6 +3,7 @@
 // the import file holds is appended with its number unchanged; one the registration database already
 // holds is left out whole and reported. No window is involved.
 #include "db.h"
+#include "field_copy_rule.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,8 @@ struct AppendHooks {
     std::function<void(const QString& number)> refused;
     // Rows of the current table read so far, of its total.
     std::function<void(const QString& table, int64_t done, int64_t total)> progress;
+    // Where the columns the field-copy rule leaves out are told, when given.
+    exchange::LeftOutColumns* leftOut = nullptr;
 };
 
 // Appends the kind tables first, then kind by kind their child tables, every column by name, in one

@@ -98,8 +98,8 @@ void ImportTable(const db::Connection& source, const NumberCondition& condition,
     };
     if (hooks.progress)
         h.progress = [&](int64_t done, int64_t total) { hooks.progress(table, done, total); };
-    db::CopyRows({source, sql, {}}, target, table, db::ColumnMatch::ByName, h, [](db::CopyPlan& plan) {
-        ApplyFieldCopyRule(plan);
+    db::CopyRows({source, sql, {}}, target, table, db::ColumnMatch::ByName, h, [&hooks](db::CopyPlan& plan) {
+        ApplyFieldCopyRule(plan, hooks.leftOut);
     });
 }
 

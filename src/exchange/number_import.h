@@ -4,6 +4,7 @@
 // characters, and every row of the registration following it. No window here.
 #include "db.h"
 #include "exchange_file.h"
+#include "field_copy_rule.h"
 #include "ui_service.h"
 
 #include <QHash>
@@ -46,6 +47,8 @@ struct NumberImportHooks {
     // Told on the way: a stored number of the wrong length under a prefix that renumbers.
     ui::Ask tell;
     std::function<void(const QString& table, int64_t done, int64_t total)> progress;
+    // Where the columns the field-copy rule leaves out are told, when given.
+    LeftOutColumns* leftOut = nullptr;
 };
 
 // The chosen numbers as the rows of every table are selected on the import file: every number

@@ -9,8 +9,6 @@
 
 namespace exchange {
 
-PromptVars prompt_vars;
-
 int16_t PromptAnswerOf(int button, bool noMorePrompts)
 {
     if (button == 2)
@@ -25,7 +23,7 @@ QString ClashPromptText(const QString& number)
 }
 
 PromptedRegionImport::PromptedRegionImport(const db::Connection& source, db::Connection& target, const RegionFilter& filter,
-                                           bool allKinds, std::function<void()> prompt)
+                                           bool allKinds, ClashPrompt prompt)
     : source_(source), target_(target), filter_(filter), allKinds_(allKinds), prompt_(std::move(prompt))
 {
 }
@@ -40,10 +38,7 @@ QString PromptedRegionImport::SourceSql(const QString& table, const QString& kin
     const QString t = db::QuoteIdentifier(table);
     QString sql;
     if (RegionKinds(true).contains(table)) {
-        sql = QStringLiteral("SELECT * FROM %1 K").arg(t);
-        if (filter_.hasCondition())
-            sql += QStringLiteral(" WHERE ") + filter_.kindCondition();
-        sql += QStringLiteral(" ORDER BY K.\"登记号\", K.rowid");
+        sql = QStringLiteral("SELECT * FROM %1 K").arg(t) + filter_.kindWhere() + QStringLiteral(" ORDER BY K.\"登记号\", K.rowid");
     } else {
         sql = QStringLiteral("SELECT * FROM %1 WHERE ").arg(t) + filter_.childCondition(kind);
         if (!allKinds_)
@@ -56,13 +51,12 @@ QString PromptedRegionImport::SourceSql(const QString& table, const QString& kin
 
 void PromptedRegionImport::ImportJoinedTableWithPrompt(const QString& table, const QString& kind)
 {
-    auto& answer = prompt_vars.ImportPromptAnswer;
-    if (answer == 4)
+    if (ImportPromptAnswer == 4)
         return;
     const bool registration = table == QStringLiteral("登记");
     const QString t = db::QuoteIdentifier(table);
     const QString sql = SourceSql(table, kind);
-    const db::Params params = filter_.hasCondition() ? filter_.params() : db::Params{};
+    const db::Params params = filter_.params();
     db::Statement remove = target_.prepare(QStringLiteral("DELETE FROM %1 WHERE \"登记号\"=?").arg(t));
     QString previous;
     bool importing = false;
@@ -103,13 +97,13 @@ void PromptedRegionImport::ImportJoinedTableWithPrompt(const QString& table, con
         return FieldCopyValue(table, row, column, v);
     };
     db::CopyRows({source_, sql, params}, target_, table, db::ColumnMatch::ByName, h,
-                 [](db::CopyPlan& plan) { ApplyFieldCopyRule(plan); });
+                 [this](db::CopyPlan& plan) { ApplyFieldCopyRule(plan, &LeftOut); });
 }
 
 bool PromptedRegionImport::AskClashes()
 {
-    auto& answer = prompt_vars.ImportPromptAnswer;
-    const db::Params params = filter_.hasCondition() ? filter_.params() : db::Params{};
+    int16_t& answer = ImportPromptAnswer;
+    const db::Params params = filter_.params();
     QSet<QString> seen;
     for (const QString& kind : RegionKinds(allKinds_)) {
         db::Statement rows = source_.prepare(SourceSql(QStringLiteral("登记"), kind));
@@ -125,9 +119,8 @@ bool PromptedRegionImport::AskClashes()
             seen.insert(number);
             if (!KCUTIL::RegNoExists(target_, number))
                 continue;
-            prompt_vars.ImportPromptText = ClashPromptText(number);
             if (answer != 1 && answer != 3)
-                prompt_();
+                answer = prompt_(ClashPromptText(number));
             if (answer == 4)
                 return false;
             if (answer == 2 || answer == 3)
@@ -141,11 +134,14 @@ bool PromptedRegionImport::AskClashes()
 
 bool PromptedRegionImport::Run()
 {
-    prompt_vars.ImportPromptAnswer = 0;
+    ImportPromptAnswer = 0;
     SkippedRegNumbers.clear();
+    LeftOut = {};
     overwrite_.clear();
     copied_.clear();
-    RequireRegionCondition(filter_.kind() == RegionFilter::Kind::NotANumber ? filter_ : RegionFilter());
+    // A code of a length no condition has takes every region here; one that is not a number is refused.
+    if (filter_.kind() == RegionFilter::Kind::NotANumber)
+        filter_.require();
     // The questions come before the transaction: no other desk's save waits on a person reading them.
     if (!AskClashes())
         return false;

@@ -251,21 +251,20 @@ void DataExportXzq::Command2_Click(int index)
         return;
     }
     const QString target = Text1->text().trimmed();
-    const QString code = textrules::Trim(region.Text2[0]->text());
     if (target.isEmpty()) {
         Tell(QStringLiteral("请先指定导出文件名！"));
         Text1->setFocus();
         return;
     }
     // A code that names no region is refused before anything is asked or written.
-    const exchange::RegionFilter filter = exchange::RegionFilter::FromText(code);
+    const exchange::RegionFilter filter = exchange::RegionFilter::FromText(region.Text2[0]->text());
     try {
-        exchange::RequireRegionCondition(filter);
+        filter.require();
     } catch (const std::exception& e) {
         ui::ShowError(e);
         return;
     }
-    if (code.isEmpty() &&
+    if (filter.isWhole() &&
         ui::MsgBox(QStringLiteral("行政区未选择,导出全库数据吗?"), ui::vbOKCancel | ui::vbQuestion, kTitle) != ui::vbOK)
         return;
     if (exchange::RefuseExportFolder(target, Text1))
@@ -279,7 +278,7 @@ void DataExportXzq::Command2_Click(int index)
     if (myvbs::FileExists(target)) {
         if (ui::MsgBox(QStringLiteral("文件已经存在,是否覆盖?"), ui::vbYesNo | ui::vbQuestion, kTitle) != ui::vbYes)
             return;
-    } else if (!code.isEmpty() &&
+    } else if (!filter.isWhole() &&
                ui::MsgBox(QStringLiteral("确定要导出数据吗?"), ui::vbOKCancel | ui::vbQuestion, kTitle) != ui::vbOK) {
         return;
     }
@@ -290,7 +289,7 @@ void DataExportXzq::Command2_Click(int index)
         ui::WaitPointer wait;
         // A stop leaves no file: the work file goes, the target stays as it was.
         stopped = !ui::RunLong(this, Command2[1], [&] {
-            if (allKinds && code.isEmpty()) {
+            if (allKinds && filter.isWhole()) {
                 exchange::CopyWholeDatabase(MAINBAS::SharedConnection(), target, [this](int done, int total) {
                     exchange::ShowFileCopyProgress(PBar, done, total);
                 });
@@ -423,28 +422,28 @@ void DataImportXzq::Command2_Click(int index)
             return;
         // A code that names no region is refused before anything is asked or written.
         const exchange::RegionFilter filter = exchange::RegionFilter::FromText(code);
-        exchange::RequireRegionCondition(filter);
+        filter.require();
         const bool allKinds = region.allKinds();
         const auto replaced = [&] {
             return exchange::CountRegionRegistrations(MAINBAS::SharedConnection(), filter, allKinds);
         };
-        if (code.isEmpty() && ui::MsgBox(exchange::msg::WholeImportQuestion(replaced(), allKinds),
+        if (filter.isWhole() && ui::MsgBox(exchange::msg::WholeImportQuestion(replaced(), allKinds),
                                          ui::vbOKCancel | ui::vbQuestion, kTitle) != ui::vbOK)
             return;
         if (!exchange::ReopenImportFile(path, ImportFileConn))
             return;
-        if (!code.isEmpty() && ui::MsgBox(exchange::msg::RegionImportQuestion(code, replaced(), allKinds),
+        if (!filter.isWhole() && ui::MsgBox(exchange::msg::RegionImportQuestion(code, replaced(), allKinds),
                                           ui::vbOKCancel | ui::vbQuestion, kTitle) != ui::vbOK)
             return;
         if (myvbs::vars.EditorOpen[1] && !shell::SettleEditorEdits())
             return;
-        exchange::TakeLeftOutColumns();
-        exchange::prompt_vars.ImportPromptAnswer = 0;
+        exchange::LeftOutColumns leftOut;
         exchange::GatheredDateNotes notes;
         {
             ui::WaitPointer wait;
             exchange::RegionImportHooks hooks;
             hooks.progress = [this](const QString&, int64_t done, int64_t total) { exchange::ShowCopyProgress(PBar, done, total); };
+            hooks.leftOut = &leftOut;
             bool done = false;
             try {
                 done = ui::RunLong(this, Command2[1], [&] {
@@ -463,7 +462,7 @@ void DataImportXzq::Command2_Click(int index)
             }
         }
         exchange::TellDateNotes(notes.lines, Text1->text().trimmed());
-        Tell(exchange::WithLeftOutColumns(QStringLiteral("数据导入完成！")));
+        Tell(leftOut.closing(QStringLiteral("数据导入完成！")));
         ImportFileConn.reset();
         if (myvbs::vars.EditorOpen[1])
             if (shell::EditorPort* editor = shell::Editor())

@@ -24,10 +24,7 @@ namespace {
 // The rows of a kind table in the region, in stored order.
 QString KindRows(const QString& kind, const RegionFilter& f)
 {
-    QString sql = QStringLiteral("SELECT * FROM %1 K").arg(db::QuoteIdentifier(kind));
-    if (f.hasCondition())
-        sql += QStringLiteral(" WHERE ") + f.kindCondition();
-    return sql + QStringLiteral(" ORDER BY K.rowid");
+    return QStringLiteral("SELECT * FROM %1 K").arg(db::QuoteIdentifier(kind)) + f.kindWhere() + QStringLiteral(" ORDER BY K.rowid");
 }
 
 // The rows of a child table whose number a kind table row of the region holds.
@@ -38,8 +35,6 @@ QString ChildRows(const QString& child, const QString& kind, const RegionFilter&
         sql += QStringLiteral(" AND substr(\"登记号\",1,1)='1'");
     return sql + QStringLiteral(" ORDER BY ") + order;
 }
-
-db::Params ParamsOf(const RegionFilter& f) { return f.hasCondition() ? f.params() : db::Params{}; }
 
 } // namespace
 
@@ -57,22 +52,12 @@ const QStringList& RegionChildren()
     return t;
 }
 
-void RequireRegionCondition(const RegionFilter& filter)
-{
-    if (filter.kind() == RegionFilter::Kind::NotANumber)
-        fail(msg::RegionCodeNotNumber(filter.normalised()));
-    if (filter.kind() == RegionFilter::Kind::NoCondition)
-        fail(msg::RegionCodeNoRegion(filter.normalised()));
-}
-
 int64_t CountRegionRegistrations(const db::Connection& conn, const RegionFilter& filter, bool allKinds)
 {
     int64_t count = 0;
     for (const QString& kind : RegionKinds(allKinds)) {
-        QString sql = QStringLiteral("SELECT count(*) FROM %1 K").arg(db::QuoteIdentifier(kind));
-        if (filter.hasCondition())
-            sql += QStringLiteral(" WHERE ") + filter.kindCondition();
-        count += conn.query(sql, ParamsOf(filter)).field(0).toInt64();
+        const QString sql = QStringLiteral("SELECT count(*) FROM %1 K").arg(db::QuoteIdentifier(kind)) + filter.kindWhere();
+        count += conn.query(sql, filter.params()).field(0).toInt64();
     }
     return count;
 }
@@ -80,9 +65,8 @@ int64_t CountRegionRegistrations(const db::Connection& conn, const RegionFilter&
 void ExportRegion(const db::Connection& source, db::Connection& work, const RegionFilter& filter, bool allKinds,
                   const Progress& progress)
 {
-    if (filter.kind() == RegionFilter::Kind::NotANumber)
-        RequireRegionCondition(filter);
-    const db::Params params = ParamsOf(filter);
+    filter.require();
+    const db::Params params = filter.params();
     db::CopyHooks hooks;
     hooks.progress = progress;
     const auto copy = [&](const QString& table, const QString& sql) {
@@ -109,16 +93,15 @@ void CopyWholeDatabase(const db::Connection& source, const QString& target,
 
 void DeleteRegionBeforeImport(db::Connection& target, const RegionFilter& filter, bool allKinds)
 {
-    RequireRegionCondition(filter);
-    const db::Params params = ParamsOf(filter);
+    filter.require();
+    const db::Params params = filter.params();
     for (const QString& kind : RegionKinds(allKinds))
         for (const QString& child : RegionChildren())
             target.execute(QStringLiteral("DELETE FROM %1 WHERE ").arg(db::QuoteIdentifier(child)) + filter.childCondition(kind),
                            params);
     for (const QString& kind : RegionKinds(allKinds)) {
-        QString sql = QStringLiteral("DELETE FROM %1").arg(db::QuoteIdentifier(kind));
+        const QString sql = QStringLiteral("DELETE FROM %1").arg(db::QuoteIdentifier(kind)) + filter.kindWhere(db::QuoteIdentifier(kind));
         if (filter.hasCondition()) {
-            sql += QStringLiteral(" WHERE ") + filter.kindCondition(db::QuoteIdentifier(kind));
             target.execute(sql, params);
         } else {
             // Every row: the engine empties the table in one step that its progress handler does not
@@ -144,7 +127,7 @@ class RegionCopy {
 public:
     RegionCopy(const db::Connection& source, db::Connection& target, const RegionFilter& filter, bool allKinds,
                const RegionImportHooks& hooks)
-        : source_(source), target_(target), filter_(filter), params_(ParamsOf(filter)), hooks_(hooks),
+        : source_(source), target_(target), filter_(filter), params_(filter.params()), hooks_(hooks),
           setWise_(hooks.setWise && db::HasAttached(target, source, kSourceAlias))
     {
         // Numbers the registration database still holds after the deletion: the file's registration
@@ -212,7 +195,7 @@ private:
         if (hooks_.progress)
             h.progress = [&](int64_t done, int64_t total) { hooks_.progress(table, done, total); };
         db::CopyRows({source_, sql, params_}, target_, table, db::ColumnMatch::ByName, h,
-                     [](db::CopyPlan& plan) { ApplyFieldCopyRule(plan); });
+                     [this](db::CopyPlan& plan) { ApplyFieldCopyRule(plan, hooks_.leftOut); });
     }
 
     // The rows the row copy reads, over the attached file as `s`, with their parameters: a kind
@@ -223,7 +206,7 @@ private:
     {
         const QString kind = RegionKinds(true).at(kindIndex);
         const QString kindRows = QStringLiteral(" FROM %1.%2 AS s").arg(db::QuoteIdentifier(kSourceAlias), db::QuoteIdentifier(kind));
-        const QString inRegion = filter_.hasCondition() ? QStringLiteral(" WHERE ") + filter_.kindCondition(QStringLiteral("s")) : QString();
+        const QString inRegion = filter_.kindWhere(QStringLiteral("s"));
         if (isKind)
             return std::make_pair(kindRows + inRegion, params_);
         std::optional<int64_t>& kept = numbersKept_.at(static_cast<size_t>(kindIndex));
@@ -278,7 +261,7 @@ private:
     {
         badColumns_.clear();
         const db::CopyPlan plan = db::PlanCopyOf({source_, sql, params_}, target_, table, db::ColumnMatch::ByName,
-                                                 [](db::CopyPlan& p) { ApplyFieldCopyRule(p); });
+                                                 [this](db::CopyPlan& p) { ApplyFieldCopyRule(p, hooks_.leftOut); });
         // What makes a row need the row copy: a number that is not a text (numbers are compared as
         // texts here), a value the copier would convert into something else or its column cannot
         // hold (the row copy refuses it where it always did), a held number.
@@ -431,7 +414,7 @@ private:
 void CopyRegionData(const db::Connection& source, db::Connection& target, const RegionFilter& filter, bool allKinds,
                     const RegionImportHooks& hooks)
 {
-    RequireRegionCondition(filter);
+    filter.require();
     RegionCopy copy(source, target, filter, allKinds, hooks);
     const QStringList kinds = RegionKinds(allKinds);
     for (int k = 0; k < kinds.size(); ++k)

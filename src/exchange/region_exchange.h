@@ -2,6 +2,7 @@
 // Export and import by administrative region: the work on the data, without any window.
 #include "db.h"
 #include "exchange_file.h"
+#include "field_copy_rule.h"
 #include "region_filter.h"
 
 #include <QString>
@@ -15,11 +16,9 @@ QStringList RegionKinds(bool allKinds);
 // The child tables of a registration, in order.
 const QStringList& RegionChildren();
 
-// Throws the error a region text without a condition gives, before anything is written.
-void RequireRegionCondition(const RegionFilter& filter);
-
 // Fills an export work file with the region's registrations of the chosen kinds, by position.
-// A region text that gives no condition takes every region; one that is not a number throws.
+// No region takes every region; a text the region windows refuse (RegionFilter::refusal) throws
+// before anything is written.
 void ExportRegion(const db::Connection& source, db::Connection& work, const RegionFilter& filter, bool allKinds,
                   const Progress& progress = {});
 
@@ -31,6 +30,8 @@ struct RegionImportHooks {
     std::function<void(const QString& table, int64_t done, int64_t total)> progress;
     // False: every table through the row copier, as the set-wise copy is compared against.
     bool setWise = true;
+    // Where the columns the field-copy rule leaves out are told, when given.
+    LeftOutColumns* leftOut = nullptr;
 };
 
 // The registrations of the chosen kinds in the region (every one of the kinds without a region): what
@@ -38,8 +39,8 @@ struct RegionImportHooks {
 int64_t CountRegionRegistrations(const db::Connection& conn, const RegionFilter& filter, bool allKinds);
 
 // Deletes the region's registrations of the chosen kinds (children first, kind by kind, then the
-// kind tables' own rows). With no region every registration of the kinds goes; a region text that
-// gives no condition throws before anything is deleted.
+// kind tables' own rows). With no region every registration of the kinds goes; a text the region
+// windows refuse throws before anything is deleted.
 void DeleteRegionBeforeImport(db::Connection& target, const RegionFilter& filter, bool allKinds);
 // Copies the import file's registrations of the region, kind tables first, then the children kind
 // by kind, every column by name with the field-copy rule, numbers unchanged. A number that 登记 or a

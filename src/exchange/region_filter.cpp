@@ -1,5 +1,7 @@
 #include "region_filter.h"
 
+#include "errors.h"
+#include "exchange_messages.h"
 #include "text_rules.h"
 
 #include <QHash>
@@ -32,12 +34,32 @@ RegionFilter RegionFilter::FromText(const QString& text)
     return f;
 }
 
+std::optional<QString> RegionFilter::refusal() const
+{
+    if (kind_ == Kind::NotANumber)
+        return msg::RegionCodeNotNumber(text_);
+    if (kind_ == Kind::NoCondition)
+        return msg::RegionCodeNoRegion(text_);
+    return std::nullopt;
+}
+
+void RegionFilter::require() const
+{
+    if (const std::optional<QString> text = refusal())
+        throw platform::AppError(platform::err::kInvalidCall, QString::fromUtf8(platform::kAppSource), *text);
+}
+
 QString RegionFilter::kindCondition(const QString& alias) const
 {
     const QString column = alias + QStringLiteral(".\"行政区代码\"");
     if (kind_ == Kind::Code)
         return column + QStringLiteral("=?");
     return QStringLiteral("substr(CAST(%1 AS TEXT),1,%2)=?").arg(column).arg(text_.size());
+}
+
+QString RegionFilter::kindWhere(const QString& alias) const
+{
+    return hasCondition() ? QStringLiteral(" WHERE ") + kindCondition(alias) : QString();
 }
 
 db::Params RegionFilter::params() const
@@ -51,10 +73,7 @@ db::Params RegionFilter::params() const
 
 QString RegionFilter::childCondition(const QString& kindTable) const
 {
-    QString sql = QStringLiteral("\"登记号\" IN (SELECT K.\"登记号\" FROM %1 K").arg(db::QuoteIdentifier(kindTable));
-    if (hasCondition())
-        sql += QStringLiteral(" WHERE ") + kindCondition();
-    return sql + u')';
+    return QStringLiteral("\"登记号\" IN (SELECT K.\"登记号\" FROM %1 K").arg(db::QuoteIdentifier(kindTable)) + kindWhere() + u')';
 }
 
 QStringList RegionCodes(const db::Connection& conn, bool allKinds)

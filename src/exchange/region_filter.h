@@ -5,6 +5,7 @@
 #include "db.h"
 
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace exchange {
@@ -23,11 +24,22 @@ public:
     static RegionFilter FromText(const QString& text);
 
     Kind kind() const { return kind_; }
+    // No region chosen: every region of the kinds.
+    bool isWhole() const { return kind_ == Kind::None; }
     bool hasCondition() const { return kind_ == Kind::Prefix || kind_ == Kind::Code; }
     const QString& normalised() const { return text_; }
 
+    // Why a text names no region that can be taken (a code that is not a number, or one of a length
+    // no condition has), in the words every region window shows; nothing for a region or none.
+    std::optional<QString> refusal() const;
+    // Throws platform::AppError with the refusal, before anything is read or written.
+    void require() const;
+
     // The condition on the kind table under this alias, with one parameter: params().
     QString kindCondition(const QString& alias = QStringLiteral("K")) const;
+    // " WHERE " and that condition, or nothing without a condition.
+    QString kindWhere(const QString& alias = QStringLiteral("K")) const;
+    // The parameter of the conditions: none without a condition.
     db::Params params() const;
     // The condition on a child table's own 登记号: the numbers of the kind table's rows in the region.
     // Without a condition, every number of the kind table.

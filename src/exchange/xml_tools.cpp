@@ -61,11 +61,12 @@ private:
 };
 
 // Arguments 2 to 8, the same for both calls: the database the library opens on its own connection,
-// the program folder, the database kind, the system and the file, and the companion files.
+// the program folder, the database kind, the system and the file, and the companion files. Without
+// a registration database open there is nothing to name: the shared connection's error.
 QStringList commonArguments(const QString& xmlPath)
 {
     const QString folder = program::Folder();
-    return {MAINBAS::vars.AdoConn ? MAINBAS::vars.AdoConn->path() : QString(),
+    return {MAINBAS::SharedConnection().path(),
             folder,
             QStringLiteral("MDB"),
             QStringLiteral("DJK"),

@@ -174,15 +174,18 @@ QString HeldAsStoredSql(const Rule& rule, const QString& expr)
         // Through julianday() a day the month lacks moves on to the next month: only a real date in
         // the stored form reads back the same. A text that is no date at all reads back as Null: IS
         // keeps the condition false there, never Null, so that its negation finds the text too.
-        return QStringLiteral("(%1 OR (typeof(%2) = 'text' AND %2 IS datetime(julianday(%2))))").arg(isNull, x);
+        // Year 0 reads back too, but no calendar of the program has it.
+        return QStringLiteral("(%1 OR (typeof(%2) = 'text' AND %2 IS datetime(julianday(%2)) AND %2 >= '0001'))")
+            .arg(isNull, x);
     case Kind::Number:
         if (rule.whole)
             return integerIn(rule.low, rule.high);
         // A double would be rounded to a single: only whole numbers a single holds exactly.
         if (rule.magnitude > 0)
             return integerIn(-16777216, 16777216);
-        return QStringLiteral("(%1 OR typeof(%2) = 'real' OR (typeof(%2) = 'integer' AND %2 BETWEEN -9007199254740992 AND "
-                              "9007199254740992))")
+        // An infinity is no number a column holds: only finite reals.
+        return QStringLiteral("(%1 OR (typeof(%2) = 'real' AND %2 BETWEEN -1.7976931348623157e308 AND 1.7976931348623157e308) "
+                              "OR (typeof(%2) = 'integer' AND %2 BETWEEN -9007199254740992 AND 9007199254740992))")
             .arg(isNull, x);
     case Kind::Text:
         break;

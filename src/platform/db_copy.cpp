@@ -194,7 +194,7 @@ private:
             } else if (pc.source < 0) {
                 insert_->bindAt(index, pc.defaultValue);
                 continue;
-            } else if (!pc.inspect && !pc.convert && heldAsStored(rules_[i], pc.source)) {
+            } else if (!pc.inspect && !pc.convert && HeldAsStored(rules_[i], source_, pc.source)) {
                 // Values the column holds as they stand keep their stored form exactly.
                 insert_->bindColumnOf(index, source_, pc.source);
                 continue;
@@ -224,34 +224,6 @@ private:
         return true;
     }
 
-    // Whether the source column's value in the current row is one the target column holds exactly as
-    // it is stored (column_rule.h), judged without building a value where it can be; any other value
-    // is converted under the rule, which refuses what the column cannot hold.
-    bool heldAsStored(const columnrule::Rule& rule, int column) const
-    {
-        const Value::Kind kind = source_.kind(column);
-        if (kind == Value::Kind::Null || rule.kind == columnrule::Kind::Binary)
-            return true;
-        switch (rule.kind) {
-        case columnrule::Kind::Number:
-            if (kind == Value::Kind::Integer)
-                return !rule.whole || columnrule::CheckNumber(rule, source_.value(column).toDouble()) == columnrule::Breach::None;
-            return kind == Value::Kind::Real && !rule.whole && rule.magnitude == 0 &&
-                   std::isfinite(source_.value(column).toDouble());
-        case columnrule::Kind::Date:
-            return kind == Value::Kind::Text && columnrule::IsStoredDate(source_.text(column));
-        case columnrule::Kind::Text: {
-            if (kind != Value::Kind::Text)
-                return false;
-            // UTF-8 bytes never undercount characters: most texts are judged without decoding them.
-            return rule.width == 0 || source_.utf8(column).size() <= rule.width ||
-                   columnrule::CheckText(rule, source_.text(column)) == columnrule::Breach::None;
-        }
-        default:
-            return true;
-        }
-    }
-
     const CopyHooks& hooks_;
     Statement source_;
     Connection& target_;
@@ -261,6 +233,31 @@ private:
     std::vector<columnrule::Rule> rules_; // of each planned column's target
     int64_t total_ = 0;
 };
+
+// Judged without building a value where it can be.
+bool HeldAsStored(const columnrule::Rule& rule, const Statement& row, int column)
+{
+    const Value::Kind kind = row.kind(column);
+    if (kind == Value::Kind::Null || rule.kind == columnrule::Kind::Binary)
+        return true;
+    switch (rule.kind) {
+    case columnrule::Kind::Number:
+        if (kind == Value::Kind::Integer)
+            return !rule.whole || columnrule::CheckNumber(rule, row.value(column).toDouble()) == columnrule::Breach::None;
+        return kind == Value::Kind::Real && !rule.whole && rule.magnitude == 0 && std::isfinite(row.value(column).toDouble());
+    case columnrule::Kind::Date:
+        return kind == Value::Kind::Text && columnrule::IsStoredDate(row.text(column));
+    case columnrule::Kind::Text: {
+        if (kind != Value::Kind::Text)
+            return false;
+        // UTF-8 bytes never undercount characters: most texts are judged without decoding them.
+        return rule.width == 0 || row.utf8(column).size() <= rule.width ||
+               columnrule::CheckText(rule, row.text(column)) == columnrule::Breach::None;
+    }
+    default:
+        return true;
+    }
+}
 
 CopyResult CopyRows(const CopySource& source, Connection& target, const QString& table, ColumnMatch match,
                     const CopyHooks& hooks, const std::function<void(CopyPlan&)>& adjust)

@@ -4,6 +4,7 @@
 // result at once), writes into one table of another connection with one prepared INSERT, and runs
 // inside the caller's transaction, so a failure the caller does not absorb leaves the target as it was
 // once the caller's transaction rolls back.
+#include "column_rule.h"
 #include "db.h"
 
 #include <functional>
@@ -105,6 +106,12 @@ CopyPlan PlanCopyOf(const CopySource& source, const Connection& target, const QS
 // failing it breaks the rule or needs converting: its table takes the row by row copy, which
 // converts or refuses it.
 QString StoredAsConvertedSql(const PlannedColumn& column, const QString& expr);
+
+// Whether the value in `column` of the statement's current row is one a column of `rule` holds
+// exactly as it is stored: the row copier's judgement, which stores such a value as it stands and
+// converts any other. Its twin in SQL is columnrule::HeldAsStoredSql: a value that passes the SQL
+// passes this too, so a copy in one statement never stores what the row copier would change.
+bool HeldAsStored(const columnrule::Rule& rule, const Statement& row, int column);
 
 // Whole files replaced without leaving half of one: the new file is written beside the target, then
 // renamed over it. A stale part file of an earlier run is cleared first.

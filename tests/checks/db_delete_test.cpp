@@ -2,6 +2,7 @@
 #include "region_delete.h"
 
 #include "db.h"
+#include "errors.h"
 #include "fake_editor.h"
 #include "fake_main_window.h"
 #include "program_state.h"
@@ -142,6 +143,34 @@ TEST_F(DBDeleteTest, BlanksCancelAndCodesWithoutARegionDeleteNothing)
     EXPECT_EQ(left(), before);
     EXPECT_THROW(region_delete::DeleteRegionData(conn(), QString(), true), std::exception); // never without a condition
     EXPECT_EQ(left(), before);
+}
+
+// The deletion itself refuses what the window refuses, in the words the export and the import by
+// region use, and deletes nothing; without a region it refuses in its own words.
+TEST_F(DBDeleteTest, TheDeletionRefusesWhatTheWindowRefuses)
+{
+    const struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"11A101", "行政区代码“11A101”不是数字，未处理任何数据。请输入正确的行政区代码。"},
+        {"1A0000", "行政区代码“1A”不是数字，未处理任何数据。请输入正确的行政区代码。"},
+        {"123", "行政区代码“123”不对应任何行政区，未处理任何数据。请输入正确的行政区代码后再试。"},
+        {"1101011", "行政区代码“1101011”不对应任何行政区，未处理任何数据。请输入正确的行政区代码后再试。"},
+        {"   ", "未选择行政区，未删除任何数据。请先选择要删除数据的行政区。"},
+    };
+    const QString before = left();
+    for (const Case& c : cases)
+        for (const bool allKinds : {false, true}) {
+            QString refusal = QStringLiteral("(no refusal)");
+            try {
+                region_delete::DeleteRegionData(conn(), QString::fromUtf8(c.text), allKinds);
+            } catch (const platform::AppError& e) {
+                refusal = e.description();
+            }
+            EXPECT_EQ(refusal, QString::fromUtf8(c.message)) << c.text;
+            EXPECT_EQ(left(), before) << c.text;
+        }
 }
 
 TEST_F(DBDeleteTest, TheTreeIsRebuiltAndAnOpenEditorRefreshed)

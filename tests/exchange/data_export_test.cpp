@@ -176,6 +176,30 @@ TEST(FileCopyProgressTest, TheBarShowsThePagesDoneScaledToItsRange)
     }
 }
 
+// A table's copy reports every row: the bar moves in proportion to the rows done, a table of more
+// rows than the bar's maximum included, and is full only at the last row.
+TEST(CopyProgressTest, TheBarShowsTheRowsDoneScaledToItsRange)
+{
+    const struct Case {
+        int64_t done, total;
+        int maximum, value;
+    } cases[] = {
+        {1, 3000, 3000, 0},           {256, 3000, 3000, 256},         {3000, 3000, 3000, 3000},
+        {1, 100000, 32767, 0},        {51200, 100000, 32767, 16776},  {99840, 100000, 32767, 32714},
+        {100000, 100000, 32767, 32767}, {32768, 65534, 32767, 16384},
+    };
+    for (const Case& c : cases) {
+        QProgressBar bar;
+        bar.setRange(5, 100); // what an earlier table's copy left
+        for (int64_t done = 1; done <= c.done; ++done)
+            exchange::ShowCopyProgress(&bar, done, c.total);
+        EXPECT_EQ(bar.minimum(), 0) << c.done << "/" << c.total;
+        EXPECT_EQ(bar.maximum(), c.maximum) << c.done << "/" << c.total;
+        EXPECT_EQ(bar.value(), c.value) << c.done << "/" << c.total;
+        EXPECT_FALSE(bar.isHidden());
+    }
+}
+
 TEST_F(DataExportTest, DefaultTargetUnderTheFixedClockAndItsMissingFolder)
 {
     program::SetNow(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));

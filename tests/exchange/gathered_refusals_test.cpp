@@ -182,11 +182,11 @@ TEST_F(GatheredRefusalsTest, ThePromptedRegionImportAsksBeforeItTakesTheLock)
     OtherDesk desk(path(QStringLiteral("djk.mdb")));
     auto src = db::Connection::Open(source_, db::Connection::Mode::ReadOnly);
     int asked = 0;
-    exchange::PromptedRegionImport run(*src, conn(), exchange::RegionFilter::FromText(QStringLiteral("11")), false, [&] {
+    exchange::PromptedRegionImport run(*src, conn(), exchange::RegionFilter::FromText(QStringLiteral("11")), false, [&](const QString&) {
         ++asked;
         desk.save();
         // Overwrite the first, then leave the rest alone without further prompts.
-        exchange::prompt_vars.ImportPromptAnswer = asked == 1 ? 0 : 3;
+        return static_cast<int16_t>(asked == 1 ? 0 : 3);
     });
     ASSERT_TRUE(run.Run());
     EXPECT_EQ(asked, 2);

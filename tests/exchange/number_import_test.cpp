@@ -4,7 +4,6 @@
 // target.
 #include "errors.h"
 #include "exchange_fixture.h"
-#include "exchange_messages.h"
 #include "number_import.h"
 
 #include <QDir>
@@ -166,7 +165,8 @@ TEST_F(NumberImportTest, ABackupThatCannotBeWrittenKeepsThePreviousOne)
         ADD_FAILURE() << "no failure reported";
     } catch (const platform::AppError& e) {
         EXPECT_EQ(e.number(), 75);
-        EXPECT_EQ(e.description(), exchange::msg::BackupCannotBeWritten(path(kBackup)));
+        EXPECT_EQ(e.description(), QStringLiteral("备份文件“%1”无法写入，未导入任何数据。请检查磁盘空间和写入权限。")
+                                       .arg(QDir::toNativeSeparators(path(kBackup))));
     }
     EXPECT_FALSE(QFile::exists(part));
 }

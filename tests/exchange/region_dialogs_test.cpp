@@ -43,14 +43,12 @@ protected:
         AddRegistration(*file, QStringLiteral("1110000001001"), 110101, QStringLiteral("file"));
         AddRegistration(*file, QStringLiteral("1110000001002"), 110102, QStringLiteral("file"));
         dialogs = std::make_unique<ScriptedDialogs>();
-        exchange::prompt_vars.reset();
     }
     void TearDown() override
     {
         dialogs.reset();
         file.reset();
         shell::SetEditor(nullptr);
-        exchange::prompt_vars.reset();
         ProgramFolderTest::TearDown();
     }
     QString filler(const QString& number)
@@ -220,25 +218,25 @@ TEST_F(RegionDialogTest, PromptAnswers)
         bool ticked;
         int answer;
     } cases[] = {{0, false, 0}, {0, true, 1}, {1, false, 2}, {1, true, 3}, {2, false, 4}, {2, true, 4}};
-    exchange::prompt_vars.ImportPromptText = exchange::ClashPromptText(QStringLiteral("1110000001001"));
+    const QString text = exchange::ClashPromptText(QStringLiteral("1110000001001"));
+    EXPECT_EQ(text, QStringLiteral("登记号【1110000001001】已经存在！\n覆盖：覆盖已有数据    不导入：不导入该数据\n取消：退出本次导入操作"));
     for (const auto& c : cases) {
-        exchange::FrmMsgbox box;
+        exchange::FrmMsgbox box(text);
         EXPECT_FALSE(box.Check1->isChecked());
-        EXPECT_EQ(box.Label1->text(), exchange::prompt_vars.ImportPromptText);
+        EXPECT_EQ(box.Label1->text(),
+                  QStringLiteral("登记号【1110000001001】已经存在！\n覆盖：覆盖已有数据    不导入：不导入该数据\n取消：退出本次导入操作"));
         box.Check1->setChecked(c.ticked);
         box.Command1_Click(c.button);
-        EXPECT_EQ(exchange::prompt_vars.ImportPromptAnswer, c.answer) << c.button << c.ticked;
+        EXPECT_EQ(box.ImportPromptAnswer, c.answer) << c.button << c.ticked;
     }
-    EXPECT_EQ(exchange::prompt_vars.ImportPromptText,
-              QStringLiteral("登记号【1110000001001】已经存在！\n覆盖：覆盖已有数据    不导入：不导入该数据\n取消：退出本次导入操作"));
     // The close box leaves the answer as it was: the caller's cancel.
     auto previous = ui::SetModalOpener([](QDialog& d) {
         d.reject();
         return 0;
     });
-    exchange::AskClashPrompt();
+    const int16_t answer = exchange::AskClashPrompt(text);
     ui::SetModalOpener(previous);
-    EXPECT_EQ(exchange::prompt_vars.ImportPromptAnswer, 4);
+    EXPECT_EQ(answer, 4);
 }
 
 TEST_F(RegionDialogTest, PromptedRun)
@@ -265,8 +263,8 @@ TEST_F(RegionDialogTest, PromptedRun)
             AddRegistration(*work, n, 110101, QStringLiteral("db"));
         const QString before = DumpAll(*work);
         size_t asked = 0;
-        exchange::PromptedRegionImport run(*file, *work, exchange::RegionFilter::FromText(QStringLiteral("11")), false, [&] {
-            exchange::prompt_vars.ImportPromptAnswer = static_cast<int16_t>(c.answers.at(asked++));
+        exchange::PromptedRegionImport run(*file, *work, exchange::RegionFilter::FromText(QStringLiteral("11")), false, [&](const QString&) {
+            return static_cast<int16_t>(c.answers.at(asked++));
         });
         EXPECT_EQ(run.Run(), c.committed);
         EXPECT_EQ(static_cast<int>(asked), c.prompts);

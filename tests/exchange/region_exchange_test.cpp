@@ -55,7 +55,6 @@ TEST_F(RegionExchangeTest, ExportByRegionLevelAndKinds)
         {"110100", true, S{"1110000001001", "1110000001002", "2110000001001"}},
         {"110101", false, S{"1110000001001"}},
         {"110101", true, S{"1110000001001", "2110000001001"}},
-        {"123", false, S{"1110000001001", "1110000001002", "1120000001001"}},
         {"120102", true, S{"4120000001001"}},
     };
     for (const auto& c : cases) {
@@ -68,7 +67,47 @@ TEST_F(RegionExchangeTest, ExportByRegionLevelAndKinds)
                 kinds << n;
         EXPECT_EQ(kinds, c.registrations) << c.text;
     }
-    EXPECT_THROW(exported(QStringLiteral("11A101"), false, QStringLiteral("登记")), platform::AppError);
+}
+
+// What the region windows refuse, the export and the import by region refuse with the same words
+// and touch nothing (the deletion by region: db_delete_test).
+TEST_F(RegionExchangeTest, EveryWayRefusesWhatTheWindowsRefuse)
+{
+    const struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"11A101", "行政区代码“11A101”不是数字，未处理任何数据。请输入正确的行政区代码。"},
+        {"1A0000", "行政区代码“1A”不是数字，未处理任何数据。请输入正确的行政区代码。"},
+        {"AB", "行政区代码“AB”不是数字，未处理任何数据。请输入正确的行政区代码。"},
+        {"123", "行政区代码“123”不对应任何行政区，未处理任何数据。请输入正确的行政区代码后再试。"},
+        {" 12345 ", "行政区代码“12345”不对应任何行政区，未处理任何数据。请输入正确的行政区代码后再试。"},
+        {"1101011", "行政区代码“1101011”不对应任何行政区，未处理任何数据。请输入正确的行政区代码后再试。"},
+        {"11010101", "行政区代码“11010101”不对应任何行政区，未处理任何数据。请输入正确的行政区代码后再试。"},
+    };
+    auto file = db::Connection::Open(copyTemplate(path(QStringLiteral("in.mdb"))));
+    AddRegistration(*file, QStringLiteral("1110000001001"), 110101, QStringLiteral("from file"));
+    const QString before = DumpAll(*conn);
+    const QString emptyWork = DumpAll(*work);
+    const auto refusal = [](const std::function<void()>& run) {
+        try {
+            run();
+        } catch (const platform::AppError& e) {
+            return e.description();
+        }
+        return QStringLiteral("(no refusal)");
+    };
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        const QString message = QString::fromUtf8(c.message);
+        for (const bool allKinds : {false, true}) {
+            const RegionFilter filter = RegionFilter::FromText(text);
+            EXPECT_EQ(refusal([&] { exchange::ExportRegion(*conn, *work, filter, allKinds); }), message) << c.text;
+            EXPECT_EQ(DumpAll(*work), emptyWork) << c.text << ": nothing exported";
+            EXPECT_EQ(refusal([&] { exchange::ImportRegion(*file, *conn, filter, allKinds); }), message) << c.text;
+            EXPECT_EQ(DumpAll(*conn), before) << c.text << ": nothing imported";
+        }
+    }
 }
 
 TEST_F(RegionExchangeTest, WholeCopyDumpsLikeItsSource)
@@ -195,10 +234,11 @@ TEST_F(RegionImportTest, TheSetWiseImportEqualsTheRowByRowImport)
         EXPECT_TRUE(QFile::copy(path(QStringLiteral("djk.mdb")), target));
         const auto t = db::Connection::Open(target);
         const auto f = db::Connection::Open(source, db::Connection::Mode::ReadOnly);
-        exchange::TakeLeftOutColumns();
         exchange::GatheredDateNotes notes;
+        exchange::LeftOutColumns leftOut;
         exchange::RegionImportHooks hooks;
         hooks.setWise = setWise;
+        hooks.leftOut = &leftOut;
         hooks.progress = [&](const QString& table, int64_t done, int64_t total) {
             ++o.progressCalls;
             if (done == total)
@@ -216,7 +256,7 @@ TEST_F(RegionImportTest, TheSetWiseImportEqualsTheRowByRowImport)
             EXPECT_EQ(o.dump, before) << "a stopped import changes nothing";
         }
         o.notes = notes.lines;
-        o.leftOut = exchange::TakeLeftOutColumns();
+        o.leftOut = leftOut.lines();
         return o;
     };
 

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -49,6 +50,10 @@ const BadValue kBadValues[] = {
      QStringLiteral("“") + kWide + QStringLiteral("”有 30 个字符，超过了表“登记”的字段“填表人”的宽度 20。")},
     {"坐标", "审定", db::Value("2023-02-30 00:00:00"), db::Value(), 13,
      QStringLiteral("类型不匹配：“2023-02-30 00:00:00”不是日期，不能存入表“坐标”的字段“审定”。")},
+    {"坐标", "审定", db::Value("0000-01-01 00:00:00"), db::Value(), 13,
+     QStringLiteral("类型不匹配：“0000-01-01 00:00:00”不是日期，不能存入表“坐标”的字段“审定”。")},
+    {"资源储量", "金属量3", db::Value(std::numeric_limits<double>::infinity()), db::Value(), 13,
+     QStringLiteral("类型不匹配：“inf”不能存入表“资源储量”的字段“金属量3”。请检查输入的内容。")},
 };
 
 std::string NameOf(const BadValue& c) { return (QString::fromUtf8(c.table) + u'.' + QString::fromUtf8(c.column)).toStdString(); }
@@ -202,20 +207,40 @@ TEST_F(ValueRuleTest, AppendLeavesTheRowOutAndListsItsNumber)
 }
 
 // The export writes no value that its own import refuses: the table stops at the value with its box
-// and the file holds no such value, whether the table would go set-wise or row by row.
+// and the file holds no such value, whether the table would go set-wise or row by row, for every
+// number or for chosen ones, with a bar or without.
 TEST_F(ValueRuleTest, ExportRefusesTheValueByName)
 {
-    for (const BadValue& c : kBadValues) {
+    enum class Way { All, Chosen, ChosenWithBar };
+    std::vector<std::pair<const BadValue*, Way>> runs;
+    for (const BadValue& c : kBadValues)
+        for (const Way way : {Way::All, Way::Chosen, Way::ChosenWithBar})
+            runs.emplace_back(&c, way);
+    for (const auto& [bad, way] : runs) {
+        const BadValue& c = *bad;
         prepare(c);
         // The registration database is the one exported: the bad file takes its place.
         const QString exported = path(QStringLiteral("out.mdb"));
         const QString table = QString::fromUtf8(c.table);
+        QStringList numbers;
+        const db::Recordset held = source->query(
+            QStringLiteral("SELECT DISTINCT \"登记号\" FROM %1 WHERE \"登记号\" IS NOT NULL").arg(db::QuoteIdentifier(table)));
+        for (const auto& row : held.rows())
+            numbers << row.at(0).toText();
         QString box;
         exchange::WriteExchangeFile(
             exported,
             [&](db::Connection& work) {
                 try {
-                    exchange::ExportTableAll(*source, work, table);
+                    if (way == Way::All) {
+                        exchange::ExportTableAll(*source, work, table);
+                    } else {
+                        const exchange::ChosenNumbers chosen(*source, numbers);
+                        exchange::Progress bar;
+                        if (way == Way::ChosenWithBar)
+                            bar = [](int64_t, int64_t) {};
+                        exchange::ExportTableByNumbers(*source, chosen, work, table, bar);
+                    }
                 } catch (const std::exception& e) {
                     box = BoxText(e);
                 }

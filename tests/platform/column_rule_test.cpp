@@ -1,5 +1,6 @@
 #include "column_rule.h"
 #include "db.h"
+#include "db_copy.h"
 #include "errors.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,64 @@ TEST(ColumnRuleTest, ScanNegationFindsEveryValueNotHeld)
         const bool found = conn->query(sql, {c.value}).field(0).toInt64() != 0;
         const bool converted = rule.whole && c.value.kind() == db::Value::Kind::Real;
         EXPECT_EQ(found, c.breach != Breach::None || converted) << c.declared << " " << c.value.toText().toStdString();
+    }
+}
+
+// The row copier's judgement of a stored value and its twin in SQL, over values as a file past the
+// program's rules may store them (each written as SQL, so it keeps the kind the engine gives it).
+// Where the scan is stricter it only sends the row to the row copy; a value the scan passes and the
+// row copier would change would be stored unchanged by a copy in one statement.
+TEST(ColumnRuleTest, TheRowCopierAndItsTwinInSqlJudgeAValueAlike)
+{
+    const struct Twin {
+        const char* declared;
+        const char* value; // an SQL expression
+        bool held;         // by both
+        bool scanStricter = false;
+    } cases[] = {
+        {"LONG", "NULL", true},
+        {"LONG", "2147483647", true},
+        {"LONG", "2147483648", false},
+        {"LONG", "2.0", false},
+        {"LONG", "'12'", false},
+        {"BYTE", "255", true},
+        {"BYTE", "-1", false},
+        {"BIT", "1", true},
+        {"DOUBLE", "1.5", true},
+        {"DOUBLE", "-7", true},
+        {"DOUBLE", "9007199254740992", true},
+        {"DOUBLE", "9007199254740993", true, true},
+        {"DOUBLE", "9e999", false},
+        {"DOUBLE", "-9e999", false},
+        {"DOUBLE", "'1.5'", false},
+        {"DOUBLE", "x'01'", false},
+        {"SINGLE", "16777216", true},
+        {"SINGLE", "16777217", true, true},
+        {"SINGLE", "1.5", false},
+        {"TEXT(2)", "'ab'", true},
+        {"TEXT(2)", "'abc'", false},
+        {"TEXT(2)", "'𠀀𠀀'", true},
+        {"TEXT(2)", "12", false},
+        {"MEMO", "'any length at all'", true},
+        {"MEMO", "x'00'", false},
+        {"DATETIME", "'2024-02-29 23:59:59'", true},
+        {"DATETIME", "'2023-02-29 00:00:00'", false},
+        {"DATETIME", "'2023-01-01 24:00:00'", false},
+        {"DATETIME", "'2023-01-01'", false},
+        {"DATETIME", "'0000-01-01 00:00:00'", false},
+        {"DATETIME", "'0001-01-01 00:00:00'", true},
+        {"DATETIME", "45000.5", false},
+        {"LONGBINARY", "x'0102'", true},
+        {"LONGBINARY", "'text'", true},
+    };
+    auto conn = db::Connection::OpenMemory();
+    for (const Twin& c : cases) {
+        const columnrule::Rule rule = columnrule::OfDeclared(QString::fromUtf8(c.declared));
+        db::Statement row = conn->prepare(QStringLiteral("SELECT %1 AS v, %2 FROM (SELECT %1 AS v)")
+                                              .arg(QString::fromUtf8(c.value), columnrule::HeldAsStoredSql(rule, QStringLiteral("v"))));
+        ASSERT_TRUE(row.next()) << c.value;
+        EXPECT_EQ(db::HeldAsStored(rule, row, 0), c.held) << c.declared << " " << c.value << ": the row copier";
+        EXPECT_EQ(row.value(1).toInt64() != 0, c.held && !c.scanStricter) << c.declared << " " << c.value << ": the scan in SQL";
     }
 }
 
