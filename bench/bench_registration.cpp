@@ -64,7 +64,7 @@ Fixture& F()
 // Selects a registration of the list as a click does before the handler runs.
 void Select(const QString& number)
 {
-    editor::NavTreeModel& list = F().tab->listTree();
+    editor::NavTreeModel& list = F().tab->navigation().listTree();
     int node = list.tree().find(number);
     if (node == 0)
         node = list.tree().find(QStringLiteral("B") + number); // under its mining area
@@ -79,10 +79,10 @@ void ShowList(int mode)
 {
     NewTab* tab = F().tab;
     if (mode == kAllRegNoList) {
-        tab->Get_Data_All();
+        tab->navigation().Get_Data_All();
     } else {
-        tab->cobNavigate->setCurrentIndex(mode == kMiningAreaTree ? 1 : 0);
-        tab->cobNavigate_Click();
+        tab->navigation().cobNavigate->setCurrentIndex(mode == kMiningAreaTree ? 1 : 0);
+        tab->navigation().cobNavigate_Click();
     }
     QApplication::processEvents();
 }
@@ -125,7 +125,7 @@ void BM_LoadRegistration(benchmark::State& state)
     size_t i = 0;
     for (auto _ : state) {
         Select(Pick(i++));
-        F().tab->TvmDataList_NodeClick();
+        F().tab->navigation().TvmDataList_NodeClick();
     }
     Failed(state);
 }
@@ -140,7 +140,7 @@ void BM_SaveRegistration(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         Select(Pick(i));
-        tab->TvmDataList_NodeClick();
+        tab->navigation().TvmDataList_NodeClick();
         editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("填表%1").arg(i++));
         state.ResumeTiming();
         if (!tab->ValidateRegistrationForm().passed) {
@@ -162,7 +162,7 @@ void BM_SaveRows(benchmark::State& state)
         state.PauseTiming();
         const QString n = Pick(i++);
         Select(n);
-        tab->TvmDataList_NodeClick();
+        tab->navigation().TvmDataList_NodeClick();
         editor::RegistrationWrite w;
         w.storedNumber = w.number = n;
         w.loadedDigest = tab->LoadedDigest();
@@ -198,8 +198,8 @@ void BM_DeleteRegistration(benchmark::State& state)
         QApplication::processEvents(); // the delayed layout of the list and the paint
     }
     Failed(state);
-    state.counters["list_nodes"] = static_cast<double>(f.tab->listTree().tree().count());
-    state.counters["list_shown"] = f.tab->TvmDataList->isVisible() ? 1 : 0;
+    state.counters["list_nodes"] = static_cast<double>(f.tab->navigation().listTree().tree().count());
+    state.counters["list_shown"] = f.tab->navigation().TvmDataList->isVisible() ? 1 : 0;
     ShowList(kRegNoList);
 }
 
@@ -304,9 +304,9 @@ int main(int argc, char** argv)
             if (f.tab) {
                 // What the editor holds open on its list, before the benchmark's own list of numbers.
                 const double opened = bench::PeakRssMb();
-                f.tab->listTree().tree().find(QStringLiteral("0")); // the list's keys indexed, as a save or a click after a rebuild does
+                f.tab->navigation().listTree().tree().find(QStringLiteral("0")); // the list's keys indexed, as a save or a click after a rebuild does
                 std::printf("the editor open on its list of %d nodes: peak RSS %.1f MB, %.1f MB with its keys indexed\n",
-                            f.tab->listTree().tree().count(), opened, bench::PeakRssMb());
+                            f.tab->navigation().listTree().tree().count(), opened, bench::PeakRssMb());
             }
             // Through a cursor: a recordset of every number would stay resident beside the editor's list.
             {
@@ -318,7 +318,7 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "the editor did not open on the benchmark database\n");
                 rc = 1;
             } else {
-                f.tab->listTree().tree().find(f.numbers.front()); // the list's keys indexed once
+                f.tab->navigation().listTree().tree().find(f.numbers.front()); // the list's keys indexed once
                 PrintQueryPlans(*f.conn, f.numbers[f.numbers.size() / 3]);
                 for (auto* bm : {Register("BM_LoadRegistration", BM_LoadRegistration),
                                  Register("BM_SaveRegistration", BM_SaveRegistration)})

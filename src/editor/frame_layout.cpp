@@ -10,16 +10,13 @@ int ScrollMax(int pageInner, int viewInner)
     return std::clamp(pageInner - viewInner + 200, -32768, 32767);
 }
 
-FrameLayout LayOutFrame(const FrameInputs& in)
+PanelLayout LayOutPanel(const QRect& pic3, const FrameInputs& in)
 {
-    FrameLayout out;
-    // Navigation panel.
-    out.pic3 = QRect(150, 50, in.pic3Width, in.innerHeight - 50 - 100);
-    const int pic3InnerWidth = out.pic3.width() - 2 * in.pic3Border;
-    const int pic3InnerHeight = out.pic3.height() - 2 * in.pic3Border;
-    out.cobNavigate = QRect(0, out.pic3.top(), pic3InnerWidth, in.comboHeight);
+    PanelLayout out;
+    const int pic3InnerWidth = pic3.width() - 2 * in.pic3Border;
+    const int pic3InnerHeight = pic3.height() - 2 * in.pic3Border;
+    out.cobNavigate = QRect(0, pic3.top(), pic3InnerWidth, in.comboHeight);
     out.command6 = QRect(0, pic3InnerHeight - in.command6Height, pic3InnerWidth, in.command6Height);
-    out.tab1 = QRect(out.pic3.left() + out.pic3.width() + 100, 50, 0, in.tabHeight);
 
     out.tvDataList = in.tvDataList;
     out.tvmDataList = in.tvmDataList;
@@ -42,6 +39,16 @@ FrameLayout LayOutFrame(const FrameInputs& in)
         const int top = r->top(), height = r->height();
         *r = QRect(0, top, pic3InnerWidth - 50, height);
     }
+    return out;
+}
+
+FrameLayout LayOutFrame(const FrameInputs& in)
+{
+    FrameLayout out;
+    // Navigation panel.
+    out.pic3 = QRect(150, 50, in.pic3Width, in.innerHeight - 50 - 100);
+    static_cast<PanelLayout&>(out) = LayOutPanel(out.pic3, in);
+    out.tab1 = QRect(out.pic3.left() + out.pic3.width() + 100, 50, 0, in.tabHeight);
 
     // Splitter and page viewport.
     out.tempPic = QRect(out.pic3.left() + out.pic3.width(), out.pic3.top(), in.splitterWidth, out.pic3.height());

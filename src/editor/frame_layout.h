@@ -28,10 +28,15 @@ struct FrameInputs {
     bool tvmDataListVisible = true;
 };
 
-struct FrameLayout {
-    QRect pic3, cobNavigate, command6, tvDataList, tvmDataList, tempPic, tab1, pic1, hScroll, vScroll;
+// The navigation panel's controls inside the panel (twips, in the frame).
+struct PanelLayout {
+    QRect cobNavigate, command6, tvDataList, tvmDataList;
     bool tvDataListVisible = false;
     bool tvmDataListVisible = true;
+};
+
+struct FrameLayout : PanelLayout {
+    QRect pic3, tempPic, tab1, pic1, hScroll, vScroll;
     bool hScrollVisible = false;
     bool vScrollVisible = false;
     int hScrollMax = 0;
@@ -43,6 +48,10 @@ inline constexpr int kMinWidth = 8600;
 inline constexpr int kMinHeight = 6000;
 
 FrameLayout LayOutFrame(const FrameInputs& in);
+
+// The navigation panel's controls inside the panel `pic3`: the part of LayOutFrame that the panel
+// redoes when a builder changes the trees' layout.
+PanelLayout LayOutPanel(const QRect& pic3, const FrameInputs& in);
 
 // The maximum of a scroll bar that shows a page of `pageInner` in a viewport of `viewInner`.
 int ScrollMax(int pageInner, int viewInner);

@@ -37,7 +37,7 @@ db::Connection& AdoConn()
     if (!MAINBAS::vars.AdoConn)
         throw platform::AppError(platform::err::kObjectClosed, QString::fromUtf8(platform::kAppSource),
                                  platform::msg::ObjectClosed());
-    return *MAINBAS::vars.AdoConn;
+    return MAINBAS::SharedConnection();
 }
 
 // A drop-down in focus loses it only to another control of the dialog; a message box or another
@@ -50,8 +50,8 @@ bool LeavesWithinDialog(const QEvent* event)
 
 } // namespace
 
-FrmQuery::FrmQuery(QWidget* parent)
-    : QDialog(parent, ui::kFixedDialogFlags)
+FrmQuery::FrmQuery(editor::QueryState& query, QWidget* parent)
+    : QDialog(parent, ui::kFixedDialogFlags), query_(query)
 {
     ui::SetUpFixedDialog(this, QStringLiteral("FrmQuery"), QStringLiteral("查询条件设置"), kClientWidth, kClientHeight);
     buildControls();
@@ -195,12 +195,12 @@ void FrmQuery::Form_Load()
 {
     ui::CenterFixedDialog(this, kClientWidth, kClientHeight, ui::ScreenArea::Whole);
     for (size_t i = 0; i < Text1.size(); ++i)
-        Text1[i]->setText(editor::queryVars.QueryInputs[i]);
+        Text1[i]->setText(query_.QueryInputs[i]);
 }
 
 void FrmQuery::Command2_Click(int index)
 {
-    NAVIGATE::QueryCondition& filter = NAVIGATE::vars.QueryCondition;
+    NAVIGATE::QueryCondition& filter = query_.QueryCondition;
     if (index == 1) {
         // The reserve conditions were emptied by the query button already.
         filter.chamingSql.clear();
@@ -208,7 +208,7 @@ void FrmQuery::Command2_Click(int index)
         reject();
         return;
     }
-    editor::QueryInputs inputs = editor::queryVars.QueryInputs;
+    editor::QueryInputs inputs = query_.QueryInputs;
     for (size_t i = 0; i < Text1.size(); ++i)
         inputs[i] = Text1[i]->text();
     editor::QueryBuild built = editor::BuildQueryCondition(inputs);
@@ -219,7 +219,7 @@ void FrmQuery::Command2_Click(int index)
         Text1[static_cast<size_t>(built.failedBox)]->setFocus();
         return;
     }
-    editor::queryVars.QueryInputs = inputs;
+    query_.QueryInputs = inputs;
     accept();
 }
 
@@ -377,8 +377,8 @@ namespace editor {
 
 void RegisterQueryDialog()
 {
-    QueryDialog() = [] {
-        FrmQuery dlg(ui::MainWidget());
+    QueryDialog() = [](QueryState& query) {
+        FrmQuery dlg(query, ui::MainWidget());
         ui::showModal(dlg);
     };
 }

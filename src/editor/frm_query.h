@@ -13,9 +13,14 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace editor {
+struct QueryState;
+} // namespace editor
+
 class FrmQuery : public QDialog {
 public:
-    explicit FrmQuery(QWidget* parent = nullptr);
+    // OK and cancel write the filter and the inputs of `query`, which the boxes start from.
+    explicit FrmQuery(editor::QueryState& query, QWidget* parent = nullptr);
     ~FrmQuery() override;
 
     void Form_Load();
@@ -59,6 +64,7 @@ private:
     int frameLeft(const QWidget* box) const;
     int frameTop(const QWidget* box) const;
 
+    editor::QueryState& query_;
     QWidget* Picture1 = nullptr;
     std::array<QLabel*, 2> Label2{};
     QGroupBox* Frame1 = nullptr;

@@ -218,7 +218,7 @@ void NewTab::Kn1Data_Change(int index)
         moveOnWhenFull(kKn1, index);
     if (index == 0) {
         const QString number = editor::BoxText(Kn1Data[0]);
-        const editor::NavTree& list = listTree().tree();
+        const editor::NavTree& list = navigation_->listTree().tree();
         const bool newEntry = list.selected() != 0 && list.node(list.selected()).textView() == u"...";
         if (KCUTIL::IsRegNoFreeFor(MAINBAS::SharedConnection(), number, newEntry, CurrentRegNumber))
             KeyFieldsChanged = true;

@@ -7,13 +7,8 @@
 #include <QString>
 #include <cstdint>
 
-#include <functional>
-
 namespace editor {
 class NavTree;
-// Opens the query conditions dialog modally; installed by the dialog. Without it the query button
-// only clears the filter and lists everything again.
-std::function<void()>& QueryDialog();
 } // namespace editor
 
 namespace NAVIGATE {
@@ -36,14 +31,6 @@ struct QueryCondition {
     bool usesReserves() const { return !reserveSql.trimmed().isEmpty(); }
     void clear() { *this = QueryCondition(); }
 };
-
-// Program-wide: the filter outlives every rebuild until the query button empties it.
-struct Vars {
-    NAVIGATE::QueryCondition QueryCondition; // in place of the two condition texts QueryCondition and QueryReserveCondition
-
-    void reset() { *this = Vars(); }
-};
-extern Vars vars;
 
 // Names or numbers on the mining-area nodes: "0" is numbers, everything else names.
 bool ShowsAreaNumbers(const QString& navViewMode);
@@ -75,15 +62,5 @@ void FillAllRegNoList(const db::Connection& conn, editor::NavTree& list);
 
 // The region code a text names (a county key without its letter, a registration's region code).
 int64_t RegionCodeOfText(const QString& code);
-
-// Window-bound: the same builders on the open editor's trees, with the panel's layout and the
-// controls disabled while they fill. They do nothing while no editor is open.
-void ResetNavigationList();
-void LoadRegNoList();
-void LoadRegNoListOfRegion(const QString& code);
-void LoadNavRegionTree();
-void LoadMiningAreaTreeOfRegion(const QString& code);
-void LoadMiningAreaTree();
-void SwapNodeTextAndTag();
 
 } // namespace NAVIGATE

@@ -1,104 +1,181 @@
-// The navigation panel of the registration editor: the mode combo, the region tree, the
-// registration list and the query button, and the builders run on the open editor's trees.
+#include "navigation_panel.h"
+
 #include "main_window_port.h"
 #include "nav_tree.h"
 #include "nav_tree_view.h"
 #include "navigate.h"
-
-#include <functional>
-#include "new_tab.h"
 #include "program_state.h"
-#include "qt_dialogs.h"
+#include "stored_values.h"
 #include "text_rules.h"
+#include "twips.h"
 #include "ui_service.h"
+#include "whole_items.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QPushButton>
-#include <QTabBar>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+
+#include <algorithm>
+#include <span>
+
+namespace editor {
 
 namespace {
 
-shell::MainWindowPort* mainWindow() { return shell::MainWindow(); }
+bool IsNewEntry(const NavTree& tree, int node) { return !tree.node(node).hasKey() && tree.node(node).textView() == u"..."; }
 
-bool buttonEnabled(const char* key) { return mainWindow() && mainWindow()->buttonEnabled(QString::fromUtf8(key)); }
+// The registrations of a list: its leaves but the new-registration node.
+bool Listed(const NavTree& tree, int node) { return !tree.hasChildren(node) && !IsNewEntry(tree, node); }
 
-void setButtonEnabled(const char* key, bool enabled)
+int RegistrationsListed(const NavTree& tree)
 {
-    if (mainWindow())
-        mainWindow()->setButtonEnabled(QString::fromUtf8(key), enabled);
+    int n = 0;
+    for (int i = 1; i <= tree.count(); ++i)
+        if (Listed(tree, i))
+            ++n;
+    return n;
 }
+
+bool AreaNumbers() { return NAVIGATE::ShowsAreaNumbers(myvbs::vars.ViewConfig.NavViewMode); }
 
 } // namespace
 
-// ---- The question before a registration with unsaved changes is replaced
-
-bool NewTab::askSaveChanges(Ask style)
+NavigationPanel::NavigationPanel(QueryState& query, Owner owner, QWidget* parent)
+    : QWidget(parent), query_(query), owner_(std::move(owner))
 {
-    // A value still in its cell editor is a change the question must know of, and the save on Yes
-    // must store.
-    CommitOpenEdits();
-    if (!buttonEnabled("SAVE"))
-        return true;
-    const int buttons = style == Ask::YesNoCancel ? ui::vbYesNoCancel : ui::vbYesNo;
-    const int answer = ui::MsgBox(QStringLiteral("[") + windowTitle() + QStringLiteral("]已经发生改变,保存吗?"),
-                                  buttons | ui::vbQuestion, QStringLiteral("提示"));
-    if (answer == ui::vbNo)
-        return true;
-    if (answer != ui::vbYes)
-        return false;
-    if (mainWindow())
-        mainWindow()->fireToolbar(QStringLiteral("SAVE"));
-    // A save that stopped at the validation, or that did not get through, leaves SAVE enabled.
-    return !buttonEnabled("SAVE");
+    setObjectName(QStringLiteral("Pic3"));
+    cobNavigate = new QComboBox(this);
+    cobNavigate->setObjectName(QStringLiteral("cobNavigate"));
+    cobNavigate->setEditable(true);
+    for (const char* m : NAVIGATE::kModes)
+        cobNavigate->addItem(QString::fromUtf8(m));
+    cobNavigate->setInsertPolicy(QComboBox::NoInsert);
+    cobNavigate->view()->setTextElideMode(Qt::ElideNone);
+    cobNavigate->setEditText(QStringLiteral("选择导航方式"));
+    // Only picking an entry is a click; a text set from code or typed raises nothing.
+    connect(cobNavigate, &QComboBox::activated, this, [this] { cobNavigate_Activated(); });
+    regionModel_ = new NavTreeModel(this);
+    listModel_ = new NavTreeModel(this);
+    // Each load shows the list's count of registrations: it is kept across loads and taken down by
+    // a removal, and any other change of the list has it counted again.
+    const auto recount = [this] { listedCount_ = -1; };
+    // A rebuild shows its count at once, also when it loads no registration.
+    connect(listModel_, &QAbstractItemModel::modelReset, this, [this] {
+        listedCount_ = -1;
+        ShowListedCount();
+    });
+    connect(listModel_, &QAbstractItemModel::rowsInserted, this, recount);
+    connect(listModel_, &QAbstractItemModel::dataChanged, this, recount);
+    connect(listModel_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex& parent, int first, int last) { listRowsAboutToBeRemoved(parent, first, last); });
+    TvDataList = new NavTreeView(this);
+    TvDataList->setObjectName(QStringLiteral("TvDataList"));
+    TvDataList->setNavModel(regionModel_);
+    TvmDataList = new NavTreeView(this);
+    TvmDataList->setObjectName(QStringLiteral("TvmDataList"));
+    TvmDataList->setNavModel(listModel_);
+    connect(TvDataList, &NavTreeView::nodeClicked, this, [this](int node) { regionNodeClicked(node); });
+    connect(TvmDataList, &NavTreeView::nodeClicked, this, [this](int node) { listNodeClicked(node); });
+    TvDataList->hide();
+    Command6 = new QPushButton(QStringLiteral("条 件 查 询"), this);
+    Command6->setObjectName(QStringLiteral("Command6"));
+    connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
 }
 
-bool NewTab::AskToSaveChanges() { return askSaveChanges(Ask::YesNo); }
+// ---- Layout
 
-bool NewTab::ConfirmLeaveRegistration()
+int NavigationPanel::PreferredWidth() const
+{
+    // The form's 1965 twips, widened where its lists would cut a registration number under a mining
+    // area, a county's "名称(代码)" under its province and city, or the name of a navigation mode.
+    const QString county = QString(4, QChar(0x4E2D)) + QStringLiteral("(000000)");
+    int lists = std::max(ui::WidthToShowWhole(TvmDataList, ui::WidestRegistrationNumber(), 1),
+                         ui::WidthToShowWhole(TvDataList, county, 2));
+    lists = ui::PixelsToTwipsX(lists) + 50; // the lists stand 50 twips inside the panel
+    const QFontMetrics fm(cobNavigate->font());
+    int widestMode = 0;
+    for (int i = 0; i < cobNavigate->count(); ++i)
+        widestMode = std::max(widestMode, fm.horizontalAdvance(cobNavigate->itemText(i)));
+    QStyleOptionComboBox opt;
+    opt.initFrom(cobNavigate);
+    opt.editable = true;
+    // The edit box keeps 2 pixels and its frame's width inside on each side.
+    const int combo = cobNavigate->style()
+                          ->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(widestMode + 6, fm.height()), cobNavigate)
+                          .width();
+    return std::max({1965, lists, ui::PixelsToTwipsX(combo)});
+}
+
+void NavigationPanel::DescribeLayout(FrameInputs& in) const
+{
+    in.comboHeight = ui::PixelsToTwipsY(cobNavigate->sizeHint().height());
+    in.command6Height = ui::PixelsToTwipsY(Command6->sizeHint().height());
+    in.mode = cobNavigate->currentText();
+    const auto twipsOf = [](const QWidget* w) {
+        return QRect(ui::PixelsToTwipsX(w->x()), ui::PixelsToTwipsY(w->y()), ui::PixelsToTwipsX(w->width()),
+                     ui::PixelsToTwipsY(w->height()));
+    };
+    in.tvDataList = twipsOf(TvDataList);
+    in.tvDataListVisible = !TvDataList->isHidden();
+    in.tvmDataList = twipsOf(TvmDataList);
+    in.tvmDataListVisible = !TvmDataList->isHidden();
+}
+
+void NavigationPanel::Place(const FrameLayout& l)
+{
+    twips_ = l.pic3;
+    ui::SetTwipsGeometry(this, l.pic3);
+    // Inside the panel the combo stands at the panel's own top offset, as the layout gives it.
+    ui::SetTwipsGeometry(cobNavigate, l.cobNavigate);
+    ui::SetTwipsGeometry(Command6, l.command6);
+    placeTrees(l);
+}
+
+void NavigationPanel::placeTrees(const PanelLayout& l)
+{
+    ui::SetTwipsGeometry(TvDataList, l.tvDataList);
+    ui::SetTwipsGeometry(TvmDataList, l.tvmDataList);
+    TvDataList->setVisible(l.tvDataListVisible);
+    TvmDataList->setVisible(l.tvmDataListVisible);
+}
+
+void NavigationPanel::applyTreeLayout(bool regionLayout)
+{
+    FrameInputs in;
+    DescribeLayout(in);
+    in.mode = NAVIGATE::ModeText(regionLayout ? 2 : 0);
+    placeTrees(LayOutPanel(twips_, in));
+}
+
+void NavigationPanel::FocusList() { (TvmDataList->isVisible() ? TvmDataList : TvDataList)->setFocus(Qt::OtherFocusReason); }
+
+// ---- The question before a registration with unsaved changes is replaced
+
+bool NavigationPanel::ConfirmLeave()
 {
     if (leaveConfirmed_ > 0)
         return true;
-    return askSaveChanges(Ask::YesNoCancel);
-}
-
-bool NewTab::SettleUnsavedEdits()
-{
-    // Nothing unsaved (the question's own first test, after an open cell edit is written) passes.
-    if (!askSaveChanges(Ask::YesNo))
-        return false;
-    if (!buttonEnabled("SAVE"))
-        return true; // saved
-    // No: the edits go. The pages show the stored registration again, so that nothing typed is
-    // saved or asked about later.
-    LeaveConfirmed confirmed(*this);
-    const int node = listModel_->tree().selected();
-    ui::Guarded([&] {
-        if (node != 0)
-            TvmDataList_NodeClick(node);
-        else
-            NAVIGATE::SetEditMode(1);
-    });
-    if (buttonEnabled("SAVE")) {
-        setButtonEnabled("SAVE", false);
-        KCUTIL::SyncRegMenuWithToolbar();
-    }
-    return true;
+    return owner_.askLeave ? owner_.askLeave() : true;
 }
 
 // ---- Clicks on the trees and the combo
 
-void NewTab::listNodeClicked(int node)
+void NavigationPanel::listNodeClicked(int node)
 {
-    const editor::NavTree& tree = listModel_->tree();
+    const NavTree& tree = listModel_->tree();
     const int generation = tree.generation();
     const QString key = tree.node(node).key();
-    const bool newEntry = editor::FindNewEntryNode(tree) == node;
+    const bool newEntry = FindNewEntryNode(tree) == node;
     // Asked before the selection moves: a save on Yes works on the node of the registration shown.
-    if (!ConfirmLeaveRegistration())
+    if (!ConfirmLeave())
         return;
     if (tree.generation() != generation) {
         // The save rebuilt the list: the clicked node is found again, or the click is over.
-        node = newEntry ? editor::FindNewEntryNode(tree) : tree.find(key);
+        node = newEntry ? FindNewEntryNode(tree) : tree.find(key);
         if (node == 0)
             return;
     }
@@ -107,13 +184,13 @@ void NewTab::listNodeClicked(int node)
     ui::Guarded([&] { TvmDataList_NodeClick(node); });
 }
 
-void NewTab::regionNodeClicked(int node)
+void NavigationPanel::regionNodeClicked(int node)
 {
-    const editor::NavTree& tree = regionModel_->tree();
+    const NavTree& tree = regionModel_->tree();
     const int generation = tree.generation();
     const QString key = tree.node(node).key();
     // A region click locks the pages and disables SAVE: unsaved changes are settled first.
-    if (!ConfirmLeaveRegistration())
+    if (!ConfirmLeave())
         return;
     if (tree.generation() != generation && (node = tree.find(key)) == 0)
         return;
@@ -122,9 +199,9 @@ void NewTab::regionNodeClicked(int node)
     ui::Guarded([&] { TvDataList_NodeClick(node); });
 }
 
-void NewTab::cobNavigate_Activated()
+void NavigationPanel::cobNavigate_Activated()
 {
-    if (!ConfirmLeaveRegistration()) {
+    if (!ConfirmLeave()) {
         // The trees stay as they are, and so does the mode they were built for.
         cobNavigate->blockSignals(true);
         cobNavigate->setEditText(shownMode_);
@@ -136,22 +213,22 @@ void NewTab::cobNavigate_Activated()
 
 // ---- The public procedures
 
-void NewTab::cobNavigate_Click()
+void NavigationPanel::cobNavigate_Click()
 {
     // Called after data changed: what the pages show is replaced by what is stored, unasked.
     LeaveConfirmed confirmed(*this);
     ui::Guarded([&] {
-        NAVIGATE::SetEditMode(1);
+        Q_EMIT lockRequested(Lock::Rebuild);
         const QString mode = cobNavigate->currentText();
-        const QString number = CurrentRegNumber;
+        const QString number = owner_.shownNumber ? owner_.shownNumber() : QString();
         if (mode == NAVIGATE::ModeText(0)) {
-            NAVIGATE::LoadRegNoList();
+            LoadRegNoList();
         } else if (mode == NAVIGATE::ModeText(2) || mode == NAVIGATE::ModeText(3)) {
-            NAVIGATE::LoadNavRegionTree();
+            LoadNavRegionTree();
             shownMode_ = mode;
             positionXZQ(number, *regionModel_);
         } else if (mode == NAVIGATE::ModeText(1)) {
-            NAVIGATE::LoadMiningAreaTree();
+            LoadMiningAreaTree();
         } else {
             return;
         }
@@ -160,16 +237,16 @@ void NewTab::cobNavigate_Click()
     });
 }
 
-void NewTab::positionDJH(const QString& number, editor::NavTreeModel& tree)
+void NavigationPanel::positionDJH(const QString& number, NavTreeModel& tree)
 {
-    const int node = editor::FindRegistrationNode(tree.tree(), number);
+    const int node = FindRegistrationNode(tree.tree(), number);
     if (node == 0)
         return;
     tree.select(node);
     TvmDataList_NodeClick(node);
 }
 
-void NewTab::positionXZQ(const QString& number, editor::NavTreeModel& tree)
+void NavigationPanel::positionXZQ(const QString& number, NavTreeModel& tree)
 {
     const db::Recordset rs = MAINBAS::SharedConnection().query(
         QStringLiteral("SELECT \"行政区代码\" FROM \"查明\" WHERE \"登记号\"=? ORDER BY rowid LIMIT 1"), {db::Value(number)});
@@ -177,80 +254,72 @@ void NewTab::positionXZQ(const QString& number, editor::NavTreeModel& tree)
         return;
     const db::Value& stored = rs.field(0);
     const int32_t code = stored.isNull() ? 0 : textrules::ToLong(textrules::Val(stored.toText()));
-    const int node = editor::FindRegionNode(tree.tree(), code);
+    const int node = FindRegionNode(tree.tree(), code);
     if (node == 0)
         return;
     tree.select(node);
     const QString mode = cobNavigate->currentText();
     if (mode == NAVIGATE::ModeText(2))
-        NAVIGATE::LoadRegNoListOfRegion(QString::number(code));
+        LoadRegNoListOfRegion(QString::number(code));
     else if (mode == NAVIGATE::ModeText(3))
-        NAVIGATE::LoadMiningAreaTreeOfRegion(QString::number(code));
+        LoadMiningAreaTreeOfRegion(QString::number(code));
 }
 
-void NewTab::TvDataList_NodeClick(int node)
+void NavigationPanel::TvDataList_NodeClick(int node)
 {
-    setButtonEnabled("DEL", false);
-    Command2->setEnabled(false);
-    Command3->setEnabled(false);
-    NAVIGATE::SetEditMode(1);
+    Q_EMIT lockRequested(Lock::Region);
     const QString key = regionModel_->tree().node(node).key();
     if (!key.startsWith(u'C'))
         return;
     const QString mode = cobNavigate->currentText();
     if (mode == NAVIGATE::ModeText(2))
-        NAVIGATE::LoadRegNoListOfRegion(key.mid(1));
+        LoadRegNoListOfRegion(key.mid(1));
     else if (mode == NAVIGATE::ModeText(3))
-        NAVIGATE::LoadMiningAreaTreeOfRegion(key.mid(1));
+        LoadMiningAreaTreeOfRegion(key.mid(1));
 }
 
-void NewTab::TvmDataList_NodeClick(int node)
+void NavigationPanel::TvmDataList_NodeClick(int node)
 {
     if (node == 0)
         return;
     if (listModel_->tree().hasChildren(node)) {
         // A mining area: nothing to load, the pages are locked with their content.
-        if (!ConfirmLeaveRegistration())
-            return;
-        NAVIGATE::SetEditMode(1);
-        for (const char* key : {"SAVE", "DEL"})
-            setButtonEnabled(key, false);
-        Command2->setEnabled(false);
-        Command3->setEnabled(false);
+        if (ConfirmLeave())
+            Q_EMIT lockRequested(Lock::Area);
         return;
     }
-    if (!ConfirmLeaveRegistration())
+    if (!ConfirmLeave())
         return;
     LeaveConfirmed confirmed(*this);
-    NAVIGATE::SetEditMode(2);
-    {
-        ui::WaitPointer wait;
-        OutDataMove(listModel_->tree().node(node).text());
-        // What could not be read must not be saved over the stored rows.
-        if (loadFailed_)
-            NAVIGATE::SetEditMode(1);
-        setButtonEnabled("SAVE", false);
-        KCUTIL::UpdateRecordButtons();
-    }
+    Q_EMIT registrationChosen(listModel_->tree().node(node).text());
 }
 
-void NewTab::TvmDataList_NodeClick()
+void NavigationPanel::TvmDataList_NodeClick()
 {
     ui::Guarded([&] { TvmDataList_NodeClick(listModel_->tree().selected()); });
 }
 
-bool NewTab::LoadSingleRegistration(const QString& number)
+void NavigationPanel::ListOnly(const QString& number)
 {
     listModel_->clear();
     const int node = listModel_->add(0, QString(), number, QString());
     listModel_->select(node);
-    LeaveConfirmed confirmed(*this); // the batch settled the unsaved edits before its first load
-    loadFailed_ = false;
-    TvmDataList_NodeClick();
-    return !loadFailed_ && CurrentRegNumber == number;
 }
 
-void NewTab::Get_Data_All()
+void NavigationPanel::SelectNewEntryInPlace()
+{
+    if (listModel_->tree().selected() != 0 || listModel_->tree().count() == 0)
+        return;
+    // The new entry is chosen here for the record buttons, not by the clerk: the list stays where it
+    // stands (on its first registrations when the editor opens), so that a click near the top picks
+    // what it shows there.
+    QScrollBar* bar = TvmDataList->verticalScrollBar();
+    const int shown = bar->value();
+    listModel_->select(listModel_->tree().count());
+    bar->setValue(shown);
+}
+
+void NavigationPanel::Get_Data_All()
 {
     cobNavigate->blockSignals(true);
     cobNavigate->setEditText(NAVIGATE::ModeText(0));
@@ -259,37 +328,37 @@ void NewTab::Get_Data_All()
     ui::Guarded([&] { navigate_djh(); });
 }
 
-void NewTab::navigate_djh()
+void NavigationPanel::navigate_djh()
 {
     PanelBusy busy(*this);
     regionModel_->clear();
     applyTreeLayout(false);
-    editor::NavTreeModel::Fill fill(*listModel_);
+    NavTreeModel::Fill fill(*listModel_);
     fill.tree().clear();
     if (MAINBAS::vars.AdoConn)
-        NAVIGATE::FillAllRegNoList(*MAINBAS::vars.AdoConn, fill.tree());
+        NAVIGATE::FillAllRegNoList(MAINBAS::SharedConnection(), fill.tree());
 }
 
-void NewTab::Data_All_Refresh()
+void NavigationPanel::Data_All_Refresh()
 {
     const QString mode = cobNavigate->currentText();
     if (mode == NAVIGATE::ModeText(0))
-        NAVIGATE::LoadRegNoList();
+        LoadRegNoList();
     else if (mode == NAVIGATE::ModeText(1))
-        NAVIGATE::LoadMiningAreaTree();
+        LoadMiningAreaTree();
     else if (mode == NAVIGATE::ModeText(2) || mode == NAVIGATE::ModeText(3))
-        NAVIGATE::LoadNavRegionTree();
+        LoadNavRegionTree();
 }
 
-void NewTab::Command6_Click()
+void NavigationPanel::Command6_Click()
 {
-    if (!ConfirmLeaveRegistration())
+    if (!ConfirmLeave())
         return;
     LeaveConfirmed confirmed(*this);
     ui::Guarded([&] {
-        NAVIGATE::vars.QueryCondition.clear();
-        if (const auto& open = editor::QueryDialog())
-            open();
+        query_.QueryCondition.clear();
+        if (const auto& open = QueryDialog())
+            open(query_);
         Data_All_Refresh();
         if (listModel_->tree().count() == 0)
             return;
@@ -298,15 +367,60 @@ void NewTab::Command6_Click()
     });
 }
 
-void NewTab::SwapNodeTextAndTag() { ui::Guarded([] { NAVIGATE::SwapNodeTextAndTag(); }); }
+void NavigationPanel::SwapNodeTextAndTag()
+{
+    ui::Guarded([&] {
+        if (TvmDataList->isHidden())
+            return;
+        const QString mode = cobNavigate->currentText();
+        if (mode == NAVIGATE::ModeText(0) || mode == NAVIGATE::ModeText(2))
+            return;
+        listModel_->swapTextAndTag();
+    });
+}
 
-NewTab::PanelBusy::PanelBusy(NewTab& tab)
+// ---- The count of the list
+
+void NavigationPanel::ShowListedCount()
+{
+    shell::MainWindowPort* main = shell::MainWindow();
+    if (!main)
+        return;
+    if (listedCount_ < 0)
+        listedCount_ = RegistrationsListed(listModel_->tree());
+    main->setStatusText(3, RecordCountText(listedCount_));
+}
+
+void NavigationPanel::listRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
+{
+    if (listedCount_ < 0)
+        return;
+    const NavTree& tree = listModel_->tree();
+    const int above = listModel_->nodeOf(parent);
+    const std::span<const int> rows = tree.childrenOf(above);
+    for (int row = first; row <= last; ++row) {
+        const int node = rows[static_cast<size_t>(row)];
+        if (tree.hasChildren(node)) {
+            listedCount_ = -1; // a whole branch: counted again
+            return;
+        }
+        if (Listed(tree, node))
+            --listedCount_;
+    }
+    // A parent left without children is a leaf, and counts as one.
+    if (above != 0 && last - first + 1 == static_cast<int>(rows.size()) && !IsNewEntry(tree, above))
+        ++listedCount_;
+}
+
+// ---- Busy while a tree fills
+
+NavigationPanel::PanelBusy::PanelBusy(NavigationPanel& panel)
 {
     // The control with the focus (the tree just clicked, the combo just picked) stays enabled: a
     // disabled one hands the focus on along the chain and does not get it back, so the clerk's next
     // arrow key would land elsewhere. No key reaches it during the fill, which pumps no events.
-    const QWidget* focus = tab.window()->focusWidget();
-    for (QWidget* w : std::initializer_list<QWidget*>{tab.cobNavigate, tab.TvDataList, tab.TvmDataList, tab.Command6}) {
+    const QWidget* focus = panel.window()->focusWidget();
+    for (QWidget* w : std::initializer_list<QWidget*>{panel.cobNavigate, panel.TvDataList, panel.TvmDataList, panel.Command6}) {
         if (focus && (w == focus || w->isAncestorOf(focus)))
             continue;
         states_.emplace_back(w, w->isEnabled());
@@ -314,115 +428,76 @@ NewTab::PanelBusy::PanelBusy(NewTab& tab)
     }
 }
 
-NewTab::PanelBusy::~PanelBusy()
+NavigationPanel::PanelBusy::~PanelBusy()
 {
     for (auto& [w, enabled] : states_)
         w->setEnabled(enabled);
 }
 
-namespace editor {
+// ---- The builders on the panel's trees
 
-std::function<void()>& QueryDialog()
+void NavigationPanel::fillRegionList(const QString& code,
+                                     const std::function<void(const db::Connection&, int64_t, NavTree&)>& fill)
 {
-    static std::function<void()> open;
-    return open;
+    if (!MAINBAS::vars.AdoConn)
+        return;
+    PanelBusy busy(*this);
+    NavTreeModel::Fill filling(*listModel_);
+    filling.tree().clear();
+    fill(MAINBAS::SharedConnection(), NAVIGATE::RegionCodeOfText(code), filling.tree());
+}
+
+void NavigationPanel::ResetNavigationList()
+{
+    regionModel_->clear();
+    listModel_->clear();
+    applyTreeLayout(false);
+}
+
+void NavigationPanel::LoadRegNoList()
+{
+    if (!MAINBAS::vars.AdoConn)
+        return;
+    PanelBusy busy(*this);
+    ResetNavigationList();
+    NavTreeModel::Fill fill(*listModel_);
+    NAVIGATE::FillRegNoList(MAINBAS::SharedConnection(), query_.QueryCondition, fill.tree());
+}
+
+void NavigationPanel::LoadRegNoListOfRegion(const QString& code)
+{
+    fillRegionList(code, [this](const db::Connection& conn, int64_t region, NavTree& list) {
+        NAVIGATE::FillRegNoListOfRegion(conn, query_.QueryCondition, region, list);
+    });
+}
+
+void NavigationPanel::LoadNavRegionTree()
+{
+    if (!MAINBAS::vars.AdoConn)
+        return;
+    PanelBusy busy(*this);
+    listModel_->clear();
+    applyTreeLayout(true);
+    NavTreeModel::Fill fill(*regionModel_);
+    fill.tree().clear();
+    NAVIGATE::FillNavRegionTree(MAINBAS::SharedConnection(), query_.QueryCondition, fill.tree());
+}
+
+void NavigationPanel::LoadMiningAreaTreeOfRegion(const QString& code)
+{
+    fillRegionList(code, [this](const db::Connection& conn, int64_t region, NavTree& list) {
+        NAVIGATE::FillMiningAreaTreeOfRegion(conn, query_.QueryCondition, region, AreaNumbers(), list);
+    });
+}
+
+void NavigationPanel::LoadMiningAreaTree()
+{
+    if (!MAINBAS::vars.AdoConn)
+        return;
+    PanelBusy busy(*this);
+    ResetNavigationList();
+    NavTreeModel::Fill fill(*listModel_);
+    NAVIGATE::FillMiningAreaTree(MAINBAS::SharedConnection(), query_.QueryCondition, AreaNumbers(), fill.tree());
 }
 
 } // namespace editor
-
-// ---- The builders on the open editor
-
-namespace NAVIGATE {
-
-namespace {
-
-// The open editor's connection and trees, or nothing to do.
-NewTab* Editor() { return MAINBAS::vars.AdoConn ? NewTab::instance() : nullptr; }
-
-bool AreaNumbers() { return ShowsAreaNumbers(myvbs::vars.ViewConfig.NavViewMode); }
-
-// Refills the registration list with what one region holds.
-void fillRegionList(const QString& code, const std::function<void(int64_t, editor::NavTree&)>& fill)
-{
-    NewTab* t = Editor();
-    if (!t)
-        return;
-    NewTab::PanelBusy busy(*t);
-    editor::NavTreeModel::Fill filling(t->listTree());
-    filling.tree().clear();
-    fill(RegionCodeOfText(code), filling.tree());
-}
-
-} // namespace
-
-void ResetNavigationList()
-{
-    NewTab* t = NewTab::instance();
-    if (!t)
-        return;
-    t->regionTree().clear();
-    t->listTree().clear();
-    t->applyTreeLayout(false);
-}
-
-void LoadRegNoList()
-{
-    NewTab* t = Editor();
-    if (!t)
-        return;
-    NewTab::PanelBusy busy(*t);
-    ResetNavigationList();
-    editor::NavTreeModel::Fill fill(t->listTree());
-    FillRegNoList(*MAINBAS::vars.AdoConn, vars.QueryCondition, fill.tree());
-}
-
-void LoadRegNoListOfRegion(const QString& code)
-{
-    fillRegionList(code, [](int64_t region, editor::NavTree& list) {
-        FillRegNoListOfRegion(*MAINBAS::vars.AdoConn, vars.QueryCondition, region, list);
-    });
-}
-
-void LoadNavRegionTree()
-{
-    NewTab* t = Editor();
-    if (!t)
-        return;
-    NewTab::PanelBusy busy(*t);
-    t->listTree().clear();
-    t->applyTreeLayout(true);
-    editor::NavTreeModel::Fill fill(t->regionTree());
-    fill.tree().clear();
-    FillNavRegionTree(*MAINBAS::vars.AdoConn, vars.QueryCondition, fill.tree());
-}
-
-void LoadMiningAreaTreeOfRegion(const QString& code)
-{
-    fillRegionList(code, [](int64_t region, editor::NavTree& list) {
-        FillMiningAreaTreeOfRegion(*MAINBAS::vars.AdoConn, vars.QueryCondition, region, AreaNumbers(), list);
-    });
-}
-
-void LoadMiningAreaTree()
-{
-    NewTab* t = Editor();
-    if (!t)
-        return;
-    NewTab::PanelBusy busy(*t);
-    ResetNavigationList();
-    editor::NavTreeModel::Fill fill(t->listTree());
-    FillMiningAreaTree(*MAINBAS::vars.AdoConn, vars.QueryCondition, AreaNumbers(), fill.tree());
-}
-
-void SwapNodeTextAndTag()
-{
-    NewTab* t = NewTab::instance();
-    if (!t || t->TvmDataList->isHidden())
-        return;
-    const QString mode = t->cobNavigate->currentText();
-    if (mode == ModeText(0) || mode == ModeText(2))
-        return;
-    t->listTree().swapTextAndTag();
-}
-
-} // namespace NAVIGATE

@@ -7,42 +7,32 @@
 #include "form_widgets.h"
 #include "input_rules.h"
 #include "main_window_port.h"
-#include "nav_tree.h"
-#include "nav_tree_view.h"
 #include "navigate.h"
 #include "page_services.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
+#include "record_state.h"
+#include "page_controls.h"
 #include "twips.h"
-#include "typing_limits.h"
 #include "ui_service.h"
-#include "whole_items.h"
-#include "whole_lines.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFont>
-#include <QFontMetrics>
-#include <QGroupBox>
 #include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QApplication>
-#include <QWheelEvent>
 #include <cstdlib>
 
 namespace {
@@ -58,48 +48,19 @@ shell::MainWindowPort* mainWindow() { return shell::MainWindow(); }
 // A page that fits gives a negative maximum; the bar then stays at 0, where the page stands.
 void setScrollMax(QScrollBar* bar, int max) { bar->setRange(0, std::max(0, max)); }
 
-bool buttonEnabled(const char* key)
-{
-    return mainWindow() && mainWindow()->buttonEnabled(QString::fromUtf8(key));
-}
-
-void setButtonEnabled(const char* key, bool enabled)
-{
-    if (mainWindow())
-        mainWindow()->setButtonEnabled(QString::fromUtf8(key), enabled);
-}
-
-void setMenuEnabled(shell::RegistrationMenuItem item, bool enabled)
-{
-    if (mainWindow())
-        mainWindow()->setMenuEnabled(QString::fromUtf8(shell::kRegistrationMenu), item, enabled);
-}
-
-// PRINT is offered only when a print window is there to open.
-void enablePrint() { setButtonEnabled("PRINT", shell::Windows().has(QStringLiteral("FrmPrintSelect"))); }
-
-// 批量打印 follows PRINT, and needs its own window.
-void syncBatchPrintMenu()
-{
-    setMenuEnabled(shell::kBatchPrintItem, buttonEnabled("PRINT") && shell::Windows().has(QStringLiteral("FrmPrintMany")));
-}
-
 } // namespace
 
-namespace editor {
-PageServices& Services()
+NewTab::NewTab(QWidget* parent, editor::QueryState* query) : QWidget(parent)
 {
-    static PageServices services;
-    return services;
-}
-} // namespace editor
-
-NewTab::NewTab(QWidget* parent) : QWidget(parent)
-{
+    if (!query) {
+        ownQuery_ = std::make_unique<editor::QueryState>();
+        query = ownQuery_.get();
+    }
     setObjectName(QStringLiteral("NewTab"));
     setWindowTitle(kCaption);
     setProperty("tag", QString::fromUtf8(editor::kSketchMapFrameTag));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    buildNavigation(*query);
     buildFrame();
     buildPages();
     wireRegionPicker();
@@ -151,45 +112,6 @@ void NewTab::syncRegMenu() { KCUTIL::SyncRegMenuWithToolbar(); }
 
 void NewTab::buildFrame()
 {
-    Pic3 = new QWidget(this);
-    Pic3->setObjectName(QStringLiteral("Pic3"));
-    cobNavigate = new QComboBox(Pic3);
-    cobNavigate->setObjectName(QStringLiteral("cobNavigate"));
-    cobNavigate->setEditable(true);
-    for (const char* m : NAVIGATE::kModes)
-        cobNavigate->addItem(QString::fromUtf8(m));
-    cobNavigate->setInsertPolicy(QComboBox::NoInsert);
-    cobNavigate->view()->setTextElideMode(Qt::ElideNone);
-    cobNavigate->setEditText(QStringLiteral("选择导航方式"));
-    // Only picking an entry is a click; a text set from code or typed raises nothing.
-    connect(cobNavigate, &QComboBox::activated, this, [this] { cobNavigate_Activated(); });
-    regionModel_ = new editor::NavTreeModel(this);
-    listModel_ = new editor::NavTreeModel(this);
-    // Each load shows the list's count of registrations: it is kept across loads and taken down by
-    // a removal, and any other change of the list has it counted again.
-    const auto recount = [this] { listedCount_ = -1; };
-    // A rebuild shows its count at once, also when it loads no registration.
-    connect(listModel_, &QAbstractItemModel::modelReset, this, [this] {
-        listedCount_ = -1;
-        ShowListedCount();
-    });
-    connect(listModel_, &QAbstractItemModel::rowsInserted, this, recount);
-    connect(listModel_, &QAbstractItemModel::dataChanged, this, recount);
-    connect(listModel_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex& parent, int first, int last) { listRowsAboutToBeRemoved(parent, first, last); });
-    TvDataList = new editor::NavTreeView(Pic3);
-    TvDataList->setObjectName(QStringLiteral("TvDataList"));
-    TvDataList->setNavModel(regionModel_);
-    TvmDataList = new editor::NavTreeView(Pic3);
-    TvmDataList->setObjectName(QStringLiteral("TvmDataList"));
-    TvmDataList->setNavModel(listModel_);
-    connect(TvDataList, &editor::NavTreeView::nodeClicked, this, [this](int node) { regionNodeClicked(node); });
-    connect(TvmDataList, &editor::NavTreeView::nodeClicked, this, [this](int node) { listNodeClicked(node); });
-    TvDataList->hide();
-    Command6 = new QPushButton(QStringLiteral("条 件 查 询"), Pic3);
-    Command6->setObjectName(QStringLiteral("Command6"));
-    connect(Command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
-
     TEMPPIC = new QWidget(this);
     TEMPPIC->setObjectName(QStringLiteral("TEMPPIC"));
     TEMPPIC->setCursor(Qt::SplitHCursor);
@@ -242,147 +164,8 @@ void NewTab::buildFrame()
     }
     connect(VScroll1, &QScrollBar::valueChanged, this, [this] { VScroll1_Change(); });
     connect(HScroll1, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
-    pic3_ = QRect(150, 50, navigationPanelWidth(), 6000);
+    pic3_ = QRect(150, 50, navigation_->PreferredWidth(), 6000);
 }
-
-int NewTab::navigationPanelWidth() const
-{
-    // The form's 1965 twips, widened where its lists would cut a registration number under a mining
-    // area, a county's "名称(代码)" under its province and city, or the name of a navigation mode.
-    const QString county = QString(4, QChar(0x4E2D)) + QStringLiteral("(000000)");
-    int lists = std::max(ui::WidthToShowWhole(TvmDataList, ui::WidestRegistrationNumber(), 1),
-                         ui::WidthToShowWhole(TvDataList, county, 2));
-    lists = ui::PixelsToTwipsX(lists) + 50; // the lists stand 50 twips inside the panel
-    const QFontMetrics fm(cobNavigate->font());
-    int widestMode = 0;
-    for (int i = 0; i < cobNavigate->count(); ++i)
-        widestMode = std::max(widestMode, fm.horizontalAdvance(cobNavigate->itemText(i)));
-    QStyleOptionComboBox opt;
-    opt.initFrom(cobNavigate);
-    opt.editable = true;
-    // The edit box keeps 2 pixels and its frame's width inside on each side.
-    const int combo = cobNavigate->style()
-                          ->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(widestMode + 6, fm.height()), cobNavigate)
-                          .width();
-    return std::max({1965, lists, ui::PixelsToTwipsX(combo)});
-}
-
-namespace {
-
-// The widget of a control of the form's table, by its kind, inside `parent`.
-QWidget* NewControl(const editor::ControlEntry& s, QWidget* parent)
-{
-    QWidget* w = nullptr;
-    switch (s.kind) {
-    case editor::ControlKind::Frame: {
-        auto* g = new QGroupBox(s.caption, parent);
-        w = g;
-        break;
-    }
-    case editor::ControlKind::Label: {
-        auto* l = new QLabel(s.caption, parent);
-        l->setWordWrap(s.place.height() > 300);
-        // A caption written downwards, one character a line: the line-break rules would keep
-        // "︵层︶" on one line, wider than the column.
-        if (l->wordWrap() && s.place.width() < 2 * s.fontSize * 20) {
-            QStringList down;
-            for (const QChar c : s.caption)
-                if (!c.isSpace())
-                    down << QString(c);
-            l->setText(down.join(u'\n'));
-        }
-        if (s.center)
-            l->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        else if (s.right)
-            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        w = l;
-        break;
-    }
-    case editor::ControlKind::Button:
-        w = new QPushButton(s.caption, parent);
-        break;
-    case editor::ControlKind::List:
-        w = new QListWidget(parent);
-        break;
-    case editor::ControlKind::Grid:
-        w = new QTableWidget(parent);
-        break;
-    case editor::ControlKind::CheckBox:
-    case editor::ControlKind::GroupMember:
-        w = new QCheckBox(s.caption, parent);
-        break;
-    case editor::ControlKind::CodeCombo: {
-        auto* c = new QComboBox(parent);
-        c->setEditable(false);
-        w = c;
-        break;
-    }
-    case editor::ControlKind::Shape:
-    case editor::ControlKind::Line: {
-        auto* f = new QFrame(parent);
-        // A line is a frame one pixel thick along its run.
-        f->setFrameShape(s.kind == editor::ControlKind::Shape ? QFrame::Box
-                         : s.place.width() == 0              ? QFrame::VLine
-                         : s.place.height() == 0             ? QFrame::HLine
-                                                             : QFrame::Box);
-        // Ruled frames lie under the controls and never take their clicks.
-        f->setAttribute(Qt::WA_TransparentForMouseEvents);
-        w = f;
-        break;
-    }
-    default:
-        if (s.multiline) {
-            auto* m = new ui::WholeLinesEdit(parent);
-            m->setTabChangesFocus(true);
-            editor::LimitTyping(m, s.maxLength);
-            w = m;
-        } else {
-            auto* e = new QLineEdit(parent);
-            // 1 pixel inside the box, as in the grids' cells, instead of the box's own 2: a
-            // month "12" fills the 225-twip month boxes.
-            e->setTextMargins(-1, 0, -1, 0);
-            editor::LimitTyping(e, s.maxLength);
-            if (s.right)
-                e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            // A value too long for its box shows whole in the tooltip.
-            ui::ShowFromStart(e, true);
-            w = e;
-        }
-        break;
-    }
-    return w;
-}
-
-// What every control takes from its line of the table: name, print tag, column as tooltip, place in
-// twips, font, and whether it is shown, enabled and behind the others.
-void DressControl(QWidget* w, const editor::ControlEntry& s)
-{
-    w->setObjectName(s.objectName());
-    w->setProperty("tag", s.tag);
-    if (!s.column.isEmpty())
-        w->setToolTip(s.column);
-    else if (!s.tooltip.isEmpty())
-        w->setToolTip(s.tooltip);
-    if (s.kind == editor::ControlKind::Line)
-        ui::SetTwipsGeometry(w, s.place.adjusted(0, 0, s.place.width() == 0 ? 15 : 0,
-                                                 s.place.height() == 0 ? 15 : 0));
-    else
-        ui::SetTwipsGeometry(w, s.place);
-    // Every control carries its font itself: under the page's style sheet the page's font
-    // does not reach its children.
-    QFont f(s.fontName);
-    f.setPointSizeF(s.fontSize);
-    f.setBold(s.fontBold);
-    w->setFont(f);
-    if (s.hidden || s.kind == editor::ControlKind::List)
-        w->hide();
-    if (s.disabled)
-        w->setEnabled(false);
-    if (s.kind == editor::ControlKind::Shape || s.kind == editor::ControlKind::Line)
-        w->lower();
-}
-
-} // namespace
 
 void NewTab::buildPages()
 {
@@ -397,8 +180,7 @@ void NewTab::buildPages()
             if (!s.parent.isEmpty())
                 if (QWidget* p = control(s.parent))
                     parent = p;
-            QWidget* w = NewControl(s, parent);
-            DressControl(w, s);
+            QWidget* w = editor::NewPageControl(s, parent);
             controls_[s.objectName()] = w;
         }
     }
@@ -465,7 +247,8 @@ void NewTab::Open()
     shell::MainWindowPort* main = mainWindow();
     if (!main)
         return;
-    auto* tab = new NewTab;
+    // The navigation's query outlives the editor: a reopened editor lists under the last filter.
+    auto* tab = new NewTab(nullptr, &editor::ProcessQueryState());
     QWidget* frame = main->addChildWindow(tab);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setMinimumSize(ui::TwipsToPixelsX(editor::kMinWidth), ui::TwipsToPixelsY(editor::kMinHeight));
@@ -478,7 +261,7 @@ void NewTab::Open()
     tab->Form_Load();
     frame->show();
     // The clerk starts in the list: a key typed now must not replace the navigation mode's text.
-    (tab->TvmDataList->isVisible() ? tab->TvmDataList : tab->TvDataList)->setFocus(Qt::OtherFocusReason);
+    tab->navigation_->FocusList();
 }
 
 void NewTab::Form_Load()
@@ -521,20 +304,16 @@ void NewTab::Form_Load()
 
     fillPickLists();
 
-    cobNavigate->blockSignals(true);
-    cobNavigate->setEditText(cobNavigate->itemText(0));
-    cobNavigate->blockSignals(false);
-    Get_Data_All();
+    navigation_->Get_Data_All();
 
-    enablePrint();
-    syncBatchPrintMenu();
+    editor::EnablePrint();
+    editor::SyncBatchPrintMenu();
     Form_Resize();
 }
 
 void NewTab::fillPickLists()
 {
-    const auto& conn = MAINBAS::vars.AdoConn;
-    if (!conn)
+    if (!MAINBAS::vars.AdoConn)
         return;
     try {
         const QString cb01 = QStringLiteral("cb01");
@@ -558,7 +337,7 @@ void NewTab::fillPickLists()
 void NewTab::LoadGradeUnitList()
 {
     List2->clear();
-    db::Recordset rs = MAINBAS::vars.AdoConn->query(QStringLiteral("SELECT DISTINCT \"品质单位名\" FROM cb04"));
+    db::Recordset rs = MAINBAS::SharedConnection().query(QStringLiteral("SELECT DISTINCT \"品质单位名\" FROM cb04"));
     QStringList units;
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
         units << KCUTIL::FieldText(rs, QStringLiteral("品质单位名"));
@@ -570,8 +349,8 @@ void NewTab::Form_Activate()
     if (!mainWindow())
         return;
     mainWindow()->setButtonPressed(QStringLiteral("NEW"), true);
-    setMenuEnabled(shell::kNewRegistrationItem, false);
-    KCUTIL::UpdateRecordButtons();
+    editor::SetMenuEnabled(shell::kNewRegistrationItem, false);
+    KCUTIL::UpdateRecordButtons(*this);
 }
 
 bool NewTab::Form_Unload()
@@ -582,12 +361,12 @@ bool NewTab::Form_Unload()
     KeyFieldsChanged = false;
     if (shell::MainWindowPort* main = mainWindow()) {
         main->setButtonPressed(QStringLiteral("NEW"), false);
-        setMenuEnabled(shell::kNewRegistrationItem, true);
+        editor::SetMenuEnabled(shell::kNewRegistrationItem, true);
         main->setStatusText(1, QString::fromUtf8(shell::kIdleText));
         main->setStatusText(3, QString());
         for (const char* key : {"SAVE", "PRINT", "DEL"})
-            setButtonEnabled(key, false);
-        syncBatchPrintMenu();
+            editor::SetButtonEnabled(key, false);
+        editor::SyncBatchPrintMenu();
         KCUTIL::SyncRegMenuWithToolbar();
     }
     v.EditorOpen[1] = false;
@@ -635,14 +414,7 @@ void NewTab::Form_Resize()
     pic3_ = l.pic3;
     tempPic_ = l.tempPic;
     pic1_ = l.pic1;
-    ui::SetTwipsGeometry(Pic3, l.pic3);
-    // Inside the panel the combo stands at the panel's own top offset, as the layout gives it.
-    ui::SetTwipsGeometry(cobNavigate, l.cobNavigate);
-    ui::SetTwipsGeometry(Command6, l.command6);
-    ui::SetTwipsGeometry(TvDataList, l.tvDataList);
-    ui::SetTwipsGeometry(TvmDataList, l.tvmDataList);
-    TvDataList->setVisible(l.tvDataListVisible);
-    TvmDataList->setVisible(l.tvmDataListVisible);
+    navigation_->Place(l);
     ui::SetTwipsGeometry(TEMPPIC, l.tempPic);
     ui::SetTwipsGeometry(Tab1, l.tab1);
     ui::SetTwipsGeometry(Pic1, l.pic1);
@@ -660,35 +432,14 @@ editor::FrameInputs NewTab::frameInputs() const
     in.innerWidth = ui::PixelsToTwipsX(width());
     in.innerHeight = ui::PixelsToTwipsY(height());
     in.pic3Width = pic3_.width();
-    in.comboHeight = ui::PixelsToTwipsY(cobNavigate->sizeHint().height());
-    in.command6Height = ui::PixelsToTwipsY(Command6->sizeHint().height());
     in.tabHeight = ui::PixelsToTwipsY(Tab1->sizeHint().height());
     in.hScrollHeight = ui::PixelsToTwipsY(HScroll1->sizeHint().height());
     in.vScrollWidth = ui::PixelsToTwipsX(VScroll1->sizeHint().width());
-    in.mode = cobNavigate->currentText();
     const QWidget* page = KNPIC[CurrentPage];
     in.pageOuterWidth = in.pageInnerWidth = ui::PixelsToTwipsX(page->width());
     in.pageOuterHeight = in.pageInnerHeight = ui::PixelsToTwipsY(page->height());
-    const auto twipsOf = [](const QWidget* w) {
-        return QRect(ui::PixelsToTwipsX(w->x()), ui::PixelsToTwipsY(w->y()), ui::PixelsToTwipsX(w->width()),
-                     ui::PixelsToTwipsY(w->height()));
-    };
-    in.tvDataList = twipsOf(TvDataList);
-    in.tvDataListVisible = !TvDataList->isHidden();
-    in.tvmDataList = twipsOf(TvmDataList);
-    in.tvmDataListVisible = !TvmDataList->isHidden();
+    navigation_->DescribeLayout(in);
     return in;
-}
-
-void NewTab::applyTreeLayout(bool regionLayout)
-{
-    editor::FrameInputs in = frameInputs();
-    in.mode = NAVIGATE::ModeText(regionLayout ? 2 : 0);
-    const editor::FrameLayout l = editor::LayOutFrame(in);
-    ui::SetTwipsGeometry(TvDataList, l.tvDataList);
-    ui::SetTwipsGeometry(TvmDataList, l.tvmDataList);
-    TvDataList->setVisible(l.tvDataListVisible);
-    TvmDataList->setVisible(l.tvmDataListVisible);
 }
 
 void NewTab::placePage(int page)
@@ -816,46 +567,6 @@ bool NewTab::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
-void NewTab::wheelEvent(QWheelEvent* e)
-{
-    // A wheel turn that no control under the pointer took: over the page area it scrolls the page,
-    // elsewhere it is dropped.
-    e->accept();
-    wheelAt(e->position(), e->angleDelta());
-}
-
-void NewTab::wheelAt(QPointF pos, QPoint angleDelta)
-{
-    // A sideways turn (tilt wheel, touchpad swipe) is no turn up or down.
-    if (angleDelta.y() == 0 || std::abs(angleDelta.x()) > std::abs(angleDelta.y()))
-        return;
-    if (editor::OverPageArea(pos.x(), pos.y(), pic1_, ui::TwipsPerPixelX(), ui::TwipsPerPixelY()))
-        VScroll1->setValue(
-            editor::WheelScrollValue(VScroll1->value(), VScroll1->minimum(), VScroll1->maximum(), angleDelta.y()));
-}
-
-NewTab::WheelFilter::WheelFilter(NewTab& tab) : QObject(&tab), tab_(tab) {}
-
-bool NewTab::WheelFilter::eventFilter(QObject* watched, QEvent* e) { return tab_.pageWheel(watched, e); }
-
-bool NewTab::pageWheel(QObject* watched, QEvent* e)
-{
-    if (e->type() != QEvent::Wheel)
-        return false;
-    auto* w = qobject_cast<QWidget*>(watched);
-    if (!w || (w != Pic1 && !Pic1->isAncestorOf(w)))
-        return false;
-    // A list or text that can scroll scrolls itself; every other control of a page leaves its value
-    // alone and the page scrolls, as over the page itself.
-    for (QWidget* p = w; p && p != Pic1; p = p->parentWidget())
-        if (auto* area = qobject_cast<QAbstractScrollArea*>(p))
-            if (area->verticalScrollBar()->maximum() > area->verticalScrollBar()->minimum())
-                return false;
-    const auto* we = static_cast<QWheelEvent*>(e);
-    wheelAt(w->mapTo(this, we->position()), we->angleDelta());
-    return true;
-}
-
 void NewTab::RunGridEditCommand(int command)
 {
     if (editor::Services().RunGridEditCommand)
@@ -867,78 +578,6 @@ void NewTab::RedrawMap()
     if (editor::Services().PaintSketchMap)
         editor::Services().PaintSketchMap(*this, 3);
 }
-
-// ---- Edit lock and command state
-
-namespace NAVIGATE {
-
-void SetEditMode(int mode)
-{
-    NewTab* t = NewTab::instance();
-    if (!t || (mode != 1 && mode != 2))
-        return;
-    const bool on = mode == 2;
-    for (auto* array : {&t->Kn1Data, &t->Kn2Data, &t->Kn3Data, &t->Kn6Data})
-        for (QWidget* w : *array)
-            w->setEnabled(on);
-    if (t->Kn7Data)
-        t->Kn7Data->setEnabled(on);
-    for (QCheckBox* c : t->Check1)
-        c->setEnabled(on);
-    for (auto& [name, group] : t->CheckGroups)
-        for (QCheckBox* c : group)
-            c->setEnabled(on);
-    setButtonEnabled("SAVE", on);
-    setButtonEnabled("DEL", on);
-    if (on) {
-        for (QPushButton* b : {t->Command7, t->Command6, t->Command4, t->Command5})
-            b->setEnabled(true);
-    } else {
-        for (QPushButton* b : {t->Command2, t->Command3, t->Command7, t->Command4, t->Command5})
-            b->setEnabled(false);
-    }
-    for (auto* array : {&t->Combo1, &t->Combo5})
-        for (QComboBox* c : *array)
-            c->setEnabled(on);
-}
-
-} // namespace NAVIGATE
-
-namespace KCUTIL {
-
-void UpdateRecordButtons()
-{
-    NewTab* t = NewTab::instance();
-    if (!t)
-        return;
-    editor::NavTreeModel& list = t->listTree();
-    if (list.tree().selected() == 0 && list.tree().count() > 0) {
-        // The new entry is chosen here for the record buttons, not by the clerk: the list stays where
-        // it stands (on its first registrations when the editor opens), so that a click near the top
-        // picks what it shows there.
-        QScrollBar* bar = t->TvmDataList->verticalScrollBar();
-        const int shown = bar->value();
-        list.select(list.tree().count());
-        bar->setValue(shown);
-    }
-    const int node = list.tree().selected();
-    if (node != 0 && list.tree().node(node).textView() != u"...") {
-        enablePrint();
-        setButtonEnabled("DEL", true);
-    } else {
-        setButtonEnabled("DEL", false);
-    }
-    SyncRegMenuWithToolbar();
-}
-
-void SyncRegMenuWithToolbar()
-{
-    setMenuEnabled(shell::kSaveItem, buttonEnabled("SAVE"));
-    setMenuEnabled(shell::kDeleteItem, buttonEnabled("DEL"));
-    setMenuEnabled(shell::kPrintItem, buttonEnabled("PRINT"));
-}
-
-} // namespace KCUTIL
 
 namespace editor {
 

@@ -3,19 +3,21 @@
 // left and the four pages of the registration form on the right.
 #include "editor_port.h"
 #include "frame_layout.h"
+#include "navigation_panel.h"
 #include "pages_view.h"
+#include "record_state.h"
 
 #include <QByteArray>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QListWidget;
-class QModelIndex;
 class QPushButton;
 class QScrollBar;
 class QTabBar;
@@ -23,15 +25,15 @@ class QTableWidget;
 class QTreeWidgetItem;
 
 namespace editor {
-class NavTreeModel;
-class NavTreeView;
 class RegionPicker;
 } // namespace editor
 
 class NewTab : public QWidget, public shell::EditorPort, public editor::PagesView {
     Q_OBJECT
 public:
-    explicit NewTab(QWidget* parent = nullptr);
+    // `query` is the navigation's filter, which outlives the editor; without one the editor keeps
+    // its own.
+    explicit NewTab(QWidget* parent = nullptr, editor::QueryState* query = nullptr);
     ~NewTab() override;
 
     // The open editor, or null.
@@ -53,36 +55,18 @@ public:
     void TEMPPIC_MouseUp(int x);
     void Form_MouseMove(int button, int shift, int x, int y);
     void ShowCurrentPage();
-    // "共有" N "个项目" on the main window's status panel 3: N registrations in the list.
-    void ShowListedCount();
     // The first control of the shown page, in the form's entry order, that takes typing gets the focus.
     void FocusFirstControlOfPage();
     void LoadGradeUnitList();
 
-    // Navigation panel.
-    // The refresh other windows call (RefreshNavigation): rebuilds without asking.
-    void cobNavigate_Click();
-    void RefreshNavigation() override { cobNavigate_Click(); }
-    void RefreshNavigationAt(const QString& number) override
-    {
-        CurrentRegNumber = number;
-        cobNavigate_Click();
-    }
-    // The clerk picked a mode: asks about unsaved changes first, then rebuilds.
-    void cobNavigate_Activated();
-    void positionDJH(const QString& number, editor::NavTreeModel& tree);
-    void positionXZQ(const QString& number, editor::NavTreeModel& tree);
-    void TvDataList_NodeClick(int node);
-    void TvmDataList_NodeClick(int node);
-    // Loads the list's selected node, which the caller selected first.
-    void TvmDataList_NodeClick();
-    void LoadSelected() override { TvmDataList_NodeClick(); }
-    void Get_Data_All();
-    void ListAll() override { Get_Data_All(); }
+    // Navigation panel: the mode combo, the trees and the query button (navigation_panel.h). It
+    // hands the chosen registration to OutDataMove and asks ConfirmLeaveRegistration's question.
+    editor::NavigationPanel& navigation() const { return *navigation_; }
+    void RefreshNavigation() override;
+    void RefreshNavigationAt(const QString& number) override;
+    void LoadSelected() override;
+    void ListAll() override;
     bool LoadSingleRegistration(const QString& number) override;
-    void navigate_djh();
-    void Data_All_Refresh();
-    void Command6_Click();
     // The second page's edit buttons: the reserve-row editor (the reserves table reloads after it)
     // and the overlap reserves editor, registered by the reserves subsystem as "FrmEdit" and "FrmEditOver".
     void Command2_Click();
@@ -180,13 +164,6 @@ public:
     void RedrawMap() override;
 
     // Frame controls.
-    QWidget* Pic3 = nullptr;
-    QComboBox* cobNavigate = nullptr;
-    editor::NavTreeView* TvDataList = nullptr;
-    editor::NavTreeView* TvmDataList = nullptr;
-    editor::NavTreeModel& regionTree() const { return *regionModel_; }
-    editor::NavTreeModel& listTree() const { return *listModel_; }
-    QPushButton* Command6 = nullptr;
     QWidget* TEMPPIC = nullptr;
     QTabBar* Tab1 = nullptr;
     QWidget* Pic1 = nullptr;
@@ -276,45 +253,24 @@ private:
     // Loading.
     class PagesTarget; // the pages as the load rules fill them
     void loadFailed(const std::exception& e);
-    // Takes the removed registrations off the status panel's count of the list.
-    void listRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
     void splitDate(const QString& array, int yearIndex, const QString& stored);
 
-    // Navigation panel.
+    // The navigation panel's side.
     enum class Ask { YesNo, YesNoCancel };
     bool askSaveChanges(Ask style);
-    void listNodeClicked(int node);
-    void regionNodeClicked(int node);
+    void buildNavigation(editor::QueryState& query);
+    // The registration the clerk chose in the panel is loaded; the pages locked at the panel's wish.
+    void loadChosen(const QString& number);
+    void lockPages(editor::NavigationPanel::Lock why);
 
-public:
-    // Used by the NAVIGATE builders on the open editor.
-    void applyTreeLayout(bool regionLayout);
-    // Disables the panel's controls while a tree fills, without pumping events.
-    class PanelBusy {
-    public:
-        explicit PanelBusy(NewTab& tab);
-        ~PanelBusy();
-        PanelBusy(const PanelBusy&) = delete;
-        PanelBusy& operator=(const PanelBusy&) = delete;
-
-    private:
-        std::vector<std::pair<QWidget*, bool>> states_;
-    };
-
-private:
-    // The navigation panel's starting width in twips (the splitter's start position).
-    int navigationPanelWidth() const;
+    std::unique_ptr<editor::QueryState> ownQuery_; // when no query was handed in
+    editor::NavigationPanel* navigation_ = nullptr;
     QRect pic3_, pic1_, tempPic_;
     std::array<QPoint, 4> pageOrigins_{};
     std::map<QString, QWidget*> controls_;
     std::map<QObject*, std::pair<QString, int>> boxIds_; // bound box or combo -> array and index
-    editor::NavTreeModel* regionModel_ = nullptr;
-    editor::NavTreeModel* listModel_ = nullptr;
-    QString shownMode_;                             // the navigation mode the trees were built for
-    int leaveConfirmed_ = 0;                        // > 0 while an operation has asked already
     bool loadFailed_ = false;                       // a part of the last load could not be read
     std::array<QWidget*, 4> firstEntry_{}; // each page's first control in the form's entry order
-    int listedCount_ = -1;                          // registrations in the list; -1: to be counted
     struct LoadedDate {
         QString stored;                             // the DateText the load split
         std::array<QString, 3> shown;               // what the year, month and day boxes showed then
@@ -324,18 +280,6 @@ private:
     QByteArray loadedDigest_;                       // see LoadedDigest()
     const std::vector<QWidget*>& dateBoxes(const QString& array) const;
     std::array<QString, 3> dateShown(const QString& array, int yearIndex) const;
-
-    // While it lives, the question about unsaved changes has been answered for the operation.
-    class LeaveConfirmed {
-    public:
-        explicit LeaveConfirmed(NewTab& tab) : tab_(tab) { ++tab_.leaveConfirmed_; }
-        ~LeaveConfirmed() { --tab_.leaveConfirmed_; }
-        LeaveConfirmed(const LeaveConfirmed&) = delete;
-        LeaveConfirmed& operator=(const LeaveConfirmed&) = delete;
-
-    private:
-        NewTab& tab_;
-    };
 
 public:
     // Region picker: the "..." button beside the region-code box and its drop-down tree.
@@ -351,18 +295,6 @@ public:
 private:
     void wireRegionPicker();
 };
-
-namespace NAVIGATE {
-// Locks (1) or unlocks (2) the pages' data controls with SAVE and DEL; other modes do nothing.
-void SetEditMode(int mode);
-} // namespace NAVIGATE
-
-namespace KCUTIL {
-// DEL and PRINT from the selected registration node, then the menu mirror.
-void UpdateRecordButtons();
-// 保存, 删除 and 打印 of the main menu take the enabled state of SAVE, DEL and PRINT.
-void SyncRegMenuWithToolbar();
-} // namespace KCUTIL
 
 namespace editor {
 // Registers the editor with the main window's commands.

@@ -6,7 +6,17 @@
 
 namespace editor {
 
-QueryVars queryVars;
+QueryState& ProcessQueryState()
+{
+    static QueryState state;
+    return state;
+}
+
+std::function<void(QueryState&)>& QueryDialog()
+{
+    static std::function<void(QueryState&)> open;
+    return open;
+}
 
 namespace {
 

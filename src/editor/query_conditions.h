@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <array>
+#include <functional>
 
 namespace editor {
 
@@ -20,13 +21,18 @@ enum QueryBox : int {
 };
 using QueryInputs = std::array<QString, 9>;
 
-// Program-wide: the query dialog's last accepted inputs, kept for the life of the process.
-struct QueryVars {
+// The navigation's query: the filter the trees are built under, and the query dialog's last
+// accepted inputs. The editor's navigation panel holds it; both live as long as the process, so the
+// one the editor opens with is ProcessQueryState().
+struct QueryState {
+    NAVIGATE::QueryCondition QueryCondition; // in place of the two texts QueryCondition and QueryReserveCondition
     editor::QueryInputs QueryInputs;
-
-    void reset() { *this = QueryVars(); }
 };
-extern QueryVars queryVars;
+QueryState& ProcessQueryState();
+
+// Opens the query conditions dialog modally on a query; installed by the dialog. Without it the
+// query button only clears the filter and lists everything again.
+std::function<void(QueryState&)>& QueryDialog();
 
 // What OK makes of the inputs. The checks run in the dialog's order (year, registration number,
 // region code); a failed check ends the build, leaving the conditions made before it.

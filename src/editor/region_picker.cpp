@@ -141,7 +141,7 @@ void NewTab::LoadRegionPickerTree()
     TreeView2->clearNodes();
     if (!MAINBAS::vars.AdoConn)
         return;
-    const auto nodes = editor::ProvinceRegionNodes(*MAINBAS::vars.AdoConn, myvbs::vars.SysConfig.ProvinceCode);
+    const auto nodes = editor::ProvinceRegionNodes(MAINBAS::SharedConnection(), myvbs::vars.SysConfig.ProvinceCode);
     for (const editor::RegionNode& n : nodes)
         TreeView2->addNode(n);
 }
@@ -155,7 +155,7 @@ void NewTab::TreeView2_Expand(QTreeWidgetItem* node)
         if (!MAINBAS::vars.AdoConn)
             return;
         const QString digits = editor::RegionPicker::keyOf(node).mid(1);
-        for (const editor::RegionNode& n : editor::CountyRegionNodes(*MAINBAS::vars.AdoConn, digits))
+        for (const editor::RegionNode& n : editor::CountyRegionNodes(MAINBAS::SharedConnection(), digits))
             TreeView2->addNode(n);
     });
 }

@@ -8,6 +8,7 @@
 #include "page_services.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
+#include "record_state.h"
 #include "registration_digest.h"
 #include "registration_load.h"
 #include "registration_numbers.h"
@@ -26,14 +27,6 @@ const QString kNotSaved = QStringLiteral("（登记书未能保存，库内数�
 const QString kGone = QStringLiteral("该登记已在数据库中被删除或更改了登记号（可能在另一台电脑上），本次未保存。");
 const QString kIncomplete = QStringLiteral("该登记未能完整读取，不能保存，以免覆盖库内数据。");
 const QString kNotDeleted = QStringLiteral("（该登记未能删除，库内数据保持原样。）");
-
-shell::MainWindowPort* mainWindow() { return shell::MainWindow(); }
-
-void setButtonEnabled(const char* key, bool enabled)
-{
-    if (mainWindow())
-        mainWindow()->setButtonEnabled(QString::fromUtf8(key), enabled);
-}
 
 void Prompt(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbInformation, kPromptTitle); }
 
@@ -87,9 +80,9 @@ void RefreshAfterSave(NewTab& tab)
     ui::Guarded([&] {
         editor::RefreshSavedRegistration(tab);
         if (tab.LoadIncomplete())
-            NAVIGATE::SetEditMode(1);
-        setButtonEnabled("SAVE", false);
-        KCUTIL::UpdateRecordButtons();
+            NAVIGATE::SetEditMode(tab, 1);
+        editor::SetButtonEnabled("SAVE", false);
+        KCUTIL::UpdateRecordButtons(tab);
     });
 }
 
@@ -129,7 +122,7 @@ editor::ColumnTexts SaveControlsToTable(const NewTab& tab, const QString& array)
     return editor::ColumnTextsOfBoxes(columns, texts, [&](int yearIndex) { return tab.DateTextToSave(array, yearIndex); });
 }
 
-shell::SaveCheck ValidateRegistrationForm(NewTab& tab)
+shell::SaveCheck ValidateRegistrationForm(NewTab& tab, db::Connection& conn)
 {
     // The refusal's page (1 the cover) comes to the front with the focus on its box.
     const auto refuse = [&](int tabNumber, QWidget* box) {
@@ -143,8 +136,8 @@ shell::SaveCheck ValidateRegistrationForm(NewTab& tab)
         QWidget* numberBox = tab.Kn1Data[0];
         const QString number = editor::BoxText(numberBox);
         QString problem = editor::RegNumberFormProblem(number, numberBox->toolTip());
-        if (problem.isEmpty() && !IsRegNoFreeFor(MAINBAS::SharedConnection(), number,
-                                                 editor::NewEntrySelected(tab.listTree().tree()), tab.CurrentRegNumber))
+        if (problem.isEmpty() && !IsRegNoFreeFor(conn, number,
+                                                 editor::NewEntrySelected(tab.navigation().listTree().tree()), tab.CurrentRegNumber))
             problem = QString::fromUtf8(editor::kNumberTaken);
         if (!problem.isEmpty()) {
             Prompt(problem);
@@ -203,7 +196,7 @@ static editor::RegistrationWrite PagesToWrite(NewTab& tab, const QString& curren
                                               const BoundaryTexts& boundaries)
 {
     editor::RegistrationWrite w;
-    w.storedNumber = editor::StoredRegNumber(tab.listTree().tree(), current);
+    w.storedNumber = editor::StoredRegNumber(tab.navigation().listTree().tree(), current);
     w.kindTable = tab.StoredKindTable();
     w.loadedDigest = w.storedNumber.isEmpty() ? QByteArray() : tab.LoadedDigest();
     w.number = n;
@@ -222,7 +215,7 @@ static editor::RegistrationWrite PagesToWrite(NewTab& tab, const QString& curren
 
 static void ShowSavedInList(NewTab& tab, const QString& n, bool sameNumber, bool added, ui::WaitPointer& wait);
 
-shell::SaveOutcome SaveRegistration(NewTab& tab)
+shell::SaveOutcome SaveRegistration(NewTab& tab, db::Connection& conn)
 {
     ui::WaitPointer wait;
     const shell::SaveOutcome notSaved{false, tab.KeyFieldsChanged};
@@ -254,7 +247,7 @@ shell::SaveOutcome SaveRegistration(NewTab& tab)
         // Asked with the transaction released: another desk's save must not wait on the clerk.
         for (;;) {
             try {
-                added = editor::SaveRegistrationRows(MAINBAS::SharedConnection(), w, &savedDigest);
+                added = editor::SaveRegistrationRows(conn, w, &savedDigest);
                 break;
             } catch (const editor::RegistrationChanged& changed) {
                 wait.restore();
@@ -266,10 +259,10 @@ shell::SaveOutcome SaveRegistration(NewTab& tab)
                 }
                 if (answer == ui::vbNo) {
                     // The edits go and the stored registration is shown: nothing is left to save.
-                    setButtonEnabled("SAVE", false);
+                    editor::SetButtonEnabled("SAVE", false);
                     SyncRegMenuWithToolbar();
                     const shell::SaveOutcome outcome = settled();
-                    tab.TvmDataList_NodeClick();
+                    tab.navigation().TvmDataList_NodeClick();
                     return outcome;
                 }
                 return notSaved; // Cancel: the pages keep what was typed
@@ -291,7 +284,7 @@ shell::SaveOutcome SaveRegistration(NewTab& tab)
         return notSaved;
     }
 
-    setButtonEnabled("SAVE", false);
+    editor::SetButtonEnabled("SAVE", false);
     SyncRegMenuWithToolbar();
     shell::SaveOutcome saved = settled();
     saved.NewRegistrationAdded = added;
@@ -307,7 +300,7 @@ shell::SaveOutcome SaveRegistration(NewTab& tab)
 // new registration, the new-entry node made its node, a fresh one after it, and it selected.
 static void ShowSavedInList(NewTab& tab, const QString& n, bool sameNumber, bool added, ui::WaitPointer& wait)
 {
-    editor::NavTreeModel& list = tab.listTree();
+    editor::NavTreeModel& list = tab.navigation().listTree();
     if (!added) {
         const int node = list.tree().selected();
         if (!editor::IsRegistrationNode(list.tree(), node))
@@ -321,7 +314,7 @@ static void ShowSavedInList(NewTab& tab, const QString& n, bool sameNumber, bool
         if (sameNumber)
             RefreshAfterSave(tab);
         else
-            tab.TvmDataList_NodeClick(); // reloads the renumbered registration, its reserves included
+            tab.navigation().TvmDataList_NodeClick(); // reloads the renumbered registration, its reserves included
         tab.CurrentRegNumber = n;
         return;
     }
@@ -343,34 +336,35 @@ static void ShowSavedInList(NewTab& tab, const QString& n, bool sameNumber, bool
     tab.Command3->setEnabled(true);
 }
 
-void DeleteRegistration(NewTab& tab)
+bool DeleteRegistration(NewTab& tab, db::Connection& conn)
 {
-    editor::NavTreeModel& list = tab.listTree();
+    editor::NavTreeModel& list = tab.navigation().listTree();
     const int node = list.tree().selected();
     // The new-entry node and the mining areas are no registrations.
     if (!editor::IsRegistrationNode(list.tree(), node))
-        return;
+        return false;
     const QString number = list.tree().node(node).text();
     const int answer = ui::MsgBox(QStringLiteral("确定要删除该") + QStringLiteral("查明") + QStringLiteral("储量数据吗？") +
                                       u'\r' + QStringLiteral("登记号：") + number,
                                   ui::vbOKCancel | ui::vbQuestion, kPromptTitle);
     if (answer != ui::vbOK)
-        return;
+        return false;
     try {
-        editor::DeleteRegistrationRows(MAINBAS::SharedConnection(), number);
+        editor::DeleteRegistrationRows(conn, number);
     } catch (const std::exception& e) {
         ShowUnchanged(e, kNotDeleted);
-        return;
+        return false;
     }
 
     // What the pages show is gone: nothing is left to save, and no question comes up below.
-    setButtonEnabled("SAVE", false);
+    editor::SetButtonEnabled("SAVE", false);
     SyncRegMenuWithToolbar();
     list.remove(node);
-    if (list.tree().count() == 0)
-        return;
-    list.select(list.tree().topLevel().front());
-    tab.TvmDataList_NodeClick();
+    if (list.tree().count() != 0) {
+        list.select(list.tree().topLevel().front());
+        tab.navigation().TvmDataList_NodeClick();
+    }
+    return true;
 }
 
 } // namespace KCUTIL
@@ -380,7 +374,3 @@ void NewTab::CommitOpenEdits()
     if (const auto& commit = editor::Services().CommitGridEdits)
         commit(*this);
 }
-
-shell::SaveCheck NewTab::ValidateRegistrationForm() { return KCUTIL::ValidateRegistrationForm(*this); }
-shell::SaveOutcome NewTab::SaveRegistration() { return KCUTIL::SaveRegistration(*this); }
-void NewTab::DeleteRegistration() { KCUTIL::DeleteRegistration(*this); }

@@ -13,6 +13,7 @@
 #include "new_tab.h"
 #include "page_services.h"
 #include "program_state.h"
+#include "record_state.h"
 #include "registration_digest.h"
 #include "registration_store.h"
 #include "text_rules.h"
@@ -81,23 +82,6 @@ void ClearPageBoxes(NewTab& tab, std::array<bool, 4> filled)
         services.InitReserveGrids(tab);
 }
 
-bool IsNewEntry(const editor::NavTree& tree, int node)
-{
-    return !tree.node(node).hasKey() && tree.node(node).textView() == u"...";
-}
-
-// The registrations of a list: its leaves but the new-registration node.
-bool Listed(const editor::NavTree& tree, int node) { return !tree.hasChildren(node) && !IsNewEntry(tree, node); }
-
-int RegistrationsListed(const editor::NavTree& tree)
-{
-    int n = 0;
-    for (int i = 1; i <= tree.count(); ++i)
-        if (Listed(tree, i))
-            ++n;
-    return n;
-}
-
 } // namespace
 
 void NewTab::loadFailed(const std::exception& e)
@@ -109,27 +93,6 @@ void NewTab::loadFailed(const std::exception& e)
     else
         ui::ShowError(platform::err::kNoNumber,
                       QString::fromUtf8(platform::kAppSource), QString::fromUtf8(e.what()) + kLockedNote);
-}
-
-void NewTab::listRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last)
-{
-    if (listedCount_ < 0)
-        return;
-    const editor::NavTree& tree = listModel_->tree();
-    const int above = listModel_->nodeOf(parent);
-    const std::span<const int> rows = tree.childrenOf(above);
-    for (int row = first; row <= last; ++row) {
-        const int node = rows[static_cast<size_t>(row)];
-        if (tree.hasChildren(node)) {
-            listedCount_ = -1; // a whole branch: counted again
-            return;
-        }
-        if (Listed(tree, node))
-            --listedCount_;
-    }
-    // A parent left without children is a leaf, and counts as one.
-    if (above != 0 && last - first + 1 == static_cast<int>(rows.size()) && !IsNewEntry(tree, above))
-        ++listedCount_;
 }
 
 const std::vector<QWidget*>& NewTab::dateBoxes(const QString& array) const
@@ -168,16 +131,6 @@ QString NewTab::DateTextToSave(const QString& array, int yearIndex) const
     const auto now = dateShown(array, yearIndex);
     const auto it = storedDates_.find(array + u'_' + QString::number(yearIndex));
     return editor::DateTextToStore(it == storedDates_.end() ? QString() : it->second.stored, {now[0], now[1], now[2]});
-}
-
-void NewTab::ShowListedCount()
-{
-    shell::MainWindowPort* main = shell::MainWindow();
-    if (!main)
-        return;
-    if (listedCount_ < 0)
-        listedCount_ = RegistrationsListed(listModel_->tree());
-    main->setStatusText(3, editor::RecordCountText(listedCount_));
 }
 
 // The editor's pages as a load fills them: a box is set only when its text changes.
@@ -265,7 +218,7 @@ void NewTab::OutDataMove(const QString& number)
     // A table without columns the form binds (a damaged file) fails at every box bound to them: those
     // are gathered into one box at the end of the load.
     editor::LoadSteps step([this](const std::exception& e) { loadFailed(e); });
-    step([&] { ShowListedCount(); });
+    step([&] { navigation_->ShowListedCount(); });
     CurrentRegNumber = n;
     // A refresh after a save reads the same registration back: the grids, the reserves table, the
     // lists and ticks hold what was saved, only the boxes may show a stored form of what was typed.
@@ -273,7 +226,7 @@ void NewTab::OutDataMove(const QString& number)
     // One read transaction for the whole registration: one state of the file, its lock taken once.
     std::optional<db::ReadTransaction> reading;
     if (MAINBAS::vars.AdoConn)
-        reading.emplace(*MAINBAS::vars.AdoConn);
+        reading.emplace(MAINBAS::SharedConnection());
     // The rows are read before the pages are cleared, so that a box the load fills is set once.
     editor::StoredRows rows;
     // In the same read transaction as the rows: the digest the save compares is of what the pages
@@ -286,8 +239,8 @@ void NewTab::OutDataMove(const QString& number)
             step([] { MAINBAS::SharedConnection(); });
         } else {
             if (!refresh)
-                step([&] { loadedDigest_ = editor::RegistrationDigest(*MAINBAS::vars.AdoConn, n); });
-            rows = editor::ReadStoredRows(*MAINBAS::vars.AdoConn, n, step);
+                step([&] { loadedDigest_ = editor::RegistrationDigest(MAINBAS::SharedConnection(), n); });
+            rows = editor::ReadStoredRows(MAINBAS::SharedConnection(), n, step);
         }
     }
     storedKindTable_.clear();
@@ -322,7 +275,7 @@ void editor::RefreshSavedRegistration(NewTab& tab)
     struct RefreshEnds {
         ~RefreshEnds() { refreshingSaved = false; }
     } refreshEnds;
-    const editor::NavTree& list = tab.listTree().tree();
+    const editor::NavTree& list = tab.navigation().listTree().tree();
     if (list.selected() != 0)
         tab.OutDataMove(list.node(list.selected()).text());
 }
@@ -337,7 +290,7 @@ void NewTab::ForgetRegistration()
 {
     clear_data();
     CurrentRegNumber.clear();
-    NAVIGATE::SetEditMode(1);
+    NAVIGATE::SetEditMode(*this, 1);
     if (shell::MainWindowPort* main = shell::MainWindow()) {
         main->setButtonEnabled(QStringLiteral("SAVE"), false);
         KCUTIL::SyncRegMenuWithToolbar();

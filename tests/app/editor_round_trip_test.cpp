@@ -69,10 +69,10 @@ protected:
         NewTab::Open();
         tab_ = NewTab::instance();
         ASSERT_NE(tab_, nullptr);
-        const int node = tab_->listTree().tree().find(number);
+        const int node = tab_->navigation().listTree().tree().find(number);
         ASSERT_NE(node, 0);
-        tab_->listTree().select(node);
-        tab_->TvmDataList_NodeClick();
+        tab_->navigation().listTree().select(node);
+        tab_->navigation().TvmDataList_NodeClick();
     }
 
     db::ConnectionPtr conn_;
@@ -118,9 +118,9 @@ TEST_F(EditorRoundTripTest, ALoadedRegistrationSavesBackUnchanged)
         ASSERT_TRUE(tab_->Kn1Data[1]->isEnabled()) << "loaded whole";
         for (int round = 0; round < 2; ++round) {
             if (round > 0)
-                tab_->TvmDataList_NodeClick(); // the save reloaded it; once more from the list
-            ASSERT_TRUE(KCUTIL::ValidateRegistrationForm(*tab_).passed);
-            ASSERT_TRUE(KCUTIL::SaveRegistration(*tab_).saved);
+                tab_->navigation().TvmDataList_NodeClick(); // the save reloaded it; once more from the list
+            ASSERT_TRUE(KCUTIL::ValidateRegistrationForm(*tab_, MAINBAS::SharedConnection()).passed);
+            ASSERT_TRUE(KCUTIL::SaveRegistration(*tab_, MAINBAS::SharedConnection()).saved);
             EXPECT_EQ(testing_support::DumpRegistrationTables(*conn_).toStdString(), stored.toStdString()) << round;
         }
     }
@@ -141,8 +141,8 @@ TEST_F(EditorRoundTripTest, TheReserveEditorsOwnWritesLetTheSaveThroughAnotherDe
     bool saved = false;
     const auto save = [&](const char* typed) {
         editor::SetBoxText(tab_->Kn1Data[1], QString::fromUtf8(typed));
-        ASSERT_TRUE(KCUTIL::ValidateRegistrationForm(*tab_).passed);
-        saved = KCUTIL::SaveRegistration(*tab_).saved;
+        ASSERT_TRUE(KCUTIL::ValidateRegistrationForm(*tab_, MAINBAS::SharedConnection()).passed);
+        saved = KCUTIL::SaveRegistration(*tab_, MAINBAS::SharedConnection()).saved;
     };
 
     QByteArray digest = reserves::TakeLoadedRows(*conn_, kN); // a reserve editor opens
@@ -183,8 +183,8 @@ TEST_F(EditorRoundTripTest, ABoundaryCutAt255CharactersIsNeverSavedOver)
     // A save asked for all the same (another window settling edits, say) stores nothing over it.
     const QString stored = testing_support::DumpRegistrationTables(*conn_);
     dialogs.expectBoxStarting(QStringLiteral("该登记未能完整读取"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbExclamation);
-    const shell::SaveCheck check = KCUTIL::ValidateRegistrationForm(*tab_);
-    EXPECT_FALSE(check.passed && KCUTIL::SaveRegistration(*tab_).saved);
+    const shell::SaveCheck check = KCUTIL::ValidateRegistrationForm(*tab_, MAINBAS::SharedConnection());
+    EXPECT_FALSE(check.passed && KCUTIL::SaveRegistration(*tab_, MAINBAS::SharedConnection()).saved);
     EXPECT_EQ(conn_->query(QStringLiteral("SELECT \"矿权坐标\" FROM \"坐标\"")).field(0).toText(), cut);
     EXPECT_EQ(testing_support::DumpRegistrationTables(*conn_).toStdString(), stored.toStdString());
 }

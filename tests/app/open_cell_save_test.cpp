@@ -101,9 +101,9 @@ protected:
     }
     void clickListNode(const QString& number)
     {
-        const int node = tab_->listTree().tree().find(number);
+        const int node = tab_->navigation().listTree().tree().find(number);
         ASSERT_NE(node, 0) << number.toStdString();
-        editor::NavTreeView* view = tab_->TvmDataList;
+        editor::NavTreeView* view = tab_->navigation().TvmDataList;
         const QModelIndex index = view->navModel()->indexOf(node);
         view->scrollTo(index);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());

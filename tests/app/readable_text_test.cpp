@@ -210,11 +210,11 @@ TEST_F(ReadableTextTest, ALoadedValueShowsFromItsFirstCharacter)
                                           {QStringLiteral("计算面积"), db::Value(7.7043)},
                                           {QStringLiteral("矿权面积"), db::Value(12.345)},
                                           {QStringLiteral("矿权最高标高"), db::Value(-1250.5)}});
-    tab_->cobNavigate_Click();
-    const int node = tab_->listTree().tree().find(number);
+    tab_->navigation().cobNavigate_Click();
+    const int node = tab_->navigation().listTree().tree().find(number);
     ASSERT_NE(node, 0);
-    tab_->listTree().select(node);
-    tab_->TvmDataList_NodeClick();
+    tab_->navigation().listTree().select(node);
+    tab_->navigation().TvmDataList_NodeClick();
     ASSERT_EQ(shell::CurrentRegNumber(), number);
 
     int loaded = 0;
@@ -436,9 +436,9 @@ TEST_F(ReadableTextTest, TheListShowsAWholeRegistrationNumber)
     const QString number = QStringLiteral("1530423092001");
     MAINBAS::vars.AdoConn->insertRow(QStringLiteral("登记"), {{QStringLiteral("登记号"), db::Value(number)}});
     MAINBAS::vars.AdoConn->insertRow(QStringLiteral("查明"), {{QStringLiteral("登记号"), db::Value(number)}});
-    tab_->cobNavigate_Click();
-    editor::NavTreeView& list = *tab_->TvmDataList;
-    const int node = tab_->listTree().tree().find(number);
+    tab_->navigation().cobNavigate_Click();
+    editor::NavTreeView& list = *tab_->navigation().TvmDataList;
+    const int node = tab_->navigation().listTree().tree().find(number);
     ASSERT_NE(node, 0);
     const QModelIndex index = list.navModel()->indexOf(node);
     EXPECT_EQ(list.textElideMode(), Qt::ElideNone);

@@ -450,7 +450,7 @@ TEST_F(WindowLayoutTest, EveryWindowHoldsItsControlsAndShowsItsTextsWhole)
             return int(QDialog::Rejected);
         });
         if (name == QStringLiteral("FrmQuery"))
-            editor::QueryDialog()();
+            editor::QueryDialog()(editor::ProcessQueryState());
         else
             shell::Windows().open(name);
         ui::SetModalOpener({});
@@ -499,20 +499,20 @@ TEST_F(WindowLayoutTest, EveryWindowHoldsItsControlsAndShowsItsTextsWhole)
     ASSERT_NE(tab, nullptr);
     QApplication::processEvents();
     for (int mode = 0; mode < 4; ++mode) {
-        tab->cobNavigate->setCurrentIndex(mode);
-        tab->cobNavigate_Click();
+        tab->navigation().cobNavigate->setCurrentIndex(mode);
+        tab->navigation().cobNavigate_Click();
         if (mode >= 2) {
             // A county's registrations.
-            const int county = tab->regionTree().tree().find(QStringLiteral("C110101"));
+            const int county = tab->navigation().regionTree().tree().find(QStringLiteral("C110101"));
             ASSERT_NE(county, 0);
-            tab->regionTree().select(county);
-            tab->TvDataList_NodeClick(county);
+            tab->navigation().regionTree().select(county);
+            tab->navigation().TvDataList_NodeClick(county);
         }
         QApplication::processEvents();
-        const QString name = QStringLiteral("NewTab mode ") + tab->cobNavigate->currentText();
+        const QString name = QStringLiteral("NewTab mode ") + tab->navigation().cobNavigate->currentText();
         LayoutChecker checker(name, false);
         checker.checkContained(tab, [](const QWidget* w) { return w->objectName() == QStringLiteral("Pic1"); });
-        for (editor::NavTreeView* list : {tab->TvDataList, tab->TvmDataList})
+        for (editor::NavTreeView* list : {tab->navigation().TvDataList, tab->navigation().TvmDataList})
             if (list->isVisible())
                 checker.checkList(list);
         problems << checker.problems();

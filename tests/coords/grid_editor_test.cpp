@@ -791,7 +791,7 @@ TEST_F(GridEditorTest, TheSaveCheckLeavesThePageAndTheFocusWhereTheyWere)
             boxes.expectBox(message, QStringLiteral("警告"), ui::vbYesNo | ui::vbQuestion, ui::vbNo);
         else
             boxes.expectBox(message, kError, kExclamation);
-        EXPECT_FALSE(KCUTIL::ValidateRegistrationForm(*tab_).passed);
+        EXPECT_FALSE(KCUTIL::ValidateRegistrationForm(*tab_, MAINBAS::SharedConnection()).passed);
         EXPECT_TRUE(boxes.allAnswered());
         EXPECT_EQ(tab_->Tab1->currentIndex(), c.page);
         EXPECT_TRUE(tab_->page(c.page)->isVisible());

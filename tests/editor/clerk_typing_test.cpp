@@ -67,7 +67,7 @@ TEST_F(ClerkTypingTest, AMessageBoxLeavesTheCursorWhereTheClerkWasTyping)
 
 TEST_F(ClerkTypingTest, KeysTypedAfterAPageTabIsClickedGoIntoThatPagesFirstBox)
 {
-    const QString mode = tab->cobNavigate->currentText();
+    const QString mode = tab->navigation().cobNavigate->currentText();
     const struct {
         int page;
         const char* firstBox;
@@ -90,7 +90,7 @@ TEST_F(ClerkTypingTest, KeysTypedAfterAPageTabIsClickedGoIntoThatPagesFirstBox)
         }
         EXPECT_EQ(text(c.firstBox).toStdString(), c.after);
     }
-    EXPECT_EQ(tab->cobNavigate->currentText(), mode);
+    EXPECT_EQ(tab->navigation().cobNavigate->currentText(), mode);
     EXPECT_TRUE(saveEnabled());
 }
 
@@ -106,7 +106,7 @@ TEST_F(ClerkTypingTest, ALockedPageLeavesTheKeysWithTheTabStrip)
 // Wherever a row is clicked, its margin included, the registration shown is the one selected.
 TEST_F(ClerkTypingTest, AClickInARowsLeftMarginLoadsThatRegistration)
 {
-    editor::NavTreeView* view = tab->TvmDataList;
+    editor::NavTreeView* view = tab->navigation().TvmDataList;
     const int node = listNode(QStringLiteral("1130102242002"));
     const QModelIndex index = view->navModel()->indexOf(node);
     const QRect rect = view->visualRect(index);
@@ -132,7 +132,7 @@ TEST_F(ClerkTypingTest, TheCountFollowsARebuildThatLoadsNothing)
         row("登记", n);
         row("查明", n);
     }
-    tab->Get_Data_All(); // as after an append import: a new list, nothing loaded
+    tab->navigation().Get_Data_All(); // as after an append import: a new list, nothing loaded
     EXPECT_EQ(main->statusText(3), QStringLiteral("共有5个项目"));
     EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1130102242001"));
 }

@@ -11,6 +11,7 @@
 #include "new_tab.h"
 #include "page_services.h"
 #include "program_state.h"
+#include "query_conditions.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -25,7 +26,7 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        NAVIGATE::vars.reset();
+        editor::ProcessQueryState() = {};
         editor::QueryDialog() = {};
         editor::Services() = {};
         auto& s = editor::Services();
@@ -50,7 +51,7 @@ protected:
         main.reset();
         editor::Services() = {};
         editor::QueryDialog() = {};
-        NAVIGATE::vars.reset();
+        editor::ProcessQueryState() = {};
         ProgramFolderTest::TearDown();
     }
 
@@ -78,7 +79,7 @@ protected:
         conn->insertRow(QString::fromUtf8(table), all);
     }
 
-    const editor::NavTree& list() const { return tab->listTree().tree(); }
+    const editor::NavTree& list() const { return tab->navigation().listTree().tree(); }
     int listNode(const QString& text) const
     {
         for (int i = 1; i <= list().count(); ++i)
@@ -104,13 +105,13 @@ protected:
     {
         const int node = listNode(text);
         ASSERT_NE(node, 0) << text.toStdString();
-        clickNode(tab->TvmDataList, node);
+        clickNode(tab->navigation().TvmDataList, node);
     }
     // Picks a mode of the combo as the clerk does.
     void pickMode(int mode)
     {
-        tab->cobNavigate->setCurrentIndex(mode);
-        Q_EMIT tab->cobNavigate->activated(mode);
+        tab->navigation().cobNavigate->setCurrentIndex(mode);
+        Q_EMIT tab->navigation().cobNavigate->activated(mode);
     }
     // What holds the focus, by name, so that a failure says where the keys went.
     static std::string focusName()

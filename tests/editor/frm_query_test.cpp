@@ -6,6 +6,7 @@
 #include "query_conditions.h"
 #include "twips.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -53,16 +54,17 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        editor::queryVars.reset();
     }
     void TearDown() override
     {
         ui::SetModalOpener({});
         shell::Windows().clear();
-        editor::queryVars.reset();
         EditorTest::TearDown();
     }
     // A point of the dialog itself, with no control under it: left of the frame, above the lines.
+    editor::QueryState query; // what the dialogs opened here write
+    // The query of the open editor's navigation, which its query button hands to the dialog.
+    editor::QueryState& navigationQuery() const { return tab->navigation().query(); }
     static QPoint bareSpot(const FrmQuery& d)
     {
         const QPoint p(ui::TwipsToPixelsX(100), ui::TwipsToPixelsY(3750));
@@ -80,7 +82,7 @@ protected:
 TEST_F(FrmQueryTest, TheDialogShowsTheInputsOfTheLastAcceptedOk)
 {
     {
-        FrmQuery dlg;
+        FrmQuery dlg(query);
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("查询条件设置"));
         EXPECT_EQ(dlg.minimumSize(), dlg.maximumSize());
         EXPECT_FALSE(dlg.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -111,7 +113,7 @@ TEST_F(FrmQueryTest, TheDialogShowsTheInputsOfTheLastAcceptedOk)
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
     }
     {
-        FrmQuery dlg;
+        FrmQuery dlg(query);
         EXPECT_EQ(Box(dlg, 0)->text(), QStringLiteral("2008"));
         EXPECT_EQ(Box(dlg, 1)->text(), QStringLiteral("河北 ")) << "kept as typed";
         EXPECT_EQ(Box(dlg, 3)->text(), QStringLiteral("13"));
@@ -119,10 +121,10 @@ TEST_F(FrmQueryTest, TheDialogShowsTheInputsOfTheLastAcceptedOk)
         Button(dlg, "Command2_1")->click();
         EXPECT_EQ(dlg.result(), QDialog::Rejected);
     }
-    FrmQuery dlg;
+    FrmQuery dlg(query);
     EXPECT_EQ(Box(dlg, 0)->text(), QStringLiteral("2008")) << "cancel changes nothing";
-    EXPECT_EQ(editor::queryVars.QueryInputs[7], QString());
-    EXPECT_EQ(editor::queryVars.QueryInputs[8], QString());
+    EXPECT_EQ(query.QueryInputs[7], QString());
+    EXPECT_EQ(query.QueryInputs[8], QString());
 }
 
 TEST_F(FrmQueryTest, AFailedCheckKeepsTheDialogOpenOnItsBox)
@@ -137,37 +139,37 @@ TEST_F(FrmQueryTest, AFailedCheckKeepsTheDialogOpenOnItsBox)
         {3, "13a", "请填写数值型代码！"},
     };
     for (const auto& c : cases) {
-        FrmQuery dlg;
+        FrmQuery dlg(query);
         dlg.show();
         Box(dlg, c.box)->setText(QString::fromUtf8(c.text));
         dialogs->expectBox(QString::fromUtf8(c.message), kHint, kInfo);
         Button(dlg, "Command2_0")->click();
         EXPECT_TRUE(dlg.isVisible()) << c.box;
         EXPECT_EQ(dlg.focusWidget(), Box(dlg, c.box)) << c.box;
-        EXPECT_EQ(editor::queryVars.QueryInputs[static_cast<size_t>(c.box)], QString()) << "inputs unchanged";
+        EXPECT_EQ(query.QueryInputs[static_cast<size_t>(c.box)], QString()) << "inputs unchanged";
         EXPECT_TRUE(dialogs->allAnswered());
     }
 }
 
 TEST_F(FrmQueryTest, CancelEmptiesTheFilter)
 {
-    editor::queryVars.QueryInputs[editor::kYearBox] = QStringLiteral("2008");
-    FrmQuery dlg;
+    query.QueryInputs[editor::kYearBox] = QStringLiteral("2008");
+    FrmQuery dlg(query);
     dlg.show();
     Box(dlg, 3)->setText(QStringLiteral("13a"));
     dialogs->expectBox(QStringLiteral("请填写数值型代码！"), kHint, kInfo);
     Button(dlg, "Command2_0")->click();
-    EXPECT_FALSE(NAVIGATE::vars.QueryCondition.chamingSql.isEmpty()) << "the year was built before the region failed";
+    EXPECT_FALSE(query.QueryCondition.chamingSql.isEmpty()) << "the year was built before the region failed";
     Button(dlg, "Command2_1")->click();
-    EXPECT_TRUE(NAVIGATE::vars.QueryCondition.chamingSql.isEmpty());
-    EXPECT_TRUE(NAVIGATE::vars.QueryCondition.chamingParams.empty());
+    EXPECT_TRUE(query.QueryCondition.chamingSql.isEmpty());
+    EXPECT_TRUE(query.QueryCondition.chamingParams.empty());
     EXPECT_FALSE(dlg.isVisible());
-    EXPECT_EQ(editor::queryVars.QueryInputs[editor::kYearBox], QStringLiteral("2008"));
+    EXPECT_EQ(query.QueryInputs[editor::kYearBox], QStringLiteral("2008"));
 }
 
 TEST_F(FrmQueryTest, TheMineralDropDownWritesTheCodeOfAMineral)
 {
-    FrmQuery dlg;
+    FrmQuery dlg(query);
     dlg.show();
     QTreeWidget* tree = Tree(dlg, "TreeView1");
     QLineEdit* box = Box(dlg, 5);
@@ -224,7 +226,7 @@ TEST_F(FrmQueryTest, TheMineralDropDownWritesTheCodeOfAMineral)
 TEST_F(FrmQueryTest, TheRegionDropDownWritesTheDigitsOfEveryLevel)
 {
     myvbs::vars.SysConfig.ProvinceCode = 130000;
-    FrmQuery dlg;
+    FrmQuery dlg(query);
     dlg.show();
     QTreeWidget* tree = Tree(dlg, "TreeView2");
     QLineEdit* box = Box(dlg, 3);
@@ -283,7 +285,7 @@ TEST_F(FrmQueryTest, WithoutAProvinceTheParametersComeFirst)
             ++opened;
             myvbs::vars.SysConfig.ProvinceCode = c.setByParameters;
         });
-        FrmQuery dlg;
+        FrmQuery dlg(query);
         dlg.show();
         Button(dlg, "Command3")->click();
         EXPECT_EQ(opened, 1);
@@ -299,7 +301,7 @@ TEST_F(FrmQueryTest, WithoutAProvinceTheParametersComeFirst)
 TEST_F(FrmQueryTest, ADropDownGoesWhenTheFocusMovesToAnotherControl)
 {
     myvbs::vars.SysConfig.ProvinceCode = 130000;
-    FrmQuery dlg;
+    FrmQuery dlg(query);
     dlg.show();
     dlg.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
@@ -355,7 +357,7 @@ protected:
 TEST_F(QueryButtonTest, OkListsTheMatchesAndLoadsTheFirst)
 {
     whileOpen([](FrmQuery& d) { fillAndPress(d, {{0, "2008"}, {1, "O'Brien"}}, "Command2_0"); });
-    tab->Command6->click();
+    tab->navigation().Command6->click();
     EXPECT_EQ(listTexts(), (QStringList{"1130102082001", "..."}));
     EXPECT_EQ(selected(), QStringLiteral("1130102082001"));
     EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1130102082001"));
@@ -363,15 +365,15 @@ TEST_F(QueryButtonTest, OkListsTheMatchesAndLoadsTheFirst)
 
     // With every box empty everything is listed again.
     whileOpen([](FrmQuery& d) { fillAndPress(d, {{0, ""}, {1, ""}}, "Command2_0"); });
-    tab->Command6->click();
+    tab->navigation().Command6->click();
     EXPECT_EQ(listTexts().size(), 5);
-    EXPECT_TRUE(NAVIGATE::vars.QueryCondition.chamingSql.isEmpty());
+    EXPECT_TRUE(navigationQuery().QueryCondition.chamingSql.isEmpty());
 }
 
 TEST_F(QueryButtonTest, CancelListsEverythingAndKeepsTheEarlierInputs)
 {
     whileOpen([](FrmQuery& d) { fillAndPress(d, {{3, "1301"}}, "Command2_0"); });
-    tab->Command6->click();
+    tab->navigation().Command6->click();
     EXPECT_EQ(listTexts(), (QStringList{"1130102082001", "1130102242002", "1130104082003", "..."}));
 
     QString shown;
@@ -379,10 +381,32 @@ TEST_F(QueryButtonTest, CancelListsEverythingAndKeepsTheEarlierInputs)
         shown = Box(d, 3)->text();
         fillAndPress(d, {{3, "11"}}, "Command2_1");
     });
-    tab->Command6->click();
+    tab->navigation().Command6->click();
     EXPECT_EQ(shown, QStringLiteral("1301"));
     EXPECT_EQ(listTexts().size(), 5);
-    EXPECT_EQ(editor::queryVars.QueryInputs[3], QStringLiteral("1301"));
+    EXPECT_EQ(navigationQuery().QueryInputs[3], QStringLiteral("1301"));
+}
+
+TEST_F(QueryButtonTest, TheFilterAndTheInputsOutliveTheEditor)
+{
+    whileOpen([](FrmQuery& d) { fillAndPress(d, {{0, "2008"}, {1, "铁业"}}, "Command2_0"); });
+    tab->navigation().Command6->click();
+    ASSERT_EQ(listTexts(), (QStringList{"1110101082001", "1130104082003", "..."}));
+    ASSERT_TRUE(tab->parentWidget()->close());
+    QApplication::processEvents();
+    ASSERT_EQ(NewTab::instance(), nullptr);
+
+    open();
+    EXPECT_EQ(listTexts().size(), 5) << "the editor opens on every registration";
+    pickMode(0);
+    EXPECT_EQ(listTexts(), (QStringList{"1110101082001", "1130104082003", "..."})) << "a mode picked lists under the filter";
+    QString shown;
+    whileOpen([&](FrmQuery& d) {
+        shown = Box(d, 1)->text();
+        d.close();
+    });
+    tab->navigation().Command6->click();
+    EXPECT_EQ(shown, QStringLiteral("铁业")) << "the dialog shows the inputs of the last OK";
 }
 
 TEST_F(QueryButtonTest, TheCloseBoxAfterAFailedOkKeepsWhatWasBuilt)
@@ -392,9 +416,9 @@ TEST_F(QueryButtonTest, TheCloseBoxAfterAFailedOkKeepsWhatWasBuilt)
         fillAndPress(d, {{0, "2024"}, {3, "13a"}}, "Command2_0");
         d.close();
     });
-    tab->Command6->click();
+    tab->navigation().Command6->click();
     EXPECT_EQ(listTexts(), (QStringList{"1130102242002", "..."})) << "filtered by the year alone";
-    EXPECT_EQ(editor::queryVars.QueryInputs[0], QString());
+    EXPECT_EQ(navigationQuery().QueryInputs[0], QString());
 }
 
 TEST_F(QueryButtonTest, EveryModeIsRebuiltUnderTheConditions)
@@ -416,16 +440,16 @@ TEST_F(QueryButtonTest, EveryModeIsRebuiltUnderTheConditions)
     };
     for (const auto& c : cases) {
         // Each mode starts from a registration that the conditions leave out.
-        NAVIGATE::vars.QueryCondition.clear();
+        navigationQuery().QueryCondition.clear();
         pickMode(0);
         clickListNode(QStringLiteral("1130102242002"));
         pickMode(c.mode);
         whileOpen([](FrmQuery& d) { fillAndPress(d, {{0, "2008"}, {1, "铁业"}}, "Command2_0"); });
-        tab->Command6->click();
+        tab->navigation().Command6->click();
         EXPECT_EQ(listTexts(), c.list) << c.mode;
         QStringList regions;
-        for (int i = 1; i <= tab->regionTree().tree().count(); ++i)
-            regions << tab->regionTree().tree().node(i).text();
+        for (int i = 1; i <= tab->navigation().regionTree().tree().count(); ++i)
+            regions << tab->navigation().regionTree().tree().node(i).text();
         EXPECT_EQ(regions, c.regions) << c.mode;
         EXPECT_EQ(tab->CurrentRegNumber, c.loaded) << c.mode;
     }

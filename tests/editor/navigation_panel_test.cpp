@@ -35,7 +35,7 @@ protected:
         clickListNode(QString::fromUtf8(n));
         ASSERT_EQ(tab->CurrentRegNumber, QString::fromUtf8(n));
     }
-    const editor::NavTree& regions() const { return tab->regionTree().tree(); }
+    const editor::NavTree& regions() const { return tab->navigation().regionTree().tree(); }
     QString selectedText(const editor::NavTree& t) const { return t.selected() ? t.node(t.selected()).text() : QString(); }
     bool pagesLocked() const { return !tab->Kn1Data[1]->isEnabled(); }
 };
@@ -60,7 +60,7 @@ TEST_F(NavigationPanelTest, EachModeRebuildsAndReloadsTheCurrentRegistration)
         main->setButtonEnabled(QStringLiteral("SAVE"), false);
         pickMode(c.mode);
         EXPECT_EQ(listTexts(), c.list) << c.mode;
-        EXPECT_EQ(tab->TvDataList->isHidden(), !c.regionTreeShown) << c.mode;
+        EXPECT_EQ(tab->navigation().TvDataList->isHidden(), !c.regionTreeShown) << c.mode;
         EXPECT_EQ(selectedText(regions()), QString::fromUtf8(c.region)) << c.mode;
         EXPECT_EQ(selectedText(list()), QStringLiteral("1130102242002")) << c.mode;
         EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("002")) << "reloaded in mode " << c.mode;
@@ -81,9 +81,9 @@ TEST_F(NavigationPanelTest, ARegistrationNoLongerListedStaysOnTheLockedPages)
 
     // A text typed into the combo names no mode: the rebuild only locks.
     pickMode(0);
-    tab->cobNavigate->setEditText(QStringLiteral("随便"));
+    tab->navigation().cobNavigate->setEditText(QStringLiteral("随便"));
     const QStringList before = listTexts();
-    tab->cobNavigate_Click();
+    tab->navigation().cobNavigate_Click();
     EXPECT_EQ(listTexts(), before);
     EXPECT_TRUE(pagesLocked());
 }
@@ -94,14 +94,14 @@ TEST_F(NavigationPanelTest, RegionClicksListACountyAndOnlyLockForTheOthers)
     pickMode(2);
     const int county = regions().find(QStringLiteral("C130104"));
     ASSERT_NE(county, 0);
-    clickNode(tab->TvDataList, county);
+    clickNode(tab->navigation().TvDataList, county);
     EXPECT_EQ(listTexts(), QStringList{"1130104202005"});
     EXPECT_EQ(regions().selected(), county);
     EXPECT_TRUE(pagesLocked());
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("001")) << "a region click loads nothing";
     EXPECT_FALSE(main->buttonEnabled(QStringLiteral("DEL")));
 
-    clickNode(tab->TvDataList, regions().find(QStringLiteral("A130000")));
+    clickNode(tab->navigation().TvDataList, regions().find(QStringLiteral("A130000")));
     EXPECT_EQ(listTexts(), QStringList{"1130104202005"}) << "a province keeps the list";
 
     clickListNode("1130104202005");
@@ -109,7 +109,7 @@ TEST_F(NavigationPanelTest, RegionClicksListACountyAndOnlyLockForTheOthers)
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("005"));
 
     // After a refresh of the filter the region modes show an empty list until a region is clicked.
-    tab->Data_All_Refresh();
+    tab->navigation().Data_All_Refresh();
     EXPECT_TRUE(listTexts().isEmpty());
     EXPECT_GT(regions().count(), 0);
 }
@@ -130,12 +130,12 @@ TEST_F(NavigationPanelTest, TheArrowKeysGoOnInTheRegionTreeAfterAClick)
     };
     for (const auto& c : cases) {
         pickMode(c.mode);
-        tab->TvDataList->expandAll();
+        tab->navigation().TvDataList->expandAll();
         const int changan = regions().find(QStringLiteral("C130102"));
         const int qiaoxi = regions().find(QStringLiteral("C130104"));
         const int city = regions().find(QStringLiteral("B130100"));
         ASSERT_TRUE(changan && qiaoxi && city) << c.mode;
-        clickNode(tab->TvDataList, changan);
+        clickNode(tab->navigation().TvDataList, changan);
         EXPECT_EQ(focusName(), "TvDataList") << c.mode;
         const struct {
             Qt::Key key;
@@ -175,8 +175,8 @@ TEST_F(NavigationPanelTest, TheArrowKeysGoOnInTheListAfterAClick)
     for (const auto& c : cases) {
         pickMode(c.mode);
         if (c.county) {
-            tab->TvDataList->expandAll();
-            clickNode(tab->TvDataList, regions().find(QString::fromUtf8(c.county)));
+            tab->navigation().TvDataList->expandAll();
+            clickNode(tab->navigation().TvDataList, regions().find(QString::fromUtf8(c.county)));
         }
         clickListNode(QString::fromUtf8(c.clicked));
         EXPECT_EQ(focusName(), "TvmDataList") << c.mode;
@@ -224,14 +224,14 @@ TEST_F(NavigationPanelTest, UnsavedChangesAreAskedForBeforeTheyAreReplaced)
     clickListNode("1130102242002");
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改过"));
     EXPECT_EQ(selectedText(list()), QStringLiteral("1130102242001"));
-    EXPECT_EQ(tab->TvmDataList->currentIndex(), tab->listTree().indexOf(list().selected()));
+    EXPECT_EQ(tab->navigation().TvmDataList->currentIndex(), tab->navigation().listTree().indexOf(list().selected()));
     EXPECT_TRUE(saveEnabled());
 
     // The same for a rebuild and for a region click.
     dialogs->expectBox(question, title, style, ui::vbCancel);
     pickMode(2);
-    EXPECT_EQ(tab->cobNavigate->currentText(), QStringLiteral("登记号")) << "the combo shows the mode of the trees";
-    EXPECT_TRUE(tab->TvDataList->isHidden());
+    EXPECT_EQ(tab->navigation().cobNavigate->currentText(), QStringLiteral("登记号")) << "the combo shows the mode of the trees";
+    EXPECT_TRUE(tab->navigation().TvDataList->isHidden());
     EXPECT_FALSE(pagesLocked());
 
     // Yes with a save that stops at the validation: nothing is replaced.
@@ -276,7 +276,7 @@ TEST_F(NavigationPanelTest, TypingInTheListLoadsTheRegistrationItFindsAndAsksFir
     const auto type = [&](const char* keys) {
         for (const char* k = keys; *k; ++k) {
             QWidget* target = QApplication::focusWidget();
-            ASSERT_EQ(target, tab->TvmDataList) << "the keys go to the list";
+            ASSERT_EQ(target, tab->navigation().TvmDataList) << "the keys go to the list";
             QTest::keyClick(target, *k);
             QCoreApplication::processEvents();
         }
@@ -290,7 +290,7 @@ TEST_F(NavigationPanelTest, TypingInTheListLoadsTheRegistrationItFindsAndAsksFir
     EXPECT_FALSE(pagesLocked());
     EXPECT_FALSE(saveEnabled());
 
-    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(tab->TvmDataList);
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(tab->navigation().TvmDataList);
     ASSERT_NE(rows, nullptr);
     QStringList heardRows;
     for (int i = 0; i < rows->childCount(); ++i)
@@ -334,7 +334,7 @@ TEST_F(NavigationPanelTest, ARebuildWhileANewRegistrationIsTypedStartsItAgainOnl
     editor::SetBoxText(tab->Kn2Data[3], QStringLiteral("新矿区"));
     dialogs->expectBox(QString::fromUtf8(kQuestion), QStringLiteral("提示"), ui::vbYesNoCancel | ui::vbQuestion,
                        ui::vbNo);
-    tab->cobNavigate_Activated();
+    tab->navigation().cobNavigate_Activated();
     EXPECT_EQ(selectedText(list()), QStringLiteral("..."));
     EXPECT_EQ(text("Kn2Data_3"), QString()) << "the new registration starts again";
     EXPECT_FALSE(pagesLocked());
@@ -355,7 +355,7 @@ TEST_F(NavigationPanelTest, ARefreshAfterOtherWindowsChangedDataNeitherAsksNorSa
         for (const char* t : tables)
             exec(QStringLiteral("DELETE FROM \"%1\" WHERE \"登记号\"='1130102242002'").arg(QString::fromUtf8(t)));
         registration("1130102242009", "130102001", "甲矿区", 130102);
-        tab->cobNavigate_Click(); // any question would fail: none is scripted
+        tab->navigation().cobNavigate_Click(); // any question would fail: none is scripted
         EXPECT_EQ(listNode(QStringLiteral("1130102242002")), 0) << mode;
         EXPECT_NE(listNode(QStringLiteral("1130102242009")), 0) << mode;
         EXPECT_FALSE(saveEnabled()) << mode;
@@ -370,7 +370,7 @@ TEST_F(NavigationPanelTest, ARefreshAfterOtherWindowsChangedDataNeitherAsksNorSa
         // The registration shown is still there: it is reloaded over the typed text.
         show("1130102242001");
         editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
-        tab->cobNavigate_Click();
+        tab->navigation().cobNavigate_Click();
         EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("001")) << mode;
         EXPECT_FALSE(saveEnabled()) << mode;
         EXPECT_EQ(conn->query(QStringLiteral("SELECT \"填表人\" FROM \"登记\" WHERE \"登记号\"='1130102242001'"))
@@ -380,7 +380,7 @@ TEST_F(NavigationPanelTest, ARefreshAfterOtherWindowsChangedDataNeitherAsksNorSa
 
         // The flat list of everything neither asks either.
         editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
-        tab->Get_Data_All();
+        tab->navigation().Get_Data_All();
         EXPECT_NE(listNode(QStringLiteral("1130102242009")), 0) << mode;
         exec(QStringLiteral("DELETE FROM \"登记\" WHERE \"登记号\"='1130102242009'"));
         exec(QStringLiteral("DELETE FROM \"查明\" WHERE \"登记号\"='1130102242009'"));
@@ -425,7 +425,7 @@ TEST_F(NavigationPanelTest, SettlingUnsavedEditsSavesDropsOrStopsTheCaller)
         if (!c.keepGoing)
             continue;
         // Settled: the refresh that follows the change asks nothing.
-        tab->cobNavigate_Click();
+        tab->navigation().cobNavigate_Click();
         EXPECT_EQ(selectedText(list()), QStringLiteral("1130102242001"));
     }
     EXPECT_TRUE(dialogs->allAnswered());
@@ -433,8 +433,8 @@ TEST_F(NavigationPanelTest, SettlingUnsavedEditsSavesDropsOrStopsTheCaller)
 
 TEST_F(NavigationPanelTest, AModeThatFailsToBuildShowsItsErrorOnceAndKeepsTheNewEntry)
 {
-    NAVIGATE::vars.QueryCondition.chamingSql = QStringLiteral("and nocolumn=?");
-    NAVIGATE::vars.QueryCondition.chamingParams = {db::Value(1)};
+    tab->navigation().query().QueryCondition.chamingSql = QStringLiteral("and nocolumn=?");
+    tab->navigation().query().QueryCondition.chamingParams = {db::Value(1)};
     dialogs->expectErrorBox();
     pickMode(0);
     EXPECT_TRUE(dialogs->allAnswered());
@@ -446,31 +446,31 @@ TEST_F(NavigationPanelTest, TheQueryButtonListsTheFilteredRegistrationsAndLoadsT
 {
     show("1130104202005");
     int opened = 0;
-    editor::QueryDialog() = [&] {
+    editor::QueryDialog() = [&](editor::QueryState&) {
         ++opened;
-        EXPECT_TRUE(NAVIGATE::vars.QueryCondition.chamingSql.isEmpty()) << "the button empties the filter first";
-        NAVIGATE::vars.QueryCondition.chamingSql = QStringLiteral("and \"矿区名称\" like ?");
-        NAVIGATE::vars.QueryCondition.chamingParams = {db::Value("甲%")};
+        EXPECT_TRUE(tab->navigation().query().QueryCondition.chamingSql.isEmpty()) << "the button empties the filter first";
+        tab->navigation().query().QueryCondition.chamingSql = QStringLiteral("and \"矿区名称\" like ?");
+        tab->navigation().query().QueryCondition.chamingParams = {db::Value("甲%")};
     };
-    tab->Command6->click();
+    tab->navigation().Command6->click();
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(listTexts(), (QStringList{"1130102242001", "1130102242002", "..."}));
     EXPECT_EQ(selectedText(list()), QStringLiteral("1130102242001"));
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("001"));
 
     // The flat list of everything ignores the filter; the next rebuild applies it again.
-    tab->Get_Data_All();
+    tab->navigation().Get_Data_All();
     EXPECT_EQ(listTexts().size(), 5);
-    tab->cobNavigate_Click();
+    tab->navigation().cobNavigate_Click();
     EXPECT_EQ(listTexts().size(), 3);
 
     // With unsaved changes the button asks first; Cancel keeps everything.
     editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
     dialogs->expectBox(QString::fromUtf8(kQuestion), QStringLiteral("提示"), ui::vbYesNoCancel | ui::vbQuestion,
                        ui::vbCancel);
-    tab->Command6->click();
+    tab->navigation().Command6->click();
     EXPECT_EQ(opened, 1);
-    EXPECT_FALSE(NAVIGATE::vars.QueryCondition.chamingSql.isEmpty());
+    EXPECT_FALSE(tab->navigation().query().QueryCondition.chamingSql.isEmpty());
 }
 
 TEST_F(NavigationPanelTest, TheDisplayModeSwapOnlyTouchesMiningAreaNodes)
@@ -495,7 +495,7 @@ TEST_F(NavigationPanelTest, TheCountShownAtEachLoadFollowsEveryChangeOfTheList)
 {
     show("1130102242001");
     ASSERT_EQ(main->statusText(3), QStringLiteral("共有4个项目"));
-    editor::NavTreeModel& m = tab->listTree();
+    editor::NavTreeModel& m = tab->navigation().listTree();
     const QString added = QStringLiteral("1130102242009"), typed = QStringLiteral("1130102242010");
     const auto remove = [&](const char* key) { m.remove(m.tree().find(QString::fromUtf8(key))); };
     const struct {
@@ -521,7 +521,7 @@ TEST_F(NavigationPanelTest, TheCountShownAtEachLoadFollowsEveryChangeOfTheList)
 
 TEST_F(NavigationPanelTest, OtherWindowsLoadTheNodeTheySelected)
 {
-    tab->listTree().select(listNode("1130102242002"));
+    tab->navigation().listTree().select(listNode("1130102242002"));
     shell::Editor()->LoadSelected();
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("002"));
     EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1130102242002"));

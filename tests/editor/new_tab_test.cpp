@@ -79,10 +79,10 @@ TEST_F(NewTabTest, OpeningShowsTheCoverAndTheFlatList)
     EXPECT_TRUE(tab->KNPIC[0]->isVisibleTo(tab->Pic1));
     for (int i = 1; i < 4; ++i)
         EXPECT_FALSE(tab->KNPIC[static_cast<size_t>(i)]->isVisibleTo(tab->Pic1)) << i;
-    EXPECT_EQ(tab->cobNavigate->currentText(), QStringLiteral("登记号"));
-    EXPECT_EQ(listTexts(tab->listTree()), (QStringList{"1110101242005", "1410102242001", "1410102242003", "..."}));
-    EXPECT_EQ(tab->listTree().tree().node(4).tag(), QStringLiteral("..."));
-    EXPECT_TRUE(tab->listTree().tree().node(4).key().isEmpty());
+    EXPECT_EQ(tab->navigation().cobNavigate->currentText(), QStringLiteral("登记号"));
+    EXPECT_EQ(listTexts(tab->navigation().listTree()), (QStringList{"1110101242005", "1410102242001", "1410102242003", "..."}));
+    EXPECT_EQ(tab->navigation().listTree().tree().node(4).tag(), QStringLiteral("..."));
+    EXPECT_TRUE(tab->navigation().listTree().tree().node(4).key().isEmpty());
     EXPECT_TRUE(main_->buttonEnabled(QStringLiteral("PRINT")));
     EXPECT_TRUE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 6));
 
@@ -105,10 +105,10 @@ TEST_F(NewTabTest, ActivationPressesNewAndSelectsTheNewEntry)
     tab->Form_Activate();
     EXPECT_TRUE(main_->buttonPressed(QStringLiteral("NEW")));
     EXPECT_FALSE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 0));
-    const editor::NavTree& list = tab->listTree().tree();
+    const editor::NavTree& list = tab->navigation().listTree().tree();
     ASSERT_NE(list.selected(), 0);
     EXPECT_EQ(list.node(list.selected()).text(), QStringLiteral("..."));
-    EXPECT_EQ(tab->TvmDataList->currentIndex(), tab->listTree().indexOf(list.selected())) << "the view shows it";
+    EXPECT_EQ(tab->navigation().TvmDataList->currentIndex(), tab->navigation().listTree().indexOf(list.selected())) << "the view shows it";
     EXPECT_FALSE(main_->buttonEnabled(QStringLiteral("DEL")));
     EXPECT_TRUE(main_->buttonEnabled(QStringLiteral("PRINT"))) << "the new entry leaves PRINT as it was";
     EXPECT_FALSE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 3));
@@ -124,12 +124,12 @@ TEST_F(NewTabTest, TheListOpensOnItsFirstRegistrations)
     NewTab* tab = open();
     tab->Form_Activate();
     QApplication::processEvents();
-    const editor::NavTree& list = tab->listTree().tree();
+    const editor::NavTree& list = tab->navigation().listTree().tree();
     ASSERT_NE(list.selected(), 0);
     EXPECT_EQ(list.node(list.selected()).text(), QStringLiteral("..."));
-    EXPECT_GT(tab->TvmDataList->verticalScrollBar()->maximum(), 0) << "more registrations than the list shows";
-    EXPECT_EQ(tab->TvmDataList->verticalScrollBar()->value(), 0);
-    EXPECT_EQ(tab->TvmDataList->indexAt(QPoint(2, 2)), tab->listTree().indexOf(1));
+    EXPECT_GT(tab->navigation().TvmDataList->verticalScrollBar()->maximum(), 0) << "more registrations than the list shows";
+    EXPECT_EQ(tab->navigation().TvmDataList->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(tab->navigation().TvmDataList->indexAt(QPoint(2, 2)), tab->navigation().listTree().indexOf(1));
 }
 
 TEST_F(NewTabTest, ClosingWithoutChangesAsksNothingAndResetsTheCommands)
@@ -196,7 +196,7 @@ TEST_F(NewTabTest, LockAndUnlockAreNotMirrorImages)
 {
     NewTab* tab = open();
     tab->Command2->setEnabled(true);
-    NAVIGATE::SetEditMode(1);
+    NAVIGATE::SetEditMode(*tab, 1);
     EXPECT_FALSE(tab->Kn1Data[0]->isEnabled());
     EXPECT_FALSE(tab->Kn6Data[8]->isEnabled());
     EXPECT_FALSE(tab->Kn7Data->isEnabled());
@@ -204,12 +204,12 @@ TEST_F(NewTabTest, LockAndUnlockAreNotMirrorImages)
     EXPECT_FALSE(tab->Combo5[5]->isEnabled());
     EXPECT_FALSE(tab->Command2->isEnabled());
     EXPECT_FALSE(tab->Command7->isEnabled());
-    EXPECT_TRUE(tab->Command6->isEnabled()) << "the query button stays usable";
+    EXPECT_TRUE(tab->navigation().Command6->isEnabled()) << "the query button stays usable";
     EXPECT_FALSE(main_->buttonEnabled(QStringLiteral("SAVE")));
     EXPECT_FALSE(main_->buttonEnabled(QStringLiteral("DEL")));
 
     main_->setMenuEnabled(QStringLiteral("MENU_DJ"), 2, false);
-    NAVIGATE::SetEditMode(2);
+    NAVIGATE::SetEditMode(*tab, 2);
     EXPECT_TRUE(tab->Kn1Data[0]->isEnabled());
     EXPECT_TRUE(tab->Check1[1]->isEnabled());
     EXPECT_TRUE(tab->Combo1[0]->isEnabled());
@@ -221,7 +221,7 @@ TEST_F(NewTabTest, LockAndUnlockAreNotMirrorImages)
     KCUTIL::SyncRegMenuWithToolbar();
     EXPECT_TRUE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 2));
 
-    NAVIGATE::SetEditMode(3);
+    NAVIGATE::SetEditMode(*tab, 3);
     EXPECT_TRUE(tab->Kn1Data[0]->isEnabled()) << "another mode changes nothing";
 }
 
@@ -266,12 +266,12 @@ TEST_F(NewTabTest, WheelScrollsOnlyOverThePageArea)
     EXPECT_EQ(tab->VScroll1->value(), before - 300);
     wheel(tab, middle, -360);
     EXPECT_EQ(tab->VScroll1->value(), before);
-    wheel(tab, tab->Pic3->geometry().center(), 120);
+    wheel(tab, tab->navigation().geometry().center(), 120);
     EXPECT_EQ(tab->VScroll1->value(), before);
 
     wheel(tab->Tab1, QPointF(5, 5), 120);
     wheel(tab->VScroll1, QPointF(5, 5), 120);
-    wheel(tab->Pic3, QPointF(5, 5), 120);
+    wheel(&tab->navigation(), QPointF(5, 5), 120);
     EXPECT_EQ(tab->VScroll1->value(), before) << "the tab strip, the bars and the panel do not scroll the page";
     EXPECT_EQ(tab->Tab1->currentIndex(), 0);
 }
@@ -325,8 +325,8 @@ TEST_F(NewTabTest, PrintCommandsStayOffWhileNoPrintWindowIsRegistered)
 {
     shell::Windows().clear();
     NewTab* tab = open();
-    tab->listTree().select(1);
-    KCUTIL::UpdateRecordButtons();
+    tab->navigation().listTree().select(1);
+    KCUTIL::UpdateRecordButtons(*tab);
     EXPECT_TRUE(main_->buttonEnabled(QStringLiteral("DEL")));
     EXPECT_FALSE(main_->buttonEnabled(QStringLiteral("PRINT")));
     EXPECT_FALSE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 5));
@@ -354,7 +354,7 @@ TEST_F(NewTabTest, OpensOnlyOnce)
 TEST_F(NewTabTest, ForgettingTheRegistrationEmptiesAndLocksThePages)
 {
     NewTab* tab = open();
-    NAVIGATE::SetEditMode(2);
+    NAVIGATE::SetEditMode(*tab, 2);
     editor::SetBoxText(tab->Kn2Data[3], QStringLiteral("东山矿区"));
     tab->CurrentRegNumber = QStringLiteral("1410102242001");
     main_->setButtonEnabled(QStringLiteral("SAVE"), true);

@@ -263,11 +263,11 @@ TEST_F(EditorTest, AKeyTypedAfterARoutineClickLeavesTheNavigationMode)
         c.act();
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr) << c.name;
-        EXPECT_FALSE(tab->cobNavigate->isAncestorOf(focus) || focus == tab->cobNavigate) << c.name;
+        EXPECT_FALSE(tab->navigation().cobNavigate->isAncestorOf(focus) || focus == tab->navigation().cobNavigate) << c.name;
         for (Qt::Key key : {Qt::Key_Home, Qt::Key_End})
             QTest::keyClick(QApplication::focusWidget(), key);
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("9"));
-        EXPECT_EQ(tab->cobNavigate->currentText(), QStringLiteral("登记号")) << c.name;
+        EXPECT_EQ(tab->navigation().cobNavigate->currentText(), QStringLiteral("登记号")) << c.name;
         main->setButtonEnabled(QStringLiteral("SAVE"), false); // closes without the question
         EXPECT_TRUE(tab->parentWidget()->close()) << c.name;
     }

@@ -63,13 +63,13 @@ protected:
     shell::SaveCheck lastCheck; // what the last check reported
     bool validate()
     {
-        lastCheck = KCUTIL::ValidateRegistrationForm(*tab);
+        lastCheck = KCUTIL::ValidateRegistrationForm(*tab, MAINBAS::SharedConnection());
         saveFailed = !lastCheck.passed;
         return lastCheck.passed;
     }
     shell::SaveOutcome save()
     {
-        lastSave = KCUTIL::SaveRegistration(*tab);
+        lastSave = KCUTIL::SaveRegistration(*tab, MAINBAS::SharedConnection());
         saveFailed = !lastSave.saved;
         return lastSave;
     }
@@ -260,7 +260,7 @@ TEST_F(RegistrationCommandsTest, ANewRegistrationGetsItsRowsAndANodeBeforeTheNew
 
     // The number changed, so the main window rebuilds the list: the new registration is found again.
     ASSERT_TRUE(lastSave.KeyFieldsChanged);
-    tab->cobNavigate_Click();
+    tab->navigation().cobNavigate_Click();
     EXPECT_EQ(selectedText(), n);
     EXPECT_EQ(reserveTables.back(), n);
 
@@ -427,7 +427,7 @@ TEST_F(RegistrationCommandsTest, ASaveOfARegistrationDeletedAtAnotherDeskWritesN
         row("登记", QString::fromUtf8(c.number), {{"填表人", "甲"}});
         row(c.kind, QString::fromUtf8(c.number), {{"行政区代码", 130102}});
     }
-    tab->Get_Data_All(); // lists 登记: registrations of every kind
+    tab->navigation().Get_Data_All(); // lists 登记: registrations of every kind
     for (const auto& c : cases) {
         const QString n = QString::fromUtf8(c.number);
         show(n);
@@ -578,7 +578,7 @@ TEST_F(RegistrationCommandsTest, ARegistrationOfAnotherKindSavesThoughItHasNoIde
     const QString n = QStringLiteral("1130102242016");
     row("登记", n, {{"填表人", "甲"}});
     row("停办", n, {{"行政区代码", 130102}});
-    tab->Get_Data_All();
+    tab->navigation().Get_Data_All();
     show(n);
     editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
     ASSERT_TRUE(validateAndSave());
@@ -654,6 +654,69 @@ TEST_F(RegistrationCommandsTest, AnEmptyNumberStopsTheSave)
     EXPECT_TRUE(saveEnabled());
 }
 
+// ---- The connection a command is handed
+
+// Each command works on the database it is handed, not on the one the program has open: a second
+// database that holds only kA, with the same rows, takes what the command does, the open one keeps
+// what it holds.
+TEST_F(RegistrationCommandsTest, EachCommandWorksOnTheConnectionItIsHanded)
+{
+    const db::ConnectionPtr other = db::Connection::Open(copyTemplate(path("other.mdb")));
+    const auto copyOfA = [&](const char* table) {
+        const QString t = db::QuoteIdentifier(QString::fromUtf8(table));
+        other->execute(QStringLiteral("ATTACH DATABASE ? AS shared"), {db::Value(conn->path())});
+        other->execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM shared.%1 WHERE \"登记号\"=?").arg(t), {db::Value(kA)});
+        other->execute(QStringLiteral("DETACH DATABASE shared"));
+    };
+    for (const char* table : {"登记", "查明", "报告", "坐标"})
+        copyOfA(table);
+    const auto otherCount = [&](const char* table, const QString& n) { return testing_support::CountRegistrationRows(*other, table, n); };
+
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        std::function<void()> check;
+    } cases[] = {
+        {"check: kOther is taken in the open database only",
+         [&] {
+             clickListNode("...");
+             put(tab->Kn1Data[0], kOther);
+             EXPECT_TRUE(KCUTIL::ValidateRegistrationForm(*tab, *other).passed);
+         },
+         [] {}},
+        {"save: the typed 填表人 lands in the database handed",
+         [&] {
+             show(kA);
+             editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
+             EXPECT_TRUE(KCUTIL::SaveRegistration(*tab, *other).saved);
+         },
+         [&] {
+             const db::Recordset rs = other->query(QStringLiteral("SELECT \"填表人\" FROM \"登记\" WHERE \"登记号\"=?"), {db::Value(kA)});
+             ASSERT_FALSE(rs.empty());
+             EXPECT_EQ(rs.field(0).toText(), QStringLiteral("改"));
+             EXPECT_EQ(value("登记", "填表人", kA), QStringLiteral("001"));
+         }},
+        {"delete: kA goes from the database handed",
+         [&] {
+             show(kA);
+             dialogs->expectBox(QStringLiteral("确定要删除该查明储量数据吗？\r登记号：") + kA, kPrompt,
+                                ui::vbOKCancel | ui::vbQuestion, ui::vbOK);
+             EXPECT_TRUE(KCUTIL::DeleteRegistration(*tab, *other));
+         },
+         [&] {
+             EXPECT_EQ(otherCount("登记", kA), 0);
+             EXPECT_EQ(count("登记", kA), 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        const QString before = dump();
+        c.run();
+        c.check();
+        EXPECT_EQ(dump().toStdString(), before.toStdString()) << c.name << ": the open database is untouched";
+        EXPECT_TRUE(dialogs->allAnswered()) << c.name;
+    }
+}
+
 // ---- Deleting
 
 TEST_F(RegistrationCommandsTest, DeleteAsksAndThenRemovesTheRegistrationEverywhere)
@@ -666,13 +729,13 @@ TEST_F(RegistrationCommandsTest, DeleteAsksAndThenRemovesTheRegistrationEverywhe
 
     const QString before = dump();
     dialogs->expectBox(question, kPrompt, style, ui::vbCancel);
-    KCUTIL::DeleteRegistration(*tab);
+    KCUTIL::DeleteRegistration(*tab, MAINBAS::SharedConnection());
     EXPECT_EQ(dump().toStdString(), before.toStdString());
     EXPECT_EQ(listTexts(), (QStringList{kA, kOther, "..."}));
 
     editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改")); // no question about it after the delete
     dialogs->expectBox(question, kPrompt, style, ui::vbOK);
-    KCUTIL::DeleteRegistration(*tab);
+    KCUTIL::DeleteRegistration(*tab, MAINBAS::SharedConnection());
     EXPECT_TRUE(dialogs->allAnswered());
     for (const char* table : {"登记", "查明", "报告", "质量", "资源储量", "坐标"})
         EXPECT_EQ(count(table, kA), 0) << table;
@@ -685,7 +748,7 @@ TEST_F(RegistrationCommandsTest, DeleteAsksAndThenRemovesTheRegistrationEverywhe
 
     // With only the new entry left, the delete starts a new registration.
     dialogs->expectBox(QStringLiteral("确定要删除该查明储量数据吗？\r登记号：") + kOther, kPrompt, style, ui::vbOK);
-    KCUTIL::DeleteRegistration(*tab);
+    KCUTIL::DeleteRegistration(*tab, MAINBAS::SharedConnection());
     EXPECT_EQ(listTexts(), QStringList{"..."});
     EXPECT_EQ(selectedText(), QStringLiteral("..."));
     EXPECT_EQ(tab->CurrentRegNumber, QString());
@@ -697,17 +760,17 @@ TEST_F(RegistrationCommandsTest, DeleteActsOnlyOnARegistrationNode)
 {
     const QString before = dump();
     clickListNode("...");
-    KCUTIL::DeleteRegistration(*tab); // no question: nothing to delete
+    KCUTIL::DeleteRegistration(*tab, MAINBAS::SharedConnection()); // no question: nothing to delete
     pickMode(1);
     clickListNode(QStringLiteral("矿区001"));
-    KCUTIL::DeleteRegistration(*tab);
+    KCUTIL::DeleteRegistration(*tab, MAINBAS::SharedConnection());
     EXPECT_EQ(dump().toStdString(), before.toStdString());
 
     // Under its mining area a registration is deleted like any other.
     show(kOther);
     dialogs->expectBox(QStringLiteral("确定要删除该查明储量数据吗？\r登记号：") + kOther, kPrompt,
                        ui::vbOKCancel | ui::vbQuestion, ui::vbOK);
-    KCUTIL::DeleteRegistration(*tab);
+    KCUTIL::DeleteRegistration(*tab, MAINBAS::SharedConnection());
     EXPECT_EQ(count("登记", kOther), 0);
     EXPECT_EQ(listTexts(), (QStringList{QStringLiteral("矿区001"), kA, QStringLiteral("矿区005")}));
     EXPECT_EQ(selectedText(), QStringLiteral("矿区001")) << "the first node, a mining area, locks the pages";

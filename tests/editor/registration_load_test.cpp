@@ -183,7 +183,7 @@ TEST_F(RegistrationLoadTest, TablesWithoutRowsLeaveTheirBoxesEmpty)
             row("报告", "1130102242001", {{"探矿权人", "报告里的人"}});
         if (!tab)
             open();
-        tab->Get_Data_All();
+        tab->navigation().Get_Data_All();
         clickListNode("1130102242001");
         EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("张三"));
         EXPECT_EQ(text("Kn6Data_6"), QStringLiteral("7"));
@@ -278,8 +278,8 @@ TEST_F(RegistrationLoadTest, AStoredBoundaryTheReaderRejectsLocksThePages)
              {db::Value(QString::fromUtf8(c.rights)), db::Value(QString::fromUtf8(c.calc))});
         if (c.locked)
             dialogs->expectBoxStarting(QStringLiteral("Error # "), QStringLiteral("Error"), ui::vbOKOnly);
-        tab->listTree().select(listNode(QStringLiteral("1130102242001")));
-        tab->TvmDataList_NodeClick();
+        tab->navigation().listTree().select(listNode(QStringLiteral("1130102242001")));
+        tab->navigation().TvmDataList_NodeClick();
         EXPECT_EQ(tab->Kn1Data[1]->isEnabled(), !c.locked) << c.rights << "/" << c.calc;
         EXPECT_TRUE(dialogs->allAnswered()) << c.rights << "/" << c.calc;
         if (c.locked) {
@@ -302,8 +302,8 @@ TEST_F(RegistrationLoadTest, ATableLackingColumnsGivesOneBoxNamingThem)
     for (int load = 0; load < 2; ++load) {
         const size_t before = dialogs->calls().size();
         dialogs->expectBoxStarting(QStringLiteral("Error # "), QStringLiteral("Error"), ui::vbOKOnly);
-        tab->listTree().select(listNode(QStringLiteral("1130102242001")));
-        tab->TvmDataList_NodeClick();
+        tab->navigation().listTree().select(listNode(QStringLiteral("1130102242001")));
+        tab->navigation().TvmDataList_NodeClick();
         ASSERT_EQ(dialogs->calls().size(), before + 1) << "one box for the load " << load;
         const QString prompt = dialogs->calls().back().prompt;
         for (const char* column : {"矿区名称", "探矿权人", "电话号码", "开采方式"})
@@ -347,9 +347,9 @@ TEST_F(RegistrationLoadTest, WithoutADatabaseOpenALoadTellsSoAndLocksThePages)
     EXPECT_FALSE(saveEnabled());
 
     // The rebuild that other windows call, in a mode that places the region of the registration.
-    tab->cobNavigate->setEditText(NAVIGATE::ModeText(2));
+    tab->navigation().cobNavigate->setEditText(NAVIGATE::ModeText(2));
     dialogs->expectBoxStarting(unusable, QStringLiteral("Error"), ui::vbOKOnly);
-    tab->cobNavigate_Click();
+    tab->navigation().cobNavigate_Click();
     EXPECT_TRUE(dialogs->allAnswered());
     MAINBAS::vars.AdoConn = conn;
 }
