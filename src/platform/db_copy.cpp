@@ -125,7 +125,7 @@ public:
         insert_.emplace(target.prepare(QStringLiteral("INSERT INTO ") + QuoteIdentifier(table) + QStringLiteral(" (") +
                                        names.join(u',') + QStringLiteral(") VALUES (") + marks.join(u',') + u')'));
         if (hooks_.progress)
-            total_ = CountRows(source);
+            total_ = hooks_.total ? *hooks_.total : CountRows(source);
     }
 
     CopyResult run()

@@ -70,6 +70,9 @@ struct CopyHooks {
     std::function<Refusal(const CopyRow&, const PlannedColumn*, const std::exception&)> refused;
     // Called with the rows read so far and the count of the source (from count(*)), when set.
     std::function<void(int64_t done, int64_t total)> progress;
+    // The source's count when the caller has it already: progress then runs no count(*), which walks
+    // the whole source in one engine step the progress handler does not see.
+    std::optional<int64_t> total;
     // Called after a row was stored.
     std::function<void(const CopyRow&)> stored;
 };

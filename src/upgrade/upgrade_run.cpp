@@ -91,12 +91,14 @@ int64_t CountOf(const db::Connection& conn, const QString& table)
 }
 
 // Copies every row of a table of the source into the copy's table of the same name, columns by name.
-void CopyTable(const db::Connection& source, db::Connection& copy, const QString& table,
+// `rows` is the table's count, made beside the pulse before.
+void CopyTable(const db::Connection& source, db::Connection& copy, const QString& table, int64_t rows,
                const std::function<void(int64_t)>& copied)
 {
     db::CopyHooks hooks;
     if (copied)
         hooks.progress = [&](int64_t done, int64_t) { copied(done); };
+    hooks.total = rows;
     // The column rule holds for every value but a text's width: the older databases hold registration
     // numbers padded with blanks past their width, which the deduction-origin check reads as stored.
     db::CopyRows(db::CopySource{source, QStringLiteral("SELECT * FROM ") + Q(table), {}}, copy, table,
@@ -139,7 +141,7 @@ void MigrateData(const QString& sourcePath, db::Connection& copy, const QStringL
         if (table == QStringLiteral("参数表") && counts[i] > 0)
             copy.execute(QStringLiteral("DELETE FROM \"参数表\""));
         const int64_t before = done;
-        CopyTable(*source, copy, table, [&](int64_t rows) {
+        CopyTable(*source, copy, table, counts[static_cast<size_t>(i)], [&](int64_t rows) {
             done = before + rows;
             if (progress)
                 progress(done, total);

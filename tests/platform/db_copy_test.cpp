@@ -124,6 +124,18 @@ TEST_F(DbCopyTest, HooksSkipRenumberAndDecideRefusals)
     }
 }
 
+TEST_F(DbCopyTest, AKnownTotalIsReportedWithoutCountingTheSourceAgain)
+{
+    addSource({"1", "a", 1.0, 1.0, "1", "e"});
+    addSource({"2", "b", 2.0, 2.0, "0", "e"});
+    db::CopyHooks hooks;
+    std::vector<std::pair<int64_t, int64_t>> calls;
+    hooks.progress = [&](int64_t done, int64_t total) { calls.emplace_back(done, total); };
+    hooks.total = 5; // not what count(*) gives: the report shows no count ran
+    EXPECT_EQ(db::CopyRows(all(), *dst_, QStringLiteral("t"), db::ColumnMatch::ByName, hooks).stored, 2);
+    EXPECT_EQ(calls, (std::vector<std::pair<int64_t, int64_t>>{{1, 5}, {2, 5}}));
+}
+
 TEST_F(DbCopyTest, InspectedValuesAndRefusedRows)
 {
     dst_->executeScript(QStringLiteral(
