@@ -1,10 +1,9 @@
 // The navigation tree view's rows placed from the tree: the model it shows, the expanded nodes,
 // the rows' geometry and scrolling. Its painting is in nav_tree_view_paint.cpp, its keys and mouse
-// in nav_tree_view_input.cpp, what it tells a screen reader in nav_tree_accessible.cpp.
+// in nav_tree_view_input.cpp, what it tells a screen reader in nav_tree_view_notices.cpp.
 #include "nav_tree_view.h"
 
 #include "nav_tree.h"
-#include "nav_tree_accessible.h"
 #include "whole_items.h"
 
 #include <QHeaderView>
@@ -16,7 +15,6 @@ namespace editor {
 
 NavTreeView::NavTreeView(QWidget* parent) : QTreeView(parent)
 {
-    InstallNavTreeAccessibility();
     setHeaderHidden(true);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -1,6 +1,7 @@
 #include "navigation_panel.h"
 
 #include "main_window_port.h"
+#include "nav_tree_accessible.h"
 #include "nav_tree.h"
 #include "nav_tree_view.h"
 #include "navigate.h"
@@ -72,6 +73,8 @@ NavigationPanel::NavigationPanel(QueryState& query, Owner owner, QWidget* parent
     connect(listModel_, &QAbstractItemModel::dataChanged, this, recount);
     connect(listModel_, &QAbstractItemModel::rowsAboutToBeRemoved, this,
             [this](const QModelIndex& parent, int first, int last) { listRowsAboutToBeRemoved(parent, first, last); });
+    // What a screen reader sees of the lists' rows, before the first list exists.
+    InstallNavTreeAccessibility();
     TvDataList = new NavTreeView(this);
     TvDataList->setObjectName(QStringLiteral("TvDataList"));
     TvDataList->setNavModel(regionModel_);

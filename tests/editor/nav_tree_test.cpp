@@ -1,5 +1,6 @@
 #include "errors.h"
 #include "nav_tree.h"
+#include "nav_tree_accessible.h"
 #include "nav_tree_view.h"
 #include "program.h"
 #include "screen_reader.h"
@@ -974,6 +975,7 @@ TEST(NavTreeViewTest, TypedTextSearchesALongListOnceRound)
 // and what it hears as the clerk moves, opens and closes, and as the list is filled again.
 TEST(NavTreeViewTest, AScreenReaderSeesTheRowsShownAndHearsTheMoves)
 {
+    editor::InstallNavTreeAccessibility(); // as the navigation panel does before its first list
     editor_testing::ScreenReader reader;
     OnScreen shown(TypingList(), {200, 300});
     ASSERT_TRUE(shown.exposed);
