@@ -149,7 +149,7 @@ TEST_F(GridEditorTest, APointNumberBeyondSixteenBitsIsToldAndKeptAsTyped)
 {
     fill(0, {"1|3456700.00|38567800.00"});
     ScriptedDialogs dialogs;
-    dialogs.expectBox(QStringLiteral("EDIT_FLEX_GRID模块出错。代码:  6\n\r溢出：数值超出了该项允许的范围。"), QString::fromUtf8(ui::kProgramTitle), ui::vbOKOnly);
+    dialogs.expectBox(QStringLiteral("EDIT_FLEX_GRID模块出错。代码:  6\n\r溢出：数值超出了该项允许的范围。"), QStringLiteral("Quenlow"), ui::vbOKOnly);
     type(0, 1, 1, QStringLiteral("70000"), Qt::Key_Return);
     EXPECT_TRUE(dialogs.allAnswered());
     EXPECT_EQ(coords::CellText(grid(0), 1, 1), QStringLiteral("70000"));
@@ -218,7 +218,7 @@ TEST_F(GridEditorTest, SwappedCoordinatesOnTheFirstRowAreQuestionedAfterEachAdva
         coords::SetCellText(grid(0), 1, 2, QString::fromUtf8(c.x));
         ScriptedDialogs dialogs;
         if (QString::fromUtf8(c.x).startsWith(QLatin1String("38567800"))) // the map's conversion finds no zone first
-            dialogs.expectBox(QStringLiteral("错误坐标系统:38567800|3456700"), QString::fromUtf8(ui::kProgramTitle), ui::vbOKOnly);
+            dialogs.expectBox(QStringLiteral("错误坐标系统:38567800|3456700"), QStringLiteral("Quenlow"), ui::vbOKOnly);
         if (c.warned)
             dialogs.expectBox(QStringLiteral("请检查坐标输入顺序是否正确！"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation);
         type(0, 1, 3, QString::fromUtf8(c.y), Qt::Key_Tab);
@@ -400,7 +400,7 @@ TEST_F(GridEditorTest, ALoadShowsTheGridFromItsFirstCorner)
 TEST_F(GridEditorTest, TheMapShowsTheRingsTheSaveCheckCompleted)
 {
     ScriptedDialogs dialogs;
-    dialogs.expectBox(QStringLiteral("错误坐标系统:100|500"), QString::fromUtf8(ui::kProgramTitle), ui::vbOKOnly);
+    dialogs.expectBox(QStringLiteral("错误坐标系统:100|500"), QStringLiteral("Quenlow"), ui::vbOKOnly);
     fill(0, {"1|3456700.00|39431000.00", "2|3456700.00|39432000.00", "3|3457700.00|39432000.00", "*|100|500|K1|1",
              "5|3458700.00|39431000.00", "6|3458700.00|39432000.00", "7|3459700.00|39432000.00", "*|100|500|K2|"});
     tab_->RedrawMap();
@@ -420,12 +420,12 @@ TEST_F(GridEditorTest, ABadZoneIsToldOnceTheRowIsComplete)
     ScriptedDialogs dialogs;
     type(0, 2, 1, QStringLiteral("2"));
     type(0, 2, 2, QStringLiteral("100"));
-    dialogs.expectBox(QStringLiteral("错误坐标系统:100|500"), QString::fromUtf8(ui::kProgramTitle), ui::vbOKOnly);
+    dialogs.expectBox(QStringLiteral("错误坐标系统:100|500"), QStringLiteral("Quenlow"), ui::vbOKOnly);
     type(0, 2, 3, QStringLiteral("500"));
     EXPECT_TRUE(dialogs.allAnswered());
     QTest::keyClick(&box(0), Qt::Key_Escape);
     tab_->RedrawMap();
-    dialogs.expectBox(QStringLiteral("错误坐标系统:100|500"), QString::fromUtf8(ui::kProgramTitle), ui::vbOKOnly);
+    dialogs.expectBox(QStringLiteral("错误坐标系统:100|500"), QStringLiteral("Quenlow"), ui::vbOKOnly);
     load(0, "1,2,1,3456700.00,38567800.00,2,100,500,100,200,K1,1,");
     tab_->RedrawMap();
     EXPECT_TRUE(dialogs.allAnswered());

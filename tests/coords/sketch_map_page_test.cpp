@@ -81,7 +81,7 @@ TEST_F(SketchMapPageTest, PointsAllInOnePlaceShowTheErrorBoxOncePerContent)
 TEST_F(SketchMapPageTest, AZoneTheConversionDoesNotKnowIsToldOncePerContent)
 {
     ScriptedDialogs dialogs;
-    dialogs.expectBox(QStringLiteral("错误坐标系统:4430000|10500000"), QString::fromUtf8(ui::kProgramTitle), ui::vbOKOnly);
+    dialogs.expectBox(QStringLiteral("错误坐标系统:4430000|10500000"), QStringLiteral("Quenlow"), ui::vbOKOnly);
     load(kBadZone, kRectangle);
     tab_->RedrawMap();
     page();
