@@ -4,37 +4,17 @@
 
 #include "program_state.h"
 #include "registration_commands.h"
-#include "ui_service.h"
 
 namespace {
 
-// The open database a command works on; without one the command's error box is shown instead.
-db::Connection* CommandConnection()
-{
-    try {
-        return &MAINBAS::SharedConnection();
-    } catch (const std::exception& e) {
-        ui::ShowError(e);
-        return nullptr;
-    }
-}
+// The open database, asked for when the command reaches it: without one, the command tells the
+// connection error with its own note, after what it does first (an open cell committed, its question).
+KCUTIL::CommandDb OpenDatabase() { return KCUTIL::CommandDb(&MAINBAS::SharedConnection); }
 
 } // namespace
 
-shell::SaveCheck NewTab::ValidateRegistrationForm()
-{
-    db::Connection* conn = CommandConnection();
-    return conn ? KCUTIL::ValidateRegistrationForm(*this, *conn) : shell::SaveCheck{};
-}
+shell::SaveCheck NewTab::ValidateRegistrationForm() { return KCUTIL::ValidateRegistrationForm(*this, OpenDatabase()); }
 
-shell::SaveOutcome NewTab::SaveRegistration()
-{
-    db::Connection* conn = CommandConnection();
-    return conn ? KCUTIL::SaveRegistration(*this, *conn) : shell::SaveOutcome{false, KeyFieldsChanged};
-}
+shell::SaveOutcome NewTab::SaveRegistration() { return KCUTIL::SaveRegistration(*this, OpenDatabase()); }
 
-void NewTab::DeleteRegistration()
-{
-    if (db::Connection* conn = CommandConnection())
-        KCUTIL::DeleteRegistration(*this, *conn);
-}
+void NewTab::DeleteRegistration() { KCUTIL::DeleteRegistration(*this, OpenDatabase()); }

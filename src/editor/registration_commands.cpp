@@ -122,7 +122,7 @@ editor::ColumnTexts SaveControlsToTable(const NewTab& tab, const QString& array)
     return editor::ColumnTextsOfBoxes(columns, texts, [&](int yearIndex) { return tab.DateTextToSave(array, yearIndex); });
 }
 
-shell::SaveCheck ValidateRegistrationForm(NewTab& tab, db::Connection& conn)
+shell::SaveCheck ValidateRegistrationForm(NewTab& tab, const CommandDb& conn)
 {
     // The refusal's page (1 the cover) comes to the front with the focus on its box.
     const auto refuse = [&](int tabNumber, QWidget* box) {
@@ -136,7 +136,7 @@ shell::SaveCheck ValidateRegistrationForm(NewTab& tab, db::Connection& conn)
         QWidget* numberBox = tab.Kn1Data[0];
         const QString number = editor::BoxText(numberBox);
         QString problem = editor::RegNumberFormProblem(number, numberBox->toolTip());
-        if (problem.isEmpty() && !IsRegNoFreeFor(conn, number,
+        if (problem.isEmpty() && !IsRegNoFreeFor(conn(), number,
                                                  editor::NewEntrySelected(tab.navigation().listTree().tree()), tab.CurrentRegNumber))
             problem = QString::fromUtf8(editor::kNumberTaken);
         if (!problem.isEmpty()) {
@@ -215,7 +215,7 @@ static editor::RegistrationWrite PagesToWrite(NewTab& tab, const QString& curren
 
 static void ShowSavedInList(NewTab& tab, const QString& n, bool sameNumber, bool added, ui::WaitPointer& wait);
 
-shell::SaveOutcome SaveRegistration(NewTab& tab, db::Connection& conn)
+shell::SaveOutcome SaveRegistration(NewTab& tab, const CommandDb& conn)
 {
     ui::WaitPointer wait;
     const shell::SaveOutcome notSaved{false, tab.KeyFieldsChanged};
@@ -247,7 +247,7 @@ shell::SaveOutcome SaveRegistration(NewTab& tab, db::Connection& conn)
         // Asked with the transaction released: another desk's save must not wait on the clerk.
         for (;;) {
             try {
-                added = editor::SaveRegistrationRows(conn, w, &savedDigest);
+                added = editor::SaveRegistrationRows(conn(), w, &savedDigest);
                 break;
             } catch (const editor::RegistrationChanged& changed) {
                 wait.restore();
@@ -336,7 +336,7 @@ static void ShowSavedInList(NewTab& tab, const QString& n, bool sameNumber, bool
     tab.Command3->setEnabled(true);
 }
 
-bool DeleteRegistration(NewTab& tab, db::Connection& conn)
+bool DeleteRegistration(NewTab& tab, const CommandDb& conn)
 {
     editor::NavTreeModel& list = tab.navigation().listTree();
     const int node = list.tree().selected();
@@ -350,7 +350,7 @@ bool DeleteRegistration(NewTab& tab, db::Connection& conn)
     if (answer != ui::vbOK)
         return false;
     try {
-        editor::DeleteRegistrationRows(conn, number);
+        editor::DeleteRegistrationRows(conn(), number);
     } catch (const std::exception& e) {
         ShowUnchanged(e, kNotDeleted);
         return false;

@@ -6,6 +6,7 @@
 #include "registration_store.h"
 
 #include <QString>
+#include <functional>
 
 class NewTab;
 
@@ -16,16 +17,29 @@ class NavTreeModel;
 
 namespace KCUTIL {
 
+// The database a command works on. It is asked for where the command first reads or writes, so that
+// without an open database the command still commits an open cell and asks its question first, and
+// the error is told with the command's own note that nothing was saved or deleted.
+class CommandDb {
+public:
+    CommandDb(db::Connection& conn) : get_([&conn]() -> db::Connection& { return conn; }) {}
+    explicit CommandDb(std::function<db::Connection&()> get) : get_(std::move(get)) {}
+    db::Connection& operator()() const { return get_(); }
+
+private:
+    std::function<db::Connection&()> get_;
+};
+
 // Checks the registration number, the ten date triples and both coordinate grids of the pages of
 // `tab`. The first problem is shown, its page brought to the front and the focus put on its box; the
 // outcome then has not passed and names that page and box.
-shell::SaveCheck ValidateRegistrationForm(NewTab& tab, db::Connection& conn);
+shell::SaveCheck ValidateRegistrationForm(NewTab& tab, const CommandDb& conn);
 
 // Writes the registration in the pages of `tab` into 登记, 查明, 报告 and 坐标 in one transaction,
 // moving its reserve rows when the number changed, then updates SAVE and the registration list. A
 // save that does not go through leaves the database as it was, SAVE enabled and the outcome not
 // saved. A save that went through reports the tab's KeyFieldsChanged and clears it.
-shell::SaveOutcome SaveRegistration(NewTab& tab, db::Connection& conn);
+shell::SaveOutcome SaveRegistration(NewTab& tab, const CommandDb& conn);
 
 // The column texts that one bound array of the pages ("Kn1Data", "Kn2Data", "Kn3Data", "Kn6Data")
 // gives its table: each box under the column its tooltip names, a date column's three boxes as the
@@ -35,7 +49,7 @@ editor::ColumnTexts SaveControlsToTable(const NewTab& tab, const QString& array)
 // After the clerk confirms, deletes the registration of the selected list node of `tab` with all its
 // rows, removes the node and loads the first node of the list. Does nothing unless a registration
 // node is selected. Answers whether the registration was deleted.
-bool DeleteRegistration(NewTab& tab, db::Connection& conn);
+bool DeleteRegistration(NewTab& tab, const CommandDb& conn);
 
 } // namespace KCUTIL
 
