@@ -176,6 +176,21 @@ public:
             shared.finished = true;
             shared.wake.notify_all();
         });
+        // Should the window's side throw while the worker runs, the worker is stopped and joined,
+        // and the handler that reads `stop` removed, before what they use goes out of scope.
+        struct Joined {
+            std::thread& worker;
+            std::atomic<bool>& stop;
+            sqlite3* db;
+            ~Joined()
+            {
+                if (worker.joinable()) {
+                    stop = true;
+                    worker.join();
+                }
+                sqlite3_progress_handler(db, 0, nullptr, nullptr);
+            }
+        } joined{worker, stop, db};
 
         std::exception_ptr error;
         for (bool finished = false; !finished;) {

@@ -22,36 +22,6 @@
 
 namespace checks {
 
-std::optional<double> StoredNumberValue(double value)
-{
-    if (value == 0)
-        return 0.0;
-    if (!std::isfinite(value))
-        return std::nullopt;
-    // A whole number below 10^15 has at most 15 digits: its text is exact.
-    if (std::fabs(value) < 1e15 && value == std::trunc(value))
-        return value;
-    // Where the shortest text that reads back as the value has at most 15 significant digits, the
-    // 15-digit text is that text (its zeros aside) and reads back as the value itself: the rounding
-    // to 15 digits moves a double by far less than half a step of the 15th digit. Between 1e-4 and
-    // 1e14 that text takes no exponent.
-    const double magnitude = std::fabs(value);
-    if (magnitude >= 1e-4 && magnitude < 1e14) {
-        char shortest[40];
-        const auto end = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific).ptr;
-        int digits = 0;
-        for (const char* c = shortest; c != end && *c != 'e'; ++c)
-            digits += *c >= '0' && *c <= '9';
-        if (digits <= 15)
-            return value;
-    }
-    char text[40];
-    std::snprintf(text, sizeof text, "%.15g", value);
-    if (std::strpbrk(text, "eEnN") != nullptr)
-        return std::nullopt;
-    return std::strtod(text, nullptr);
-}
-
 namespace {
 
 using namespace fieldcheck;

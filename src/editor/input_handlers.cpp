@@ -5,6 +5,7 @@
 #include "main_window_port.h"
 #include "nav_tree.h"
 #include "new_tab.h"
+#include "record_state.h"
 #include "program.h"
 #include "program_state.h"
 #include "region_picker.h"

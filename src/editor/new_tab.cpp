@@ -71,6 +71,12 @@ NewTab::~NewTab()
 {
     if (shell::Editor() == this)
         shell::EditorClosed(CurrentRegNumber);
+    // The panel holds the editor's query and the pages' grids and map hold the editor as their
+    // pages: they go while the editor is whole, not after, when Qt deletes the children left.
+    delete navigation_;
+    navigation_ = nullptr;
+    delete Pic1;
+    Pic1 = nullptr;
 }
 
 NewTab* NewTab::instance() { return g_instance.data(); }

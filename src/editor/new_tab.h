@@ -5,7 +5,6 @@
 #include "frame_layout.h"
 #include "navigation_panel.h"
 #include "pages_view.h"
-#include "record_state.h"
 
 #include <QByteArray>
 #include <QWidget>

@@ -5,7 +5,6 @@
 #include "editor_form_source.h"
 #include "editor_port.h"
 #include "form_template.h"
-#include "frm_print_select.h"
 #include "main_window_port.h"
 #include "pages_view.h"
 #include "print_job.h"

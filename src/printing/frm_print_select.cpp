@@ -93,12 +93,6 @@ void FrmPrintSelect::Command1_Click(int index)
 
 namespace Module_PrintTable {
 
-bool& RegNumberChoice()
-{
-    static bool choice = false;
-    return choice;
-}
-
 void RegisterWindows()
 {
     shell::Windows().add(QStringLiteral("FrmPrintSelect"), [] {

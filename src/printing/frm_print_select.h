@@ -33,7 +33,4 @@ private:
 namespace Module_PrintTable {
 // Registers the print dialogs with the main window's commands.
 void RegisterWindows();
-// The clerk's last choice of "打印登记号" in either print dialog, for the program run: both open with
-// it, and a print command's job takes it from the dialog's box.
-bool& RegNumberChoice();
 } // namespace Module_PrintTable

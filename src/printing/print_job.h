@@ -1,7 +1,7 @@
 #pragma once
 // One print command's state, made by the command (the print dialog's 打印, a batch, the overlap
 // list) and handed by reference to everything that prints for it; it goes when the command ends.
-#include "print_table.h"
+#include "table_state.h"
 #include "sketch_map.h"
 
 #include <array>
@@ -38,3 +38,9 @@ struct PrintJob {
 };
 
 } // namespace printing
+
+namespace Module_PrintTable {
+// The clerk's last choice of "打印登记号" in either print dialog, for the program run: both open with
+// it, and a print command's job takes it from the dialog's box.
+bool& RegNumberChoice();
+} // namespace Module_PrintTable

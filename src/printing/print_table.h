@@ -2,6 +2,8 @@
 // The small engine the ruled printouts (reserves table, overlap list) build their tables with: a
 // cell that prints a text inside a rectangle and draws the chosen edges, text wrapping by
 // characters, and the column header of the reserves table.
+#include "table_state.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -14,26 +16,6 @@ struct PrintJob;
 }
 
 namespace Module_PrintTable {
-
-// The engine's state while a printout fills its table; a print job holds it.
-struct TableState {
-    float CellX1 = 0, CellY1 = 0, CellX2 = 0, CellY2 = 0;
-    // Top, right, bottom, left: 1 draws the edge.
-    std::array<uint8_t, 4> CellBorders{};
-    // Centring counts every character as wide as "中" (true) or as "1" (false).
-    bool CellCharWidthBase = false;
-    QString PrintFontName;
-    float PrintFontSize = 0;
-    bool PrintFontBold = false;
-    // True while the first page of a table printout is being filled.
-    bool FirstTableBlock = false;
-    int16_t ContinuationPage = 0;
-    float TableLeft = 0;
-    // A printout of the current page showed an error box: the print command does not end with "输出完毕!".
-    bool PrintoutError = false;
-
-    void setBorders(uint8_t top, uint8_t right, uint8_t bottom, uint8_t left) { CellBorders = {top, right, bottom, left}; }
-};
 
 inline constexpr int16_t kAlignLeft = 0;
 inline constexpr int16_t kAlignCentre = 4;

@@ -1,5 +1,5 @@
 #include "module1.h"
-#include "upgrade_run.h"
+#include "work_copies.h"
 
 #include "db.h"
 #include "errors.h"
@@ -187,10 +187,8 @@ void DeleteNewCopies(UpgradeJob& job)
     db::BesideThePulse(
         [&] {
             for (const QString& path : copies) {
-                if (path.isEmpty() || !QFileInfo::exists(path))
-                    continue;
-                QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);
-                QFile::remove(path); // a copy that cannot be deleted stays where it is
+                if (!path.isEmpty())
+                    RemoveWorkCopy(path); // a copy that cannot be deleted stays where it is
             }
             ForgetGoneWorkCopies();
         },
@@ -202,12 +200,6 @@ QString ErrorDescription(const std::exception& e)
     if (const auto* app = dynamic_cast<const platform::AppError*>(&e))
         return app->description();
     return QString::fromUtf8(e.what());
-}
-
-QString StripPathName(const QString& path)
-{
-    const int at = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
-    return at < 0 ? QString() : path.left(at + 1);
 }
 
 } // namespace Module1

@@ -84,7 +84,4 @@ void DeleteNewCopies(UpgradeJob& job);
 // The text of an error as the failure path shows it: its description.
 QString ErrorDescription(const std::exception& e);
 
-// "\" or "/": the path up to and including its last separator; empty without one.
-QString StripPathName(const QString& path);
-
 } // namespace Module1

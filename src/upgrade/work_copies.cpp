@@ -4,7 +4,6 @@
 
 #include "db_copy.h"
 #include "errors.h"
-#include "module1.h"
 #include "program.h"
 #include "registration_db.h"
 #include "upgrade_messages.h"
@@ -41,7 +40,18 @@ const QRegularExpression& WorkCopyPattern()
     return pattern;
 }
 
-// Removes a work copy and SQLite's files beside it; false when another process is filling it now.
+// The work copies this program made and has not seen gone yet, one path a line, in its program folder.
+QString WorkCopyListPath() { return program::JoinPath(program::Folder(), QStringLiteral(".upgrade_work_copies")); }
+
+void RecordWorkCopy(const QString& path)
+{
+    QFile list(WorkCopyListPath());
+    if (list.open(QIODevice::Append))
+        list.write(path.toUtf8() + '\n'); // without the record only the next run beside it clears a leftover
+}
+
+} // namespace
+
 bool RemoveWorkCopy(const QString& copy)
 {
     if (db::HeldByAnotherProcess(copy))
@@ -55,18 +65,6 @@ bool RemoveWorkCopy(const QString& copy)
     }
     return true;
 }
-
-// The work copies this program made and has not seen gone yet, one path a line, in its program folder.
-QString WorkCopyListPath() { return program::JoinPath(program::Folder(), QStringLiteral(".upgrade_work_copies")); }
-
-void RecordWorkCopy(const QString& path)
-{
-    QFile list(WorkCopyListPath());
-    if (list.open(QIODevice::Append))
-        list.write(path.toUtf8() + '\n'); // without the record only the next run beside it clears a leftover
-}
-
-} // namespace
 
 void RemoveLeftoverWorkCopies(const QString& folder)
 {
@@ -138,6 +136,12 @@ QString CreateWorkCopy(const QString& beside)
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                     QFileDevice::ReadOther);
     return path;
+}
+
+QString StripPathName(const QString& path)
+{
+    const int at = std::max(path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'));
+    return at < 0 ? QString() : path.left(at + 1);
 }
 
 } // namespace Module1

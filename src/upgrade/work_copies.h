@@ -20,5 +20,9 @@ void RemoveLeftoverWorkCopies(const QString& folder);
 void RemoveRecordedWorkCopies();
 // Drops from that record the work copies that are gone (put in place or deleted).
 void ForgetGoneWorkCopies();
+// Removes a work copy and SQLite's files beside it; false when another process is filling it now.
+bool RemoveWorkCopy(const QString& copy);
+// "\\" or "/": the path up to and including its last separator; empty without one.
+QString StripPathName(const QString& path);
 
 } // namespace Module1

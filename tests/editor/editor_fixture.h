@@ -9,6 +9,7 @@
 #include "nav_tree_view.h"
 #include "navigate.h"
 #include "new_tab.h"
+#include "record_state.h"
 #include "page_services.h"
 #include "program_state.h"
 #include "query_conditions.h"

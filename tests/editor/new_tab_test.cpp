@@ -2,6 +2,7 @@
 #include "fake_main_window.h"
 #include "form_widgets.h"
 #include "main_window_port.h"
+#include "record_state.h"
 #include "nav_tree.h"
 #include "nav_tree_view.h"
 #include "new_tab.h"
