@@ -92,7 +92,8 @@ void DataDelete::CommandDelete_Click()
     if (!maintenance::SettleOpenEditor())
         return;
     // The chosen numbers are read from the chooser's own list as the deletion goes: at 300,000
-    // numbers a copy of them as texts would add tens of MB to the run.
+    // numbers a copy of them as texts would add tens of MB to the run. The run lets no input reach the
+    // chooser, so the choice stays as it was asked.
     const auto& chooser = Chooser->model();
     const int count = chooser.chosenCount();
     if (count >= 2) {
