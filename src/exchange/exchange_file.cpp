@@ -109,19 +109,20 @@ bool ExportAllSetWise(const db::Connection& source, db::Connection& work, const 
     if (!insert)
         return false;
     const QString rows = QStringLiteral(" FROM ") + AttachedTable(table) + QStringLiteral(" WHERE substr(s.\"登记号\",1,1)='1'");
+    // The rule's check reads the rows in the table's own order; the pass below reads the numbers
+    // alone from their index. One pass for both would read every row in number order, through the
+    // index, at more than twice the cost.
+    if (AnyRowBreaks(work, rows, held))
+        return false;
     // The number each chunk starts at: a number's rows all fall in one chunk, so the chunks in order
-    // give the rows in the order of the row copy. The same pass looks for a row that breaks the rule.
+    // give the rows in the order of the row copy.
     std::vector<db::Value> starts;
     int64_t total = 0;
     {
-        db::Statement numbers = work.prepare(QStringLiteral("SELECT s.\"登记号\", NOT (") + held + u')' + rows +
-                                             QStringLiteral(" ORDER BY s.\"登记号\""));
-        while (numbers.next()) {
-            if (numbers.value(1).toInt64() != 0)
-                return false;
+        db::Statement numbers = work.prepare(QStringLiteral("SELECT s.\"登记号\"") + rows + QStringLiteral(" ORDER BY s.\"登记号\""));
+        while (numbers.next())
             if (total++ % kChunkRows == 0)
                 starts.push_back(numbers.value(0));
-        }
     }
     const QString order = QStringLiteral(" ORDER BY s.\"登记号\", s.rowid");
     db::Statement middle = work.prepare(*insert + rows + QStringLiteral(" AND s.\"登记号\" >= ?1 AND s.\"登记号\" < ?2") + order);
