@@ -75,6 +75,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void changeEvent(QEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
     // QTreeView's own would tell a screen reader of rows by its row items, which stay empty here;
     // these tell it of the rows placed here, and only while a reader listens.
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -132,6 +133,7 @@ private:
     qint64 typedAt_ = 0; // when its last key came, in ms
     std::function<bool()> searchHold_;
     int found_ = 0;      // the row a held search found, not clicked yet
+    int focusTold_ = 0;  // the row a reader last heard has the focus, 0 since the view took it
     QTimer searchEnd_;   // runs while a held search waits
 };
 

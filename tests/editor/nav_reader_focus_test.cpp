@@ -67,6 +67,7 @@ TEST_F(NavReaderFocusTest, EachMoveEndsOnTheListRowOfTheRegistrationLoaded)
         const char* what;
         std::function<void()> act;
         const char* reached;
+        bool leaves = false; // the clerk takes the focus elsewhere and comes back
     };
     for (const int mode : {0, 2}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
@@ -92,6 +93,14 @@ TEST_F(NavReaderFocusTest, EachMoveEndsOnTheListRowOfTheRegistrationLoaded)
                  QTRY_VERIFY_WITH_TIMEOUT(dialogs->allAnswered(), 10000);
              },
              "1110101122001"},
+            // As a question's box gives the focus back when it closes.
+            {"back from a box", [this] {
+                 tab->Kn1Data[1]->setFocus(Qt::OtherFocusReason);
+                 QCoreApplication::processEvents();
+                 tab->navigation().FocusList();
+                 QCoreApplication::processEvents();
+             },
+             "1110101122001", true},
         };
         for (const Step& s : steps) {
             reader.clear();
@@ -105,7 +114,7 @@ TEST_F(NavReaderFocusTest, EachMoveEndsOnTheListRowOfTheRegistrationLoaded)
             EXPECT_EQ(object, tab->navigation().TvmDataList) << s.what << ": the reader's focus left the list";
             EXPECT_EQ(text, reached) << s.what;
             for (const auto& h : reader.heard())
-                if (h.type == QAccessible::Focus)
+                if (h.type == QAccessible::Focus && !s.leaves)
                     EXPECT_EQ(h.object, tab->navigation().TvmDataList)
                         << s.what << ": focus told for " << (h.object ? h.object->objectName().toStdString() : "")
                         << " '" << h.text.toStdString() << "'";
