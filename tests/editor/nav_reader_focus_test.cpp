@@ -90,7 +90,7 @@ TEST_F(NavReaderFocusTest, EachMoveEndsOnTheListRowOfTheRegistrationLoaded)
                  program::SetNow(program::Now().addSecs(10));
                  type("1110101");
                  program::SetNow(program::Now().addSecs(10));
-                 QTRY_VERIFY_WITH_TIMEOUT(dialogs->allAnswered(), 10000);
+                 ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs->allAnswered(); }, 10000)) << "the question";
              },
              "1110101122001"},
             // As a question's box gives the focus back when it closes.

@@ -30,18 +30,19 @@ protected:
     void SetUp() override
     {
         EditorTest::SetUp();
-        // One county; two mining areas whose registrations share their first digits.
+        // One county with two mining areas whose registrations share their first digits.
         registration("1110101122001", "130102001", "甲矿区");
         registration("1110101202001", "130102001", "甲矿区");
         registration("1110102202001", "130102002", "乙矿区");
         registration("1110102242001", "130102002", "乙矿区");
+        registration("1130104202005", "", "", 130104); // another county, no mining area
         open();
         activate();
     }
-    void registration(const char* n, const char* areaNumber, const char* areaName)
+    void registration(const char* n, const char* areaNumber, const char* areaName, int region = 130102)
     {
         row("登记", n, {{"填表人", QString::fromUtf8(n).right(3) + QString::fromUtf8(n).mid(7, 3)}});
-        row("查明", n, {{"矿区编号", areaNumber}, {"矿区名称", areaName}, {"行政区代码", 130102}});
+        row("查明", n, {{"矿区编号", areaNumber}, {"矿区名称", areaName}, {"行政区代码", region}});
     }
     // The stored text of the box the test edits, for the registration `n`.
     static QString stored(const QString& n) { return n.right(3) + n.mid(7, 3); }
@@ -99,7 +100,8 @@ TEST_F(NavTypeToFindTest, TheQuestionComesOnceAfterTheTypingAndTheNumberTypedIsL
             dialogs->expectBox(QString::fromUtf8(kQuestion), QStringLiteral("提示"), ui::vbYesNoCancel | ui::vbQuestion,
                                a.answer);
             clock.advance(QApplication::keyboardInputInterval() + 1); // the clerk stopped typing
-            QTRY_VERIFY2_WITH_TIMEOUT(tab->CurrentRegNumber == target, "the registration typed is loaded", 10000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return tab->CurrentRegNumber == target; }, 10000))
+                << "the registration typed is loaded";
             EXPECT_EQ(dialogs->calls().size(), asked + 1) << "the question came once";
             EXPECT_TRUE(dialogs->allAnswered());
             EXPECT_EQ(text("Kn1Data_1"), stored(target));
@@ -125,10 +127,10 @@ TEST_F(NavTypeToFindTest, CancelKeepsTheChangesAndTheCursorGoesBack)
                        ui::vbCancel);
     type(clock, QStringLiteral("1110102"));
     clock.advance(QApplication::keyboardInputInterval() + 1);
-    QTRY_VERIFY2_WITH_TIMEOUT(dialogs->allAnswered(), "the question is asked", 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs->allAnswered(); }, 10000)) << "the question is asked";
     EXPECT_EQ(tab->CurrentRegNumber, start);
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改过"));
-    QTRY_COMPARE_WITH_TIMEOUT(cursorText(), start, 10000);
+    EXPECT_EQ(cursorText(), start);
     EXPECT_TRUE(saveEnabled());
 
     // Enter ends a search at once; an arrow key drops the row found and moves on from it.
@@ -196,6 +198,40 @@ TEST_F(NavTypeToFindTest, TheRowShownNeitherAsksNorReloads)
         EXPECT_EQ(shownList().node(shownList().selected()).text(), QString::fromUtf8(c.shown));
     }
     EXPECT_TRUE(dialogs->calls().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The region tree's search waits the same way: a county typed by name is asked about once.
+TEST_F(NavTypeToFindTest, ACountyTypedInTheRegionTreeIsAskedAboutOnce)
+{
+    Clock clock;
+    tab->CurrentRegNumber = QStringLiteral("1110101122001");
+    pickMode(2);
+    editor::NavTreeView* regions = tab->navigation().TvDataList;
+    regions->expandAll();
+    regions->setFocus(Qt::OtherFocusReason);
+    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+    const size_t asked = dialogs->calls().size();
+    for (const QString& k : {QStringLiteral("桥"), QStringLiteral("西")}) {
+        clock.advance(QApplication::keyboardInputInterval() / 3);
+        ASSERT_EQ(QApplication::focusWidget(), regions);
+        QTest::sendKeyEvent(QTest::Click, regions, Qt::Key_unknown, k, Qt::NoModifier);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(dialogs->calls().size(), asked);
+    dialogs->expectBox(QString::fromUtf8(kQuestion), QStringLiteral("提示"), ui::vbYesNoCancel | ui::vbQuestion,
+                       ui::vbNo);
+    clock.advance(QApplication::keyboardInputInterval() + 1);
+    const editor::NavTree& tree = tab->navigation().regionTree().tree();
+    EXPECT_EQ(regions->currentIndex().data().toString().toStdString(), "桥西区(130104)") << "the row found has the cursor";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs->allAnswered(); }, 10000)) << "the question is asked";
+    ASSERT_NE(tree.selected(), 0);
+    EXPECT_EQ(tree.node(tree.selected()).text().toStdString(), "桥西区(130104)");
+    EXPECT_EQ(dialogs->calls().size(), asked + 1);
+    EXPECT_EQ(listTexts(), QStringList{"1130104202005"}) << "its list";
 }
 
 } // namespace

@@ -313,7 +313,7 @@ TEST_F(NavigationPanelTest, TypingInTheListLoadsTheRegistrationItFindsAndAsksFir
     dialogs->expectBox(question, QStringLiteral("提示"), style, ui::vbCancel);
     type("1"); // after the last registration: "..." does not match, the search wraps to the first
     pause();
-    QTRY_VERIFY_WITH_TIMEOUT(dialogs->allAnswered(), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs->allAnswered(); }, 10000)) << "the question";
     EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1130104202005"));
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改过"));
     EXPECT_EQ(selectedText(list()), QStringLiteral("1130104202005"));
@@ -322,7 +322,8 @@ TEST_F(NavigationPanelTest, TypingInTheListLoadsTheRegistrationItFindsAndAsksFir
     dialogs->expectBox(question, QStringLiteral("提示"), style, ui::vbNo);
     type("1");
     pause();
-    QTRY_COMPARE_WITH_TIMEOUT(tab->CurrentRegNumber, QStringLiteral("1110101232001"), 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->CurrentRegNumber == QStringLiteral("1110101232001"); }, 10000))
+        << "the registration found is loaded";
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("001"));
     // Text that begins no number moves nothing and asks nothing.
     editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
