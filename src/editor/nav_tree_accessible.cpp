@@ -121,8 +121,16 @@ private:
 };
 
 // The view: a tree whose children are the rows it shows, in order. The rows' interfaces are made
-// when a reader asks for them, and kept while the tree keeps its node numbers.
-class NavTreeAccessible final : public QAccessibleWidget, public QAccessibleTableInterface {
+// when a reader asks for them, and kept while the tree keeps its node numbers. Where Qt has the
+// selection interface (from 6.5; its bridge offers it to a reader), the list offers it too: the
+// selected row, and selecting a row as the clerk's click.
+class NavTreeAccessible final : public QAccessibleWidget,
+                                public QAccessibleTableInterface
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    ,
+                                public QAccessibleSelectionInterface
+#endif
+{
 public:
     explicit NavTreeAccessible(NavTreeView* view) : QAccessibleWidget(view, QAccessible::Tree) {}
     ~NavTreeAccessible() override { dropRows(); }
@@ -131,8 +139,22 @@ public:
     {
         if (t == QAccessible::TableInterface)
             return static_cast<QAccessibleTableInterface*>(this);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+        if (t == QAccessible::SelectionInterface)
+            return static_cast<QAccessibleSelectionInterface*>(this);
+#endif
         return QAccessibleWidget::interface_cast(t);
     }
+
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    int selectedItemCount() const override { return selectedRowCount(); }
+    QList<QAccessibleInterface*> selectedItems() const override { return selectedCells(); }
+    bool select(QAccessibleInterface* childItem) override { return selectRow(indexOfChild(childItem)); }
+    // The selection is always the node the pages show: it is neither taken away nor widened.
+    bool unselect(QAccessibleInterface*) override { return false; }
+    bool selectAll() override { return false; }
+    bool clear() override { return false; }
+#endif
 
     int childCount() const override { return rowCount(); }
     QAccessibleInterface* child(int index) const override { return cellAt(index, 0); }

@@ -25,6 +25,8 @@ NavTreeView::NavTreeView(QWidget* parent) : QTreeView(parent)
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(QHeaderView::Fixed);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    searchEnd_.setSingleShot(true);
+    connect(&searchEnd_, &QTimer::timeout, this, [this] { searchTimedOut(); });
     // QTreeView keeps the expanded nodes and tells each change; the shown rows follow.
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex& index) {
         expanded_.emplace_back(index);
@@ -64,6 +66,9 @@ void NavTreeView::setNavModel(NavTreeModel* model)
     const auto changing = [this] {
         rowsDirty_ = true;
         hoverNode_ = 0;
+        // A row a held search found is a node number that moves too: the search is over.
+        found_ = 0;
+        searchEnd_.stop();
     };
     for (const auto signal : {&QAbstractItemModel::rowsAboutToBeInserted, &QAbstractItemModel::rowsAboutToBeRemoved})
         connect(model, signal, this, changing);

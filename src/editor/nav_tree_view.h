@@ -14,7 +14,9 @@
 #include <QAccessible>
 #include <QPersistentModelIndex>
 #include <QStyleOptionViewItem>
+#include <QTimer>
 #include <QTreeView>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -42,7 +44,13 @@ public:
     // other make one text, searched from the current row on (the row found stays while it still
     // matches); the first key of a search starts on the row after the current one. A repeated
     // key is text like any other: registration numbers repeat digits. The search wraps.
+    // While the hold answers true (a click would ask a question), the row found only takes the
+    // cursor, and is clicked once when the search ends: when no key came for the interval, or on
+    // Enter. Another move, a click or leaving the list drops it.
     void keyboardSearch(const QString& search) override;
+    void setSearchHold(std::function<bool()> hold) { searchHold_ = std::move(hold); }
+    // The row a held search found, 0 when none waits.
+    int searchFound() const { return found_; }
     // A click on the node by the clerk (or by an assistive tool acting for the clerk).
     void clickNode(int node) { Q_EMIT nodeClicked(node); }
 
@@ -66,6 +74,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
     // QTreeView's own would tell a screen reader of rows by its row items, which stay empty here;
     // these tell it of the rows placed here, and only while a reader listens.
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
@@ -76,6 +86,10 @@ private:
     friend class NavTreeAccessible;
     friend class NavRowAccessible;
     void showSelected(int node);
+    // Ends the search going on; `choose`: the row a held search found is clicked.
+    void endSearch(bool choose);
+    // The search's interval ran out on the program's clock: a held search ends, else it waits on.
+    void searchTimedOut();
     // Tells a screen reader of an event on a shown row.
     void tellRow(int node, QAccessible::Event type);
     // Tells a screen reader that a node opened or closed, with the rows shown under it.
@@ -117,6 +131,10 @@ private:
     int hoverNode_ = 0;
     QString typed_;      // the text of the keyboard search going on
     qint64 typedAt_ = 0; // when its last key came, in ms
+    std::function<bool()> searchHold_;
+    int found_ = 0;      // the row a held search found, not clicked yet
+    int focusTold_ = 0;  // the row a reader last heard has the focus, 0 since the view took it
+    QTimer searchEnd_;   // runs while a held search waits
 };
 
 } // namespace editor

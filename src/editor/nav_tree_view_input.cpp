@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
+#include <utility>
 
 namespace editor {
 
@@ -83,6 +84,7 @@ void NavTreeView::mousePressEvent(QMouseEvent* e)
     const QPoint pos = e->position().toPoint();
     const QModelIndex index = indexAt(pos);
     pressTaken_ = true;
+    endSearch(false);
     setFocus(Qt::MouseFocusReason);
     e->accept();
     // The expand sign of an area expands it; the view moves no selection of its own for it.
@@ -130,12 +132,15 @@ void NavTreeView::mouseDoubleClickEvent(QMouseEvent* e)
 void NavTreeView::keyboardSearch(const QString& search)
 {
     if (!model_ || search.isEmpty()) {
-        typed_.clear();
+        endSearch(false);
         return;
     }
     const qint64 now = program::Now().toMSecsSinceEpoch();
     const qint64 since = now - typedAt_;
     const bool goesOn = !typed_.isEmpty() && since >= 0 && since <= QApplication::keyboardInputInterval();
+    // A held search whose interval ran out before its timer came ends first, with its own row.
+    if (!goesOn && found_ != 0)
+        endSearch(true);
     typedAt_ = now;
     if (goesOn)
         typed_ += search;
@@ -156,12 +161,61 @@ void NavTreeView::keyboardSearch(const QString& search)
         if (tree.node(node).textView().startsWith(typed_, Qt::CaseInsensitive)) {
             // The row selected already stays as it is; a current row the focus only put the cursor
             // on is clicked like any other.
-            if (node != current || !selectionModel()->isSelected(currentIndex()))
-                Q_EMIT nodeClicked(node);
+            if (node == current && selectionModel()->isSelected(currentIndex()))
+                return;
+            if (found_ != 0 || (searchHold_ && searchHold_())) {
+                // Its click would ask, and the question would take the keys typed after it: the
+                // row waits with the cursor on it until the clerk stops typing.
+                found_ = node;
+                const QModelIndex index = model_->indexOf(node);
+                selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+                scrollTo(index);
+                searchEnd_.start(QApplication::keyboardInputInterval());
+                return;
+            }
+            Q_EMIT nodeClicked(node);
             return;
         }
         node = shown.after(node);
     }
+}
+
+void NavTreeView::searchTimedOut()
+{
+    if (found_ == 0)
+        return;
+    // The program's clock decides, as it does for the keys: one a test fixes ends no search.
+    const qint64 since = program::Now().toMSecsSinceEpoch() - typedAt_;
+    const int interval = QApplication::keyboardInputInterval();
+    if (since >= 0 && since <= interval) {
+        searchEnd_.start(static_cast<int>(interval - since) + 1);
+        return;
+    }
+    endSearch(true);
+}
+
+void NavTreeView::endSearch(bool choose)
+{
+    typed_.clear();
+    searchEnd_.stop();
+    const int found = std::exchange(found_, 0);
+    if (found == 0)
+        return;
+    if (choose)
+        Q_EMIT nodeClicked(found);
+    // The cursor goes back to the node selected, unless the click selected the row found.
+    if (model_) {
+        const int selected = model_->tree().selected();
+        if (selected == 0 || currentIndex() != model_->indexOf(selected))
+            showSelected(selected);
+    }
+}
+
+void NavTreeView::focusOutEvent(QFocusEvent* e)
+{
+    // The clerk left the list: what a held search found is not loaded behind the clerk's back.
+    endSearch(false);
+    QTreeView::focusOutEvent(e);
 }
 
 void NavTreeView::keyPressEvent(QKeyEvent* e)
@@ -186,8 +240,20 @@ void NavTreeView::keyPressEvent(QKeyEvent* e)
     case Qt::Key_End:
         action = MoveEnd;
         break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        // A held search ends at once: Enter clicks the row found, Escape goes back.
+        if (found_ == 0) {
+            QTreeView::keyPressEvent(e);
+            return;
+        }
+        e->accept();
+        endSearch(e->key() != Qt::Key_Escape);
+        return;
     case Qt::Key_Left:
     case Qt::Key_Right:
+        endSearch(false);
         if (currentIndex().isValid())
             setExpanded(currentIndex(), e->key() == Qt::Key_Right);
         e->accept();
@@ -197,7 +263,9 @@ void NavTreeView::keyPressEvent(QKeyEvent* e)
         return;
     }
     e->accept();
+    // A move goes on from the row a held search found, which it replaces.
     const QModelIndex next = moveCursor(action, e->modifiers());
+    endSearch(false);
     if (next.isValid())
         Q_EMIT nodeClicked(model_->nodeOf(next));
 }

@@ -27,11 +27,33 @@ void NavTreeView::selectionChanged(const QItemSelection& selected, const QItemSe
         tellRow(model_->nodeOf(deselected.first().topLeft()), QAccessible::SelectionRemove);
 }
 
+void NavTreeView::focusInEvent(QFocusEvent* e)
+{
+    QTreeView::focusInEvent(e);
+    if (!QAccessible::isActive())
+        return;
+    // Qt tells a reader that the list has the focus once the list has taken it, which a reader
+    // speaks as the list's empty name: the row the cursor is on is told after it, unless a move told
+    // one meanwhile (a click on a row, a registration loaded). So the focus that comes back from a
+    // question or a box ends on the registration's row.
+    focusTold_ = 0;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const QModelIndex current = currentIndex();
+            if (hasFocus() && model_ && current.isValid() && model_->nodeOf(current) != focusTold_)
+                tellRow(model_->nodeOf(current), QAccessible::Focus);
+        },
+        Qt::QueuedConnection);
+}
+
 void NavTreeView::tellRow(int node, QAccessible::Event type)
 {
     const int row = node > 0 && node <= model_->tree().count() ? rows().rowOf(node) : -1;
     if (row < 0)
         return; // not shown: a reader cannot reach it
+    if (type == QAccessible::Focus)
+        focusTold_ = node;
     QAccessibleEvent event(this, type);
     event.setChild(row);
     QAccessible::updateAccessibility(&event);

@@ -81,6 +81,10 @@ NavigationPanel::NavigationPanel(QueryState& query, Owner owner, QWidget* parent
     TvmDataList = new NavTreeView(this);
     TvmDataList->setObjectName(QStringLiteral("TvmDataList"));
     TvmDataList->setNavModel(listModel_);
+    // A typed search whose click would ask waits until the clerk stops typing, so that the
+    // question comes once and takes none of the keys.
+    for (NavTreeView* view : {TvDataList, TvmDataList})
+        view->setSearchHold([this] { return leaveConfirmed_ == 0 && owner_.leaveAsks && owner_.leaveAsks(); });
     connect(TvDataList, &NavTreeView::nodeClicked, this, [this](int node) { regionNodeClicked(node); });
     connect(TvmDataList, &NavTreeView::nodeClicked, this, [this](int node) { listNodeClicked(node); });
     TvDataList->hide();
@@ -173,6 +177,9 @@ void NavigationPanel::listNodeClicked(int node)
     const int generation = tree.generation();
     const QString key = tree.node(node).key();
     const bool newEntry = FindNewEntryNode(tree) == node;
+    // The registration shown: a click on it changes nothing, so it neither asks nor reloads.
+    if (node == tree.selected() && !tree.hasChildren(node) && owner_.showsSelected && owner_.showsSelected())
+        return;
     // Asked before the selection moves: a save on Yes works on the node of the registration shown.
     if (!ConfirmLeave())
         return;

@@ -30,6 +30,10 @@ public:
         std::function<bool()> askLeave;
         // The registration the pages show, where a rebuild puts the selection again.
         std::function<QString()> shownNumber;
+        // Whether the question about unsaved changes would be asked now.
+        std::function<bool()> leaveAsks;
+        // Whether the pages show the list's selected node, loaded and open for editing.
+        std::function<bool()> showsSelected;
     };
     // Why a click locks the pages without loading anything.
     enum class Lock {

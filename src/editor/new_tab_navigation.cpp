@@ -14,6 +14,13 @@ void NewTab::buildNavigation(editor::QueryState& query)
     editor::NavigationPanel::Owner owner;
     owner.askLeave = [this] { return askSaveChanges(Ask::YesNoCancel); };
     owner.shownNumber = [this] { return CurrentRegNumber; };
+    owner.leaveAsks = [this] {
+        CommitOpenEdits(); // as the question does: a value in a cell editor is a change
+        return editor::ButtonEnabled("SAVE");
+    };
+    // A load that went through unlocks the pages; a failed one, a rebuild and a region or area
+    // click leave them locked.
+    owner.showsSelected = [this] { return !loadFailed_ && Kn1Data[1]->isEnabled(); };
     navigation_ = new editor::NavigationPanel(query, std::move(owner), this);
     connect(navigation_, &editor::NavigationPanel::registrationChosen, this,
             [this](const QString& number) { loadChosen(number); });

@@ -20,6 +20,23 @@ namespace editor {
 
 namespace {
 
+// A grid of the pages. QTableView tells a screen reader that its current cell has the focus whenever
+// the cell changes, also while the grid does not have it: each registration loaded into the grids
+// from the navigation list would send a reader to a cell ("1") while the keyboard stays in the list.
+class PageGrid final : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        if (hasFocus())
+            QTableWidget::currentChanged(current, previous);
+        else
+            QAbstractItemView::currentChanged(current, previous); // all but the telling
+    }
+};
+
 // The widget of a control of the form's table, by its kind, inside `parent`.
 QWidget* NewControl(const ControlEntry& s, QWidget* parent)
 {
@@ -56,7 +73,7 @@ QWidget* NewControl(const ControlEntry& s, QWidget* parent)
         w = new QListWidget(parent);
         break;
     case ControlKind::Grid:
-        w = new QTableWidget(parent);
+        w = new PageGrid(parent);
         break;
     case ControlKind::CheckBox:
     case ControlKind::GroupMember:

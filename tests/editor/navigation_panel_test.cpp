@@ -253,11 +253,11 @@ TEST_F(NavigationPanelTest, UnsavedChangesAreAskedForBeforeTheyAreReplaced)
     clickListNode("1130104202005");
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("005"));
 
-    // A click on the registration shown rereads it, so it asks too.
+    // A click on the registration shown would change nothing: it neither asks nor rereads.
     type();
-    dialogs->expectBox(question, title, style, ui::vbNo);
     clickListNode("1130104202005");
-    EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("005"));
+    EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改过"));
+    EXPECT_TRUE(saveEnabled());
     EXPECT_TRUE(dialogs->allAnswered());
 }
 
@@ -303,7 +303,8 @@ TEST_F(NavigationPanelTest, TypingInTheListLoadsTheRegistrationItFindsAndAsksFir
     EXPECT_EQ(focused, QStringLiteral("1130104202005")) << "the reader heard the registration reached";
     EXPECT_TRUE(rows->focusChild() && rows->focusChild()->state().selected);
 
-    // With changes on the pages, the next key asks before it moves: Cancel keeps everything.
+    // With changes on the pages, the search asks once the clerk stops typing, before it moves:
+    // Cancel keeps everything.
     const QString question = QString::fromUtf8(kQuestion);
     const int style = ui::vbYesNoCancel | ui::vbQuestion;
     editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
@@ -311,6 +312,8 @@ TEST_F(NavigationPanelTest, TypingInTheListLoadsTheRegistrationItFindsAndAsksFir
     pause();
     dialogs->expectBox(question, QStringLiteral("提示"), style, ui::vbCancel);
     type("1"); // after the last registration: "..." does not match, the search wraps to the first
+    pause();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs->allAnswered(); }, 10000)) << "the question";
     EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1130104202005"));
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改过"));
     EXPECT_EQ(selectedText(list()), QStringLiteral("1130104202005"));
@@ -318,7 +321,9 @@ TEST_F(NavigationPanelTest, TypingInTheListLoadsTheRegistrationItFindsAndAsksFir
     pause();
     dialogs->expectBox(question, QStringLiteral("提示"), style, ui::vbNo);
     type("1");
-    EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1110101232001"));
+    pause();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->CurrentRegNumber == QStringLiteral("1110101232001"); }, 10000))
+        << "the registration found is loaded";
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("001"));
     // Text that begins no number moves nothing and asks nothing.
     editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
@@ -514,7 +519,9 @@ TEST_F(NavigationPanelTest, TheCountShownAtEachLoadFollowsEveryChangeOfTheList)
     };
     for (const auto& c : cases) {
         c.apply();
-        clickListNode("1130102242001");
+        // Loaded again as another window has it loaded: a click on the row shown would change nothing.
+        m.select(listNode(QStringLiteral("1130102242001")));
+        shell::Editor()->LoadSelected();
         EXPECT_EQ(main->statusText(3).toStdString(), c.count) << c.change;
     }
 }

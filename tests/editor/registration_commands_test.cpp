@@ -390,7 +390,10 @@ TEST_F(RegistrationCommandsTest, DatesStoredInAnotherFormSaveUnchangedUntilEdite
         exec(QStringLiteral("UPDATE \"登记\" SET \"填表日期\"=? WHERE \"登记号\"=?"), {db::Value(QString::fromUtf8(stored)), db::Value(kA)});
         exec(QStringLiteral("UPDATE \"报告\" SET \"报告提交日期\"=? WHERE \"登记号\"=?"), {db::Value(QString::fromUtf8(stored)), db::Value(kA)});
         main->setButtonEnabled(QStringLiteral("SAVE"), false);
-        show(kA);
+        // Read again as another window has it read: a click on the row shown would change nothing.
+        tab->navigation().listTree().select(listNode(kA));
+        shell::Editor()->LoadSelected();
+        ASSERT_EQ(tab->CurrentRegNumber, kA);
         editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
         ASSERT_TRUE(validateAndSave()) << stored;
         EXPECT_FALSE(saveFailed) << stored;

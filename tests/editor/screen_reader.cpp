@@ -17,6 +17,7 @@ std::vector<ScreenReader::Heard>& Log()
 void Record(QAccessibleEvent* event)
 {
     ScreenReader::Heard heard{event->type(), event->child(), {}, {}};
+    heard.object = event->object();
     if (QAccessibleInterface* about = event->accessibleInterface())
         heard.text = about->text(QAccessible::Name);
     if (event->type() == QAccessible::StateChanged)

@@ -16,6 +16,7 @@ public:
         QString text; // the name of what the event is about
         QAccessible::State state; // for a state change: the states that changed
         int firstRow = -1, lastRow = -1; // for a change of the rows
+        const QObject* object = nullptr;  // the object the event is sent for
     };
 
     ScreenReader();
