@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <SQLiteCpp/Database.h>
 
 #include <cerrno>
 #include <cstring>
@@ -90,22 +91,60 @@ int64_t CountOf(const db::Connection& conn, const QString& table)
     return conn.query(QStringLiteral("SELECT count(*) FROM ") + Q(table)).field(0).toInt64();
 }
 
+// The text without its trailing blanks (spaces only, as the program trims).
+QString WithoutTrailingBlanks(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+// A value of the source that its column of the copy refused as too wide: stored as the column's
+// default first and put right once the table is copied.
+struct WideValue {
+    int64_t rowid = 0; // the copy's row; 0 until it is stored
+    db::Column column;
+    db::Value value;
+};
+
 // Copies every row of a table of the source into the copy's table of the same name, columns by name.
-// `rows` is the table's count, made beside the pulse before.
+// `rows` is the table's count, made beside the pulse before. The column rule holds for every value,
+// a text's width included, so the copy holds only what the program itself exports and imports.
 void CopyTable(const db::Connection& source, db::Connection& copy, const QString& table, int64_t rows,
                const std::function<void(int64_t)>& copied)
 {
+    std::vector<WideValue> wide;
     db::CopyHooks hooks;
     if (copied)
         hooks.progress = [&](int64_t done, int64_t) { copied(done); };
     hooks.total = rows;
-    // The column rule holds for every value but a text's width: the older databases hold registration
-    // numbers padded with blanks past their width, which the deduction-origin check reads as stored.
+    hooks.refused = [&](const db::CopyRow& row, const db::PlannedColumn* column, const std::exception& e) {
+        const auto* refusal = dynamic_cast<const platform::AppError*>(&e);
+        if (!column || column->source < 0 || !refusal || refusal->number() != platform::err::kFieldTooSmall)
+            return db::Refusal::Stop; // the run fails with the refusal
+        wide.push_back({0, column->target, row.source(column->source)});
+        return db::Refusal::KeepDefault;
+    };
+    hooks.stored = [&](const db::CopyRow&) {
+        for (auto it = wide.rbegin(); it != wide.rend() && it->rowid == 0; ++it)
+            it->rowid = copy.raw().getLastInsertRowid();
+    };
     db::CopyRows(db::CopySource{source, QStringLiteral("SELECT * FROM ") + Q(table), {}}, copy, table,
-                 db::ColumnMatch::ByName, hooks, [](db::CopyPlan& plan) {
-                     for (db::PlannedColumn& c : plan.columns)
-                         c.target.width = 0;
-                 });
+                 db::ColumnMatch::ByName, hooks);
+    // The older databases hold numbers padded with blanks past their columns' width. Such a text loses
+    // all its trailing blanks, not just as many as the width needs: the blanks were never part of the
+    // value, and a number cut to the width would keep blanks the program never writes, so no lookup
+    // of that number would find it. A text still too wide, or any other value, is refused as the copy
+    // refuses a value: the run fails with it, nothing replaced.
+    for (const WideValue& w : wide) {
+        const db::Value fitted =
+            w.value.kind() == db::Value::Kind::Text ? db::Value(WithoutTrailingBlanks(w.value.toText())) : w.value;
+        copy.execute(QStringLiteral("UPDATE ") + Q(table) + QStringLiteral(" SET ") + Q(w.column.name) +
+                         QStringLiteral("=? WHERE rowid=?"),
+                     {db::ConvertForColumn(w.column, fitted, table, db::Reading::Stored), db::Value(w.rowid)});
+    }
 }
 
 } // namespace
@@ -170,6 +209,14 @@ void BuildMergedKindTables(db::Connection& copy, const QString& supplementPath)
                      QStringLiteral(" FROM main.") + Q(Name(k)) + QStringLiteral(" ORDER BY rowid"));
         db::CopyRows(db::CopySource{*supplement, QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + Q(Name(k)), {}},
                      copy, MergedName(k), db::ColumnMatch::ByName);
+        // The supplementary rows as their own upgrade stores them: numbers padded past their width
+        // without their trailing blanks, so the main database's references, stored so, find them.
+        for (const db::Column& c : copy.tableColumns(Name(k))) {
+            if (c.width > 0 && (c.name == QStringLiteral("登记号") || c.name == QStringLiteral("矿区编号")))
+                copy.execute(QStringLiteral("UPDATE ") + merged + QStringLiteral(" SET ") + Q(c.name) + QStringLiteral("=rtrim(") +
+                                 Q(c.name) + QStringLiteral(",' ') WHERE length(") + Q(c.name) + QStringLiteral(")>?"),
+                             {db::Value(static_cast<int64_t>(c.width))});
+        }
         copy.execute(QStringLiteral("CREATE INDEX temp.") + Q(QStringLiteral("ix_") + MergedName(k)) +
                      QStringLiteral(" ON ") + merged + QStringLiteral("(\"登记号\")"));
     }
@@ -212,6 +259,27 @@ void FillDeductionKeys(db::Connection& copy, bool trimmedOnly)
     if (trimmedOnly)
         update += QStringLiteral(" AND \"资源储量\".\"原登记号\"=trim(\"资源储量\".\"原登记号\")");
     copy.execute(update);
+    // A key is an origin's 矿区编号 (a supplementary database's among them) or a mine number plus the
+    // kind's base: one wider than its column would be stored where the program's export refuses it,
+    // so it is refused as the copy refuses a value. Only the few keys too wide are looked for.
+    const auto& columns = copy.tableColumns(QStringLiteral("资源储量"));
+    const auto column = [&](const QString& name) {
+        return *std::find_if(columns.begin(), columns.end(), [&](const db::Column& c) { return c.name == name; });
+    };
+    const db::Column area = column(QStringLiteral("扣矿区编号")), cls = column(QStringLiteral("扣登记分类编号"));
+    const db::Recordset wide = copy.query(
+        QStringLiteral("SELECT \"登记号\" FROM temp.upgrade_keys WHERE (?>0 AND length(\"矿区编号\")>?) OR (?>0 AND length(\"分类编号\")>?)"),
+        {db::Value(static_cast<int64_t>(area.width)), db::Value(static_cast<int64_t>(area.width)),
+         db::Value(static_cast<int64_t>(cls.width)), db::Value(static_cast<int64_t>(cls.width))});
+    for (size_t i = 0; i < wide.rowCount(); ++i) {
+        const db::Recordset used = copy.query(
+            QStringLiteral("SELECT \"扣矿区编号\",\"扣登记分类编号\" FROM \"资源储量\" WHERE \"原登记号\"=? LIMIT 1"),
+            {wide.row(i)[0]});
+        if (used.rowCount() == 0)
+            continue;
+        db::ConvertForColumn(area, used.row(0)[0], QStringLiteral("资源储量"), db::Reading::Stored);
+        db::ConvertForColumn(cls, used.row(0)[1], QStringLiteral("资源储量"), db::Reading::Stored);
+    }
 }
 
 QString ErrorListLine(const QVariant& number, const QVariant& origin)

@@ -414,7 +414,8 @@ INSERT INTO "占用" ("登记号","矿区编号","所属矿山编号") VALUES ('
   ('2110000002003','',7);
 INSERT INTO "停办" ("登记号","矿区编号","所属矿山编号") VALUES ('3110000002001','330000001',12);
 INSERT INTO "压覆" ("登记号","矿区编号","所属矿山编号") VALUES ('4110000002001','440000001',0);
-INSERT INTO "查明" ("登记号","矿区编号") VALUES ('1110000002001','119999999'), ('1110000002006 ','110000006');
+INSERT INTO "查明" ("登记号","矿区编号") VALUES ('1110000002001','119999999'), ('1110000002006 ','110000006'),
+  ('111000000201','110000007'), ('111000000202 ','110000008');
 )"));
     struct Case {
         const char* name;
@@ -438,9 +439,11 @@ INSERT INTO "查明" ("登记号","矿区编号") VALUES ('1110000002001','11999
         {"first digit 5", "5110000002001", nullptr, nullptr, "A00000001", "5001"},
         {"key set beforehand, unresolved", "1110000009998", "123456789", "1000", "123456789", "1000"},
         {"key set beforehand, resolved", "3110000002001", "123456789", "1000", "330000001", "3012"},
-        {"trailing blank", "1110000002001 ", nullptr, nullptr, "A00000001", "1001"},
-        {"trailing blanks on both sides", "1110000002006 ", nullptr, nullptr, "A00000001", "1001"},
-        {"leading blank", " 1110000002001", nullptr, nullptr, "A00000001", " 001"},
+        {"trailing blanks past the width: dropped", "1110000002001   ", nullptr, nullptr, "110000001", "1000"},
+        {"trailing blanks past the width on both sides", "1110000002006  ", nullptr, nullptr, "110000006", "1000"},
+        {"trailing blank within the width", "111000000201 ", nullptr, nullptr, "A00000001", "1001"},
+        {"trailing blanks within the width on both sides", "111000000202 ", nullptr, nullptr, "A00000001", "1001"},
+        {"leading blank", " 111000000201", nullptr, nullptr, "A00000001", " 001"},
         {"no origin", nullptr, nullptr, nullptr, nullptr, nullptr},
         {"empty origin", "", nullptr, nullptr, nullptr, nullptr},
     };
