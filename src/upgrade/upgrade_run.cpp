@@ -73,6 +73,19 @@ void SyncFolder(const QString& folder)
     }
 }
 
+// Drops work tables of the copy. A drop frees every page of a table in one step of the engine, which
+// its progress handler does not see: for the origin keys of 300,000 registrations a tenth of a second
+// of work, more on a loaded machine. Beside the pulse, as the commit.
+void DropWorkTables(db::Connection& copy, const QStringList& tables)
+{
+    db::BesideThePulse(
+        [&] {
+            for (const QString& t : tables)
+                copy.execute(QStringLiteral("DROP TABLE IF EXISTS temp.") + Q(t));
+        },
+        &copy, "drop");
+}
+
 // A source column the copy's table lacks would be lost silently: refuse the table, naming both.
 void RequireKnownColumns(const db::Connection& source, const db::Connection& copy, const QString& table)
 {
@@ -217,15 +230,17 @@ void BuildMergedKindTables(db::Connection& copy, const QString& supplementPath)
                                  Q(c.name) + QStringLiteral(",' ') WHERE length(") + Q(c.name) + QStringLiteral(")>?"),
                              {db::Value(static_cast<int64_t>(c.width))});
         }
-        copy.execute(QStringLiteral("CREATE INDEX temp.") + Q(QStringLiteral("ix_") + MergedName(k)) +
-                     QStringLiteral(" ON ") + merged + QStringLiteral("(\"登记号\")"));
+        // No index: the origin keys read each merged table whole in its order, and building one would
+        // sort all its rows in one step of the engine that its progress handler does not see.
     }
 }
 
 void DropMergedKindTables(db::Connection& copy)
 {
+    QStringList merged;
     for (const KindTable& k : kKinds)
-        copy.execute(QStringLiteral("DROP TABLE IF EXISTS temp.") + Q(MergedName(k)));
+        merged << MergedName(k);
+    DropWorkTables(copy, merged);
 }
 
 void BuildOriginKeys(db::Connection& copy, bool merged)
@@ -249,7 +264,7 @@ void BuildOriginKeys(db::Connection& copy, bool merged)
     }
 }
 
-void DropOriginKeys(db::Connection& copy) { copy.execute(QStringLiteral("DROP TABLE IF EXISTS temp.upgrade_keys")); }
+void DropOriginKeys(db::Connection& copy) { DropWorkTables(copy, {QStringLiteral("upgrade_keys")}); }
 
 void FillDeductionKeys(db::Connection& copy, bool trimmedOnly)
 {
@@ -396,6 +411,15 @@ void RecodeCoalGrades(db::Connection& copy)
                                 "\"矿产组合码\" INTEGER, \"矿产组合\" TEXT, \"原登记号\" TEXT, \"显示序号\" INTEGER, "
                                 "\"扣矿区编号\" TEXT, \"扣登记分类编号\" TEXT)"));
 
+    // Each indexed in the order its rows are grouped in before it is filled: the grouping below then
+    // reads the index, where a sort of all the rows would be one step of the engine that its progress
+    // handler does not see (a tenth of a second and more for the coal rows of 300,000 registrations).
+    QStringList reserveKeys = kReserveColumns, reserveSelect;
+    for (const QString& q : kQuantities)
+        reserveKeys.removeAll(q);
+    copy.execute(QStringLiteral("CREATE INDEX temp.ix_temp_zycl ON temp_zycl (") + Columns(reserveKeys) + u')');
+    copy.execute(QStringLiteral("CREATE INDEX temp.ix_temp_zl ON temp_zl (") + Columns(kQualityColumns) + u')');
+
     // The grade of 质量 compares as text ("3" is recoded, "03" is not); that of 资源储量 as a number.
     const std::vector<int> map = BuildCoalGradeMap();
     QString textCase, numberCase;
@@ -414,17 +438,13 @@ void RecodeCoalGrades(db::Connection& copy)
                  QStringLiteral(" ELSE \"矿石品级\" END"));
 
     // Rows that became equal merge; sum() keeps Null for a group without any quantity.
-    QStringList reserveKeys = kReserveColumns, reserveSelect;
-    for (const QString& q : kQuantities)
-        reserveKeys.removeAll(q);
     for (const QString& c : kReserveColumns)
         reserveSelect << (kQuantities.contains(c) ? QStringLiteral("sum(") + Q(c) + u')' : Q(c));
     copy.execute(QStringLiteral("INSERT INTO \"资源储量\" (") + Columns(kReserveColumns) + QStringLiteral(") SELECT ") +
                  reserveSelect.join(u',') + QStringLiteral(" FROM temp.temp_zycl GROUP BY ") + Columns(reserveKeys));
     copy.execute(QStringLiteral("INSERT INTO \"质量\" (") + Columns(kQualityColumns) + QStringLiteral(") SELECT ") +
                  Columns(kQualityColumns) + QStringLiteral(" FROM temp.temp_zl GROUP BY ") + Columns(kQualityColumns));
-    copy.execute(QStringLiteral("DROP TABLE temp.temp_zycl"));
-    copy.execute(QStringLiteral("DROP TABLE temp.temp_zl"));
+    DropWorkTables(copy, {QStringLiteral("temp_zycl"), QStringLiteral("temp_zl")});
 }
 
 void ReplaceWithCopy(const QString& copyPath, const QString& targetPath)

@@ -259,8 +259,8 @@ TEST_F(UpgradeRunTest, EscOrTheCloseBoxStopsTheRunDuringTheCopy)
     }
 }
 
-// The steps SQLite's progress handler does not see (counting the source's rows, the work copy's
-// commit, its flush, putting it in place) run beside the pulse: made slow, the window goes on
+// The steps SQLite's progress handler does not see (counting the source's rows, dropping the work
+// tables, the work copy's commit, its flush, putting it in place) run beside the pulse: made slow, the window goes on
 // beating through each, and the upgraded target is the one a run without slow steps makes.
 TEST_F(UpgradeRunTest, StepsWithoutProgressBeatThePulseAndChangeNothingInTheResult)
 {
@@ -275,10 +275,14 @@ TEST_F(UpgradeRunTest, StepsWithoutProgressBeatThePulseAndChangeNothingInTheResu
     runThroughWindow({source, plain, {}, {}}, QStringLiteral("升级完成！"));
     {
         testing_support::SlowStepsBesideThePulse steps(
-            {QStringLiteral("count"), QStringLiteral("commit"), QStringLiteral("sync"), QStringLiteral("replace")});
+            {QStringLiteral("count"), QStringLiteral("drop"), QStringLiteral("commit"), QStringLiteral("sync"),
+             QStringLiteral("replace")});
         runThroughWindow({source, slow, {}, {}}, QStringLiteral("升级完成！"));
-        EXPECT_EQ(steps.seen(), (QStringList{QStringLiteral("count: beats"), QStringLiteral("commit: beats"),
-                                            QStringLiteral("sync: beats"), QStringLiteral("replace: beats")}));
+        // The drops: the origin keys before they are built and after, the coal grades' work tables.
+        EXPECT_EQ(steps.seen(), (QStringList{QStringLiteral("count: beats"), QStringLiteral("drop: beats"),
+                                            QStringLiteral("drop: beats"), QStringLiteral("drop: beats"),
+                                            QStringLiteral("commit: beats"), QStringLiteral("sync: beats"),
+                                            QStringLiteral("replace: beats")}));
     }
     EXPECT_EQ(filesIn(path(QStringLiteral("slow"))), QStringList{QStringLiteral("new.mdb")});
     for (const char* table : {"报告", "查明", "登记", "停办", "压覆", "占用", "质量", "资源储量", "坐标", "参数表", "数据库参数"}) {
