@@ -185,7 +185,11 @@ public:
             if (!name.isEmpty())
                 set(name.toStdString());
         });
-        db::SetTestBesideThePulseHook([this](const char* step) { set(std::string("beside the pulse: ") + step); });
+        // The copy's pieces beside the pulse keep the table's name.
+        db::SetTestBesideThePulseHook([this](const char* step) {
+            if (std::strcmp(step, "copy") != 0)
+                set(std::string("beside the pulse: ") + step);
+        });
         pthread_getcpuclockid(pthread_self(), &windowClock_);
         windowThread_ = std::this_thread::get_id();
         current() = this;

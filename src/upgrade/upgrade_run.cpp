@@ -22,6 +22,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace Module1 {
 
@@ -122,17 +124,19 @@ struct WideValue {
     db::Value value;
 };
 
-// Copies every row of a table of the source into the copy's table of the same name, columns by name.
-// `rows` is the table's count, made beside the pulse before. The column rule holds for every value,
-// a text's width included, so the copy holds only what the program itself exports and imports.
-void CopyTable(const db::Connection& source, db::Connection& copy, const QString& table, int64_t rows,
-               const std::function<void(int64_t)>& copied)
+// Rows copied in one piece beside the pulse: a tenth of a second or so, so the bar moves and a stop
+// is taken that often.
+constexpr int64_t kPieceRows = 4096;
+
+// Copies the source rows of a table whose rowid lies from `first` on (up to `end` when given) into
+// the copy's table of the same name, columns by name; the rows copied. The column rule holds for
+// every value, a text's width included, so the copy holds only what the program itself exports and
+// imports.
+int64_t CopyPiece(const db::Connection& source, db::Connection& copy, const QString& table, int64_t first,
+                  std::optional<int64_t> end)
 {
     std::vector<WideValue> wide;
     db::CopyHooks hooks;
-    if (copied)
-        hooks.progress = [&](int64_t done, int64_t) { copied(done); };
-    hooks.total = rows;
     hooks.refused = [&](const db::CopyRow& row, const db::PlannedColumn* column, const std::exception& e) {
         const auto* refusal = dynamic_cast<const platform::AppError*>(&e);
         if (!column || column->source < 0 || !refusal || refusal->number() != platform::err::kFieldTooSmall)
@@ -144,8 +148,15 @@ void CopyTable(const db::Connection& source, db::Connection& copy, const QString
         for (auto it = wide.rbegin(); it != wide.rend() && it->rowid == 0; ++it)
             it->rowid = copy.raw().getLastInsertRowid();
     };
-    db::CopyRows(db::CopySource{source, QStringLiteral("SELECT * FROM ") + Q(table), {}}, copy, table,
-                 db::ColumnMatch::ByName, hooks);
+    db::Params range{db::Value(first)};
+    if (end)
+        range.push_back(db::Value(*end));
+    const db::CopyResult result = db::CopyRows(
+        db::CopySource{source,
+                       QStringLiteral("SELECT * FROM ") + Q(table) + QStringLiteral(" WHERE rowid>=?") +
+                           (end ? QStringLiteral(" AND rowid<?") : QString()) + QStringLiteral(" ORDER BY rowid"),
+                       range},
+        copy, table, db::ColumnMatch::ByName, hooks);
     // The older databases hold numbers padded with blanks past their columns' width. Such a text loses
     // all its trailing blanks, not just as many as the width needs: the blanks were never part of the
     // value, and a number cut to the width would keep blanks the program never writes, so no lookup
@@ -157,6 +168,29 @@ void CopyTable(const db::Connection& source, db::Connection& copy, const QString
         copy.execute(QStringLiteral("UPDATE ") + Q(table) + QStringLiteral(" SET ") + Q(w.column.name) +
                          QStringLiteral("=? WHERE rowid=?"),
                      {db::ConvertForColumn(w.column, fitted, table, db::Reading::Stored), db::Value(w.rowid)});
+    }
+    return result.stored;
+}
+
+// Copies every row of a table of the source into the copy's table of the same name, in the order of
+// its rows, piece by piece beside the pulse: the copy writes its pages out as its cache fills, and on
+// a busy disk one such write keeps the thread waiting for a good part of a second, which the window
+// must not wait with it. `copied` gets the rows copied so far after each piece.
+void CopyTable(const db::Connection& source, db::Connection& copy, const QString& table,
+               const std::function<void(int64_t)>& copied)
+{
+    const QString firstFrom = QStringLiteral("SELECT min(rowid) FROM ") + Q(table) + QStringLiteral(" WHERE rowid>=?");
+    int64_t done = 0;
+    db::Value first = source.query(QStringLiteral("SELECT min(rowid) FROM ") + Q(table)).field(0);
+    while (!first.isNull()) {
+        const int64_t from = first.toInt64();
+        // The last piece of rowids near the largest one takes the rest.
+        const std::optional<int64_t> end =
+            from <= std::numeric_limits<int64_t>::max() - kPieceRows ? std::optional<int64_t>(from + kPieceRows) : std::nullopt;
+        db::BesideThePulse([&] { done += CopyPiece(source, copy, table, from, end); }, &copy, "copy");
+        if (copied)
+            copied(done);
+        first = end ? source.query(firstFrom, {db::Value(*end)}).field(0) : db::Value();
     }
 }
 
@@ -193,7 +227,7 @@ void MigrateData(const QString& sourcePath, db::Connection& copy, const QStringL
         if (table == QStringLiteral("参数表") && counts[i] > 0)
             copy.execute(QStringLiteral("DELETE FROM \"参数表\""));
         const int64_t before = done;
-        CopyTable(*source, copy, table, counts[static_cast<size_t>(i)], [&](int64_t rows) {
+        CopyTable(*source, copy, table, [&](int64_t rows) {
             done = before + rows;
             if (progress)
                 progress(done, total);

@@ -1,6 +1,7 @@
-// What the upgrade stores fits its columns: numbers an older database padded with blanks past their
-// width lose those blanks, so the upgraded database crosses the exchange whole; a value that still
-// does not fit ends the run with nothing replaced.
+// What the upgrade stores: every row of the source in its order, whatever its rowids, and only what
+// fits its columns: numbers an older database padded with blanks past their width lose those blanks,
+// so the upgraded database crosses the exchange whole; a value that still does not fit ends the run
+// with nothing replaced.
 #include "frm_main.h"
 #include "module1.h"
 #include "upgrade_fixture.h"
@@ -198,4 +199,23 @@ TEST_F(UpgradeFitTest, AValueStillTooWideIsRefused)
         EXPECT_EQ(filesIn(path({})), (QStringList{QStringLiteral("djk.sys"), QStringLiteral("old.mdb")})) << k.name;
         QFile::remove(source);
     }
+}
+
+// The copy goes piece by piece along the rowids: many rows, far apart rowids and the largest rowid
+// there is all arrive, once each, in their order.
+TEST_F(UpgradeFitTest, EveryRowArrivesInItsOrderWhateverItsRowids)
+{
+    const QString source = makeDb(QStringLiteral("old.mdb"));
+    exec(source, QStringLiteral(
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                     "INSERT INTO \"坐标\" (rowid,\"登记号\",\"矿权坐标\") SELECT i, '1110101009001', printf('p%d', i) FROM n;"
+                     "INSERT INTO \"坐标\" (rowid,\"登记号\",\"矿权坐标\") VALUES (-5,'1110101009001','negative'),"
+                     " (1000000000000,'1110101009001','far'),"
+                     " (9223372036854775806,'1110101009001','next to last'), (9223372036854775807,'1110101009001','last');"
+                     "DELETE FROM \"坐标\" WHERE rowid BETWEEN 4097 AND 8192;"));
+    const QString rows = QStringLiteral("SELECT \"登记号\",\"矿权坐标\" FROM \"坐标\" ORDER BY rowid");
+    const QString before = dump(source, rows);
+    upgrade(source, QStringLiteral("升级完成"));
+    EXPECT_EQ(dump(source, QStringLiteral("SELECT count(*) FROM \"坐标\"")), QStringLiteral("5908"));
+    EXPECT_EQ(dump(source, rows), before);
 }

@@ -259,9 +259,10 @@ TEST_F(UpgradeRunTest, EscOrTheCloseBoxStopsTheRunDuringTheCopy)
     }
 }
 
-// The steps SQLite's progress handler does not see (counting the source's rows, dropping the work
-// tables, the work copy's commit, its flush, putting it in place) run beside the pulse: made slow, the window goes on
-// beating through each, and the upgraded target is the one a run without slow steps makes.
+// The steps SQLite's progress handler does not see (counting the source's rows, the copy's writes,
+// dropping the work tables, the work copy's commit, its flush, putting it in place) run beside the
+// pulse: made slow, the window goes on beating through each, and the upgraded target is the one a
+// run without slow steps makes.
 TEST_F(UpgradeRunTest, StepsWithoutProgressBeatThePulseAndChangeNothingInTheResult)
 {
     const QString source = makeDb(QStringLiteral("old.mdb"));
@@ -275,11 +276,14 @@ TEST_F(UpgradeRunTest, StepsWithoutProgressBeatThePulseAndChangeNothingInTheResu
     runThroughWindow({source, plain, {}, {}}, QStringLiteral("升级完成！"));
     {
         testing_support::SlowStepsBesideThePulse steps(
-            {QStringLiteral("count"), QStringLiteral("drop"), QStringLiteral("commit"), QStringLiteral("sync"),
-             QStringLiteral("replace")});
+            {QStringLiteral("count"), QStringLiteral("copy"), QStringLiteral("drop"), QStringLiteral("commit"),
+             QStringLiteral("sync"), QStringLiteral("replace")});
         runThroughWindow({source, slow, {}, {}}, QStringLiteral("升级完成！"));
-        // The drops: the origin keys before they are built and after, the coal grades' work tables.
-        EXPECT_EQ(steps.seen(), (QStringList{QStringLiteral("count: beats"), QStringLiteral("drop: beats"),
+        // One piece of the copy for each table with rows (the template's 参数表 row among them); the
+        // drops: the origin keys before they are built and after, the coal grades' work tables.
+        QStringList seen = steps.seen();
+        EXPECT_EQ(seen.removeAll(QStringLiteral("copy: beats")), 7);
+        EXPECT_EQ(seen, (QStringList{QStringLiteral("count: beats"), QStringLiteral("drop: beats"),
                                             QStringLiteral("drop: beats"), QStringLiteral("drop: beats"),
                                             QStringLiteral("commit: beats"), QStringLiteral("sync: beats"),
                                             QStringLiteral("replace: beats")}));
