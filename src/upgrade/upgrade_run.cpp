@@ -117,7 +117,7 @@ QString WithoutTrailingBlanks(QString text)
 }
 
 // A value of the source that its column of the copy refused as too wide: stored as the column's
-// default first and put right once the table is copied.
+// default first and put right once its piece is copied.
 struct WideValue {
     int64_t rowid = 0; // the copy's row; 0 until it is stored
     db::Column column;
