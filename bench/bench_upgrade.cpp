@@ -6,7 +6,10 @@
 // QL_BENCH_LONG_RUN=1 the program side runs under the run pulse and reports the longest gap between
 // two pulses (longest_gap_ms, longest_gap_cpu_ms); BM_UpgradeStopped_Program, which needs it, has the
 // run stopped during the flush of its work copy, the last moment a stop is taken, so the whole work
-// copy is made and then removed.
+// copy is made and then removed. With QL_BENCH_GAP_STEPS=1 as well, each program iteration prints the
+// longest gap of each step of the run (the copy of each table, each phase, each step beside the
+// pulse) and when it came. QL_BENCH_LOAD=n runs n busy processes beside the benchmarks, and
+// QL_BENCH_IO_LOAD=n as many processes writing and flushing files, as a shared machine loads it.
 #include "bench_common.h"
 #include "db.h"
 #include "module1.h"
@@ -23,9 +26,22 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <pthread.h>
+#include <time.h>
+#include <string>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -89,6 +105,211 @@ void RemoveTargets(benchmark::State& state)
     state.ResumeTiming();
 }
 
+// Busy processes beside the benchmarks, ended with it: `cpu` spinning, `io` writing 64 MB files and
+// flushing them, over and over.
+class Load {
+public:
+    Load()
+    {
+        for (int i = 0; i < Count("QL_BENCH_LOAD"); ++i)
+            Start([] {
+                volatile unsigned long n = 0;
+                for (;;)
+                    n = n + 1;
+            });
+        const std::string folder = Scratch().path().toStdString();
+        for (int i = 0; i < Count("QL_BENCH_IO_LOAD"); ++i)
+            Start([file = folder + "/load-" + std::to_string(i)] {
+                static char block[1 << 20];
+                std::memset(block, 'x', sizeof block);
+                for (;;) {
+                    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                    for (int b = 0; fd >= 0 && b < 64; ++b)
+                        if (::write(fd, block, sizeof block) < 0)
+                            break;
+                    if (fd >= 0) {
+                        ::fsync(fd);
+                        ::close(fd);
+                    }
+                }
+            });
+    }
+    ~Load()
+    {
+        for (const pid_t pid : children_) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+
+private:
+    static int Count(const char* name)
+    {
+        const char* env = std::getenv(name);
+        return env ? std::max(0, std::atoi(env)) : 0;
+    }
+    template <typename F>
+    void Start(F work)
+    {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            work();
+            ::_exit(0);
+        }
+        if (pid > 0)
+            children_.push_back(pid);
+    }
+    std::vector<pid_t> children_;
+};
+
+// With QL_BENCH_GAP_STEPS=1: the gaps between pulses, watched from a thread of its own (the pulse
+// count is readable from any thread), each put to the step of the run it began in and the statement
+// the window's thread had begun last, with the window thread's CPU time in the gap beside its wall
+// time (the two alike: work in one step of the engine; CPU far below: a wait, for the disk or a core).
+class StepGaps {
+public:
+    StepGaps(const QString& source, const QStringList& tables)
+    {
+        const char* env = std::getenv("QL_BENCH_GAP_STEPS");
+        on_ = run::Active() && env && *env == '1';
+        if (!on_)
+            return;
+        const auto conn = db::Connection::Open(source, db::Connection::Mode::ReadOnly);
+        int64_t end = 0;
+        for (const QString& table : tables) {
+            end += conn->query(QStringLiteral("SELECT count(*) FROM ") + db::QuoteIdentifier(table)).field(0).toInt64();
+            tableEnds_.push_back({end, "copy " + table.toStdString()});
+        }
+        set("start");
+        run::SetPhaseObserver([this](const QString& name) {
+            if (!name.isEmpty())
+                set(name.toStdString());
+        });
+        // The copy's pieces beside the pulse keep the table's name.
+        db::SetTestBesideThePulseHook([this](const char* step) {
+            if (std::strcmp(step, "copy") != 0)
+                set(std::string("beside the pulse: ") + step);
+        });
+        pthread_getcpuclockid(pthread_self(), &windowClock_);
+        windowThread_ = std::this_thread::get_id();
+        current() = this;
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(&Traced));
+        watcher_ = std::thread([this] { watch(); });
+    }
+    ~StepGaps()
+    {
+        if (!on_)
+            return;
+        done_ = true;
+        watcher_.join();
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&Traced));
+        current() = nullptr;
+        run::SetPhaseObserver({});
+        db::SetTestBesideThePulseHook({});
+        std::fprintf(stderr, "gaps of 50 ms or more, the longest of each step and statement (wall ms, CPU ms of "
+                             "the window's thread, when it began):\n");
+        for (const auto& [step, gap] : longest_)
+            if (gap.wall >= 50)
+                std::fprintf(stderr, "  %6lld %6lld at %7lld  %s\n", gap.wall, gap.cpu, gap.at, step.c_str());
+    }
+    // The run's rows copied so far: the table being copied.
+    void copied(int64_t done)
+    {
+        if (!on_)
+            return;
+        for (const auto& [end, name] : tableEnds_)
+            if (done < end || &name == &tableEnds_.back().second) {
+                if (name != copying_) {
+                    copying_ = name;
+                    set(name);
+                }
+                return;
+            }
+    }
+
+private:
+    struct Gap {
+        long long wall = 0, cpu = 0, at = 0;
+    };
+    static StepGaps*& current()
+    {
+        static StepGaps* gaps = nullptr;
+        return gaps;
+    }
+    // Every connection opened meanwhile names each statement the window's thread begins.
+    static int Traced(sqlite3* db, const char**, const void*)
+    {
+        sqlite3_trace_v2(
+            db, SQLITE_TRACE_STMT,
+            [](unsigned, void*, void* statement, void* text) {
+                StepGaps* gaps = current();
+                const char* sql = static_cast<const char*>(text);
+                if (gaps && sql && std::this_thread::get_id() == gaps->windowThread_ && std::strncmp(sql, "--", 2) != 0) {
+                    const std::lock_guard lock(gaps->mutex_);
+                    if (gaps->sql_.compare(0, std::string::npos, sql, std::min<size_t>(std::strlen(sql), 90)) != 0)
+                        gaps->sql_.assign(sql, std::min<size_t>(std::strlen(sql), 90));
+                }
+                (void)statement;
+                return 0;
+            },
+            nullptr);
+        return SQLITE_OK;
+    }
+    void set(std::string step)
+    {
+        const std::lock_guard lock(mutex_);
+        step_ = std::move(step);
+    }
+    long long windowCpuMs() const
+    {
+        timespec t{};
+        clock_gettime(windowClock_, &t);
+        return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    }
+    std::string label()
+    {
+        const std::lock_guard lock(mutex_);
+        return step_ + " | " + sql_;
+    }
+    void watch()
+    {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        auto last = start;
+        long long lastCpu = windowCpuMs();
+        int pulses = run::Pulses();
+        std::string from = label();
+        const auto ms = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+        for (bool ending = false; !ending;) {
+            ending = done_;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const int now = run::Pulses();
+            if (now == pulses && !ending)
+                continue;
+            const auto at = Clock::now();
+            const long long cpu = windowCpuMs();
+            Gap& worst = longest_[from];
+            if (ms(at - last) > worst.wall)
+                worst = {ms(at - last), cpu - lastCpu, ms(last - start)};
+            pulses = now;
+            last = at;
+            lastCpu = cpu;
+            from = label();
+        }
+    }
+
+    bool on_ = false;
+    std::vector<std::pair<int64_t, std::string>> tableEnds_;
+    std::string copying_;
+    std::mutex mutex_;
+    std::string step_, sql_;
+    clockid_t windowClock_{};
+    std::thread::id windowThread_;
+    std::atomic<bool> done_{false};
+    std::map<std::string, Gap> longest_; // step and statement: its longest gap
+    std::thread watcher_;
+};
+
 void ProgramRun(benchmark::State& state, bool withSupplement)
 {
     program::SetFolder(QFileInfo(TemplatePath()).absolutePath());
@@ -100,9 +321,12 @@ void ProgramRun(benchmark::State& state, bool withSupplement)
                                  withSupplement ? SupplementSource() : QString(),
                                  withSupplement ? TargetPath("supplement-target.mdb") : QString()});
         try {
+            StepGaps steps(MainSource(), job.RequiredTables);
+            Module1::RunHooks hooks;
+            hooks.progress = [&](int64_t done, int64_t) { steps.copied(done); };
             const bench::PulseGapWatch gap;
             Module1::CreateUpgradeCopy(job);
-            Module1::doBusinessSteps(job);
+            Module1::doBusinessSteps(job, hooks);
             bench::PulseGapWatch::report(state, gap.longestMs());
         } catch (const std::exception& e) {
             state.SkipWithError(e.what());
@@ -232,6 +456,7 @@ int main(int argc, char** argv)
         return 1;
     MainSource();
     SupplementSource();
+    const Load load;
     const bench::LongRunPulse pulse(argc, argv);
     bench::PrintBudgetRatios(bench::RunSpecifiedBenchmarksTimed(),
                              {{"BM_Upgrade_Program", "BM_Upgrade_Bare"},

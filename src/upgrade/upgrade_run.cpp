@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <SQLiteCpp/Database.h>
 
 #include <cerrno>
 #include <cstring>
@@ -21,6 +22,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
+#include <optional>
 
 namespace Module1 {
 
@@ -72,6 +75,19 @@ void SyncFolder(const QString& folder)
     }
 }
 
+// Drops work tables of the copy. A drop frees every page of a table in one step of the engine, which
+// its progress handler does not see: for the origin keys of 300,000 registrations a tenth of a second
+// of work, more on a loaded machine. Beside the pulse, as the commit.
+void DropWorkTables(db::Connection& copy, const QStringList& tables)
+{
+    db::BesideThePulse(
+        [&] {
+            for (const QString& t : tables)
+                copy.execute(QStringLiteral("DROP TABLE IF EXISTS temp.") + Q(t));
+        },
+        &copy, "drop");
+}
+
 // A source column the copy's table lacks would be lost silently: refuse the table, naming both.
 void RequireKnownColumns(const db::Connection& source, const db::Connection& copy, const QString& table)
 {
@@ -90,22 +106,92 @@ int64_t CountOf(const db::Connection& conn, const QString& table)
     return conn.query(QStringLiteral("SELECT count(*) FROM ") + Q(table)).field(0).toInt64();
 }
 
-// Copies every row of a table of the source into the copy's table of the same name, columns by name.
-// `rows` is the table's count, made beside the pulse before.
-void CopyTable(const db::Connection& source, db::Connection& copy, const QString& table, int64_t rows,
+// The text without its trailing blanks (spaces only, as the program trims).
+QString WithoutTrailingBlanks(QString text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == u' ')
+        --end;
+    text.truncate(end);
+    return text;
+}
+
+// A value of the source that its column of the copy refused as too wide: stored as the column's
+// default first and put right once its piece is copied.
+struct WideValue {
+    int64_t rowid = 0; // the copy's row; 0 until it is stored
+    db::Column column;
+    db::Value value;
+};
+
+// Rows copied in one piece beside the pulse: a tenth of a second or so, so the bar moves and a stop
+// is taken that often.
+constexpr int64_t kPieceRows = 4096;
+
+// Copies the source rows of a table whose rowid lies from `first` on (up to `end` when given) into
+// the copy's table of the same name, columns by name; the rows copied. The column rule holds for
+// every value, a text's width included, so the copy holds only what the program itself exports and
+// imports.
+int64_t CopyPiece(const db::Connection& source, db::Connection& copy, const QString& table, int64_t first,
+                  std::optional<int64_t> end)
+{
+    std::vector<WideValue> wide;
+    db::CopyHooks hooks;
+    hooks.refused = [&](const db::CopyRow& row, const db::PlannedColumn* column, const std::exception& e) {
+        const auto* refusal = dynamic_cast<const platform::AppError*>(&e);
+        if (!column || column->source < 0 || !refusal || refusal->number() != platform::err::kFieldTooSmall)
+            return db::Refusal::Stop; // the run fails with the refusal
+        wide.push_back({0, column->target, row.source(column->source)});
+        return db::Refusal::KeepDefault;
+    };
+    hooks.stored = [&](const db::CopyRow&) {
+        for (auto it = wide.rbegin(); it != wide.rend() && it->rowid == 0; ++it)
+            it->rowid = copy.raw().getLastInsertRowid();
+    };
+    db::Params range{db::Value(first)};
+    if (end)
+        range.push_back(db::Value(*end));
+    const db::CopyResult result = db::CopyRows(
+        db::CopySource{source,
+                       QStringLiteral("SELECT * FROM ") + Q(table) + QStringLiteral(" WHERE rowid>=?") +
+                           (end ? QStringLiteral(" AND rowid<?") : QString()) + QStringLiteral(" ORDER BY rowid"),
+                       range},
+        copy, table, db::ColumnMatch::ByName, hooks);
+    // The older databases hold numbers padded with blanks past their columns' width. Such a text loses
+    // all its trailing blanks, not just as many as the width needs: the blanks were never part of the
+    // value, and a number cut to the width would keep blanks the program never writes, so no lookup
+    // of that number would find it. A text still too wide, or any other value, is refused as the copy
+    // refuses a value: the run fails with it, nothing replaced.
+    for (const WideValue& w : wide) {
+        const db::Value fitted =
+            w.value.kind() == db::Value::Kind::Text ? db::Value(WithoutTrailingBlanks(w.value.toText())) : w.value;
+        copy.execute(QStringLiteral("UPDATE ") + Q(table) + QStringLiteral(" SET ") + Q(w.column.name) +
+                         QStringLiteral("=? WHERE rowid=?"),
+                     {db::ConvertForColumn(w.column, fitted, table, db::Reading::Stored), db::Value(w.rowid)});
+    }
+    return result.stored;
+}
+
+// Copies every row of a table of the source into the copy's table of the same name, in the order of
+// its rows, piece by piece beside the pulse: the copy writes its pages out as its cache fills, and on
+// a busy disk one such write keeps the thread waiting for a good part of a second, which the window
+// must not wait with it. `copied` gets the rows copied so far after each piece.
+void CopyTable(const db::Connection& source, db::Connection& copy, const QString& table,
                const std::function<void(int64_t)>& copied)
 {
-    db::CopyHooks hooks;
-    if (copied)
-        hooks.progress = [&](int64_t done, int64_t) { copied(done); };
-    hooks.total = rows;
-    // The column rule holds for every value but a text's width: the older databases hold registration
-    // numbers padded with blanks past their width, which the deduction-origin check reads as stored.
-    db::CopyRows(db::CopySource{source, QStringLiteral("SELECT * FROM ") + Q(table), {}}, copy, table,
-                 db::ColumnMatch::ByName, hooks, [](db::CopyPlan& plan) {
-                     for (db::PlannedColumn& c : plan.columns)
-                         c.target.width = 0;
-                 });
+    const QString firstFrom = QStringLiteral("SELECT min(rowid) FROM ") + Q(table) + QStringLiteral(" WHERE rowid>=?");
+    int64_t done = 0;
+    db::Value first = source.query(QStringLiteral("SELECT min(rowid) FROM ") + Q(table)).field(0);
+    while (!first.isNull()) {
+        const int64_t from = first.toInt64();
+        // The last piece of rowids near the largest one takes the rest.
+        const std::optional<int64_t> end =
+            from <= std::numeric_limits<int64_t>::max() - kPieceRows ? std::optional<int64_t>(from + kPieceRows) : std::nullopt;
+        db::BesideThePulse([&] { done += CopyPiece(source, copy, table, from, end); }, &copy, "copy");
+        if (copied)
+            copied(done);
+        first = end ? source.query(firstFrom, {db::Value(*end)}).field(0) : db::Value();
+    }
 }
 
 } // namespace
@@ -141,7 +227,7 @@ void MigrateData(const QString& sourcePath, db::Connection& copy, const QStringL
         if (table == QStringLiteral("参数表") && counts[i] > 0)
             copy.execute(QStringLiteral("DELETE FROM \"参数表\""));
         const int64_t before = done;
-        CopyTable(*source, copy, table, counts[static_cast<size_t>(i)], [&](int64_t rows) {
+        CopyTable(*source, copy, table, [&](int64_t rows) {
             done = before + rows;
             if (progress)
                 progress(done, total);
@@ -170,15 +256,25 @@ void BuildMergedKindTables(db::Connection& copy, const QString& supplementPath)
                      QStringLiteral(" FROM main.") + Q(Name(k)) + QStringLiteral(" ORDER BY rowid"));
         db::CopyRows(db::CopySource{*supplement, QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM ") + Q(Name(k)), {}},
                      copy, MergedName(k), db::ColumnMatch::ByName);
-        copy.execute(QStringLiteral("CREATE INDEX temp.") + Q(QStringLiteral("ix_") + MergedName(k)) +
-                     QStringLiteral(" ON ") + merged + QStringLiteral("(\"登记号\")"));
+        // The supplementary rows as their own upgrade stores them: numbers padded past their width
+        // without their trailing blanks, so the main database's references, stored so, find them.
+        for (const db::Column& c : copy.tableColumns(Name(k))) {
+            if (c.width > 0 && (c.name == QStringLiteral("登记号") || c.name == QStringLiteral("矿区编号")))
+                copy.execute(QStringLiteral("UPDATE ") + merged + QStringLiteral(" SET ") + Q(c.name) + QStringLiteral("=rtrim(") +
+                                 Q(c.name) + QStringLiteral(",' ') WHERE length(") + Q(c.name) + QStringLiteral(")>?"),
+                             {db::Value(static_cast<int64_t>(c.width))});
+        }
+        // No index: the origin keys read each merged table whole in its order, and building one would
+        // sort all its rows in one step of the engine that its progress handler does not see.
     }
 }
 
 void DropMergedKindTables(db::Connection& copy)
 {
+    QStringList merged;
     for (const KindTable& k : kKinds)
-        copy.execute(QStringLiteral("DROP TABLE IF EXISTS temp.") + Q(MergedName(k)));
+        merged << MergedName(k);
+    DropWorkTables(copy, merged);
 }
 
 void BuildOriginKeys(db::Connection& copy, bool merged)
@@ -202,7 +298,7 @@ void BuildOriginKeys(db::Connection& copy, bool merged)
     }
 }
 
-void DropOriginKeys(db::Connection& copy) { copy.execute(QStringLiteral("DROP TABLE IF EXISTS temp.upgrade_keys")); }
+void DropOriginKeys(db::Connection& copy) { DropWorkTables(copy, {QStringLiteral("upgrade_keys")}); }
 
 void FillDeductionKeys(db::Connection& copy, bool trimmedOnly)
 {
@@ -212,6 +308,27 @@ void FillDeductionKeys(db::Connection& copy, bool trimmedOnly)
     if (trimmedOnly)
         update += QStringLiteral(" AND \"资源储量\".\"原登记号\"=trim(\"资源储量\".\"原登记号\")");
     copy.execute(update);
+    // A key is an origin's 矿区编号 (a supplementary database's among them) or a mine number plus the
+    // kind's base: one wider than its column would be stored where the program's export refuses it,
+    // so it is refused as the copy refuses a value. Only the few keys too wide are looked for.
+    const auto& columns = copy.tableColumns(QStringLiteral("资源储量"));
+    const auto column = [&](const QString& name) {
+        return *std::find_if(columns.begin(), columns.end(), [&](const db::Column& c) { return c.name == name; });
+    };
+    const db::Column area = column(QStringLiteral("扣矿区编号")), cls = column(QStringLiteral("扣登记分类编号"));
+    const db::Recordset wide = copy.query(
+        QStringLiteral("SELECT \"登记号\" FROM temp.upgrade_keys WHERE (?>0 AND length(\"矿区编号\")>?) OR (?>0 AND length(\"分类编号\")>?)"),
+        {db::Value(static_cast<int64_t>(area.width)), db::Value(static_cast<int64_t>(area.width)),
+         db::Value(static_cast<int64_t>(cls.width)), db::Value(static_cast<int64_t>(cls.width))});
+    for (size_t i = 0; i < wide.rowCount(); ++i) {
+        const db::Recordset used = copy.query(
+            QStringLiteral("SELECT \"扣矿区编号\",\"扣登记分类编号\" FROM \"资源储量\" WHERE \"原登记号\"=? LIMIT 1"),
+            {wide.row(i)[0]});
+        if (used.rowCount() == 0)
+            continue;
+        db::ConvertForColumn(area, used.row(0)[0], QStringLiteral("资源储量"), db::Reading::Stored);
+        db::ConvertForColumn(cls, used.row(0)[1], QStringLiteral("资源储量"), db::Reading::Stored);
+    }
 }
 
 QString ErrorListLine(const QVariant& number, const QVariant& origin)
@@ -328,6 +445,15 @@ void RecodeCoalGrades(db::Connection& copy)
                                 "\"矿产组合码\" INTEGER, \"矿产组合\" TEXT, \"原登记号\" TEXT, \"显示序号\" INTEGER, "
                                 "\"扣矿区编号\" TEXT, \"扣登记分类编号\" TEXT)"));
 
+    // Each indexed in the order its rows are grouped in before it is filled: the grouping below then
+    // reads the index, where a sort of all the rows would be one step of the engine that its progress
+    // handler does not see (a tenth of a second and more for the coal rows of 300,000 registrations).
+    QStringList reserveKeys = kReserveColumns, reserveSelect;
+    for (const QString& q : kQuantities)
+        reserveKeys.removeAll(q);
+    copy.execute(QStringLiteral("CREATE INDEX temp.ix_temp_zycl ON temp_zycl (") + Columns(reserveKeys) + u')');
+    copy.execute(QStringLiteral("CREATE INDEX temp.ix_temp_zl ON temp_zl (") + Columns(kQualityColumns) + u')');
+
     // The grade of 质量 compares as text ("3" is recoded, "03" is not); that of 资源储量 as a number.
     const std::vector<int> map = BuildCoalGradeMap();
     QString textCase, numberCase;
@@ -346,17 +472,13 @@ void RecodeCoalGrades(db::Connection& copy)
                  QStringLiteral(" ELSE \"矿石品级\" END"));
 
     // Rows that became equal merge; sum() keeps Null for a group without any quantity.
-    QStringList reserveKeys = kReserveColumns, reserveSelect;
-    for (const QString& q : kQuantities)
-        reserveKeys.removeAll(q);
     for (const QString& c : kReserveColumns)
         reserveSelect << (kQuantities.contains(c) ? QStringLiteral("sum(") + Q(c) + u')' : Q(c));
     copy.execute(QStringLiteral("INSERT INTO \"资源储量\" (") + Columns(kReserveColumns) + QStringLiteral(") SELECT ") +
                  reserveSelect.join(u',') + QStringLiteral(" FROM temp.temp_zycl GROUP BY ") + Columns(reserveKeys));
     copy.execute(QStringLiteral("INSERT INTO \"质量\" (") + Columns(kQualityColumns) + QStringLiteral(") SELECT ") +
                  Columns(kQualityColumns) + QStringLiteral(" FROM temp.temp_zl GROUP BY ") + Columns(kQualityColumns));
-    copy.execute(QStringLiteral("DROP TABLE temp.temp_zycl"));
-    copy.execute(QStringLiteral("DROP TABLE temp.temp_zl"));
+    DropWorkTables(copy, {QStringLiteral("temp_zycl"), QStringLiteral("temp_zl")});
 }
 
 void ReplaceWithCopy(const QString& copyPath, const QString& targetPath)

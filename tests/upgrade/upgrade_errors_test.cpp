@@ -70,7 +70,7 @@ TEST_F(UpgradeErrorsTest, ErrorList)
     const QString supplement = makeDb(QStringLiteral("sup.mdb"), QStringLiteral("2.0"));
     exec(source, QStringLiteral(R"(
 INSERT INTO "查明" ("登记号","矿区编号") VALUES ('1110000002001','110000001'), ('1110000002002',''),
-  ('1110000002002','110000002'), ('1110000002003 ','110000004');
+  ('1110000002002','110000002'), ('111000000203 ','110000004'), ('1110000002004   ','110000005');
 INSERT INTO "占用" ("登记号","矿区编号","所属矿山编号") VALUES ('2110000002001','220000001',NULL);
 INSERT INTO "资源储量" ("登记号","原登记号","显示序号") VALUES
   ('1110000009001','1110000002001',1),
@@ -83,7 +83,8 @@ INSERT INTO "资源储量" ("登记号","原登记号","显示序号") VALUES
   (NULL,'4110000000001',1),
   ('1110000009008','5110000000001',1),
   ('1110000009009','  ',1),
-  ('1110000009010','1110000002003 ',1);
+  ('1110000009010','111000000203 ',1),
+  ('1110000009011','1110000002004  ',1);
 )"));
     exec(supplement, QStringLiteral("INSERT INTO \"查明\" (\"登记号\",\"矿区编号\") VALUES ('1110000003001','110000003');"));
     Frm_Main w;
@@ -93,7 +94,7 @@ INSERT INTO "资源储量" ("登记号","原登记号","显示序号") VALUES
         .expectBox(QStringLiteral("升级完成！"), kVeltrane, ui::vbOKOnly);
     start(w, {source, source, supplement, supplement});
     const QStringList expected = {
-        Line(" 1110000009010", " 1110000002003"), // trailing blanks, as its origin has: not resolved
+        Line(" 1110000009010", " 111000000203"),  // trailing blanks, as its origin has: not resolved
         Line(" 1110000009002", " 1110000007777"), // one pair on several rows: one line
         Line(" 1110000009003", " 1110000007777"), // one origin in two registrations: two lines
         Line(" 1110000009007", " 1A10000002001"), // not a number: written as stored
@@ -105,13 +106,16 @@ INSERT INTO "资源储量" ("登记号","原登记号","显示序号") VALUES
               QStringLiteral("110000003|1000"));
     EXPECT_EQ(dump(source, QStringLiteral("SELECT \"扣矿区编号\",\"扣登记分类编号\" FROM \"资源储量\" WHERE \"登记号\"='1110000009010'")),
               QStringLiteral("A00000001|1001"));
+    // Padded past the width, the reference and its origin lose their trailing blanks: resolved.
+    EXPECT_EQ(dump(source, QStringLiteral("SELECT \"原登记号\",\"扣矿区编号\",\"扣登记分类编号\" FROM \"资源储量\" WHERE \"登记号\"='1110000009011'")),
+              QStringLiteral("1110000002004|110000005|1000"));
 }
 
 TEST_F(UpgradeErrorsTest, NoReferenceToCheckAsksNothing)
 {
     const QString source = makeDb(QStringLiteral("old.mdb"));
     exec(source, QStringLiteral("INSERT INTO \"资源储量\" (\"登记号\",\"原登记号\") VALUES ('1110000009001','5110000000001'),"
-                                " ('1110000009001','  '), ('1110000009001',' 1110000000001');"));
+                                " ('1110000009001','  '), ('1110000009001',' 111000000001');"));
     Frm_Main w;
     ScriptedDialogs dialogs;
     dialogs.expectBox(kAsk, kHint, ui::vbYesNo | ui::vbQuestion, ui::vbYes)
@@ -203,17 +207,19 @@ TEST_F(UpgradeErrorsTest, OutdatedSupplementaryDatabase)
     const QString supplement = makeDb(QStringLiteral("sup/sup.mdb"), QStringLiteral("1"));
     exec(supplement, QStringLiteral(R"(
 INSERT INTO "查明" ("登记号","矿区编号") VALUES ('1110000004001','110000004'), ('1110000004002 ','110000005'),
-  ('1110000004003',''), ('1110000004004','110000006'), ('1110000004005 ','110000007');
+  ('1110000004003',''), ('1110000004004','110000006'), ('1110000004005 ','110000007'), ('111000000402 ','110000008'),
+  ('111000000404','110000009');
 INSERT INTO "占用" ("登记号","矿区编号","所属矿山编号") VALUES ('2110000004001','220000004',2);
 INSERT INTO "资源储量" ("登记号","矿产代码","矿石品级","原登记号","显示序号") VALUES
   ('1110000004009',10001,1,'1110000004001',1),
   ('1110000004009',10001,1,'1110000002001',2),
-  ('1110000004009',10001,1,' 1110000004004',3),
-  ('1110000004009',10001,1,'1110000004002 ',4),
-  ('1110000004009',10001,1,'1110000004004 ',5),
+  ('1110000004009',10001,1,' 111000000404',3),
+  ('1110000004009',10001,1,'111000000402 ',4),
+  ('1110000004009',10001,1,'111000000404 ',5),
   ('1110000004009',10001,1,'1110000004003',6),
   ('1110000004009',10001,1,'2110000004001',7),
-  ('1110000004009',11001,5,NULL,8);
+  ('1110000004009',11001,5,NULL,8),
+  ('1110000004009',10001,1,'1110000004002   ',9);
 )"));
     const QString supplementTarget = path(QStringLiteral("sup/new.mdb"));
     const QByteArray supplementBytes = bytesOf(supplement);
@@ -230,11 +236,12 @@ INSERT INTO "资源储量" ("登记号","矿产代码","矿石品级","原登记
               QStringLiteral("1|110000004|1000|1\n"        // its own registration
                              "2|A00000001|1001|1\n"        // one of the main database only
                              "3|A00000001| 001|1\n"        // a leading blank
-                             "4|110000005|1000|1\n"        // trailing blanks, looked up with them
+                             "4|110000008|1000|1\n"        // trailing blanks, looked up with them
                              "5|A00000001|1001|1\n"        // trailing blanks the registration lacks
                              "6|A00000001|1001|1\n"        // an origin without 矿区编号
                              "7|220000004|2002|1\n"
-                             "8|<null>|<null>|20"));        // coal grade recoded
+                             "8|<null>|<null>|20\n"        // coal grade recoded
+                             "9|110000005|1000|1"));        // padded past the width on both sides: trimmed
 }
 
 TEST_F(UpgradeErrorsTest, SupplementaryWithoutReferencesInPlace)

@@ -259,9 +259,10 @@ TEST_F(UpgradeRunTest, EscOrTheCloseBoxStopsTheRunDuringTheCopy)
     }
 }
 
-// The steps SQLite's progress handler does not see (counting the source's rows, the work copy's
-// commit, its flush, putting it in place) run beside the pulse: made slow, the window goes on
-// beating through each, and the upgraded target is the one a run without slow steps makes.
+// The steps SQLite's progress handler does not see (counting the source's rows, the copy's writes,
+// dropping the work tables, the work copy's commit, its flush, putting it in place) run beside the
+// pulse: made slow, the window goes on beating through each, and the upgraded target is the one a
+// run without slow steps makes.
 TEST_F(UpgradeRunTest, StepsWithoutProgressBeatThePulseAndChangeNothingInTheResult)
 {
     const QString source = makeDb(QStringLiteral("old.mdb"));
@@ -275,10 +276,17 @@ TEST_F(UpgradeRunTest, StepsWithoutProgressBeatThePulseAndChangeNothingInTheResu
     runThroughWindow({source, plain, {}, {}}, QStringLiteral("升级完成！"));
     {
         testing_support::SlowStepsBesideThePulse steps(
-            {QStringLiteral("count"), QStringLiteral("commit"), QStringLiteral("sync"), QStringLiteral("replace")});
+            {QStringLiteral("count"), QStringLiteral("copy"), QStringLiteral("drop"), QStringLiteral("commit"),
+             QStringLiteral("sync"), QStringLiteral("replace")});
         runThroughWindow({source, slow, {}, {}}, QStringLiteral("升级完成！"));
-        EXPECT_EQ(steps.seen(), (QStringList{QStringLiteral("count: beats"), QStringLiteral("commit: beats"),
-                                            QStringLiteral("sync: beats"), QStringLiteral("replace: beats")}));
+        // One piece of the copy for each table with rows (the template's 参数表 row among them); the
+        // drops: the origin keys before they are built and after, the coal grades' work tables.
+        QStringList seen = steps.seen();
+        EXPECT_EQ(seen.removeAll(QStringLiteral("copy: beats")), 7);
+        EXPECT_EQ(seen, (QStringList{QStringLiteral("count: beats"), QStringLiteral("drop: beats"),
+                                            QStringLiteral("drop: beats"), QStringLiteral("drop: beats"),
+                                            QStringLiteral("commit: beats"), QStringLiteral("sync: beats"),
+                                            QStringLiteral("replace: beats")}));
     }
     EXPECT_EQ(filesIn(path(QStringLiteral("slow"))), QStringList{QStringLiteral("new.mdb")});
     for (const char* table : {"报告", "查明", "登记", "停办", "压覆", "占用", "质量", "资源储量", "坐标", "参数表", "数据库参数"}) {
@@ -414,7 +422,8 @@ INSERT INTO "占用" ("登记号","矿区编号","所属矿山编号") VALUES ('
   ('2110000002003','',7);
 INSERT INTO "停办" ("登记号","矿区编号","所属矿山编号") VALUES ('3110000002001','330000001',12);
 INSERT INTO "压覆" ("登记号","矿区编号","所属矿山编号") VALUES ('4110000002001','440000001',0);
-INSERT INTO "查明" ("登记号","矿区编号") VALUES ('1110000002001','119999999'), ('1110000002006 ','110000006');
+INSERT INTO "查明" ("登记号","矿区编号") VALUES ('1110000002001','119999999'), ('1110000002006 ','110000006'),
+  ('111000000201','110000007'), ('111000000202 ','110000008');
 )"));
     struct Case {
         const char* name;
@@ -438,9 +447,11 @@ INSERT INTO "查明" ("登记号","矿区编号") VALUES ('1110000002001','11999
         {"first digit 5", "5110000002001", nullptr, nullptr, "A00000001", "5001"},
         {"key set beforehand, unresolved", "1110000009998", "123456789", "1000", "123456789", "1000"},
         {"key set beforehand, resolved", "3110000002001", "123456789", "1000", "330000001", "3012"},
-        {"trailing blank", "1110000002001 ", nullptr, nullptr, "A00000001", "1001"},
-        {"trailing blanks on both sides", "1110000002006 ", nullptr, nullptr, "A00000001", "1001"},
-        {"leading blank", " 1110000002001", nullptr, nullptr, "A00000001", " 001"},
+        {"trailing blanks past the width: dropped", "1110000002001   ", nullptr, nullptr, "110000001", "1000"},
+        {"trailing blanks past the width on both sides", "1110000002006  ", nullptr, nullptr, "110000006", "1000"},
+        {"trailing blank within the width", "111000000201 ", nullptr, nullptr, "A00000001", "1001"},
+        {"trailing blanks within the width on both sides", "111000000202 ", nullptr, nullptr, "A00000001", "1001"},
+        {"leading blank", " 111000000201", nullptr, nullptr, "A00000001", " 001"},
         {"no origin", nullptr, nullptr, nullptr, nullptr, nullptr},
         {"empty origin", "", nullptr, nullptr, nullptr, nullptr},
     };
