@@ -5,8 +5,13 @@
 
 #include <QSaveFile>
 #include <QXmlStreamWriter>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace tallyport {
 
@@ -157,6 +162,46 @@ void exportXml(const QString& dbPath, const QString& system, const QString& xmlP
 
 namespace {
 
+// Work on the connection that may take long in one statement of the engine (a row with a long value,
+// the commit): it runs on a thread of its own while this thread beats, and a stop interrupts it. The
+// engine's own beat is off meanwhile: it would beat from that thread.
+int besideTheBeat(sqlite3* db, const std::function<int()>& work)
+{
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    std::atomic<bool> done{false};
+    int rc = SQLITE_OK;
+    std::exception_ptr fault;
+    std::thread worker([&] {
+        try {
+            rc = work();
+        } catch (...) {
+            fault = std::current_exception();
+        }
+        done = true;
+    });
+    while (!done) {
+        if (stopWanted())
+            sqlite3_interrupt(db);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    worker.join();
+    sqlite3_progress_handler(db, kEngineBeatSteps, &engineBeat, nullptr);
+    if (fault)
+        std::rethrow_exception(fault);
+    return rc;
+}
+
+// A row whose values make more than this many characters or bytes is written beside the beat.
+constexpr qsizetype kLongRow = 256 * 1024;
+
+qsizetype rowSize(const CheckedRow& r)
+{
+    qsizetype size = 0;
+    for (const Cell& c : r.cells)
+        size += c.text.size() + c.bytes.size();
+    return size;
+}
+
 // The insert of each row, one prepared statement for each table and set of columns.
 class RowInsert {
 public:
@@ -172,11 +217,18 @@ public:
             st = std::make_unique<Stmt>(db_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                                  .arg(quoted(table), columns, marks.join(QStringLiteral(", "))));
         }
-        sqlite3_reset(st->get());
-        sqlite3_clear_bindings(st->get());
-        for (size_t i = 0; i < r.cells.size(); ++i)
-            bindCell(st->get(), static_cast<int>(i + 1), r.cells[i]);
-        if (const int rc = sqlite3_step(st->get()); rc != SQLITE_DONE)
+        const auto insert = [&] {
+            sqlite3_reset(st->get());
+            sqlite3_clear_bindings(st->get());
+            for (size_t i = 0; i < r.cells.size(); ++i)
+                bindCell(st->get(), static_cast<int>(i + 1), r.cells[i]);
+            const int rc = sqlite3_step(st->get());
+            // The long value's copy goes now, not with the next row.
+            sqlite3_clear_bindings(st->get());
+            return rc;
+        };
+        const int rc = rowSize(r) > kLongRow ? besideTheBeat(db_, insert) : insert();
+        if (rc != SQLITE_DONE)
             throwWriteFailure(db_, rc);
     }
 
@@ -218,7 +270,9 @@ void importXml(const QString& dbPath, const QString& system, const QString& xmlP
         RowCheck check(db.get(), shape.key, format.keyName);
         RowInsert insert(db.get());
         const RowSink rows = [&](const QString& table, Row& row) {
+            beat();
             const CheckedRow checked = check(table, row);
+            beat();
             // A held number is told only once the file is known sound: nothing of it is written.
             if (!held)
                 insert(table, checked);
@@ -228,7 +282,9 @@ void importXml(const QString& dbPath, const QString& system, const QString& xmlP
             throw Failure("the file changed while it was read");
         if (held)
             throw NumberHeld("the registration is held already");
-        if (const int rc = sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        // The commit writes the whole registration to the disk.
+        if (const int rc = besideTheBeat(db.get(), [&] { return sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr); });
+            rc != SQLITE_OK)
             throwWriteFailure(db.get(), rc);
     } catch (...) {
         sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
