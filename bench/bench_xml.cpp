@@ -177,7 +177,7 @@ void BM_XmlImportStopped(benchmark::State& state)
 
 BENCHMARK(BM_XmlImport)->ArgName("long_value")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Stopped early in the import and late in it.
-BENCHMARK(BM_XmlImportStopped)->ArgNames({"long_value", "at_pct"})->Args({0, 20})->Args({0, 80})->Args({1, 20})->Args({1, 80})
+BENCHMARK(BM_XmlImportStopped)->ArgNames({"long_value", "at_pct"})->Args({0, 10})->Args({0, 50})->Args({1, 10})->Args({1, 50})
     ->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -84,6 +84,22 @@ private:
     QStringDecoder utf8_{QStringConverter::Utf8};
 };
 
+// A long text copied a piece at a time, beating between pieces: the reader hands a value over whole,
+// and copying tens of megabytes at once would keep the caller's window waiting.
+void appendBeating(QString& text, QStringView piece)
+{
+    constexpr qsizetype kPiece = 1 << 20;
+    if (piece.size() <= kPiece) {
+        text += piece;
+        return;
+    }
+    text.reserve(text.size() + piece.size());
+    for (qsizetype at = 0; at < piece.size(); at += kPiece) {
+        beat();
+        text += piece.mid(at, std::min(kPiece, piece.size() - at));
+    }
+}
+
 // The text of the current element, which holds nothing but text (an unresolved entity reference
 // or an element inside it is damage); kept only when asked for.
 QString elementText(QXmlStreamReader& x, bool keep)
@@ -93,7 +109,7 @@ QString elementText(QXmlStreamReader& x, bool keep)
         switch (x.readNext()) {
         case QXmlStreamReader::Characters:
             if (keep)
-                text += x.text();
+                appendBeating(text, x.text());
             break;
         case QXmlStreamReader::Comment:
         case QXmlStreamReader::ProcessingInstruction:
