@@ -4,7 +4,8 @@
 // registration with a great many quality rows (`rows`), and one whose boundary string alone is that
 // long (`long_value`). BM_XmlImportStopped has the clerk's stop arrive while the file is read and
 // reports how long after it the import ended (stop_taken_ms): the stop comes at a share of the time
-// the whole import of the same file took (at_pct). Needs the pulse: QL_BENCH_LONG_RUN=1.
+// the whole import of the same file took (at_pct); one that comes during the commit is too late, and
+// the import then ends stored (finished_anyway). Needs the pulse: QL_BENCH_LONG_RUN=1.
 #include "bench_common.h"
 #include "db.h"
 #include "program.h"
@@ -145,6 +146,7 @@ void BM_XmlImportStopped(benchmark::State& state)
     }
     bench::QuietDialogs quiet;
     double latest = 0;
+    int finished = 0;
     for (auto _ : state) {
         state.PauseTiming();
         OpenEmptyDb(QStringLiteral("target.mdb"));
@@ -162,17 +164,21 @@ void BM_XmlImportStopped(benchmark::State& state)
         }
         const double taken = sinceStop.isValid() ? static_cast<double>(sinceStop.nsecsElapsed()) / 1e6 : -1;
         bench::LongRunPulse::Rearm();
-        if (!stopped || taken < 0) {
-            state.SkipWithError("the import was not stopped");
+        if (taken < 0) {
+            state.SkipWithError("the import ended before the stop came");
             break;
         }
         latest = std::max(latest, taken);
-        if (!MAINBAS::vars.AdoConn->query(QStringLiteral("SELECT 1 FROM 登记")).empty()) {
-            state.SkipWithError("a stopped import stored rows");
+        // A stop during the commit comes too late: the registration is stored whole, never in part.
+        const bool stored = !MAINBAS::vars.AdoConn->query(QStringLiteral("SELECT 1 FROM 登记")).empty();
+        if (stopped == stored) {
+            state.SkipWithError(stopped ? "a stopped import stored rows" : "an import went on but stored nothing");
             break;
         }
+        finished += stopped ? 0 : 1;
     }
     state.counters["stop_taken_ms"] = latest;
+    state.counters["finished_anyway"] = finished;
 }
 
 BENCHMARK(BM_XmlImport)->ArgName("long_value")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
