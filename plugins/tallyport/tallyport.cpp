@@ -23,6 +23,7 @@
 // registration read from a file and checked, xml_transfer.h the export and the import.
 #include "tallyport_core.h"
 #include "xml_document.h"
+#include "xml_reader.h"
 #include "xml_transfer.h"
 
 #include <QString>
@@ -144,7 +145,7 @@ TALLYPORT_API int xmlfilekey(const char* system, const char* xmlPath, const char
         if (!key || keyParts.size() < 2)
             return 0;
         const QByteArray k =
-            readDocument(arg(xmlPath), format, arg(system), keyParts[1], tableList(arg(tables))).key.toUtf8();
+            readFile(arg(xmlPath), format, arg(system), keyParts[1], tableList(arg(tables)), nullptr, true).key.toUtf8();
         if (keySize <= k.size())
             return 0;
         std::memcpy(key, k.constData(), static_cast<size_t>(k.size()));

@@ -60,6 +60,7 @@ bool stopWanted();
 void beat();
 // The engine's own steps beat too, so a long statement can be stopped; it ends interrupted.
 int engineBeat(void*);
+inline constexpr int kEngineBeatSteps = 1000;
 // A lock another connection kept is not the file's fault, whichever call of the engine met it.
 void throwIfBusy(sqlite3* db, int rc);
 // A failed call of the engine.
@@ -109,7 +110,7 @@ public:
         if (sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr) != SQLITE_OK)
             throw Failure("cannot open the database");
         sqlite3_busy_timeout(db_, 5000);
-        sqlite3_progress_handler(db_, 1000, &engineBeat, nullptr);
+        sqlite3_progress_handler(db_, kEngineBeatSteps, &engineBeat, nullptr);
     }
     ~Db() { sqlite3_close(db_); }
     sqlite3* get() const { return db_; }

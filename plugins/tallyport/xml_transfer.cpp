@@ -1,9 +1,17 @@
 #include "xml_transfer.h"
 
 #include "xml_document.h"
+#include "xml_reader.h"
 
 #include <QSaveFile>
 #include <QXmlStreamWriter>
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <functional>
+#include <map>
+#include <memory>
+#include <thread>
 
 namespace tallyport {
 
@@ -152,6 +160,90 @@ void exportXml(const QString& dbPath, const QString& system, const QString& xmlP
 
 // ---- Import
 
+namespace {
+
+// Work on the connection that may take long in one statement of the engine (a row with a long value,
+// the commit): it runs on a thread of its own while this thread beats, and a stop interrupts it. The
+// engine's own beat is off meanwhile: it would beat from that thread.
+int besideTheBeat(sqlite3* db, const std::function<int()>& work)
+{
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    std::atomic<bool> done{false};
+    int rc = SQLITE_OK;
+    std::exception_ptr fault;
+    std::thread worker([&] {
+        try {
+            rc = work();
+        } catch (...) {
+            fault = std::current_exception();
+        }
+        done = true;
+    });
+    while (!done) {
+        if (stopWanted())
+            sqlite3_interrupt(db);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    worker.join();
+    sqlite3_progress_handler(db, kEngineBeatSteps, &engineBeat, nullptr);
+    if (fault)
+        std::rethrow_exception(fault);
+    return rc;
+}
+
+// A row whose values make more than this many characters or bytes is written beside the beat.
+constexpr qsizetype kLongRow = 256 * 1024;
+
+qsizetype rowSize(const CheckedRow& r)
+{
+    qsizetype size = 0;
+    for (const Cell& c : r.cells)
+        size += c.text.size() + c.bytes.size();
+    return size;
+}
+
+// The insert of each row, one prepared statement for each table and set of columns.
+class RowInsert {
+public:
+    explicit RowInsert(sqlite3* db) : db_(db) {}
+    void operator()(const QString& table, const CheckedRow& r)
+    {
+        const QString columns = r.columns.join(QStringLiteral(", "));
+        auto& st = statements_[table + u'\n' + columns];
+        if (!st) {
+            QStringList marks;
+            for (qsizetype i = 0; i < r.columns.size(); ++i)
+                marks << QStringLiteral("?");
+            st = std::make_unique<Stmt>(db_, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                 .arg(quoted(table), columns, marks.join(QStringLiteral(", "))));
+        }
+        const auto insert = [&] {
+            sqlite3_reset(st->get());
+            sqlite3_clear_bindings(st->get());
+            for (size_t i = 0; i < r.cells.size(); ++i)
+                bindCell(st->get(), static_cast<int>(i + 1), r.cells[i]);
+            const int rc = sqlite3_step(st->get());
+            // The long value's copy goes now, not with the next row.
+            sqlite3_clear_bindings(st->get());
+            return rc;
+        };
+        const int rc = rowSize(r) > kLongRow ? besideTheBeat(db_, insert) : insert();
+        if (rc != SQLITE_DONE)
+            throwWriteFailure(db_, rc);
+    }
+
+private:
+    sqlite3* db_;
+    std::map<QString, std::unique_ptr<Stmt>> statements_;
+};
+
+} // namespace
+
+// Two passes over the file, neither holding more than a row: the first checks the whole file's
+// layout and its registration's shape, the second checks each row's values and writes it, inside one
+// transaction that any fault rolls back. A file is thus refused for the same faults, in the same
+// order, as when it was read whole first: its layout, then its shape, then its first bad value, and
+// only then a number the database holds already.
 void importXml(const QString& dbPath, const QString& system, const QString& xmlPath, const QString& keyPath,
                const QString& valuePath, const QString& tables, const QString& keyFields)
 {
@@ -160,36 +252,39 @@ void importXml(const QString& dbPath, const QString& system, const QString& xmlP
     if (keyParts.size() < 2 || keyParts[0] != format.keyName)
         throw Failure("another key");
     const QStringList allowed = tableList(tables);
-    const Document doc = readDocument(xmlPath, format, system, keyParts[1], allowed);
-    requireWhole(doc, format, allowed);
+    const FileShape shape = readFile(xmlPath, format, system, keyParts[1], allowed);
+    requireWhole(shape.key, format, allowed, [&](const QString& table) { return shape.rowsOf(table); });
 
     Db db(dbPath, true);
-    const std::vector<CheckedTable> checked = checkDocument(db.get(), doc, format.keyName);
     db.exec("BEGIN IMMEDIATE");
     try {
+        bool held = false;
         for (const QString& table : allowed) {
-            Stmt held(db.get(), QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(quoted(table), quoted(format.keyName)));
-            bindText(held.get(), 1, doc.key);
-            const int rc = sqlite3_step(held.get());
-            if (rc == SQLITE_ROW)
-                throw NumberHeld("the registration is held already");
-            if (rc != SQLITE_DONE)
+            Stmt st(db.get(), QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1").arg(quoted(table), quoted(format.keyName)));
+            bindText(st.get(), 1, shape.key);
+            const int rc = sqlite3_step(st.get());
+            if (rc != SQLITE_ROW && rc != SQLITE_DONE)
                 engineFailure(db.get(), rc);
+            held = held || rc == SQLITE_ROW;
         }
-        for (const CheckedTable& t : checked)
-            for (const CheckedRow& r : t.rows) {
-                beat();
-                QStringList marks;
-                for (qsizetype i = 0; i < r.columns.size(); ++i)
-                    marks << QStringLiteral("?");
-                Stmt st(db.get(), QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                      .arg(quoted(t.name), r.columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-                for (size_t i = 0; i < r.cells.size(); ++i)
-                    bindCell(st.get(), static_cast<int>(i + 1), r.cells[i]);
-                if (const int rc = sqlite3_step(st.get()); rc != SQLITE_DONE)
-                    throwWriteFailure(db.get(), rc);
-            }
-        if (const int rc = sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr); rc != SQLITE_OK)
+        RowCheck check(db.get(), shape.key, format.keyName);
+        RowInsert insert(db.get());
+        const RowSink rows = [&](const QString& table, Row& row) {
+            beat();
+            const CheckedRow checked = check(table, row);
+            beat();
+            // A held number is told only once the file is known sound: nothing of it is written.
+            if (!held)
+                insert(table, checked);
+        };
+        // A file changed between the passes is not the one checked.
+        if (readFile(xmlPath, format, system, keyParts[1], allowed, &rows) != shape)
+            throw Failure("the file changed while it was read");
+        if (held)
+            throw NumberHeld("the registration is held already");
+        // The commit writes the whole registration to the disk.
+        if (const int rc = besideTheBeat(db.get(), [&] { return sqlite3_exec(db.get(), "COMMIT", nullptr, nullptr, nullptr); });
+            rc != SQLITE_OK)
             throwWriteFailure(db.get(), rc);
     } catch (...) {
         sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);

@@ -62,18 +62,12 @@ void DBDelete::buildControls()
     }
     SetTwipsGeometry(Text2[0], 240, 360, 1560, 330);
     SetTwipsGeometry(Text2[1], 2400, 360, 3120, 330);
-    exchange::LimitRegionCodeBox(Text2[0]);
-    Text2[1]->setReadOnly(true);
+    exchange::ConnectRegionBoxes(Text2[0], Text2[1], [] { return &MAINBAS::SharedConnection(); });
     Command1 = new QPushButton(QStringLiteral("..."), frame);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setAutoDefault(false);
     SetTwipsGeometry(Command1, 1800, 360, 480, 330);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    // A typed code names the region it selects, as the tree names its nodes.
-    connect(Text2[0], &QLineEdit::textEdited, this, [this](const QString& code) {
-        ui::Guarded(
-            [&] { Text2[1]->setText(region_delete::RegionNameOfTypedCode(MAINBAS::SharedConnection(), code)); });
-    });
 
     const char* kinds[] = {"仅查明登记", "查明、占用、停办、压覆全部登记"};
     for (int i = 0; i < 2; ++i) {
@@ -202,8 +196,9 @@ void DBDelete::Command2_Click(int index)
         ui::ShowError(e);
         return;
     }
-    const QString name = Text2[1]->text();
-    if (ui::MsgBox(QStringLiteral("确定要删除【%1】行政区数据吗?").arg(name), ui::vbOKCancel | ui::vbQuestion, kTitle) != ui::vbOK)
+    // The question names the code the deletion uses, beside the region's name.
+    const QString region = exchange::NamedRegion(Text2[0]->text(), Text2[1]->text());
+    if (ui::MsgBox(QStringLiteral("确定要删除%1行政区数据吗?").arg(region), ui::vbOKCancel | ui::vbQuestion, kTitle) != ui::vbOK)
         return;
     // Unsaved edits are saved or dropped first, so the refresh cannot bring back deleted rows.
     if (!maintenance::SettleOpenEditor())
@@ -224,7 +219,7 @@ void DBDelete::Command2_Click(int index)
         refresh();
         return;
     }
-    ui::MsgBox(QStringLiteral("【%1】行政区数据删除完成！").arg(name), ui::vbOKOnly | ui::vbInformation, kTitle);
+    ui::MsgBox(QStringLiteral("%1行政区数据删除完成！").arg(region), ui::vbOKOnly | ui::vbInformation, kTitle);
     ui::Guarded([this] { LoadDeleteRegionTree(); });
     refresh();
 }

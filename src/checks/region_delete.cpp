@@ -20,15 +20,4 @@ void DeleteRegionData(db::Connection& conn, const QString& codeText, bool allKin
     tx.commit();
 }
 
-QString RegionNameOfTypedCode(const db::Connection& conn, const QString& codeText)
-{
-    const exchange::RegionFilter filter = exchange::RegionFilter::FromText(codeText);
-    if (!filter.hasCondition())
-        return {};
-    const QString code = filter.normalised().leftJustified(6, u'0');
-    const db::Recordset rs = conn.query(QStringLiteral(R"(SELECT "MC" FROM "cb08" WHERE "DM" = ? ORDER BY rowid LIMIT 1)"),
-                                        {db::Value(static_cast<int64_t>(code.toLongLong()))});
-    return rs.empty() || rs.field(0).isNull() ? code : rs.field(0).toText();
-}
-
 } // namespace region_delete

@@ -115,14 +115,28 @@ void RegionTreeView::focusOutEvent(QFocusEvent* e)
     hide();
 }
 
-void LimitRegionCodeBox(QLineEdit* box)
+void ConnectRegionBoxes(QLineEdit* code, QLineEdit* name, std::function<const db::Connection*()> names)
 {
-    editor::LimitTyping(box, editor::FormBoxLength(QStringLiteral("查明"), QStringLiteral("行政区代码")), true);
+    editor::LimitTyping(code, kLongestRegionCodeText, true);
+    name->setReadOnly(true);
+    // Every change of the code, typed or set, so the name never belongs to another code.
+    QObject::connect(code, &QLineEdit::textChanged, name, [name, names = std::move(names)](const QString& typed) {
+        ui::Guarded([&] {
+            const db::Connection* conn = names();
+            name->setText(conn ? RegionNameOfCode(*conn, typed) : QString());
+        });
+    });
+}
+
+QString NamedRegion(const QString& codeText, const QString& name)
+{
+    return QStringLiteral("【%1】“%2”").arg(RegionFilter::FromText(codeText).normalised(), name);
 }
 
 bool RegionControls::allKinds() const { return Option1[1]->isChecked(); }
 
-void RegionControls::build(QWidget* dialog, QWidget* frame, int treeLeft, int treeTop)
+void RegionControls::build(QWidget* dialog, QWidget* frame, int treeLeft, int treeTop,
+                           std::function<const db::Connection*()> names)
 {
     using ui::SetTwipsGeometry;
     for (int i = 0; i < 2; ++i) {
@@ -130,7 +144,7 @@ void RegionControls::build(QWidget* dialog, QWidget* frame, int treeLeft, int tr
         Text2[i]->setObjectName(QStringLiteral("Text2_%1").arg(i));
         SetTwipsGeometry(Text2[i], 150, i == 0 ? 270 : 600, 1245, 270);
     }
-    LimitRegionCodeBox(Text2[0]);
+    ConnectRegionBoxes(Text2[0], Text2[1], std::move(names));
     Command1 = AddButton(frame, QStringLiteral("..."), QStringLiteral("Command1"), 1410, 270, 465, 285);
     Command1->setFont(QFont(QStringLiteral("宋体"), 7));
     const char* captions[] = {"仅查明登记", "查明、占用、停办、压覆全部登记"};
@@ -183,7 +197,7 @@ DataExportXzq::DataExportXzq(QWidget* parent) : QDialog(parent, ui::kFixedDialog
     auto* frame1 = new QGroupBox(QStringLiteral("行政区选择及导出数据设置"), this);
     frame1->setObjectName(QStringLiteral("Frame1"));
     SetTwipsGeometry(frame1, 780, 1050, 5595, 1365);
-    region.build(this, frame1, 2730, 1320);
+    region.build(this, frame1, 2730, 1320, [] { return &MAINBAS::SharedConnection(); });
     auto* frame2 = new QGroupBox(QStringLiteral("导出文件路径"), this);
     frame2->setObjectName(QStringLiteral("Frame2"));
     SetTwipsGeometry(frame2, 780, 2460, 5595, 675);
@@ -279,7 +293,10 @@ void DataExportXzq::Command2_Click(int index)
         if (ui::MsgBox(QStringLiteral("文件已经存在,是否覆盖?"), ui::vbYesNo | ui::vbQuestion, kTitle) != ui::vbYes)
             return;
     } else if (!filter.isWhole() &&
-               ui::MsgBox(QStringLiteral("确定要导出数据吗?"), ui::vbOKCancel | ui::vbQuestion, kTitle) != ui::vbOK) {
+               ui::MsgBox(QStringLiteral("确定要导出数据吗?\n将导出行政区%1的%2。")
+                              .arg(exchange::NamedRegion(region.Text2[0]->text(), region.Text2[1]->text()),
+                                   exchange::msg::ReplacedKinds(region.allKinds())),
+                          ui::vbOKCancel | ui::vbQuestion, kTitle) != ui::vbOK) {
         return;
     }
     const bool allKinds = region.allKinds();
@@ -332,7 +349,7 @@ DataImportXzq::DataImportXzq(QWidget* parent) : QDialog(parent, ui::kFixedDialog
     auto* frame1 = new QGroupBox(QStringLiteral("行政区选择及导入数据设置"), this);
     frame1->setObjectName(QStringLiteral("Frame1_1"));
     SetTwipsGeometry(frame1, 780, 1860, 5595, 1365);
-    region.build(this, frame1, 2850, 2190);
+    region.build(this, frame1, 2850, 2190, [this] { return ImportFileConn.get(); });
     PBar = AddProgressBar(this, 3270);
     ui::AddLine(this, 0, 3480, 7560, 30);
     Command2[0] = AddButton(this, QStringLiteral("导入"), QStringLiteral("Command2_0"), 3600, 3600, 1125, 285);
@@ -432,7 +449,7 @@ void DataImportXzq::Command2_Click(int index)
             return;
         if (!exchange::ReopenImportFile(path, ImportFileConn))
             return;
-        if (!filter.isWhole() && ui::MsgBox(exchange::msg::RegionImportQuestion(code, replaced(), allKinds),
+        if (!filter.isWhole() && ui::MsgBox(exchange::msg::RegionImportQuestion(filter.normalised(), replaced(), allKinds),
                                           ui::vbOKCancel | ui::vbQuestion, kTitle) != ui::vbOK)
             return;
         if (myvbs::vars.EditorOpen[1] && !shell::SettleEditorEdits())

@@ -34,10 +34,16 @@ private:
     std::map<QString, QTreeWidgetItem*> keys_;
 };
 
-// A region code box takes a code no longer than the form's box of 查明.行政区代码 (blanks around it
-// aside, as the code is read without them): typing stops at the code's last character and a longer
-// paste is not taken, so no refusal repeats a pasted page. A code set from the tree is left as it is.
-void LimitRegionCodeBox(QLineEdit* box);
+// The code box and the name box of a region window. The code box takes up to 12 characters (blanks
+// around them aside, as the code is read without them), room for any code a clerk means and for the
+// mistakes the region filter then refuses: a code is never cut into another one. A key past that is
+// refused with a beep and a longer paste is refused whole. The name box is read-only: the tree fills
+// it, and any other code put there brings the name of the region it selects, from the database
+// `names` gives (none: no name), or nothing when it selects none.
+inline constexpr int kLongestRegionCodeText = 12;
+void ConnectRegionBoxes(QLineEdit* code, QLineEdit* name, std::function<const db::Connection*()> names);
+// The region a question names: the code the filter uses in 【】 and the region's name in “”.
+QString NamedRegion(const QString& codeText, const QString& name);
 
 // The controls both region dialogs share: code and name boxes, the tree button, the kind options and the tree.
 struct RegionControls {
@@ -46,7 +52,8 @@ struct RegionControls {
     std::array<QRadioButton*, 2> Option1{};
     RegionTreeView* TreeView2 = nullptr;
     bool allKinds() const;
-    void build(QWidget* dialog, QWidget* frame, int treeLeft, int treeTop);
+    // `names`: the database whose cb08 names a typed code.
+    void build(QWidget* dialog, QWidget* frame, int treeLeft, int treeTop, std::function<const db::Connection*()> names);
     void showTree();
 };
 

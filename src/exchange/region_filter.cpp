@@ -151,4 +151,17 @@ std::vector<RegionTreeNode> RegionTree(const db::Connection& conn, bool allKinds
 
 QString RegionCodeOfKey(const QString& key) { return key.trimmed().mid(1); }
 
+QString RegionNameOfCode(const db::Connection& conn, const QString& codeText)
+{
+    const RegionFilter filter = RegionFilter::FromText(codeText);
+    if (!filter.hasCondition())
+        return {};
+    const QString code = filter.normalised().leftJustified(6, u'0');
+    if (!conn.hasTable(QStringLiteral("cb08")))
+        return code;
+    const db::Recordset rs = conn.query(QStringLiteral(R"(SELECT "MC" FROM "cb08" WHERE "DM" = ? ORDER BY rowid LIMIT 1)"),
+                                        {db::Value(static_cast<int64_t>(code.toLongLong()))});
+    return rs.empty() || rs.field(0).isNull() ? code : rs.field(0).toText();
+}
+
 } // namespace exchange

@@ -63,5 +63,9 @@ QStringList RegionCodes(const db::Connection& conn, bool allKinds);
 std::vector<RegionTreeNode> RegionTree(const db::Connection& conn, bool allKinds);
 // The code a node puts into the code box: its key without the letter.
 QString RegionCodeOfKey(const QString& key);
+// The name the region tree gives the region a typed code selects: the cb08 name of the reduced code
+// made 6 digits long (a province's "xx0000", a city's "xxxx00"), or that code itself when cb08 has
+// none. Empty for a code that selects no region.
+QString RegionNameOfCode(const db::Connection& conn, const QString& codeText);
 
 } // namespace exchange

@@ -87,15 +87,15 @@ TEST_F(DBDeleteTest, TheRegionCodeSelectsTheRowsAndNamesTheRegionInTheQuestion)
         const char* nodeKey; // clicked, or null
         const char* typed;   // typed, when no node is clicked
         bool allKinds;
-        const char* region;  // as the question names it
+        const char* region;  // as the question names it: the code used and the name
         const char* left;
     } cases[] = {
-        {"province node", "A11", nullptr, false, "北京市", "1120 1410 2110 / 1120 1410 1999 2110"},
-        {"typed province code", nullptr, "110000", false, "北京市", "1120 1410 2110 / 1120 1410 1999 2110"},
-        {"city node", "B1101", nullptr, false, "市辖区", "1120 1410 2110 / 1120 1410 1999 2110"},
-        {"county node", "C110101", nullptr, false, "东城区", "1110 1120 1410 2110 / 1110 1120 1410 1999 2110"},
-        {"typed four digits ending 00", nullptr, "4100", false, "河南省", "1110 1110 1120 2110 / 1110 1110 1120 1999 2110"},
-        {"typed county, all kinds", nullptr, " 110101 ", true, "东城区", "1110 1120 1410 / 1110 1120 1410 1999"},
+        {"province node", "A11", nullptr, false, "【11】“北京市”", "1120 1410 2110 / 1120 1410 1999 2110"},
+        {"typed province code", nullptr, "110000", false, "【11】“北京市”", "1120 1410 2110 / 1120 1410 1999 2110"},
+        {"city node", "B1101", nullptr, false, "【1101】“市辖区”", "1120 1410 2110 / 1120 1410 1999 2110"},
+        {"county node", "C110101", nullptr, false, "【110101】“东城区”", "1110 1120 1410 2110 / 1110 1120 1410 1999 2110"},
+        {"typed four digits ending 00", nullptr, "4100", false, "【4100】“河南省”", "1110 1110 1120 2110 / 1110 1110 1120 1999 2110"},
+        {"typed county, all kinds", nullptr, " 110101 ", true, "【110101】“东城区”", "1110 1120 1410 / 1110 1120 1410 1999"},
     };
     const QByteArray start = readFile(QStringLiteral("djk.mdb"));
     for (const auto& c : cases) {
@@ -118,8 +118,8 @@ TEST_F(DBDeleteTest, TheRegionCodeSelectsTheRowsAndNamesTheRegionInTheQuestion)
             box(dlg, 0)->insert(QString::fromUtf8(c.typed)); // as typing does: textEdited follows
         }
         const QString region = QString::fromUtf8(c.region);
-        dialogs_.expectBox(QStringLiteral("确定要删除【%1】行政区数据吗?").arg(region), kTitle, ui::vbOKCancel | ui::vbQuestion)
-            .expectBox(QStringLiteral("【%1】行政区数据删除完成！").arg(region), kTitle, ui::vbOKOnly | ui::vbInformation);
+        dialogs_.expectBox(QStringLiteral("确定要删除%1行政区数据吗?").arg(region), kTitle, ui::vbOKCancel | ui::vbQuestion)
+            .expectBox(QStringLiteral("%1行政区数据删除完成！").arg(region), kTitle, ui::vbOKOnly | ui::vbInformation);
         remove(dlg);
         EXPECT_EQ(left(), QString::fromUtf8(c.left)) << c.name;
     }
@@ -138,7 +138,7 @@ TEST_F(DBDeleteTest, BlanksCancelAndCodesWithoutARegionDeleteNothing)
         remove(dlg);
     }
     box(dlg, 0)->setText(QStringLiteral("110101"));
-    dialogs_.expectBox(QStringLiteral("确定要删除【】行政区数据吗?"), kTitle, ui::vbOKCancel | ui::vbQuestion, ui::vbCancel);
+    dialogs_.expectBox(QStringLiteral("确定要删除【110101】“东城区”行政区数据吗?"), kTitle, ui::vbOKCancel | ui::vbQuestion, ui::vbCancel);
     remove(dlg);
     EXPECT_EQ(left(), before);
     EXPECT_THROW(region_delete::DeleteRegionData(conn(), QString(), true), std::exception); // never without a condition
@@ -233,7 +233,7 @@ TEST_F(DBDeleteTest, AFailedSaveOfTheEditorStopsBeforeDeleting)
     editor_.keepGoing = false;
     DBDelete dlg;
     dlg.TreeView2_NodeClick(node(dlg, QStringLiteral("A11")));
-    dialogs_.expectBox(QStringLiteral("确定要删除【北京市】行政区数据吗?"), kTitle, ui::vbOKCancel | ui::vbQuestion);
+    dialogs_.expectBox(QStringLiteral("确定要删除【11】“北京市”行政区数据吗?"), kTitle, ui::vbOKCancel | ui::vbQuestion);
     remove(dlg);
     EXPECT_EQ(testing_support::DumpRegistrationTables(conn()), before);
     EXPECT_EQ(editor_.calls, QStringList{QStringLiteral("settle")});
@@ -248,7 +248,7 @@ TEST_F(DBDeleteTest, AFailureMidwayLeavesTheFileAsItWas)
     myvbs::vars.EditorOpen[1] = true;
     DBDelete dlg;
     dlg.TreeView2_NodeClick(node(dlg, QStringLiteral("A11")));
-    dialogs_.expectBox(QStringLiteral("确定要删除【北京市】行政区数据吗?"), kTitle, ui::vbOKCancel | ui::vbQuestion).expectErrorBox();
+    dialogs_.expectBox(QStringLiteral("确定要删除【11】“北京市”行政区数据吗?"), kTitle, ui::vbOKCancel | ui::vbQuestion).expectErrorBox();
     remove(dlg);
     EXPECT_EQ(testing_support::DumpRegistrationTables(conn()), before);
     EXPECT_EQ(editor_.calls, (QStringList{"settle", "navigate"}));

@@ -117,7 +117,7 @@ TEST_F(RegionCodeWindowsTest, Export)
     dlg.Text1->setText(path(QStringLiteral("out.mdb")));
     runEveryCode([&](const QString& code) { dlg.region.Text2[0]->setText(code); }, [&] { dlg.Command2_Click(0); },
                  {QStringLiteral("行政区未选择,导出全库数据吗?"), kOkCancel, ui::vbCancel},
-                 {QStringLiteral("确定要导出数据吗?"), kOkCancel, ui::vbCancel});
+                 {QStringLiteral("确定要导出数据吗?\n将导出行政区【11】“北京市”的查明登记。"), kOkCancel, ui::vbCancel});
 }
 
 TEST_F(RegionCodeWindowsTest, Import)
@@ -141,24 +141,24 @@ TEST_F(RegionCodeWindowsTest, Deletion)
     DBDelete dlg;
     auto* box = dlg.findChild<QLineEdit*>(QStringLiteral("Text2_0"));
     // As typing or pasting does: the name box follows the code. A code longer than a region code
-    // (blanks around it aside) is not taken by the box; set from code, the window still refuses it.
+    // than the box takes (blanks around it aside) is not taken; set from code, the window still refuses it.
     const auto type = [box](const QString& code) {
         box->setFocus();
         box->clear();
         box->insert(code);
         if (box->text() != code) {
-            EXPECT_TRUE(box->text().isEmpty() && code.size() > 6) << code.toStdString();
+            EXPECT_TRUE(box->text().isEmpty() && code.size() > exchange::kLongestRegionCodeText) << code.toStdString();
             box->setText(code);
         }
     };
     runEveryCode(type, [&] { dlg.Command2_Click(0); },
                  {QStringLiteral("请先选择行政区！"), ui::vbOKOnly | ui::vbInformation, ui::vbOK},
-                 {QStringLiteral("确定要删除【北京市】行政区数据吗?"), kOkCancel, ui::vbCancel});
+                 {QStringLiteral("确定要删除【11】“北京市”行政区数据吗?"), kOkCancel, ui::vbCancel});
 }
 
-// Each window's code box takes a region code and no more: keys typed one at a time into the focused
-// box stop at the code's sixth character, a pasted page is not taken (nor repeated by a refusal),
-// a paste that completes a code is, and blanks around a code are no part of it.
+// Each window's code box takes up to 12 characters, never cutting a code into another: keys typed one
+// at a time into the focused box stop at the twelfth, a pasted page is not taken (nor repeated by a
+// refusal), a paste that completes a code is, and blanks around a code are no part of it.
 TEST_F(RegionCodeWindowsTest, CodeBoxesTakeNoMoreThanACode)
 {
     DataExportXzq exporting;
@@ -190,9 +190,11 @@ TEST_F(RegionCodeWindowsTest, CodeBoxesTakeNoMoreThanACode)
         ASSERT_EQ(QApplication::focusWidget(), w.box) << w.name;
 
         typeKeys(QStringLiteral("1101015"));
-        EXPECT_EQ(w.box->text(), QStringLiteral("110101")) << w.name;
+        EXPECT_EQ(w.box->text(), QStringLiteral("1101015")) << w.name << ": a seventh character";
+        typeKeys(QStringLiteral("000009"));
+        EXPECT_EQ(w.box->text(), QStringLiteral("110101500000")) << w.name << ": the thirteenth is refused";
         paste(QString(10000, u'9'));
-        EXPECT_EQ(w.box->text(), QStringLiteral("110101")) << w.name << ": a pasted page";
+        EXPECT_EQ(w.box->text(), QStringLiteral("110101500000")) << w.name << ": a pasted page";
 
         w.box->selectAll();
         QTest::keyClick(w.box, Qt::Key_Backspace);

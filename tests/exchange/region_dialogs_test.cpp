@@ -93,7 +93,7 @@ TEST_F(RegionDialogTest, ExportTreeAndWholeCopy)
 
     dlg.region.Text2[0]->setText(QStringLiteral("110101"));
     dlg.region.Option1[0]->setChecked(true);
-    dialogs->expectBox(QStringLiteral("确定要导出数据吗?"), kTitle, kOkCancel, ui::vbOK)
+    dialogs->expectBox(QStringLiteral("确定要导出数据吗?\n将导出行政区【110101】“东城区”的查明登记。"), kTitle, kOkCancel, ui::vbOK)
         .expectBox(QStringLiteral("数据导出完成！"), kTitle, kInfo);
     dlg.Command2_Click(0);
     EXPECT_EQ(Numbers(*db::Connection::Open(other), QStringLiteral("登记")), QStringList({"1110000001001"}));
@@ -162,7 +162,7 @@ TEST_F(RegionDialogTest, ImportReplacesTheRegionAfterABackup)
     EXPECT_NE(dlg.region.TreeView2->node(QStringLiteral("C110102")), nullptr);
     const QString before = DumpAll(*conn);
     dlg.region.Text2[0]->setText(QStringLiteral("110100"));
-    dialogs->expectBox(QStringLiteral("确定要导入数据吗?\n本库中行政区【110100】的 1 个查明登记将被删除，换为导入文件中该行政区的登记。"),
+    dialogs->expectBox(QStringLiteral("确定要导入数据吗?\n本库中行政区【1101】的 1 个查明登记将被删除，换为导入文件中该行政区的登记。"),
                        kTitle, kOkCancel, ui::vbOK)
         .expectBox(QStringLiteral("数据导入完成！"), kTitle, kInfo);
     dlg.Command2_Click(0);
@@ -191,9 +191,9 @@ TEST_F(RegionDialogTest, TheImportQuestionsCountWhatIsReplaced)
         bool allKinds;
         const char* question;
     } cases[] = {
-        {"110100", false, "确定要导入数据吗?\n本库中行政区【110100】的 1 个查明登记将被删除，换为导入文件中该行政区的登记。"},
-        {"110000", true, "确定要导入数据吗?\n本库中行政区【110000】的 2 个登记将被删除，换为导入文件中该行政区的登记。"},
-        {"130000", false, "确定要导入数据吗?\n本库中行政区【130000】的 0 个查明登记将被删除，换为导入文件中该行政区的登记。"},
+        {"110100", false, "确定要导入数据吗?\n本库中行政区【1101】的 1 个查明登记将被删除，换为导入文件中该行政区的登记。"},
+        {"110000", true, "确定要导入数据吗?\n本库中行政区【11】的 2 个登记将被删除，换为导入文件中该行政区的登记。"},
+        {"130000", false, "确定要导入数据吗?\n本库中行政区【13】的 0 个查明登记将被删除，换为导入文件中该行政区的登记。"},
         {"", true, "行政区未选择,导入全库数据吗?\n本库中的 3 个登记将全部被删除，换为导入文件中的登记。"},
     };
     const QString before = DumpAll(*conn);

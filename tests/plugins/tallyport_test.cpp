@@ -302,6 +302,13 @@ TEST_F(XmlImportWindowTest, ChoosesAFileImportsItAndTellsOnlyOfAFailure)
         pathBox(dlg)->setText(path(QStringLiteral("damaged.xml")));
         dialogs_.expectBox(refusal(path(QStringLiteral("damaged.xml"))), QStringLiteral("提示"), ui::vbOKOnly);
         button(dlg, QStringLiteral("Command2_0"))->click();
+        EXPECT_EQ(dump(), before);        // So is a value outside its column, though the number is held as well: the file's own fault first.
+        writeFile(QStringLiteral("outside.xml"), QByteArray(whole).replace("t=\"i\">110101<", "t=\"r\">110101.5<"));
+        pathBox(dlg)->setText(path(QStringLiteral("outside.xml")));
+        dialogs_.expectBox(refusal(path(QStringLiteral("outside.xml"))) +
+                               QStringLiteral("\n登记号【%1】的[查明]表字段[行政区代码]的值不符合该字段的类型、范围或长度。").arg(kNumber),
+                           QStringLiteral("提示"), ui::vbOKOnly);
+        button(dlg, QStringLiteral("Command2_0"))->click();
         EXPECT_EQ(dump(), before);
     }
     EXPECT_EQ(main_.statusText(1), QStringLiteral("待命..."));
@@ -357,6 +364,8 @@ TEST_F(XmlImportWindowTest, ADamagedFileIsRefusedWholeWithTheMessage)
         {"base64 with a character outside it", base64As("!" + encoded.mid(1))},
         {"base64 of bytes that are not UTF-8", base64As(QByteArray("\xff\xfe\xfd").toBase64())},
         {"a byte that is not UTF-8 in the file", replaced("Ostrivane", "Ostri\xffvane")},
+        {"a byte that is not UTF-8 in the last table", replaced("1,4,1,1.5", "1,4,\xff1,1.5")},
+        {"a UTF-8 sequence cut at the end of the file", good + "\xe7\x94"},
         {"another encoding declared", replaced("encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\"")},
         {"nan for a number", replaced(">0.30000000000000004<", ">nan<"), "的[查明]表字段[中心点Y坐标]的值不符合该字段的类型、范围或长度"},
         {"inf for a number", replaced(">0.30000000000000004<", ">inf<"), "的[查明]表字段[中心点Y坐标]的值不符合该字段的类型、范围或长度"},
@@ -398,12 +407,20 @@ TEST_F(XmlImportWindowTest, ADamagedFileIsRefusedWholeWithTheMessage)
                              c.why ? refusal(file) + QStringLiteral("\n登记号【%1】%2。").arg(number, QString::fromUtf8(c.why))
                                    : refusal(file));
     }
-    // The undamaged file goes in, so each refusal above is its damage's.
-    writeFile(QStringLiteral("case.xml"), good);
-    QFile::remove(empty);
-    switchToEmptyDb();
-    EXPECT_TRUE(XMLTools::ImportXml(file).imported());
-    EXPECT_NE(dump(), QString());
+    // The undamaged file goes in, so each refusal above is its damage's; so does one whose number
+    // follows its tables, as the layout allows.
+    const qsizetype keyStart = good.indexOf("<key ");
+    const qsizetype keyEnd = good.indexOf("</key>") + qsizetype(strlen("</key>"));
+    QByteArray keyLast = good;
+    keyLast.remove(keyStart, keyEnd - keyStart);
+    keyLast.insert(keyLast.lastIndexOf("</tallyport>"), good.mid(keyStart, keyEnd - keyStart));
+    for (const QByteArray& bytes : {good, keyLast}) {
+        writeFile(QStringLiteral("case.xml"), bytes);
+        QFile::remove(empty);
+        switchToEmptyDb();
+        EXPECT_TRUE(XMLTools::ImportXml(file).imported());
+        EXPECT_NE(dump(), QString());
+    }
 }
 
 // Registrations no screen could make, each in a file made from a sound export: refused whole with
