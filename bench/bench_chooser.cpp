@@ -7,6 +7,7 @@
 #include "bench_common.h"
 #include "data_delete.h"
 #include "data_export.h"
+#include "data_import.h"
 #include "datacheck_api.h"
 #include "db.h"
 #include "listed_numbers.h"
@@ -51,7 +52,7 @@ void EveryNumberChosen(benchmark::State& state)
     myvbs::vars.SysConfig.DbFileName = fi.fileName();
     MAINBAS::vars.AdoConn = db::Connection::Open(bench::BenchDbPath());
     bench::QuietDialogs boxes;
-    double open = 0, all = 0, close = 0, before = 0, afterClose = 0;
+    double open = 0, all = 0, close = 0, before = 0, afterClose = 0, longestGap = 0;
     int listed = 0;
     QCoreApplication::processEvents();
     bench::ResetPeakRss();
@@ -59,9 +60,11 @@ void EveryNumberChosen(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
+        bench::OpeningGapWatch gaps;
         auto window = std::make_unique<Window>();
         window->show();
         QCoreApplication::processEvents();
+        longestGap = std::max(longestGap, gaps.stop());
         open += Ms(t);
         t.restart();
         ChooserOf(*window)->Command1_Click(2); // 全选
@@ -78,6 +81,7 @@ void EveryNumberChosen(benchmark::State& state)
     afterClose = bench::RssMb();
     const auto n = static_cast<double>(state.iterations());
     state.counters["open_ms"] = open / n;
+    state.counters["longest_gap_ms"] = longestGap;
     state.counters["choose_all_ms"] = all / n;
     state.counters["close_ms"] = close / n;
     state.counters["numbers_chosen"] = listed;
@@ -153,6 +157,30 @@ void BM_ChooserDeleteEveryChosen(benchmark::State& state)
 
 void BM_ChooserExportEveryNumber(benchmark::State& state) { EveryNumberChosen<DataExport>(state); }
 void BM_ChooserDeleteEveryNumber(benchmark::State& state) { EveryNumberChosen<DataDelete>(state); }
+
+// The import window's list of the numbers in the file chosen, the generated database taken as that
+// file: the time to read and show it and the longest stretch the window's thread took no events.
+void BM_ImportListEveryNumber(benchmark::State& state)
+{
+    bench::QuietDialogs boxes;
+    DataImport window;
+    window.show();
+    QCoreApplication::processEvents();
+    window.ImportFileConn = db::Connection::Open(bench::BenchDbPath(), db::Connection::Mode::ReadOnly);
+    double open = 0, longestGap = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        bench::OpeningGapWatch gaps;
+        window.LoadDjhListCm();
+        QCoreApplication::processEvents();
+        longestGap = std::max(longestGap, gaps.stop());
+        open += Ms(t);
+    }
+    state.counters["list_ms"] = open / static_cast<double>(state.iterations());
+    state.counters["longest_gap_ms"] = longestGap;
+    state.counters["numbers_listed"] = static_cast<double>(window.Chooser->model().available().size());
+}
 
 // The list query alone, as the windows read it, beside the bare statement stepped with its text read.
 void BM_ListedNumbersQuery(benchmark::State& state)
@@ -278,6 +306,7 @@ BENCHMARK(BM_ListedNumbersQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BareListedNumbersQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ChooserExportEveryNumber)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ChooserDeleteEveryNumber)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportListEveryNumber)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ChooserDeleteEveryChosen)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -333,6 +334,40 @@ void LongRunPulse::Rearm()
         return;
     run::End();
     run::Begin(Pulse);
+}
+
+OpeningGapWatch::OpeningGapWatch()
+{
+    sampler_ = std::thread([this] {
+        using Clock = std::chrono::steady_clock;
+        auto last = Clock::now();
+        int seen = run::Pulses();
+        double longest = 0;
+        while (!done_.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            const int pulses = run::Pulses();
+            const auto now = Clock::now();
+            // A run's start sets the count back to 0: no beat, only a new count.
+            if (pulses > seen) {
+                longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+                last = now;
+            }
+            seen = pulses;
+        }
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(Clock::now() - last).count());
+        longest_ = longest;
+    });
+}
+
+OpeningGapWatch::~OpeningGapWatch() { stop(); }
+
+double OpeningGapWatch::stop()
+{
+    if (sampler_.joinable()) {
+        done_ = true;
+        sampler_.join();
+    }
+    return longest_;
 }
 
 PulseGapWatch::PulseGapWatch()

@@ -6,6 +6,8 @@
 #include "ui_service.h"
 
 #include <QString>
+#include <atomic>
+#include <thread>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -99,6 +101,25 @@ private:
 // QL_BENCH_GAP_WHERE=1 too, longestMs() also prints the stacks at the two pulses around the longest
 // CPU gap and around the longest wall-clock gap (module and offset of each frame, for addr2line),
 // which says where the work or the wait between them was.
+// A window opening outside any run (its list read as it opens): the longest wall-clock stretch, in ms,
+// in which the window's thread took no events, sampled every millisecond from a thread of its own.
+// The thread is alive where the run pulse ran; the stretches before its first beat and after its
+// last (the window built, shown and painted) count, so an opening that never beats is one gap.
+class OpeningGapWatch {
+public:
+    OpeningGapWatch();
+    ~OpeningGapWatch();
+    OpeningGapWatch(const OpeningGapWatch&) = delete;
+    OpeningGapWatch& operator=(const OpeningGapWatch&) = delete;
+    // Ends the watch: the longest gap.
+    double stop();
+
+private:
+    std::atomic<bool> done_{false};
+    std::atomic<double> longest_{0};
+    std::thread sampler_;
+};
+
 class PulseGapWatch {
 public:
     PulseGapWatch();

@@ -299,7 +299,10 @@ int main(int argc, char** argv)
             main.show();
             QApplication::processEvents();
             bench::ResetPeakRss();
+            bench::OpeningGapWatch gaps;
             NewTab::Open();
+            QApplication::processEvents();
+            std::printf("the editor opened with its list: longest_gap_ms %.0f\n", gaps.stop());
             f.tab = NewTab::instance();
             if (f.tab) {
                 // What the editor holds open on its list, before the benchmark's own list of numbers.

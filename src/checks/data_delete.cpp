@@ -74,7 +74,9 @@ void DataDelete::Form_Load()
 
 void DataDelete::LoadRegistrationNumbers()
 {
-    Chooser->load(exchange::ListedRegistrationNumbers(MAINBAS::SharedConnection()));
+    exchange::NumberList numbers;
+    if (ui::ReadAlive(this, [&] { numbers = exchange::ListedRegistrationNumbers(MAINBAS::SharedConnection()); }))
+        Chooser->load(std::move(numbers));
 }
 
 void DataDelete::CommandOut_Click() { close(); }

@@ -1,5 +1,6 @@
 #include "navigation_panel.h"
 
+#include "long_run.h"
 #include "main_window_port.h"
 #include "nav_tree_accessible.h"
 #include "nav_tree.h"
@@ -343,10 +344,10 @@ void NavigationPanel::navigate_djh()
     PanelBusy busy(*this);
     regionModel_->clear();
     applyTreeLayout(false);
-    NavTreeModel::Fill fill(*listModel_);
-    fill.tree().clear();
     if (MAINBAS::vars.AdoConn)
-        NAVIGATE::FillAllRegNoList(MAINBAS::SharedConnection(), fill.tree());
+        fillAlive(*listModel_, [](NavTree& list) { NAVIGATE::FillAllRegNoList(MAINBAS::SharedConnection(), list); });
+    else
+        listModel_->clear();
 }
 
 void NavigationPanel::Data_All_Refresh()
@@ -457,6 +458,24 @@ void NavigationPanel::fillRegionList(const QString& code,
     fill(MAINBAS::SharedConnection(), NAVIGATE::RegionCodeOfText(code), filling.tree());
 }
 
+// A whole list of a large database takes a few hundred ms to read: it is read beside the painting
+// program into a tree of its own, and the view shows it once it is whole. A stop (Esc) leaves it empty.
+void NavigationPanel::fillAlive(NavTreeModel& model, const std::function<void(NavTree&)>& fill)
+{
+    NavTree read;
+    bool stopped = false;
+    try {
+        stopped = !ui::ReadAlive(this, [&] { fill(read); });
+    } catch (...) {
+        // A builder that fails halfway leaves what it built (the new entry first) on show.
+        NavTreeModel::Fill filling(model);
+        filling.tree() = std::move(read);
+        throw;
+    }
+    NavTreeModel::Fill filling(model);
+    filling.tree() = stopped ? NavTree() : std::move(read);
+}
+
 void NavigationPanel::ResetNavigationList()
 {
     regionModel_->clear();
@@ -470,8 +489,7 @@ void NavigationPanel::LoadRegNoList()
         return;
     PanelBusy busy(*this);
     ResetNavigationList();
-    NavTreeModel::Fill fill(*listModel_);
-    NAVIGATE::FillRegNoList(MAINBAS::SharedConnection(), query_.QueryCondition, fill.tree());
+    fillAlive(*listModel_, [this](NavTree& list) { NAVIGATE::FillRegNoList(MAINBAS::SharedConnection(), query_.QueryCondition, list); });
 }
 
 void NavigationPanel::LoadRegNoListOfRegion(const QString& code)
@@ -488,9 +506,7 @@ void NavigationPanel::LoadNavRegionTree()
     PanelBusy busy(*this);
     listModel_->clear();
     applyTreeLayout(true);
-    NavTreeModel::Fill fill(*regionModel_);
-    fill.tree().clear();
-    NAVIGATE::FillNavRegionTree(MAINBAS::SharedConnection(), query_.QueryCondition, fill.tree());
+    fillAlive(*regionModel_, [this](NavTree& tree) { NAVIGATE::FillNavRegionTree(MAINBAS::SharedConnection(), query_.QueryCondition, tree); });
 }
 
 void NavigationPanel::LoadMiningAreaTreeOfRegion(const QString& code)
@@ -506,8 +522,9 @@ void NavigationPanel::LoadMiningAreaTree()
         return;
     PanelBusy busy(*this);
     ResetNavigationList();
-    NavTreeModel::Fill fill(*listModel_);
-    NAVIGATE::FillMiningAreaTree(MAINBAS::SharedConnection(), query_.QueryCondition, AreaNumbers(), fill.tree());
+    fillAlive(*listModel_, [this](NavTree& tree) {
+        NAVIGATE::FillMiningAreaTree(MAINBAS::SharedConnection(), query_.QueryCondition, AreaNumbers(), tree);
+    });
 }
 
 } // namespace editor

@@ -132,6 +132,7 @@ private:
     void placeTrees(const PanelLayout& l);
     void listNodeClicked(int node);
     void regionNodeClicked(int node);
+    void fillAlive(NavTreeModel& model, const std::function<void(NavTree&)>& fill);
     void fillRegionList(const QString& code, const std::function<void(const db::Connection&, int64_t, NavTree&)>& fill);
     void listRowsAboutToBeRemoved(const QModelIndex& parent, int first, int last);
 

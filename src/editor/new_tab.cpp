@@ -6,12 +6,14 @@
 #include "form_table.h"
 #include "form_widgets.h"
 #include "input_rules.h"
+#include "long_run.h"
 #include "main_window_port.h"
 #include "navigate.h"
 #include "page_services.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
 #include "record_state.h"
+#include "run_pulse.h"
 #include "page_controls.h"
 #include "twips.h"
 #include "ui_service.h"
@@ -253,18 +255,25 @@ void NewTab::Open()
     shell::MainWindowPort* main = mainWindow();
     if (!main)
         return;
-    // The navigation's query outlives the editor: a reopened editor lists under the last filter.
-    auto* tab = new NewTab(nullptr, &editor::ProcessQueryState());
-    QWidget* frame = main->addChildWindow(tab);
-    frame->setAttribute(Qt::WA_DeleteOnClose);
-    frame->setMinimumSize(ui::TwipsToPixelsX(editor::kMinWidth), ui::TwipsToPixelsY(editor::kMinHeight));
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(frame))
-        QObject::connect(sub, &QMdiSubWindow::windowStateChanged, tab,
-                         [tab](Qt::WindowStates before, Qt::WindowStates now) {
-                             if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
-                                 tab->Form_Activate();
-                         });
-    tab->Form_Load();
+    NewTab* tab = nullptr;
+    QWidget* frame = nullptr;
+    // Building the editor and reading its first list of a large database take a moment: the program
+    // paints on meanwhile, once the editor is built, and takes no input.
+    ui::BuildAlive(main->widget(), [&] {
+        // The navigation's query outlives the editor: a reopened editor lists under the last filter.
+        tab = new NewTab(nullptr, &editor::ProcessQueryState());
+        run::Beat();
+        frame = main->addChildWindow(tab);
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        frame->setMinimumSize(ui::TwipsToPixelsX(editor::kMinWidth), ui::TwipsToPixelsY(editor::kMinHeight));
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(frame))
+            QObject::connect(sub, &QMdiSubWindow::windowStateChanged, tab,
+                             [tab](Qt::WindowStates before, Qt::WindowStates now) {
+                                 if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
+                                     tab->Form_Activate();
+                             });
+        tab->Form_Load();
+    });
     frame->show();
     // The clerk starts in the list: a key typed now must not replace the navigation mode's text.
     tab->navigation_->FocusList();

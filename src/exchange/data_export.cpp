@@ -153,7 +153,9 @@ void DataExport::done(int result)
 void DataExport::LoadExportDjhList()
 {
     Chooser->load(exchange::NumberList());
-    Chooser->load(exchange::ListedRegistrationNumbers(MAINBAS::SharedConnection()));
+    exchange::NumberList numbers;
+    if (ui::ReadAlive(this, [&] { numbers = exchange::ListedRegistrationNumbers(MAINBAS::SharedConnection()); }))
+        Chooser->load(std::move(numbers));
 }
 
 void DataExport::Command3_Click()

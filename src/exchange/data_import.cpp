@@ -156,7 +156,10 @@ void DataImport::loadList(bool all)
     db::Statement st = ImportFileConn->prepare(
         all ? QStringLiteral("SELECT \"登记号\" FROM \"登记\" ORDER BY \"登记号\"")
             : QStringLiteral("SELECT \"登记号\" FROM \"登记\" WHERE substr(\"登记号\",1,1)='1' ORDER BY \"登记号\""));
-    Chooser->load(exchange::ReadNumbers(st));
+    exchange::NumberList numbers;
+    if (!ui::ReadAlive(this, [&] { numbers = exchange::ReadNumbers(st); }))
+        return;
+    Chooser->load(std::move(numbers));
     listedAll_ = all;
 }
 

@@ -140,6 +140,8 @@ xcb_atom_t DeleteWindowAtom()
 
 LongRun::LongRun(QWidget* window, QWidget* standIn) : window_(window), standIn_(standIn) {}
 
+LongRun::LongRun(QWidget* window, Stop stop) : window_(window), stopBy_(stop) {}
+
 LongRun::~LongRun() { end(); }
 
 void LongRun::begin()
@@ -156,7 +158,9 @@ void LongRun::begin()
         qApp->installEventFilter(this);
         qApp->installNativeEventFilter(this);
     }
-    if (!window_)
+    if (stopBy_ == Stop::Never)
+        run::NoStopFromHere();
+    if (!window_ || stopBy_ != Stop::Button)
         return;
     run::SetPhaseObserver([this](const QString& name) {
         if (name.isEmpty())
@@ -448,6 +452,18 @@ bool RunLong(QWidget* window, QWidget* standIn, const std::function<void()>& wor
 {
     LongRun guard(window, standIn);
     return guard.run(work);
+}
+
+bool ReadAlive(QWidget* window, const std::function<void()>& read)
+{
+    LongRun guard(window, LongRun::Stop::KeysOnly);
+    return guard.run(read);
+}
+
+void BuildAlive(QWidget* window, const std::function<void()>& build)
+{
+    LongRun guard(window, LongRun::Stop::Never);
+    guard.run(build);
 }
 
 void TellStopped(const QString& title) { MsgBox(QString::fromUtf8(kStoppedText), vbOKOnly | vbInformation, title); }

@@ -36,6 +36,9 @@ public:
     // standIn: the window's button whose place 停 止 takes while the run lasts (its 退出); without
     // one, 停 止 sits at the window's bottom right corner.
     LongRun(QWidget* window, QWidget* standIn = nullptr);
+    // A read without 停 止 (see ReadAlive): input held and the program painting as in any run.
+    enum class Stop { Button, KeysOnly, Never };
+    LongRun(QWidget* window, Stop stop);
     ~LongRun() override;
     LongRun(const LongRun&) = delete;
     LongRun& operator=(const LongRun&) = delete;
@@ -86,6 +89,7 @@ private:
     bool armed_ = false;
     bool nested_ = false;
     bool standInWasVisible_ = false;
+    Stop stopBy_ = Stop::Button;
 };
 
 // Boxes a run would show while its transaction is open, kept and shown in order once it is over:
@@ -104,6 +108,14 @@ private:
 
 // One run of the work as a long run of the window; false when it was stopped.
 bool RunLong(QWidget* window, QWidget* standIn, const std::function<void()>& work);
+
+// A window's read of a long list (every number of a large database, read as the window opens): the
+// program keeps painting while it lasts and takes no input, as during a run, but shows no 停 止: the
+// read changes nothing and is over in a moment. Esc or a close box still stops it; false then, and
+// what `read` gathered is to be dropped. Inside a run it simply reads.
+bool ReadAlive(QWidget* window, const std::function<void()>& read);
+// The same for a window built and filled as it opens, which cannot be left halfway: no stop at all.
+void BuildAlive(QWidget* window, const std::function<void()>& build);
 
 // "已停止，数据库未作任何修改。"
 void TellStopped(const QString& title);
