@@ -435,7 +435,7 @@ void DataImportXzq::Command2_Click(int index)
         if (!filter.isWhole() && ui::MsgBox(exchange::msg::RegionImportQuestion(code, replaced(), allKinds),
                                           ui::vbOKCancel | ui::vbQuestion, kTitle) != ui::vbOK)
             return;
-        if (myvbs::vars.EditorOpen[1] && !shell::SettleEditorEdits())
+        if (!shell::SettleEditorEdits())
             return;
         exchange::LeftOutColumns leftOut;
         exchange::GatheredDateNotes notes;
@@ -464,8 +464,7 @@ void DataImportXzq::Command2_Click(int index)
         exchange::TellDateNotes(notes.lines, Text1->text().trimmed());
         Tell(leftOut.closing(QStringLiteral("数据导入完成！")));
         ImportFileConn.reset();
-        if (myvbs::vars.EditorOpen[1])
-            if (shell::EditorPort* editor = shell::Editor())
-                editor->RefreshNavigation();
+        if (shell::EditorPort* editor = shell::Editor())
+            editor->RefreshNavigation();
     });
 }
