@@ -95,7 +95,7 @@ const Candidate& Pick(size_t i) { return F().candidates[(i * 7919) % F().candida
 reserves::RowGrid GridOf(const QString& number)
 {
     reserves::RowGrid grid(8);
-    reserves::LoadEditGrid(*F().conn, grid, number);
+    reserves::LoadEditGrid(*F().conn, grid, number, false);
     return grid;
 }
 

@@ -114,13 +114,24 @@ function(ql_write_layers_manifest manifest)
   file(WRITE ${manifest} "${text}")
 endfunction()
 
-# The archives of the logic and windows libraries, for the symbol check (check_layer_symbols.cmake),
-# written at generation time since their paths are known only then.
+# The archives of the logic and windows libraries and what each links of them, for the symbol check
+# (check_layer_symbols.cmake) and the link-list check (check_link_lists.cmake), written at generation
+# time since their paths are known only then.
 function(ql_write_layers_archives file)
   cmake_parse_arguments(L "" "" "LOGIC;WINDOWS" ${ARGN})
   set(text "set(QL_LOGIC_LIBRARIES \"${L_LOGIC}\")\nset(QL_WINDOW_LIBRARIES \"${L_WINDOWS}\")\n")
-  foreach(lib IN LISTS L_LOGIC L_WINDOWS)
+  set(all ${L_LOGIC} ${L_WINDOWS})
+  foreach(lib IN LISTS all)
     string(APPEND text "set(QL_ARCHIVE_${lib} \"$<TARGET_FILE:${lib}>\")\n")
+    # The libraries of the lists it links directly, for the link-list check (check_link_lists.cmake).
+    get_target_property(direct ${lib} LINK_LIBRARIES)
+    set(own "")
+    foreach(l IN LISTS direct)
+      if(l IN_LIST all)
+        list(APPEND own ${l})
+      endif()
+    endforeach()
+    string(APPEND text "set(QL_OWN_LINKS_${lib} \"${own}\")\n")
   endforeach()
   file(GENERATE OUTPUT ${file} CONTENT "${text}")
 endfunction()

@@ -46,7 +46,6 @@ public:
     QAction* menuItem(const QString& menu, int index) const;
     QMenu* popupMenu(const QString& name) const; // "EDIT_MENU", "draw", "EDIT_MENU_FJ"
     QAction* toolbarButton(const QString& key) const;
-    QProgressBar* MBar() const { return mbar_; }
 
     // shell::MainWindowPort
     void setStatusText(int panel, const QString& text) override;

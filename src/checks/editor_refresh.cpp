@@ -8,7 +8,7 @@ namespace maintenance {
 
 namespace {
 
-bool EditorIsOpen() { return myvbs::vars.EditorOpen[1] && shell::Editor(); }
+bool EditorIsOpen() { return shell::Editor() != nullptr; }
 
 // Stored as the editor's save requires it: a row in 登记 or in 查明. A lookup that fails counts as
 // gone, so that pages which may no longer be stored are never left to be saved.
@@ -26,7 +26,7 @@ bool StillStored(db::Connection& conn, const QString& number)
 
 } // namespace
 
-bool SettleOpenEditor() { return !myvbs::vars.EditorOpen[1] || shell::SettleEditorEdits(); }
+bool SettleOpenEditor() { return shell::SettleEditorEdits(); }
 
 void RefreshEditor(db::Connection& conn, ClosedEditor closed)
 {

@@ -106,7 +106,7 @@ void OnCheckInfoMessage(CheckInfoT& CheckInfo)
 {
     CheckInfo = ReadCheckInfoXml(std::move(CheckInfo));
     shell::EditorPort* editor = shell::Editor();
-    if (!myvbs::vars.EditorOpen[1] || !editor)
+    if (!editor)
         return;
     // Unsaved changes are settled before the pages are emptied, so a Yes never saves empty pages.
     if (!editor->AskToSaveChanges())

@@ -190,6 +190,8 @@ void NewTab::markChanged()
     KCUTIL::SyncRegMenuWithToolbar();
 }
 
+void NewTab::markEdited() { markChanged(); }
+
 bool NewTab::checkNumeric(const QString& array, int index)
 {
     if (editor::NumericTextAccepted(array, index, editor::BoxText(box(array, index))))
@@ -197,6 +199,11 @@ bool NewTab::checkNumeric(const QString& array, int index)
     Info(QString::fromUtf8(editor::kNumericMessage));
     return false;
 }
+
+bool NewTab::CheckKn1Numeric(int index) { return checkNumeric(QStringLiteral("Kn1Data"), index); }
+bool NewTab::CheckKn2Numeric(int index) { return checkNumeric(QStringLiteral("Kn2Data"), index); }
+bool NewTab::CheckKn3Numeric(int index) { return checkNumeric(QStringLiteral("Kn3Data"), index); }
+bool NewTab::CheckKn6Numeric(int index) { return checkNumeric(QStringLiteral("Kn6Data"), index); }
 
 void NewTab::moveOnWhenFull(const QString& array, int index)
 {

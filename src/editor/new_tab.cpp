@@ -282,7 +282,6 @@ void NewTab::Open()
 void NewTab::Form_Load()
 {
     auto& v = myvbs::vars;
-    v.EditorOpen[1] = true;
     v.ActiveEditorSlot = 1;
     shell::SetEditor(this);
     ScrollSyncing = SplitterDragging = FieldsLoading = false;
@@ -384,7 +383,6 @@ bool NewTab::Form_Unload()
         editor::SyncBatchPrintMenu();
         KCUTIL::SyncRegMenuWithToolbar();
     }
-    v.EditorOpen[1] = false;
     if (!myvbs::HasManyMdiChildren())
         v.ActiveEditorSlot = 0;
     if (shell::Editor() == this)
@@ -580,18 +578,6 @@ bool NewTab::eventFilter(QObject* watched, QEvent* e)
     if (e->type() == QEvent::Wheel && (watched == Tab1 || watched == HScroll1 || watched == VScroll1))
         return true;
     return QWidget::eventFilter(watched, e);
-}
-
-void NewTab::RunGridEditCommand(int command)
-{
-    if (editor::Services().RunGridEditCommand)
-        editor::Services().RunGridEditCommand(*this, command);
-}
-
-void NewTab::RedrawMap()
-{
-    if (editor::Services().PaintSketchMap)
-        editor::Services().PaintSketchMap(*this, 3);
 }
 
 namespace editor {

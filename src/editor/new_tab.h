@@ -59,7 +59,7 @@ public:
     void LoadGradeUnitList();
 
     // Navigation panel: the mode combo, the trees and the query button (navigation_panel.h). It
-    // hands the chosen registration to OutDataMove and asks ConfirmLeaveRegistration's question.
+    // hands the chosen registration to OutDataMove and asks the leave question through the editor.
     editor::NavigationPanel& navigation() const { return *navigation_; }
     void RefreshNavigation() override;
     void RefreshNavigationAt(const QString& number) override;
@@ -73,10 +73,11 @@ public:
 
     // Loading and clearing the pages.
     // Loads the registration `number` (a node's text of the list; "..." the new entry, which empties
-    // the pages) and makes it CurrentRegNumber.
-    void OutDataMove(const QString& number);
+    // the pages) and makes it CurrentRegNumber. A refresh after a save under the same number reads
+    // back only the boxes: the grids, the reserves table, the lists and ticks hold what was saved.
+    void OutDataMove(const QString& number, bool refreshAfterSave = false);
     void clear_data();
-    void ClearPages() override { clear_data(); }
+    void ClearPages() override;
     // The DateText to store for the date boxes that begin at `yearIndex` of an array ("Kn1Data"...):
     // a stored text of another form than the save writes comes back unchanged while untouched.
     QString DateTextToSave(const QString& array, int yearIndex) const;
@@ -135,9 +136,6 @@ public:
     // The question about unsaved changes that closing asks: Yes saves (and answers false when that
     // save did not go through), No drops the changes. Asked only while SAVE is enabled.
     bool AskToSaveChanges() override;
-    // The same question before the pages are replaced or locked, with Cancel: false keeps the
-    // registration on screen (Cancel, or a save that did not go through).
-    bool ConfirmLeaveRegistration();
     bool SettleUnsavedEdits() override;
     void SwapNodeTextAndTag() override;
     void ForgetRegistration() override;
@@ -193,7 +191,7 @@ public:
     QTableWidget* reserveHeader() const override { return THFLEX0; }
     QTableWidget* reserveBody() const override { return TBFLEX0; }
     QString shownRegNumber() const override { return CurrentRegNumber; }
-    void markEdited() override { markChanged(); }
+    void markEdited() override;
     void syncRegMenu() override;
 
     // Window state.
@@ -225,10 +223,10 @@ private:
     QWidget* box(const QString& array, int index) const;
     void markChanged();
     bool checkNumeric(const QString& array, int index);
-    bool CheckKn1Numeric(int index) { return checkNumeric(QStringLiteral("Kn1Data"), index); }
-    bool CheckKn2Numeric(int index) { return checkNumeric(QStringLiteral("Kn2Data"), index); }
-    bool CheckKn3Numeric(int index) { return checkNumeric(QStringLiteral("Kn3Data"), index); }
-    bool CheckKn6Numeric(int index) { return checkNumeric(QStringLiteral("Kn6Data"), index); }
+    bool CheckKn1Numeric(int index);
+    bool CheckKn2Numeric(int index);
+    bool CheckKn3Numeric(int index);
+    bool CheckKn6Numeric(int index);
     void moveOnWhenFull(const QString& array, int index);
     void boxKeyDown(const QString& array, int index, int keyCode, bool& handled);
     void boxKeyPress(int index, const QWidget* box, int& keyAscii);

@@ -105,8 +105,6 @@ bool NewTab::askSaveChanges(Ask style)
 
 bool NewTab::AskToSaveChanges() { return askSaveChanges(Ask::YesNo); }
 
-bool NewTab::ConfirmLeaveRegistration() { return navigation_->ConfirmLeave(); }
-
 bool NewTab::SettleUnsavedEdits()
 {
     // Nothing unsaved (the question's own first test, after an open cell edit is written) passes.

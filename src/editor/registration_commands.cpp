@@ -12,6 +12,7 @@
 #include "registration_digest.h"
 #include "registration_load.h"
 #include "registration_numbers.h"
+#include "registration_rules.h"
 #include "ui_service.h"
 
 #include <QApplication>
@@ -88,28 +89,6 @@ void RefreshAfterSave(NewTab& tab)
 
 } // namespace
 
-namespace editor {
-
-bool IsRegistrationNode(const NavTree& tree, int node)
-{
-    if (node < 1 || node > tree.count() || tree.hasChildren(node))
-        return false;
-    const QString key = tree.node(node).key();
-    return !key.isEmpty() && !key.startsWith(u'A');
-}
-
-bool NewEntrySelected(const NavTree& tree)
-{
-    return tree.selected() != 0 && tree.node(tree.selected()).textView() == u"...";
-}
-
-QString StoredRegNumber(const NavTree& tree, const QString& currentRegNumber)
-{
-    return NewEntrySelected(tree) ? QString() : currentRegNumber;
-}
-
-} // namespace editor
-
 namespace KCUTIL {
 
 editor::ColumnTexts SaveControlsToTable(const NewTab& tab, const QString& array)
@@ -122,40 +101,37 @@ editor::ColumnTexts SaveControlsToTable(const NewTab& tab, const QString& array)
     return editor::ColumnTextsOfBoxes(columns, texts, [&](int yearIndex) { return tab.DateTextToSave(array, yearIndex); });
 }
 
+// What the check reads of the pages of `tab`.
+static editor::FormToCheck FormOfPages(const NewTab& tab)
+{
+    editor::FormToCheck form;
+    form.number = editor::BoxText(tab.Kn1Data[0]);
+    form.numberColumn = tab.Kn1Data[0]->toolTip();
+    form.storedNumber = editor::StoredRegNumber(tab.navigation().listTree().tree(), tab.CurrentRegNumber);
+    for (const editor::DateTriple& t : editor::DateTriples()) {
+        const QString array = QString::fromUtf8(t.array);
+        const auto& boxes = BoxesOf(tab, array);
+        const auto at = [&](int offset) { return boxes[static_cast<size_t>(t.yearIndex + offset)]; };
+        form.dates.push_back({array, t.yearIndex, t.tab, at(0)->toolTip(),
+                              {editor::BoxText(at(0)), editor::BoxText(at(1)), editor::BoxText(at(2))},
+                              tab.DateAsLoaded(array, t.yearIndex)});
+    }
+    return form;
+}
+
 shell::SaveCheck ValidateRegistrationForm(NewTab& tab, const CommandDb& conn)
 {
-    // The refusal's page (1 the cover) comes to the front with the focus on its box.
-    const auto refuse = [&](int tabNumber, QWidget* box) {
-        ShowBox(tab, tabNumber, box);
-        return shell::SaveCheck{false, tabNumber - 1, box};
-    };
     // Every save comes through here: the check and the save see what the clerk typed last, even in a
     // cell not left yet.
     tab.CommitOpenEdits();
     try {
-        QWidget* numberBox = tab.Kn1Data[0];
-        const QString number = editor::BoxText(numberBox);
-        QString problem = editor::RegNumberFormProblem(number, numberBox->toolTip());
-        if (problem.isEmpty() && !IsRegNoFreeFor(conn(), number,
-                                                 editor::NewEntrySelected(tab.navigation().listTree().tree()), tab.CurrentRegNumber))
-            problem = QString::fromUtf8(editor::kNumberTaken);
-        if (!problem.isEmpty()) {
-            Prompt(problem);
-            return refuse(1, numberBox);
-        }
-
-        for (const editor::DateTriple& t : editor::DateTriples()) {
-            // Written back unchanged: a date stored in another form still saves.
-            if (tab.DateAsLoaded(QString::fromUtf8(t.array), t.yearIndex))
-                continue;
-            const auto& boxes = BoxesOf(tab, QString::fromUtf8(t.array));
-            const auto at = [&](int offset) { return boxes[static_cast<size_t>(t.yearIndex + offset)]; };
-            const int16_t code = CheckDateParts(editor::BoxText(at(0)), editor::BoxText(at(1)), editor::BoxText(at(2)));
-            if (code == 0)
-                continue;
-            Prompt(QStringLiteral("【") + at(0)->toolTip() + QStringLiteral("】应填写日期型数值！"));
-            // 1 the year, 2 the month, 3 the day is at fault.
-            return refuse(t.tab, at(code - 1));
+        const editor::FormRefusal refusal = editor::CheckRegistrationForm(conn, FormOfPages(tab));
+        if (!refusal.passed()) {
+            // The refusal's page (1 the cover) comes to the front with the focus on its box.
+            QWidget* box = BoxesOf(tab, refusal.array)[static_cast<size_t>(refusal.index)];
+            Prompt(refusal.prompt);
+            ShowBox(tab, refusal.tab, box);
+            return shell::SaveCheck{false, refusal.tab - 1, box};
         }
 
         // The grid check shows its own messages and leaves page and focus alone.
@@ -246,38 +222,40 @@ shell::SaveOutcome SaveRegistration(NewTab& tab, const CommandDb& conn)
         editor::RegistrationWrite w = PagesToWrite(tab, tab.CurrentRegNumber, n, BoundariesOfPages(tab));
         // Asked with the transaction released: another desk's save must not wait on the clerk.
         for (;;) {
-            try {
-                added = editor::SaveRegistrationRows(conn(), w, &savedDigest);
+            const editor::StoreOutcome stored = editor::StoreRegistration(conn(), w);
+            using Kind = editor::StoreOutcome::Kind;
+            if (stored.kind == Kind::Saved) {
+                added = stored.added;
+                savedDigest = stored.digest;
                 break;
-            } catch (const editor::RegistrationChanged& changed) {
-                wait.restore();
-                const int answer = AskChangedElsewhere();
-                if (answer == ui::vbYes) {
-                    // Over the rows as they are now; should they change again meanwhile, it asks again.
-                    w.loadedDigest = changed.seen;
-                    continue;
-                }
-                if (answer == ui::vbNo) {
-                    // The edits go and the stored registration is shown: nothing is left to save.
-                    editor::SetButtonEnabled("SAVE", false);
-                    SyncRegMenuWithToolbar();
-                    const shell::SaveOutcome outcome = settled();
-                    tab.navigation().TvmDataList_NodeClick();
-                    return outcome;
-                }
-                return notSaved; // Cancel: the pages keep what was typed
             }
+            wait.restore();
+            if (stored.kind == Kind::Gone) {
+                ui::MsgBox(kGone, ui::vbOKOnly | ui::vbExclamation, kPromptTitle);
+                return notSaved;
+            }
+            if (stored.kind == Kind::NumberTaken) {
+                // Taken meanwhile (an import, say): the clerk is shown the number as the check would show it.
+                Prompt(QString::fromUtf8(editor::kNumberTaken));
+                ShowBox(tab, 1, tab.Kn1Data[0]);
+                return notSaved;
+            }
+            const int answer = AskChangedElsewhere();
+            if (answer == ui::vbYes) {
+                // Over the rows as they are now; should they change again meanwhile, it asks again.
+                w.loadedDigest = stored.seen;
+                continue;
+            }
+            if (answer == ui::vbNo) {
+                // The edits go and the stored registration is shown: nothing is left to save.
+                editor::SetButtonEnabled("SAVE", false);
+                SyncRegMenuWithToolbar();
+                const shell::SaveOutcome outcome = settled();
+                tab.navigation().TvmDataList_NodeClick();
+                return outcome;
+            }
+            return notSaved; // Cancel: the pages keep what was typed
         }
-    } catch (const editor::RegistrationGone&) {
-        wait.restore();
-        ui::MsgBox(kGone, ui::vbOKOnly | ui::vbExclamation, kPromptTitle);
-        return notSaved;
-    } catch (const editor::NumberTaken&) {
-        // Taken meanwhile (an import, say): the clerk is shown the number as the check would show it.
-        wait.restore();
-        Prompt(QString::fromUtf8(editor::kNumberTaken));
-        ShowBox(tab, 1, tab.Kn1Data[0]);
-        return notSaved;
     } catch (const std::exception& e) {
         wait.restore();
         ShowUnchanged(e, kNotSaved);
@@ -339,15 +317,12 @@ static void ShowSavedInList(NewTab& tab, const QString& n, bool sameNumber, bool
 bool DeleteRegistration(NewTab& tab, const CommandDb& conn)
 {
     editor::NavTreeModel& list = tab.navigation().listTree();
-    const int node = list.tree().selected();
     // The new-entry node and the mining areas are no registrations.
-    if (!editor::IsRegistrationNode(list.tree(), node))
+    const QString number = editor::RegistrationToDelete(list.tree());
+    if (number.isEmpty())
         return false;
-    const QString number = list.tree().node(node).text();
-    const int answer = ui::MsgBox(QStringLiteral("确定要删除该") + QStringLiteral("查明") + QStringLiteral("储量数据吗？") +
-                                      u'\r' + QStringLiteral("登记号：") + number,
-                                  ui::vbOKCancel | ui::vbQuestion, kPromptTitle);
-    if (answer != ui::vbOK)
+    const int node = list.tree().selected();
+    if (ui::MsgBox(editor::DeleteQuestion(number), ui::vbOKCancel | ui::vbQuestion, kPromptTitle) != ui::vbOK)
         return false;
     try {
         editor::DeleteRegistrationRows(conn(), number);

@@ -3,10 +3,9 @@
 // part that is handed the editor's pages (its boxes, its coordinate grids and its registration list)
 // and the connection it works on, and returns what came of it. It never looks for the editor.
 #include "editor_port.h"
-#include "registration_store.h"
+#include "registration_rules.h"
 
 #include <QString>
-#include <functional>
 
 class NewTab;
 
@@ -16,19 +15,6 @@ class NavTreeModel;
 } // namespace editor
 
 namespace KCUTIL {
-
-// The database a command works on. It is asked for where the command first reads or writes, so that
-// without an open database the command still commits an open cell and asks its question first, and
-// the error is told with the command's own note that nothing was saved or deleted.
-class CommandDb {
-public:
-    CommandDb(db::Connection& conn) : get_([&conn]() -> db::Connection& { return conn; }) {}
-    explicit CommandDb(std::function<db::Connection&()> get) : get_(std::move(get)) {}
-    db::Connection& operator()() const { return get_(); }
-
-private:
-    std::function<db::Connection&()> get_;
-};
 
 // Checks the registration number, the ten date triples and both coordinate grids of the pages of
 // `tab`. The first problem is shown, its page brought to the front and the focus put on its box; the
@@ -52,16 +38,3 @@ editor::ColumnTexts SaveControlsToTable(const NewTab& tab, const QString& array)
 bool DeleteRegistration(NewTab& tab, const CommandDb& conn);
 
 } // namespace KCUTIL
-
-namespace editor {
-
-// Whether a node of the registration list stands for a stored registration: not the new-entry node
-// "..." and not a mining area.
-bool IsRegistrationNode(const NavTree& tree, int node);
-// Whether the new-entry node "..." is the selected one.
-bool NewEntrySelected(const NavTree& tree);
-// The number under which the rows of the registration in the pages are stored: none for a new
-// entry, else CurrentRegNumber.
-QString StoredRegNumber(const NavTree& tree, const QString& currentRegNumber);
-
-} // namespace editor

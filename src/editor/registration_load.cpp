@@ -44,9 +44,6 @@ void SetChangedBoxText(QWidget* box, const QString& text)
         editor::SetBoxText(box, text);
 }
 
-// Set while RefreshSavedRegistration runs the editor's load.
-bool refreshingSaved = false;
-
 // What clear_data clears, except the boxes of the tables whose rows the load sets next (登记, 查明,
 // 报告, 坐标) and the loaded dates.
 void ClearPageBoxes(NewTab& tab, std::array<bool, 4> filled)
@@ -209,7 +206,7 @@ private:
     const bool refresh_;
 };
 
-void NewTab::OutDataMove(const QString& number)
+void NewTab::OutDataMove(const QString& number, bool refreshAfterSave)
 {
     const QString n = number; // a copy: the caller may hand over CurrentRegNumber itself
     loadFailed_ = false;
@@ -222,7 +219,7 @@ void NewTab::OutDataMove(const QString& number)
     CurrentRegNumber = n;
     // A refresh after a save reads the same registration back: the grids, the reserves table, the
     // lists and ticks hold what was saved, only the boxes may show a stored form of what was typed.
-    const bool refresh = refreshingSaved;
+    const bool refresh = refreshAfterSave;
     // One read transaction for the whole registration: one state of the file, its lock taken once.
     std::optional<db::ReadTransaction> reading;
     if (MAINBAS::vars.AdoConn)
@@ -271,13 +268,9 @@ void NewTab::OutDataMove(const QString& number)
 
 void editor::RefreshSavedRegistration(NewTab& tab)
 {
-    refreshingSaved = true;
-    struct RefreshEnds {
-        ~RefreshEnds() { refreshingSaved = false; }
-    } refreshEnds;
     const editor::NavTree& list = tab.navigation().listTree().tree();
     if (list.selected() != 0)
-        tab.OutDataMove(list.node(list.selected()).text());
+        tab.OutDataMove(list.node(list.selected()).text(), true);
 }
 
 void NewTab::clear_data()
@@ -285,6 +278,8 @@ void NewTab::clear_data()
     storedDates_.clear();
     ClearPageBoxes(*this, {});
 }
+
+void NewTab::ClearPages() { clear_data(); }
 
 void NewTab::ForgetRegistration()
 {

@@ -229,7 +229,7 @@ void DataImport::Command2_Click(int index)
             return;
         }
         // Unsaved edits of the editor are settled before the database changes.
-        if (myvbs::vars.EditorOpen[1] && !shell::SettleEditorEdits())
+        if (!shell::SettleEditorEdits())
             return;
         exchange::LeftOutColumns leftOut;
         bool done = false;
@@ -245,8 +245,7 @@ void DataImport::Command2_Click(int index)
         condition_.reset();
         ImportFileConn.reset();
         listedAll_.reset();
-        if (myvbs::vars.EditorOpen[1])
-            if (shell::EditorPort* editor = shell::Editor())
-                editor->RefreshNavigation();
+        if (shell::EditorPort* editor = shell::Editor())
+            editor->RefreshNavigation();
     });
 }

@@ -186,7 +186,7 @@ void DataImportAll::Command2_Click(int index)
         }
     }
     // Unsaved edits of the editor are settled before the database changes.
-    if (myvbs::vars.EditorOpen[1] && !shell::SettleEditorEdits())
+    if (!shell::SettleEditorEdits())
         return;
     QStringList refused;
     exchange::GatheredDateNotes notes;
@@ -214,9 +214,8 @@ void DataImportAll::Command2_Click(int index)
                      Text1->text());
     Tell(leftOut.closing(QStringLiteral("数据导入完成！")));
     importConn_.reset();
-    if (myvbs::vars.EditorOpen[1])
-        if (shell::EditorPort* editor = shell::Editor())
-            editor->ListAll();
+    if (shell::EditorPort* editor = shell::Editor())
+        editor->ListAll();
 }
 
 namespace exchange_append {

@@ -141,7 +141,7 @@ void DataXmlExport::ExportXml()
     ui::WaitPointer wait;
     try {
         QString refusal;
-        const bool ok = XMLTools::ExportToXml(Text1->text(), Chooser->model().chosenAt(0), &refusal);
+        const bool ok = XMLTools::ExportToXml(MAINBAS::SharedConnection(), Text1->text(), Chooser->model().chosenAt(0), &refusal);
         wait.restore();
         // A registration its own import would refuse is named with why, in place of the bare failure.
         Tell(ok ? QStringLiteral("导出成功！") : refusal.isEmpty() ? QStringLiteral("导出失败！") : refusal);

@@ -452,7 +452,7 @@ void DataImportXzq::Command2_Click(int index)
         if (!filter.isWhole() && ui::MsgBox(exchange::msg::RegionImportQuestion(filter.normalised(), replaced(), allKinds),
                                           ui::vbOKCancel | ui::vbQuestion, kTitle) != ui::vbOK)
             return;
-        if (myvbs::vars.EditorOpen[1] && !shell::SettleEditorEdits())
+        if (!shell::SettleEditorEdits())
             return;
         exchange::LeftOutColumns leftOut;
         exchange::GatheredDateNotes notes;
@@ -481,8 +481,7 @@ void DataImportXzq::Command2_Click(int index)
         exchange::TellDateNotes(notes.lines, Text1->text().trimmed());
         Tell(leftOut.closing(QStringLiteral("数据导入完成！")));
         ImportFileConn.reset();
-        if (myvbs::vars.EditorOpen[1])
-            if (shell::EditorPort* editor = shell::Editor())
-                editor->RefreshNavigation();
+        if (shell::EditorPort* editor = shell::Editor())
+            editor->RefreshNavigation();
     });
 }

@@ -119,7 +119,7 @@ void XMLImport::ImportXmlFile(const QString& path)
         // nothing stored.
         const bool done = ui::RunLong(this, Command2[1], [&] {
             run::Phase(QStringLiteral("正在读取XML文件..."));
-            outcome = XMLTools::ImportXml(path);
+            outcome = XMLTools::ImportXml(MAINBAS::SharedConnection(), path);
         });
         wait.restore();
         if (!done) {

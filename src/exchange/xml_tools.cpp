@@ -61,12 +61,11 @@ private:
 };
 
 // Arguments 2 to 8, the same for both calls: the database the library opens on its own connection,
-// the program folder, the database kind, the system and the file, and the companion files. Without
-// a registration database open there is nothing to name: the shared connection's error.
-QStringList commonArguments(const QString& xmlPath)
+// the program folder, the database kind, the system and the file, and the companion files.
+QStringList commonArguments(const db::Connection& conn, const QString& xmlPath)
 {
     const QString folder = program::Folder();
-    return {MAINBAS::SharedConnection().path(),
+    return {conn.path(),
             folder,
             QStringLiteral("MDB"),
             QStringLiteral("DJK"),
@@ -91,22 +90,22 @@ struct Texts {
 
 } // namespace
 
-QStringList ExportArguments(const QString& xmlPath, const QString& number)
+QStringList ExportArguments(const db::Connection& conn, const QString& xmlPath, const QString& number)
 {
-    return commonArguments(xmlPath) + QStringList{QString::fromUtf8(kTables), QString::fromUtf8(kQueryTemplate), number,
+    return commonArguments(conn, xmlPath) + QStringList{QString::fromUtf8(kTables), QString::fromUtf8(kQueryTemplate), number,
                                                   QStringLiteral("Ostrivane;查明登记;;;;;;;;DJH;") + number + u';'};
 }
 
-QStringList ImportArguments(const QString& xmlPath)
+QStringList ImportArguments(const db::Connection& conn, const QString& xmlPath)
 {
-    return commonArguments(xmlPath) + QStringList{QString::fromUtf8(kTables), QString::fromUtf8(kImportKey)};
+    return commonArguments(conn, xmlPath) + QStringList{QString::fromUtf8(kTables), QString::fromUtf8(kImportKey)};
 }
 
-bool ExportToXml(const QString& xmlPath, const QString& number, QString* refusal)
+bool ExportToXml(const db::Connection& conn, const QString& xmlPath, const QString& number, QString* refusal)
 {
     const auto library = platform::Plugin::Load(QString::fromUtf8(kLibrary));
     const auto call = library->resolve<ExportFn>("exporttoxml");
-    const Texts a(ExportArguments(xmlPath, number));
+    const Texts a(ExportArguments(conn, xmlPath, number));
     char result[2] = {'1', '\0'};
     call(parentHandle(), a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], a[9], a[10], result);
     if (result[0] == '5' && refusal) {
@@ -116,7 +115,7 @@ bool ExportToXml(const QString& xmlPath, const QString& number, QString* refusal
     return result[0] == '1';
 }
 
-ImportOutcome ImportXml(const QString& xmlPath)
+ImportOutcome ImportXml(const db::Connection& conn, const QString& xmlPath)
 {
     // Refused by its size before anything is read.
     if (const QFileInfo file(xmlPath); !xmlPath.isEmpty() && file.isFile() && file.size() > regshape::kLargestXmlFileBytes) {
@@ -127,7 +126,7 @@ ImportOutcome ImportXml(const QString& xmlPath)
     }
     const auto library = platform::Plugin::Load(QString::fromUtf8(kLibrary));
     const auto call = library->resolve<ImportFn>("xmlimport");
-    const Texts a(ImportArguments(xmlPath));
+    const Texts a(ImportArguments(conn, xmlPath));
     char result[2] = {'1', '\0'};
     int code = 0;
     {

@@ -7,6 +7,10 @@
 
 class QWidget;
 
+namespace db {
+class Connection;
+} // namespace db
+
 namespace XMLTools {
 
 inline constexpr const char* kLibrary = "tallyport";
@@ -15,15 +19,16 @@ inline constexpr const char* kTables = "登记;查明;报告;质量;资源储量
 inline constexpr const char* kQueryTemplate = "select * from _0_ where 登记号= '_1_'";
 inline constexpr const char* kImportKey = "登记号;DJH;'";
 
-// The texts of arguments 2 to 12 of exporttoxml and 2 to 10 of xmlimport, in their order.
-QStringList ExportArguments(const QString& xmlPath, const QString& number);
-QStringList ImportArguments(const QString& xmlPath);
+// The texts of arguments 2 to 12 of exporttoxml and 2 to 10 of xmlimport, in their order; the
+// library opens the database of `conn` on a connection of its own.
+QStringList ExportArguments(const db::Connection& conn, const QString& xmlPath, const QString& number);
+QStringList ImportArguments(const db::Connection& conn, const QString& xmlPath);
 
 // Calls the library and answers whether its result still reads "1". A registration its own import
 // would refuse (a bad number, a one-row table missing or repeated, a value outside its column) is
 // not written: `refusal`, when given, then receives the box that names it and why; it stays empty for
 // any other failure. A missing library or function throws platform::AppError naming it.
-bool ExportToXml(const QString& xmlPath, const QString& number, QString* refusal = nullptr);
+bool ExportToXml(const db::Connection& conn, const QString& xmlPath, const QString& number, QString* refusal = nullptr);
 
 // What became of an import, from the library's result: "1" imported, "2" the database holds the
 // file's registration number already, "3" another connection kept the database locked, "5" the
@@ -40,6 +45,6 @@ struct ImportOutcome {
     qint64 fileBytes = 0; // TooLarge: the file's size
     bool imported() const { return kind == Kind::Imported; }
 };
-ImportOutcome ImportXml(const QString& xmlPath);
+ImportOutcome ImportXml(const db::Connection& conn, const QString& xmlPath);
 
 } // namespace XMLTools

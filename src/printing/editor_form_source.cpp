@@ -1,11 +1,13 @@
 #include "editor_form_source.h"
 
 #include "area_grid.h"
+#include "editor_port.h"
 #include "form_widgets.h"
 #include "map_target.h"
 #include "page_geometry.h"
 #include "pages_view.h"
 #include "print_surface.h"
+#include "program_state.h"
 #include "sketch_map_page.h"
 #include "surface_map_target.h"
 
@@ -15,6 +17,8 @@
 #include <QTableWidget>
 
 namespace Module_PrintTable {
+
+FormRecord EditorFormSource::record() const { return {MAINBAS::vars.AdoConn.get(), shell::CurrentRegNumber()}; }
 
 QString EditorFormSource::text(const PrintControl& c) const
 {

@@ -13,6 +13,8 @@ namespace Module_PrintTable {
 class EditorFormSource : public FormSource {
 public:
     explicit EditorFormSource(editor::PagesView& pages) : pages_(pages) {}
+    // The program's connection, which the editor reads through, and the registration it shows.
+    FormRecord record() const override;
     QString text(const PrintControl& c) const override;
     int value(const PrintControl& c) const override;
     bool visible(const PrintControl& c) const override;

@@ -1,12 +1,8 @@
 #include "form_template.h"
 
-#include "editor_port.h"
 #include "form_table.h"
-#include "program_state.h"
 
 namespace Module_PrintTable {
-
-FormRecord FormSource::record() const { return {MAINBAS::vars.AdoConn.get(), shell::CurrentRegNumber()}; }
 
 namespace {
 

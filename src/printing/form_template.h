@@ -53,9 +53,8 @@ struct FormRecord {
 class FormSource {
 public:
     virtual ~FormSource() = default;
-    // The record the form shows; by default the editor's: the program's connection and the
-    // registration it shows.
-    virtual FormRecord record() const;
+    // The record the form shows: the connection it reads through and the registration.
+    virtual FormRecord record() const = 0;
     // Text of a box or combo; a multi-line box's breaks as CR LF.
     virtual QString text(const PrintControl& c) const = 0;
     // A check box: 0 unticked, 1 ticked, 2 grey; an option button: 1 when it is on.

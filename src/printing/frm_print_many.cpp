@@ -208,6 +208,7 @@ void FrmPrintMany::Command1_Click()
         hooks.ended = [] { ShowDialogStatus(); };
         printing::PrintJob job;
         job.PrintRegNumber = Check2->isChecked();
+        job.ReserveEditorOpen = myvbs::vars.ReserveEditorOpen;
         Module_PrintTable::PrintBatch(job, form, List2Items->stringList(), pages, hooks);
     });
     ShowDialogStatus();

@@ -8,6 +8,7 @@
 #include "main_window_port.h"
 #include "print_driver.h"
 #include "print_job.h"
+#include "program_state.h"
 #include "qt_dialogs.h"
 #include "twips.h"
 
@@ -87,6 +88,7 @@ void FrmPrintSelect::Command1_Click(int index)
         Module_PrintTable::EditorFormSource form(*editorPages);
         printing::PrintJob job;
         job.PrintRegNumber = Check2->isChecked();
+        job.ReserveEditorOpen = myvbs::vars.ReserveEditorOpen;
         Module_PrintTable::PrintChosenPages(job, form, pages);
     });
 }

@@ -62,7 +62,7 @@ void PrintOverlapRows(printer::Surface& target, printing::PrintJob& job, db::Con
         rs = conn.query(QStringLiteral("SELECT * FROM \"资源储量\" WHERE \"登记号\"=? AND \"扣矿区编号\"=? "
                                        "AND \"扣登记分类编号\"=? ORDER BY \"显示序号\", rowid"),
                         {db::Value(regNumber), db::Value(deductAreaNumber), db::Value(deductClassNumber)});
-        lookups = &LookupsFor(conn, ownLookups);
+        lookups = &LookupsFor(conn, ownLookups, job.ReserveEditorOpen);
     });
     if (!opened) {
         target.endDoc();
@@ -173,6 +173,7 @@ void RegisterOverlapPrinter()
             return false;
         }
         printing::PrintJob job;
+        job.ReserveEditorOpen = overlap.reserveEditorOpen;
         return PrintOverlapList(printer::Current(), job, *overlap.conn, overlap.regNumber, overlap.area, overlap.cls);
     });
 }

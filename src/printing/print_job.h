@@ -27,6 +27,9 @@ struct PrintJob {
     Module_PrintTable::TableState TableState;
     // The sketch map's frame as the last tag gave it, in form twips.
     coords::MapFrame MapFrame;
+    // Whether a reserve editor was open when the command began: coal grades then print with their
+    // brand list's mark.
+    bool ReserveEditorOpen = false;
     // The printer's paper as it was before the command switched it.
     int16_t SavedPaperSize = 0;
     int16_t SavedOrientation = 0;

@@ -5,7 +5,6 @@
 #include "errors.h"
 #include "field_helpers.h"
 #include "print_table.h"
-#include "program_state.h"
 #include "text_rules.h"
 #include "ui_service.h"
 
@@ -31,7 +30,7 @@ QString textAt(const db::Recordset& rs, int column) { return KCUTIL::FieldText(K
 
 } // namespace
 
-JobLookups::JobLookups(db::Connection& conn) : reserveEditorOpen_(myvbs::vars.ReserveEditorOpen)
+JobLookups::JobLookups(db::Connection& conn, bool reserveEditorOpen) : reserveEditorOpen_(reserveEditorOpen)
 {
     static const QString kMinerals = QStringLiteral("SELECT \"矿产代码\",\"统计对象\",\"矿产名称\",\"计算对象名称\",\"金属量单位\","
                                                     "\"矿石量单位\",\"计算单位标识\" FROM \"cb06\" ORDER BY rowid");
@@ -111,17 +110,16 @@ struct KeptLookups {
 
 // The lookups of the file as it stands: the kept ones while nothing changed it, through this
 // connection (committed or not) or another, else read anew.
-JobLookups CurrentLookups(db::Connection& conn)
+JobLookups CurrentLookups(db::Connection& conn, bool editorOpen)
 {
     static KeptLookups kept;
     // A statement on the file takes its lock, so that the version read next is the file's own.
     conn.query(QStringLiteral("PRAGMA main.schema_version"));
     const uint32_t version = conn.dataVersion();
     const int64_t changes = conn.totalChanges();
-    const bool editorOpen = myvbs::vars.ReserveEditorOpen;
     if (!kept.lookups || kept.connection != conn.serial() || kept.dataVersion != version || kept.changes != changes ||
         kept.reserveEditorOpen != editorOpen) {
-        kept.lookups.emplace(conn);
+        kept.lookups.emplace(conn, editorOpen);
         kept.connection = conn.serial();
         kept.dataVersion = version;
         kept.changes = changes;
@@ -136,16 +134,16 @@ SharedLookups::SharedLookups() : outer_(innermostShared) { innermostShared = thi
 
 SharedLookups::~SharedLookups() { innermostShared = outer_; }
 
-const JobLookups& LookupsFor(db::Connection& conn, std::optional<JobLookups>& own)
+const JobLookups& LookupsFor(db::Connection& conn, std::optional<JobLookups>& own, bool reserveEditorOpen)
 {
     SharedLookups* shared = innermostShared;
     if (!shared) {
-        own.emplace(CurrentLookups(conn));
+        own.emplace(CurrentLookups(conn, reserveEditorOpen));
         return *own;
     }
     if (!shared->lookups_ || shared->conn_ != &conn) {
         shared->lookups_.reset();
-        shared->lookups_.emplace(CurrentLookups(conn));
+        shared->lookups_.emplace(CurrentLookups(conn, reserveEditorOpen));
         shared->conn_ = &conn;
     }
     return *shared->lookups_;

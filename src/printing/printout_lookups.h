@@ -22,10 +22,10 @@ struct TableState;
 
 // The cb06, cb02 and cb03 rows a printout looks up. Each answer is the text the KCUTIL lookup of the
 // same name gives on that database (the first row by rowid of a code); the coal brand mark follows
-// ReserveEditorOpen as it stood when the lookups were made.
+// whether a reserve editor was open when the lookups were made.
 class JobLookups {
 public:
-    explicit JobLookups(db::Connection& conn);
+    JobLookups(db::Connection& conn, bool reserveEditorOpen);
 
     QString mineralName(int32_t mineralCode) const;
     QString calcObjectCaption(int32_t mineralCode, int16_t statObject) const;
@@ -56,7 +56,7 @@ public:
     SharedLookups& operator=(const SharedLookups&) = delete;
 
 private:
-    friend const JobLookups& LookupsFor(db::Connection& conn, std::optional<JobLookups>& own);
+    friend const JobLookups& LookupsFor(db::Connection& conn, std::optional<JobLookups>& own, bool reserveEditorOpen);
     SharedLookups* outer_;
     const db::Connection* conn_ = nullptr;
     std::optional<JobLookups> lookups_;
@@ -64,8 +64,9 @@ private:
 
 // A printout's lookups: the shared ones while a SharedLookups lives, else made into `own`. The code
 // tables are read from the file only when it changed since they were last read through the same
-// connection (or the coal brand mark's switch did): they are kept between jobs and commands.
-const JobLookups& LookupsFor(db::Connection& conn, std::optional<JobLookups>& own);
+// connection (or whether a reserve editor is open changed, which switches the coal brand mark): they
+// are kept between jobs and commands.
+const JobLookups& LookupsFor(db::Connection& conn, std::optional<JobLookups>& own, bool reserveEditorOpen);
 
 // The three class groups of a reserve row (reserves, basic reserves, resources): the class-code
 // column and its metal and ore quantity columns.

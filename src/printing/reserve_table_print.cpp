@@ -400,7 +400,7 @@ bool PrintReserveTable(printer::Surface& target, printing::PrintJob& job, db::Co
             rowsEnd = std::current_exception();
         }
         std::optional<JobLookups> ownLookups;
-        const JobLookups& lookups = LookupsFor(conn, ownLookups);
+        const JobLookups& lookups = LookupsFor(conn, ownLookups, job.ReserveEditorOpen);
         OpenGroup group;
         ReserveRows reserves(conn, regNumber);
         const auto flush = [&] {

@@ -66,20 +66,20 @@ QString AsBoxKeepsIt(const QString& text, bool multiline)
 
 // The items of a code-list combo, as the editor fills them from the code tables: "code. name" lists,
 // names alone where the combo fills a whole text, the values of one column.
-QStringList ComboItemsOf(const editor::ControlEntry& combo)
+QStringList ComboItemsOf(const db::Connection& conn, const editor::ControlEntry& combo)
 {
     const QString source = combo.source;
     const qsizetype colon = source.indexOf(u':');
     const QString table = colon < 0 ? source : source.left(colon);
     const QString detail = colon < 0 ? QString() : source.mid(colon + 1);
     if (table == QStringLiteral("cb05"))
-        return KCUTIL::CodeAndNameItems(QStringLiteral("代码"), QStringLiteral("名称"), table);
+        return KCUTIL::CodeAndNameItems(conn, QStringLiteral("代码"), QStringLiteral("名称"), table);
     if (table == QStringLiteral("cb01")) {
         const auto tableNo = static_cast<int16_t>(detail.toInt());
         const bool wholeText = combo.fills.size() == 1 && combo.fills.front().endsWith(QStringLiteral(":text"));
-        return wholeText ? KCUTIL::CodeNameItems(tableNo, table) : KCUTIL::CodeListItems(tableNo, table);
+        return wholeText ? KCUTIL::CodeNameItems(conn, tableNo, table) : KCUTIL::CodeListItems(conn, tableNo, table);
     }
-    return KCUTIL::ColumnItems(detail, table);
+    return KCUTIL::ColumnItems(conn, detail, table);
 }
 
 void ShowLoadError(const std::exception& e)
@@ -114,7 +114,7 @@ const QStringList& StoredFormSource::comboItems(const QString& name)
         // A list the editor could not fill stays empty there too: nothing is chosen in it.
         if (const editor::ControlEntry* s = Controls().value(name))
             try {
-                items = ComboItemsOf(*s);
+                items = ComboItemsOf(conn_, *s);
             } catch (const std::exception&) {
                 items.clear();
             }

@@ -69,7 +69,7 @@ void FrmEdit::Form_Load()
 void FrmEdit::LoadEditGrid()
 {
     grid.clear();
-    const int runs = reserves::LoadEditGrid(MAINBAS::SharedConnection(), grid, shell::CurrentRegNumber());
+    const int runs = reserves::LoadEditGrid(MAINBAS::SharedConnection(), grid, shell::CurrentRegNumber(), myvbs::vars.ReserveEditorOpen);
     PaintGrid();
     tellRowsNotShown(runs);
 }
@@ -183,7 +183,7 @@ void FrmEdit::Command2_Click(int index)
         db::Connection& conn = MAINBAS::SharedConnection();
         const WriteOutcome outcome = WriteRows(conn, shell::CurrentRegNumber(), LoadedDigest, [&] {
             DeleteEditRow(conn, grid, r, shell::CurrentRegNumber());
-            runs = reserves::LoadEditGrid(conn, reloaded, shell::CurrentRegNumber());
+            runs = reserves::LoadEditGrid(conn, reloaded, shell::CurrentRegNumber(), myvbs::vars.ReserveEditorOpen);
             RenumberQualityRows(conn, reloaded);
         });
         if (outcome == WriteOutcome::Cancelled)

@@ -179,7 +179,8 @@ void FrmEditOver::LoadOverlapGrid(const QString& areaNumber, const QString& clas
     if (areaNumber.isEmpty())
         return;
     grid.clear();
-    const int runs = reserves::LoadOverlapGrid(MAINBAS::SharedConnection(), grid, reg(), areaNumber, classNumber);
+    const int runs = reserves::LoadOverlapGrid(MAINBAS::SharedConnection(), grid, reg(), areaNumber, classNumber,
+                                                myvbs::vars.ReserveEditorOpen);
     PaintGrid();
     tellRowsNotShown(runs);
 }

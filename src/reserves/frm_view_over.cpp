@@ -76,7 +76,7 @@ void FrmViewOver::LoadOverlapView()
 {
     PaintTableBody(*TBFLEX[0],
                    OverlapViewRows(MAINBAS::SharedConnection(), context_.CurrentRegNumber, context_.DeductAreaNumber,
-                                   context_.DeductClassNumber),
+                                   context_.DeductClassNumber, myvbs::vars.ReserveEditorOpen),
                    kBodyRowMin, viewAlignment);
 }
 
@@ -88,7 +88,7 @@ void FrmViewOver::Command1_Click(int index)
     }
     const auto& print = GetOverlapPrinter();
     const OverlapJob job{MAINBAS::vars.AdoConn.get(), context_.CurrentRegNumber, context_.DeductAreaNumber,
-                         context_.DeductClassNumber};
+                         context_.DeductClassNumber, myvbs::vars.ReserveEditorOpen};
     if (print && print(job))
         ui::MsgBox(QStringLiteral("输出完毕！"), ui::vbInformation, QString::fromUtf8(kPromptTitle));
 }

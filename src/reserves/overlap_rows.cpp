@@ -38,7 +38,7 @@ QStringList OverlapKeyList(const db::Connection& conn, const QString& regNumber)
 }
 
 int LoadOverlapGrid(const db::Connection& conn, RowGrid& grid, const QString& regNumber, const QString& area,
-                    const QString& cls)
+                    const QString& cls, bool reserveEditorOpen)
 {
     const auto rs =
         conn.query(QStringLiteral("SELECT \"矿产代码\", \"矿产组合码\", \"矿产组合\", \"统计对象\", \"矿石类型\", "
@@ -56,11 +56,11 @@ int LoadOverlapGrid(const db::Connection& conn, RowGrid& grid, const QString& re
         const int16_t stat = static_cast<int16_t>(row[3].toInt64());
         const int32_t type = textrules::ToLong(row[4].toDouble());
         const int32_t grade = textrules::ToLong(row[5].toDouble());
-        grid.setText(runs, 1, KCUTIL::GetMineralName(mineral));
+        grid.setText(runs, 1, KCUTIL::GetMineralName(conn, mineral));
         grid.setText(runs, 2, row[2].toText());
-        grid.setText(runs, 3, KCUTIL::GetCalcObjectLabel(mineral, stat));
-        grid.setText(runs, 4, KCUTIL::GetOreTypeName(mineral, type));
-        grid.setText(runs, 5, KCUTIL::GetOreGradeName(mineral, grade));
+        grid.setText(runs, 3, KCUTIL::GetCalcObjectLabel(conn, mineral, stat));
+        grid.setText(runs, 4, KCUTIL::GetOreTypeName(conn, mineral, type));
+        grid.setText(runs, 5, KCUTIL::GetOreGradeName(conn, mineral, grade, reserveEditorOpen));
         grid.setText(runs, 6, QString::fromUtf8(kHaveMark));
         grid.setCode(runs, 1, mineral);
         grid.setCode(runs, 2, static_cast<int32_t>(row[1].toInt64()));
@@ -170,7 +170,8 @@ void ChangeOverlapKey(db::Connection& conn, const QString& regNumber, const QStr
     tx.commit();
 }
 
-CellRows OverlapViewRows(const db::Connection& conn, const QString& regNumber, const QString& area, const QString& cls)
+CellRows OverlapViewRows(const db::Connection& conn, const QString& regNumber, const QString& area, const QString& cls,
+                         bool reserveEditorOpen)
 {
     db::Recordset rs = conn.query(QStringLiteral("SELECT * FROM \"资源储量\" WHERE ") + kKeyWhere +
                                       QStringLiteral(" ORDER BY \"显示序号\", rowid"),
@@ -182,12 +183,12 @@ CellRows OverlapViewRows(const db::Connection& conn, const QString& regNumber, c
         const int16_t stat = static_cast<int16_t>(textrules::Val(text("统计对象")));
         const int32_t type = textrules::ToLong(textrules::Val(text("矿石类型")));
         const int32_t grade = textrules::ToLong(textrules::Val(text("矿石品级")));
-        const bool metal = KCUTIL::UsesMetalUnit(mineral, stat);
+        const bool metal = KCUTIL::UsesMetalUnit(conn, mineral, stat);
         CellRow row;
-        row[0] = KCUTIL::GetMineralName(mineral);
+        row[0] = KCUTIL::GetMineralName(conn, mineral);
         row[1] = text("矿产组合");
-        row[2] = KCUTIL::GetCalcObjectCaption(mineral, stat);
-        row[3] = KCUTIL::GetOreTypeName(mineral, type) + u'\n' + KCUTIL::GetOreGradeName(mineral, grade);
+        row[2] = KCUTIL::GetCalcObjectCaption(conn, mineral, stat);
+        row[3] = KCUTIL::GetOreTypeName(conn, mineral, type) + u'\n' + KCUTIL::GetOreGradeName(conn, mineral, grade, reserveEditorOpen);
         const char* groups[3][3] = {{"储量类型", "金属量1", "矿石量1"}, {"基础储量类型", "金属量2", "矿石量2"}, {"资源量类型", "金属量3", "矿石量3"}};
         for (int g = 0; g < 3; ++g) {
             const QString code = text(groups[g][0]);

@@ -16,8 +16,9 @@ namespace reserves {
 QStringList OverlapKeyList(const db::Connection& conn, const QString& regNumber);
 // Fills an emptied grid with the key's rows in 显示序号 order, a grid row per run of equal mineral,
 // combination code and name, object, type and grade. Answers the number of runs (25 at most shown).
+// Coal grades carry their brand list's mark while a reserve editor is open.
 int LoadOverlapGrid(const db::Connection& conn, RowGrid& grid, const QString& regNumber, const QString& area,
-                    const QString& cls);
+                    const QString& cls, bool reserveEditorOpen);
 // A list choice stored in the key's rows, in one transaction (a combination also in every grid row
 // of the mineral).
 void ApplyOverlapListChoice(db::Connection& conn, RowGrid& grid, int row, int listIndex, int32_t code,
@@ -44,7 +45,9 @@ void ChangeOverlapKey(db::Connection& conn, const QString& regNumber, const QStr
                       const QString& newArea, const QString& newClass);
 
 // The viewer's ten cells per row of the key, in 显示序号 order.
-CellRows OverlapViewRows(const db::Connection& conn, const QString& regNumber, const QString& area, const QString& cls);
+// While a reserve editor is open, coal grades carry their brand list's mark.
+CellRows OverlapViewRows(const db::Connection& conn, const QString& regNumber, const QString& area, const QString& cls,
+                         bool reserveEditorOpen);
 
 // What the overlap printout prints: the key's rows of a registration on a connection (none when no
 // database is open).
@@ -53,6 +56,7 @@ struct OverlapJob {
     QString regNumber;
     QString area;
     QString cls;
+    bool reserveEditorOpen = false; // coal grades print with their brand list's mark
 };
 // The overlap printout (title, key line, header, the key's rows), filled in by the printing
 // subsystem; answers whether the printout succeeded. Empty until then.

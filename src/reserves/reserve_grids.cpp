@@ -236,7 +236,8 @@ void LoadReserveTable(editor::PagesView& pages)
     body.setRowCount(0);
     CellRows rows;
     try {
-        BuildReserveBody(MAINBAS::SharedConnection(), pages.shownRegNumber(), rows, ui::ReportError);
+        BuildReserveBody(MAINBAS::SharedConnection(), pages.shownRegNumber(), rows, ui::ReportError,
+                         myvbs::vars.ReserveEditorOpen);
     } catch (...) {
         PaintReserveBody(body, rows);
         throw;

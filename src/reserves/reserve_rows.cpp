@@ -32,7 +32,7 @@ QString groupWhere(const RowGrid& grid, int row, const QString& regNumber, db::P
 
 } // namespace
 
-int LoadEditGrid(db::Connection& conn, RowGrid& grid, const QString& regNumber)
+int LoadEditGrid(db::Connection& conn, RowGrid& grid, const QString& regNumber, bool reserveEditorOpen)
 {
     // The grid's look-ups read one state of the file and take its lock once.
     const db::ReadTransaction reading(conn);
@@ -62,8 +62,8 @@ int LoadEditGrid(db::Connection& conn, RowGrid& grid, const QString& regNumber)
             const int r = runs;
             const int32_t m = static_cast<int32_t>(textrules::Val(mineral));
             const int16_t s = static_cast<int16_t>(stat);
-            grid.setText(r, 1, KCUTIL::GetMineralName(m));
-            grid.setText(r, 3, KCUTIL::GetCalcObjectLabel(m, s));
+            grid.setText(r, 1, KCUTIL::GetMineralName(conn, m));
+            grid.setText(r, 3, KCUTIL::GetCalcObjectLabel(conn, m, s));
             grid.setCode(r, 1, m);
             grid.setCode(r, 3, s);
             // The combination belongs to the mineral: read once for all its rows.
@@ -78,8 +78,8 @@ int LoadEditGrid(db::Connection& conn, RowGrid& grid, const QString& regNumber)
             } else {
                 const int32_t t = static_cast<int32_t>(textrules::Val(type));
                 const int32_t g = static_cast<int32_t>(textrules::Val(grade));
-                grid.setText(r, 4, KCUTIL::GetOreTypeName(m, t));
-                grid.setText(r, 5, KCUTIL::GetOreGradeName(m, g));
+                grid.setText(r, 4, KCUTIL::GetOreTypeName(conn, m, t));
+                grid.setText(r, 5, KCUTIL::GetOreGradeName(conn, m, g, reserveEditorOpen));
                 grid.setCode(r, 4, t);
                 grid.setCode(r, 5, g);
                 grid.setText(r, 6, st.value(5).toText().isEmpty() ? QString() : QString::fromUtf8(kHaveMark));

@@ -14,8 +14,9 @@ namespace reserves {
 
 // Fills an emptied grid from the 质量 rows of the registration in 显示序号 order: each run of equal
 // mineral, object, type, grade and average flag is one grid row. Answers the number of runs; runs
-// past row 25 stay out of the grid and are never touched.
-int LoadEditGrid(db::Connection& conn, RowGrid& grid, const QString& regNumber);
+// past row 25 stay out of the grid and are never touched. Coal grades carry their brand list's mark
+// while a reserve editor is open.
+int LoadEditGrid(db::Connection& conn, RowGrid& grid, const QString& regNumber, bool reserveEditorOpen);
 // Puts grid row r's codes, combination and order base (r × 100) into the context the quality and
 // reserve dialogs open with.
 void SetRowContext(ReserveContext& context, const RowGrid& grid, int row);

@@ -143,9 +143,9 @@ void computeSums(const db::Connection& conn, const QString& regNumber, int32_t m
                                   "AND \"登记号\"=? ORDER BY rowid LIMIT 1"),
                    {db::Value(mineralCode), db::Value(statObject), db::Value(regNumber)});
     const QString combinationText = combination.empty() ? QString() : KCUTIL::FieldText(combination, QStringLiteral("矿产组合"));
-    sums.leading = KCUTIL::GetMineralName(mineralCode) + kTab + combinationText + kTab +
-                   KCUTIL::GetCalcObjectCaption(mineralCode, statObject) + kTab;
-    const bool metalAndOre = KCUTIL::UsesMetalUnit(mineralCode, statObject);
+    sums.leading = KCUTIL::GetMineralName(conn, mineralCode) + kTab + combinationText + kTab +
+                   KCUTIL::GetCalcObjectCaption(conn, mineralCode, statObject) + kTab;
+    const bool metalAndOre = KCUTIL::UsesMetalUnit(conn, mineralCode, statObject);
     if (average)
         averageLines(conn, regNumber, mineralCode, statObject, metalAndOre, sums);
     else
@@ -175,13 +175,13 @@ GroupKey keyOf(const db::Recordset& rs)
 
 // "(1)" type, "(2)" grade, "(3)": the stored descriptions of an average-content row, else the names
 // of its codes.
-QString heading(const GroupKey& key)
+QString heading(const db::Connection& conn, const GroupKey& key, bool reserveEditorOpen)
 {
     QString type = key.oreType;
     QString grade = key.oreGrade;
     if (!key.average) {
-        type = KCUTIL::GetOreTypeName(key.mineral, textrules::ToLong(textrules::Val(key.oreType)));
-        grade = KCUTIL::GetOreGradeName(key.mineral, textrules::ToLong(textrules::Val(key.oreGrade)));
+        type = KCUTIL::GetOreTypeName(conn, key.mineral, textrules::ToLong(textrules::Val(key.oreType)));
+        grade = KCUTIL::GetOreGradeName(conn, key.mineral, textrules::ToLong(textrules::Val(key.oreGrade)), reserveEditorOpen);
     }
     return QStringLiteral("(1)") + type + kLineFeed + QStringLiteral("(2)") + grade + kLineFeed + QStringLiteral("(3)") +
            kLineFeed;
@@ -326,7 +326,7 @@ void GetReserveSums(const db::Connection& conn, const QString& regNumber, int32_
 }
 
 void BuildReserveBody(const db::Connection& conn, const QString& regNumber, CellRows& rows,
-                      const ErrorSink& failed)
+                      const ErrorSink& failed, bool reserveEditorOpen)
 {
     db::Recordset rs = conn.query(
         QStringLiteral(
@@ -343,13 +343,13 @@ void BuildReserveBody(const db::Connection& conn, const QString& regNumber, Cell
             // Washed coal right after raw coal shares the raw coal's row: its heading and components
             // follow in the same quality cell, and its own reserve lines are not looked up.
             if (key.oreType == QLatin1String("10002") && previous.oreType == QLatin1String("10001")) {
-                quality += heading(key);
+                quality += heading(conn, key, reserveEditorOpen);
             } else {
                 flush(pending, quality, rows);
                 quality.clear();
                 GetReserveSums(conn, regNumber, key.mineral, key.statObject, key.average, key.oreType, key.oreGrade,
                                pending, failed);
-                quality = heading(key);
+                quality = heading(conn, key, reserveEditorOpen);
             }
         }
         quality += componentLine(rs);

@@ -77,8 +77,9 @@ void GetReserveSums(const db::Connection& conn, const QString& regNumber, int32_
 
 // Appends the body rows of a registration's table to `rows`, one block per group of quality rows in
 // display order. A group's own failure to read its reserves goes to `failed` and the table goes on;
-// any other failure throws, leaving the rows appended so far.
+// any other failure throws, leaving the rows appended so far. Coal grades carry their brand list's
+// mark while a reserve editor is open.
 void BuildReserveBody(const db::Connection& conn, const QString& regNumber, CellRows& rows,
-                      const ErrorSink& failed);
+                      const ErrorSink& failed, bool reserveEditorOpen);
 
 } // namespace reserves

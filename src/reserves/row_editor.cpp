@@ -338,7 +338,7 @@ void RowEditorWindow::TreeView1_NodeClick(QTreeWidgetItem* node)
     const int32_t mineral = editor::MineralCodeOfNode(key, keyOf(node->parent())).toInt();
     if (key.startsWith(u'C')) {
         grid.setText(r, 1, node->text(0));
-        grid.setText(r, 3, KCUTIL::GetMineralUnitText(mineral));
+        grid.setText(r, 3, KCUTIL::GetMineralUnitText(MAINBAS::SharedConnection(), mineral));
         grid.setCode(r, 3, 0);
     } else {
         grid.setText(r, 1, node->parent()->text(0));

@@ -1,6 +1,7 @@
 #include "code_fillers.h"
 
 #include "code_lookups.h"
+#include "program_state.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -24,27 +25,27 @@ void appendKeepingSelection(QComboBox* combo, const QStringList& items)
 
 void FillComboWithCodes(int16_t tableNo, QComboBox* combo, const QString& table)
 {
-    appendKeepingSelection(combo, CodeListItems(tableNo, table));
+    appendKeepingSelection(combo, CodeListItems(MAINBAS::SharedConnection(), tableNo, table));
 }
 
 void FillListWithCodes(int16_t tableNo, QListWidget* list, const QString& table)
 {
-    list->addItems(CodeListItems(tableNo, table));
+    list->addItems(CodeListItems(MAINBAS::SharedConnection(), tableNo, table));
 }
 
 void FillComboWithCodeNames(int16_t tableNo, QComboBox* combo, const QString& table)
 {
-    appendKeepingSelection(combo, CodeNameItems(tableNo, table));
+    appendKeepingSelection(combo, CodeNameItems(MAINBAS::SharedConnection(), tableNo, table));
 }
 
 void FillComboCodeAndName(const QString& codeColumn, const QString& nameColumn, QComboBox* combo, const QString& table)
 {
-    appendKeepingSelection(combo, CodeAndNameItems(codeColumn, nameColumn, table));
+    appendKeepingSelection(combo, CodeAndNameItems(MAINBAS::SharedConnection(), codeColumn, nameColumn, table));
 }
 
 void FillComboFromColumn(const QString& column, QComboBox* combo, const QString& table)
 {
-    appendKeepingSelection(combo, ColumnItems(column, table));
+    appendKeepingSelection(combo, ColumnItems(MAINBAS::SharedConnection(), column, table));
 }
 
 } // namespace KCUTIL

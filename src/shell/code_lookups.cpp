@@ -5,7 +5,6 @@
 #include "db.h"
 #include "errors.h"
 #include "field_helpers.h"
-#include "program_state.h"
 #include "text_rules.h"
 
 namespace KCUTIL {
@@ -14,9 +13,9 @@ namespace {
 
 const QString kLineFeed = QStringLiteral("\n");
 
-db::Recordset ask(const QString& sql, const db::Params& params = {})
+db::Recordset ask(const db::Connection& conn, const QString& sql, const db::Params& params = {})
 {
-    return MAINBAS::SharedConnection().query(sql, params);
+    return conn.query(sql, params);
 }
 
 db::Value number(int64_t n) { return db::Value(n); }
@@ -34,54 +33,54 @@ QString trimBlanks(const QString& text)
 }
 
 // The statistic-object row of a mineral; the table's own order decides between duplicates.
-db::Recordset calcObjectRow(int32_t mineralCode, int16_t statObject)
+db::Recordset calcObjectRow(const db::Connection& conn, int32_t mineralCode, int16_t statObject)
 {
-    return ask(QStringLiteral("SELECT \"计算对象名称\",\"金属量单位\",\"矿石量单位\",\"计算单位标识\" FROM \"cb06\" "
+    return ask(conn, QStringLiteral("SELECT \"计算对象名称\",\"金属量单位\",\"矿石量单位\",\"计算单位标识\" FROM \"cb06\" "
                               "WHERE \"矿产代码\"=? AND \"统计对象\"=? ORDER BY rowid"),
                {number(mineralCode), number(statObject)});
 }
 
-db::Recordset mineralRows(int32_t mineralCode)
+db::Recordset mineralRows(const db::Connection& conn, int32_t mineralCode)
 {
-    return ask(QStringLiteral("SELECT \"矿产代码\",\"统计对象\",\"金属量单位\",\"矿石量单位\",\"计算对象名称\" FROM \"cb06\" "
+    return ask(conn, QStringLiteral("SELECT \"矿产代码\",\"统计对象\",\"金属量单位\",\"矿石量单位\",\"计算对象名称\" FROM \"cb06\" "
                               "WHERE \"矿产代码\"=? ORDER BY rowid"),
                {number(mineralCode)});
 }
 
 QString firstText(const db::Recordset& rs, const QString& column) { return rs.empty() ? QString() : FieldText(rs, column); }
 
-db::Recordset vocabularyRows(int16_t tableNo, const QString& table)
+db::Recordset vocabularyRows(const db::Connection& conn, int16_t tableNo, const QString& table)
 {
-    return ask(QStringLiteral("SELECT * FROM ") + db::QuoteIdentifier(table) +
+    return ask(conn, QStringLiteral("SELECT * FROM ") + db::QuoteIdentifier(table) +
                    QStringLiteral(" WHERE \"表号\"=? AND \"表内码\"<>0 ORDER BY \"表内码\", rowid"),
                {number(tableNo)});
 }
 
 } // namespace
 
-QString GetMineralName(int32_t mineralCode)
+QString GetMineralName(const db::Connection& conn, int32_t mineralCode)
 {
-    return firstText(ask(QStringLiteral("SELECT \"矿产名称\" FROM \"cb06\" WHERE \"矿产代码\"=? ORDER BY rowid"),
+    return firstText(ask(conn, QStringLiteral("SELECT \"矿产名称\" FROM \"cb06\" WHERE \"矿产代码\"=? ORDER BY rowid"),
                          {number(mineralCode)}),
                      QStringLiteral("矿产名称"));
 }
 
-QString GetOreTypeName(int32_t mineralCode, int32_t oreType)
+QString GetOreTypeName(const db::Connection& conn, int32_t mineralCode, int32_t oreType)
 {
-    return firstText(ask(QStringLiteral("SELECT \"矿石类型\",\"矿石类型名称\" FROM \"cb02\" "
+    return firstText(ask(conn, QStringLiteral("SELECT \"矿石类型\",\"矿石类型名称\" FROM \"cb02\" "
                                         "WHERE \"矿产代码\"=? AND \"矿石类型\"=? ORDER BY rowid"),
                          {number(mineralCode), number(oreType)}),
                      QStringLiteral("矿石类型名称"));
 }
 
-QString GetOreGradeName(int32_t mineralCode, int32_t oreGrade)
+QString GetOreGradeName(const db::Connection& conn, int32_t mineralCode, int32_t oreGrade, bool reserveEditorOpen)
 {
-    const db::Recordset rs = ask(QStringLiteral("SELECT \"矿石品级\",\"矿石品级名称\" FROM \"cb03\" "
+    const db::Recordset rs = ask(conn, QStringLiteral("SELECT \"矿石品级\",\"矿石品级名称\" FROM \"cb03\" "
                                                 "WHERE \"矿产代码\"=? AND \"矿石品级\"=? ORDER BY rowid"),
                                  {number(mineralCode), number(oreGrade)});
     if (rs.empty())
         return {};
-    return WithCoalBrand(FieldText(rs, QStringLiteral("矿石品级名称")), mineralCode, oreGrade, myvbs::vars.ReserveEditorOpen);
+    return WithCoalBrand(FieldText(rs, QStringLiteral("矿石品级名称")), mineralCode, oreGrade, reserveEditorOpen);
 }
 
 QString WithCoalBrand(const QString& gradeName, int32_t mineralCode, int32_t oreGrade, bool reserveEditorOpen)
@@ -92,9 +91,9 @@ QString WithCoalBrand(const QString& gradeName, int32_t mineralCode, int32_t ore
     return gradeName;
 }
 
-QString GetCodeName(int32_t code)
+QString GetCodeName(const db::Connection& conn, int32_t code)
 {
-    return firstText(ask(QStringLiteral("SELECT \"名称\" FROM \"cb01\" WHERE \"代码\"=? ORDER BY rowid"), {number(code)}),
+    return firstText(ask(conn, QStringLiteral("SELECT \"名称\" FROM \"cb01\" WHERE \"代码\"=? ORDER BY rowid"), {number(code)}),
                      QStringLiteral("名称"));
 }
 
@@ -105,9 +104,9 @@ struct CalcObjectTexts {
     bool metalUnit = false;
 };
 
-std::optional<CalcObjectTexts> calcObjectTexts(int32_t mineralCode, int16_t statObject)
+std::optional<CalcObjectTexts> calcObjectTexts(const db::Connection& conn, int32_t mineralCode, int16_t statObject)
 {
-    const db::Recordset rs = calcObjectRow(mineralCode, statObject);
+    const db::Recordset rs = calcObjectRow(conn, mineralCode, statObject);
     if (rs.empty())
         return std::nullopt;
     return CalcObjectTexts{FieldText(rs, QStringLiteral("计算对象名称")), FieldText(rs, QStringLiteral("金属量单位")),
@@ -116,9 +115,9 @@ std::optional<CalcObjectTexts> calcObjectTexts(int32_t mineralCode, int16_t stat
 }
 } // namespace
 
-QString GetCalcObjectCaption(int32_t mineralCode, int16_t statObject)
+QString GetCalcObjectCaption(const db::Connection& conn, int32_t mineralCode, int16_t statObject)
 {
-    const auto o = calcObjectTexts(mineralCode, statObject);
+    const auto o = calcObjectTexts(conn, mineralCode, statObject);
     if (!o)
         return {};
     return CalcObjectCaptionOf(o->name, o->metal, o->ore, o->metalUnit);
@@ -138,9 +137,9 @@ QString CalcObjectCaptionOf(const QString& name, const QString& metalUnit, const
     return trimBlanks(caption);
 }
 
-QString GetCalcObjectLabel(int32_t mineralCode, int16_t statObject)
+QString GetCalcObjectLabel(const db::Connection& conn, int32_t mineralCode, int16_t statObject)
 {
-    const auto o = calcObjectTexts(mineralCode, statObject);
+    const auto o = calcObjectTexts(conn, mineralCode, statObject);
     if (!o)
         return {};
     if (!o->metal.isEmpty() && !o->ore.isEmpty())
@@ -148,9 +147,9 @@ QString GetCalcObjectLabel(int32_t mineralCode, int16_t statObject)
     return trimBlanks(o->name + QStringLiteral("  ") + (o->metal.isEmpty() ? o->ore : o->metal));
 }
 
-QString GetMineralUnitText(int32_t mineralCode)
+QString GetMineralUnitText(const db::Connection& conn, int32_t mineralCode)
 {
-    const db::Recordset rs = mineralRows(mineralCode);
+    const db::Recordset rs = mineralRows(conn, mineralCode);
     if (rs.empty())
         return {};
     const QString metal = FieldText(rs, QStringLiteral("金属量单位"));
@@ -160,37 +159,37 @@ QString GetMineralUnitText(int32_t mineralCode)
     return metal.isEmpty() ? ore : metal;
 }
 
-bool HasSeveralCalcObjects(int32_t mineralCode) { return GetRecordCount(mineralRows(mineralCode)) > 1; }
+bool HasSeveralCalcObjects(const db::Connection& conn, int32_t mineralCode) { return GetRecordCount(mineralRows(conn, mineralCode)) > 1; }
 
-bool UsesMetalUnit(int32_t mineralCode, int16_t statObject)
+bool UsesMetalUnit(const db::Connection& conn, int32_t mineralCode, int16_t statObject)
 {
-    const db::Recordset rs = calcObjectRow(mineralCode, statObject);
+    const db::Recordset rs = calcObjectRow(conn, mineralCode, statObject);
     if (rs.empty())
         return true;
     return textrules::Val(FieldText(rs, QStringLiteral("计算单位标识"))) != 0;
 }
 
-QStringList CodeListItems(int16_t tableNo, const QString& table)
+QStringList CodeListItems(const db::Connection& conn, int16_t tableNo, const QString& table)
 {
-    db::Recordset rs = vocabularyRows(tableNo, table);
+    db::Recordset rs = vocabularyRows(conn, tableNo, table);
     QStringList items{QString()};
     for (; !rs.eof(); rs.moveNext())
         items << FieldText(rs, QStringLiteral("表内码")) + QStringLiteral(". ") + FieldText(rs, QStringLiteral("名称"));
     return items;
 }
 
-QStringList CodeNameItems(int16_t tableNo, const QString& table)
+QStringList CodeNameItems(const db::Connection& conn, int16_t tableNo, const QString& table)
 {
-    db::Recordset rs = vocabularyRows(tableNo, table);
+    db::Recordset rs = vocabularyRows(conn, tableNo, table);
     QStringList items{QString()};
     for (; !rs.eof(); rs.moveNext())
         items << FieldText(rs, QStringLiteral("名称"));
     return items;
 }
 
-QStringList CodeAndNameItems(const QString& codeColumn, const QString& nameColumn, const QString& table)
+QStringList CodeAndNameItems(const db::Connection& conn, const QString& codeColumn, const QString& nameColumn, const QString& table)
 {
-    db::Recordset rs = ask(QStringLiteral("SELECT * FROM ") + db::QuoteIdentifier(table) + QStringLiteral(" ORDER BY ") +
+    db::Recordset rs = ask(conn, QStringLiteral("SELECT * FROM ") + db::QuoteIdentifier(table) + QStringLiteral(" ORDER BY ") +
                            db::QuoteIdentifier(codeColumn) + QStringLiteral(", rowid"));
     QStringList items{QString()};
     for (; !rs.eof(); rs.moveNext())
@@ -198,9 +197,9 @@ QStringList CodeAndNameItems(const QString& codeColumn, const QString& nameColum
     return items;
 }
 
-QStringList ColumnItems(const QString& column, const QString& table)
+QStringList ColumnItems(const db::Connection& conn, const QString& column, const QString& table)
 {
-    db::Recordset rs = ask(QStringLiteral("SELECT * FROM ") + db::QuoteIdentifier(table) + QStringLiteral(" ORDER BY ") +
+    db::Recordset rs = ask(conn, QStringLiteral("SELECT * FROM ") + db::QuoteIdentifier(table) + QStringLiteral(" ORDER BY ") +
                            db::QuoteIdentifier(column) + QStringLiteral(", rowid"));
     QStringList items{QString()};
     for (; !rs.eof(); rs.moveNext())

@@ -24,9 +24,8 @@ void ApplyNavViewMode(const QString& chosen, const QString& modeAtOpening)
     const QString ini = MAINBAS::SettingsPath("view.ini");
     if (!MAINBAS::WriteViewIni(ini))
         ui::Show(MAINBAS::UnwritableSettings(ini));
-    if (v.EditorOpen[1])
-        if (shell::EditorPort* editor = shell::Editor())
-            editor->SwapNodeTextAndTag();
+    if (shell::EditorPort* editor = shell::Editor())
+        editor->SwapNodeTextAndTag();
 }
 
 } // namespace sys_view

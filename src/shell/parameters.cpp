@@ -149,7 +149,7 @@ SwitchOutcome SwitchRegistrationDb(const QString& path, const QString& provinceB
                                    const ui::Ask& tell)
 {
     auto& v = myvbs::vars;
-    const bool editorOpen = v.EditorOpen[1] && shell::Editor();
+    const bool editorOpen = shell::Editor() != nullptr;
     // Changes in the editor belong to the old database: saved there, or dropped, before it goes.
     if (editorOpen && !shell::Editor()->SettleUnsavedEdits())
         return {};

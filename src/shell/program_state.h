@@ -45,7 +45,6 @@ struct CoordExtent {
 struct Vars {
     QString HelpFilePath;
     uint8_t ActiveEditorSlot = 0;
-    std::array<bool, 6> EditorOpen{}; // used from index 1 to 5
     SysConfigT SysConfig;
     TjkConfigT TjkConfig;
     ViewConfigT ViewConfig;

@@ -44,7 +44,6 @@ bool Main(const std::function<void()>& showMainWindow)
     vars.HelpFilePath = program::JoinPath(folder, QStringLiteral("help/index.html"));
     help::SetApplicationHelpFile(vars.HelpFilePath);
     vars.ActiveEditorSlot = 0;
-    vars.EditorOpen.fill(false);
     // The exports propose this folder; a program folder copied without it gets it back. A folder
     // that cannot be made is told when an export names it.
     MakeExportFolder();

@@ -33,11 +33,10 @@ protected:
         for (const char* n : {"1110101001001", "1110101001002", "1110101001003"})
             for (const QString& t : data_delete::RegistrationTables())
                 conn().execute(QStringLiteral("INSERT INTO %1 (登记号) VALUES (?)").arg(t), {QString::fromUtf8(n)});
-        shell::SetEditor(&editor_);
         // Opening the editor, as the main window's registry does, makes it open.
         shell::Windows().add(QStringLiteral("NewTab"), [this] {
             editor_.calls << QStringLiteral("open");
-            myvbs::vars.EditorOpen[1] = true;
+            shell::SetEditor(&editor_);
         });
     }
     void TearDown() override
@@ -121,7 +120,7 @@ TEST_F(DataDeleteTest, NoChangesNothingAndYesDeletesAndRefreshesTheEditorEvenWhe
     DataDelete dlg;
     for (const auto& c : cases) {
         editor_.calls.clear();
-        myvbs::vars.EditorOpen[1] = c.editorOpen;
+        shell::SetEditor(c.editorOpen ? &editor_ : nullptr);
         const QStringList before = listed(dlg, 0);
         dlg.chooser()->Command1_Click(3); // "全不选": what an earlier case left chosen
         choose(dlg, c.rows);
@@ -160,7 +159,7 @@ TEST_F(DataDeleteTest, TheShownRegistrationIsForgottenOnlyWhenItWasDeleted)
     DataDelete dlg;
     for (const auto& c : cases) {
         editor_.calls.clear();
-        myvbs::vars.EditorOpen[1] = c.editorOpen;
+        shell::SetEditor(c.editorOpen ? &editor_ : nullptr);
         // A closed editor shows no registration.
         editor_.CurrentRegNumber = c.editorOpen ? QString::fromUtf8(c.shown) : QString();
         choose(dlg, {0});
@@ -177,7 +176,7 @@ TEST_F(DataDeleteTest, AFailureDeletesNothingSaysNoSuccessAndKeepsTheLists)
     conn().executeScript(
         QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON 资源储量 BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     const QString before = testing_support::DumpRegistrationTables(conn());
-    myvbs::vars.EditorOpen[1] = true;
+    shell::SetEditor(&editor_);
     DataDelete dlg;
     choose(dlg, {0, 1, 2});
     dialogs_.expectBox(QStringLiteral("确定要删除？"), kTitle, ui::vbYesNo, ui::vbYes).expectErrorBox();
@@ -190,7 +189,7 @@ TEST_F(DataDeleteTest, AFailureDeletesNothingSaysNoSuccessAndKeepsTheLists)
 
 TEST_F(DataDeleteTest, AFailedSaveOfTheEditorStopsBeforeDeleting)
 {
-    myvbs::vars.EditorOpen[1] = true;
+    shell::SetEditor(&editor_);
     editor_.keepGoing = false;
     DataDelete dlg;
     choose(dlg, {0});

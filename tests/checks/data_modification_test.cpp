@@ -64,7 +64,6 @@ protected:
             "('1130110001001', 130110);"
             "INSERT INTO 占用 (登记号, 行政区代码) VALUES ('2110102001001', 110102);"
             "INSERT INTO 停办 (登记号, 行政区代码) VALUES ('3110101001001', 110101);"));
-        shell::SetEditor(&editor_);
     }
     void TearDown() override
     {
@@ -230,7 +229,7 @@ TEST_F(DataModificationTest, ReplacesInTheScopesTablesAndRefreshesAnOpenEditor)
         writeFile(QStringLiteral("djk.mdb"), start);
         MAINBAS::vars.AdoConn = db::Connection::Open(path(QStringLiteral("djk.mdb")));
         editor_.calls.clear();
-        myvbs::vars.EditorOpen[1] = c.editorOpen;
+        shell::SetEditor(c.editorOpen ? &editor_ : nullptr);
         DataModification dlg;
         dlg.show();
         fill(dlg, c.oldCode, c.newCode, c.allKinds);
@@ -247,7 +246,7 @@ TEST_F(DataModificationTest, ReplacesInTheScopesTablesAndRefreshesAnOpenEditor)
 TEST_F(DataModificationTest, AFailedSaveOfTheEditorStopsBeforeAnyChange)
 {
     const QStringList before = codes();
-    myvbs::vars.EditorOpen[1] = true;
+    shell::SetEditor(&editor_);
     editor_.keepGoing = false;
     DataModification dlg;
     dlg.show();
@@ -264,7 +263,7 @@ TEST_F(DataModificationTest, AFailureMidwayChangesNothingAndStillRefreshesTheOpe
     conn().executeScript(QStringLiteral(
         "CREATE TRIGGER refuse BEFORE UPDATE ON 停办 BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     const QStringList before = codes();
-    myvbs::vars.EditorOpen[1] = true;
+    shell::SetEditor(&editor_);
     DataModification dlg;
     dlg.show();
     fill(dlg, "110101", "110105", true);
@@ -299,7 +298,7 @@ TEST_F(DataModificationTest, KeysAreFilteredOnceTheFieldIsChosen)
 TEST_F(DataModificationTest, NoToTheQuestionWritesNothing)
 {
     const QStringList before = codes();
-    myvbs::vars.EditorOpen[1] = true;
+    shell::SetEditor(&editor_);
     DataModification dlg;
     dlg.show();
     fill(dlg, "110101", "110105", true);

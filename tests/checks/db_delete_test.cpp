@@ -44,7 +44,6 @@ protected:
                 conn().execute(QStringLiteral("INSERT INTO %1 (登记号) VALUES (?)").arg(QString::fromUtf8(t)), {n});
         }
         conn().execute(QStringLiteral("INSERT INTO 资源储量 (登记号) VALUES ('1999999999999')"));
-        shell::SetEditor(&editor_);
     }
     void TearDown() override
     {
@@ -181,7 +180,7 @@ TEST_F(DBDeleteTest, TheTreeIsRebuiltAndAnOpenEditorRefreshed)
     } cases[] = {{false, {}}, {true, {"settle", "navigate"}}};
     for (const auto& c : cases) {
         editor_.calls.clear();
-        myvbs::vars.EditorOpen[1] = c.editorOpen;
+        shell::SetEditor(c.editorOpen ? &editor_ : nullptr);
         DBDelete dlg;
         ASSERT_NE(node(dlg, QStringLiteral("C120101")), nullptr);
         dlg.TreeView2_NodeClick(node(dlg, QStringLiteral("C120101")));
@@ -212,7 +211,7 @@ TEST_F(DBDeleteTest, TheShownRegistrationIsForgottenOnlyWhenItWasDeleted)
     };
     for (const auto& c : cases) {
         editor_.calls.clear();
-        myvbs::vars.EditorOpen[1] = c.editorOpen;
+        shell::SetEditor(c.editorOpen ? &editor_ : nullptr);
         // A closed editor shows no registration.
         editor_.CurrentRegNumber = c.editorOpen ? QString::fromUtf8(c.shown) : QString();
         DBDelete dlg;
@@ -229,7 +228,7 @@ TEST_F(DBDeleteTest, TheShownRegistrationIsForgottenOnlyWhenItWasDeleted)
 TEST_F(DBDeleteTest, AFailedSaveOfTheEditorStopsBeforeDeleting)
 {
     const QString before = testing_support::DumpRegistrationTables(conn());
-    myvbs::vars.EditorOpen[1] = true;
+    shell::SetEditor(&editor_);
     editor_.keepGoing = false;
     DBDelete dlg;
     dlg.TreeView2_NodeClick(node(dlg, QStringLiteral("A11")));
@@ -245,7 +244,7 @@ TEST_F(DBDeleteTest, AFailureMidwayLeavesTheFileAsItWas)
     conn().executeScript(
         QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON 查明 BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
     const QString before = testing_support::DumpRegistrationTables(conn());
-    myvbs::vars.EditorOpen[1] = true;
+    shell::SetEditor(&editor_);
     DBDelete dlg;
     dlg.TreeView2_NodeClick(node(dlg, QStringLiteral("A11")));
     dialogs_.expectBox(QStringLiteral("确定要删除【11】“北京市”行政区数据吗?"), kTitle, ui::vbOKCancel | ui::vbQuestion).expectErrorBox();

@@ -71,7 +71,7 @@ TEST_F(NewTabTest, OpeningShowsTheCoverAndTheFlatList)
 {
     NewTab* tab = open();
     EXPECT_EQ(tab->windowTitle(), QStringLiteral("查明矿产资源储量登记书"));
-    EXPECT_TRUE(myvbs::vars.EditorOpen[1]);
+    EXPECT_EQ(shell::Editor(), tab);
     EXPECT_EQ(myvbs::vars.ActiveEditorSlot, 1);
     EXPECT_EQ(tab->CurrentPage, 0);
     EXPECT_EQ(tab->Tab1->currentIndex(), 0);
@@ -143,7 +143,7 @@ TEST_F(NewTabTest, ClosingWithoutChangesAsksNothingAndResetsTheCommands)
     EXPECT_TRUE(frameOf(tab)->close());
     QApplication::processEvents();
     EXPECT_EQ(NewTab::instance(), nullptr);
-    EXPECT_FALSE(myvbs::vars.EditorOpen[1]);
+    EXPECT_EQ(shell::Editor(), nullptr);
     EXPECT_EQ(myvbs::vars.ActiveEditorSlot, 0);
     EXPECT_FALSE(main_->buttonPressed(QStringLiteral("NEW")));
     EXPECT_TRUE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 0));
@@ -169,7 +169,7 @@ TEST_F(NewTabTest, ClosingWithChangesAsksAndAFailedSaveKeepsTheWindowOpen)
     }
     EXPECT_EQ(main_->fired_, QStringList{QStringLiteral("SAVE")});
     EXPECT_EQ(NewTab::instance(), tab);
-    EXPECT_TRUE(myvbs::vars.EditorOpen[1]);
+    EXPECT_EQ(shell::Editor(), tab);
     EXPECT_TRUE(main_->buttonEnabled(QStringLiteral("SAVE")));
 
     main_->onToolbar = [this](const QString&) { main_->setButtonEnabled(QStringLiteral("SAVE"), false); };

@@ -254,7 +254,6 @@ protected:
     void SetUp() override
     {
         AppendImportTest::SetUp();
-        shell::SetEditor(&editor_);
         ui::SetTextEditorOpener([this](const QString& p) { opened_ << p; });
     }
     void TearDown() override
@@ -279,7 +278,7 @@ protected:
 TEST_F(DataImportAllTest, ChoosesBacksUpAppendsReportsAndRelistsTheOpenEditor)
 {
     program::SetNow(QDateTime(QDate(2026, 3, 4), QTime(9, 5, 7)));
-    myvbs::vars.EditorOpen[1] = true;
+    shell::SetEditor(&editor_);
     main_.setButtonPressed(QStringLiteral("IMPORT"), true);
     {
         DataImportAll dlg;

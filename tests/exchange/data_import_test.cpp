@@ -349,13 +349,12 @@ TEST_F(DataImportTest, BackupHoldsTheDatabaseBeforeAndASecondImportReopensTheFil
     AddRegistration(*file, QStringLiteral("1120000001001"), 110101);
     const QString before = DumpAll(*conn);
     testing_support::FakeEditor editor;
-    shell::SetEditor(&editor);
     adopt();
     chooseAll();
     importExpecting();
     EXPECT_TRUE(editor.calls.isEmpty()) << "the editor is closed";
     EXPECT_EQ(DumpAll(*db::Connection::Open(path(QStringLiteral("DATABASE_BAKUP.MDB")))), before);
-    myvbs::vars.EditorOpen[1] = true;
+    shell::SetEditor(&editor);
     importExpecting();
     EXPECT_EQ(testing_support::CountRegistrationRows(*conn, "登记", QStringLiteral("1120000001002")), 1);
     EXPECT_EQ(editor.calls, QStringList({"settle", "navigate"}));

@@ -86,7 +86,6 @@ protected:
         a.commit();
         b.commit();
         ui::SetTextEditorOpener([this](const QString& p) { opened_ << p; });
-        shell::SetEditor(&editor_);
     }
     void TearDown() override
     {

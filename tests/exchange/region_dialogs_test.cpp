@@ -151,7 +151,6 @@ TEST_F(RegionDialogTest, ImportReplacesTheRegionAfterABackup)
 {
     testing_support::FakeEditor editor;
     shell::SetEditor(&editor);
-    myvbs::vars.EditorOpen[1] = true;
     DataImportXzq dlg;
     dialogs->expectBox(QStringLiteral("请先指定导入文件名！"), kTitle, kInfo);
     dlg.Command1_Click();

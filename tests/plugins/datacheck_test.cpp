@@ -232,14 +232,13 @@ TEST_F(DataCheckLinkTest, ReaderTable)
 TEST_F(DataCheckLinkTest, MessageMovesTheOpenEditorAfterAskingFirst)
 {
     testing_support::FakeEditor editor;
-    shell::SetEditor(&editor);
     writeXml(kHead + Element("DJK", "2008", "  1001  ") + "</DataSoures>");
     ModMCD::CheckInfoT CheckInfo;
     ModMCD::OnCheckInfoMessage(CheckInfo); // editor closed: nothing but the read
     EXPECT_TRUE(editor.calls.isEmpty());
     EXPECT_EQ(CheckInfo.djh, QStringLiteral("  1001  "));
+    shell::SetEditor(&editor);
 
-    myvbs::vars.EditorOpen[1] = true;
     ModMCD::OnCheckInfoMessage(CheckInfo);
     EXPECT_EQ(editor.calls, (QStringList{QStringLiteral("ask"), QStringLiteral("forget"), QStringLiteral("navigate")}));
     EXPECT_EQ(editor.CurrentRegNumber, QStringLiteral("1001"));
@@ -741,7 +740,7 @@ TEST_F(DataCheckLinkTest, MessageOnTheMainWindowShowsTheReportedRegistrationInTh
     NewTab::Open();
     NewTab* tab = NewTab::instance();
     ASSERT_NE(tab, nullptr);
-    ASSERT_TRUE(myvbs::vars.EditorOpen[1]);
+    ASSERT_EQ(shell::Editor(), tab);
     writeXml(kHead + Element("DJK", "2009", " 1410102242003 ") + "</DataSoures>");
     ui::PostToHandle(ui::HandleOf(main.get()), 602);
     QCoreApplication::sendPostedEvents(main.get());

@@ -83,12 +83,12 @@ protected:
 TEST_F(TallyportTest, ArgumentsAreTheLibrarysInTheirOrder)
 {
     const QString folder = program::Folder();
-    EXPECT_EQ(XMLTools::ExportArguments(QStringLiteral("a.xml"), kNumber),
+    EXPECT_EQ(XMLTools::ExportArguments(conn(), QStringLiteral("a.xml"), kNumber),
               (QStringList{conn().path(), folder, "MDB", "DJK", "a.xml", program::JoinPath(folder, "key.sys"),
                            program::JoinPath(folder, "value.sys"), "登记;查明;报告;质量;资源储量;坐标",
                            "select * from _0_ where 登记号= '_1_'", kNumber,
                            "Ostrivane;查明登记;;;;;;;;DJH;1110000041001;"}));
-    EXPECT_EQ(XMLTools::ImportArguments(QString()),
+    EXPECT_EQ(XMLTools::ImportArguments(conn(), QString()),
               (QStringList{conn().path(), folder, "MDB", "DJK", "", program::JoinPath(folder, "key.sys"),
                            program::JoinPath(folder, "value.sys"), "登记;查明;报告;质量;资源储量;坐标", "登记号;DJH;'"}));
 }
@@ -96,7 +96,7 @@ TEST_F(TallyportTest, ArgumentsAreTheLibrarysInTheirOrder)
 TEST_F(TallyportTest, ARoundTripIntoAnEmptyTemplateGivesEqualRows)
 {
     const QString before = dump();
-    ASSERT_TRUE(XMLTools::ExportToXml(xml_, kNumber));
+    ASSERT_TRUE(XMLTools::ExportToXml(conn(), xml_, kNumber));
     // The file carries the header it was given.
     QFile f(xml_);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -107,7 +107,7 @@ TEST_F(TallyportTest, ARoundTripIntoAnEmptyTemplateGivesEqualRows)
             header = x.readElementText();
     EXPECT_EQ(header, QStringLiteral("Ostrivane;查明登记;;;;;;;;DJH;1110000041001;"));
     switchToEmptyDb();
-    ASSERT_TRUE(XMLTools::ImportXml(xml_).imported());
+    ASSERT_TRUE(XMLTools::ImportXml(conn(), xml_).imported());
     EXPECT_EQ(dump(), before);
     // Null stayed apart from the empty text.
     const auto rs = conn().query(QStringLiteral("SELECT 填表人, 填报单位 FROM 登记"));
@@ -117,7 +117,7 @@ TEST_F(TallyportTest, ARoundTripIntoAnEmptyTemplateGivesEqualRows)
 
 TEST_F(TallyportTest, TheImportRefusesWhatItCannotTakeWhole)
 {
-    ASSERT_TRUE(XMLTools::ExportToXml(xml_, kNumber));
+    ASSERT_TRUE(XMLTools::ExportToXml(conn(), xml_, kNumber));
     QFile f(xml_);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray whole = f.readAll();
@@ -146,7 +146,7 @@ TEST_F(TallyportTest, TheImportRefusesWhatItCannotTakeWhole)
             switchToEmptyDb();
         }
         const QString before = dump();
-        EXPECT_FALSE(XMLTools::ImportXml(file).imported()) << c.name;
+        EXPECT_FALSE(XMLTools::ImportXml(conn(), file).imported()) << c.name;
         EXPECT_EQ(dump(), before) << c.name;
     }
 }
@@ -157,7 +157,7 @@ TEST_F(TallyportTest, TheNumberIsBoundAndTheTableNameQuoted)
     // number a registration can have it is refused with its reason: nothing is written.
     for (const QString& number : {QStringLiteral("x' OR '1'='1"), QStringLiteral("1' OR 1=1 --x")}) {
         QString refusal;
-        EXPECT_FALSE(XMLTools::ExportToXml(xml_, number, &refusal));
+        EXPECT_FALSE(XMLTools::ExportToXml(conn(), xml_, number, &refusal));
         EXPECT_FALSE(QFile::exists(xml_));
         EXPECT_EQ(refusal, QStringLiteral("导出失败！\n登记号【%1】不是13位代码，导出的XML文件将不能导入，未导出。").arg(number));
     }
@@ -170,11 +170,11 @@ TEST_F(TallyportTest, AnExportCutShortByAFullDiskFailsAndKeepsTheOldFile)
     {
         // The export is some kilobytes: a limit of 200 bytes cuts it in its first lines.
         testing_support::FileSizeLimit limit(200);
-        EXPECT_FALSE(XMLTools::ExportToXml(xml_, kNumber));
+        EXPECT_FALSE(XMLTools::ExportToXml(conn(), xml_, kNumber));
     }
     EXPECT_EQ(readFile(QStringLiteral("out.xml")), QByteArray("old file"));
     EXPECT_EQ(QDir(path(QString())).entryList(QDir::Files | QDir::Hidden), files) << "nothing left beside it";
-    EXPECT_TRUE(XMLTools::ExportToXml(xml_, kNumber));
+    EXPECT_TRUE(XMLTools::ExportToXml(conn(), xml_, kNumber));
     EXPECT_GT(readFile(QStringLiteral("out.xml")).size(), 200);
 }
 
@@ -183,13 +183,13 @@ TEST_F(TallyportTest, AnExportCutShortByAFullDiskFailsAndKeepsTheOldFile)
 TEST_F(TallyportTest, AnImportOntoAFullDiskStoresNothingAndSaysSo)
 {
     conn().execute(QStringLiteral("UPDATE 坐标 SET 矿权坐标 = ?"), {QString(60000, u'1')});
-    ASSERT_TRUE(XMLTools::ExportToXml(xml_, kNumber));
+    ASSERT_TRUE(XMLTools::ExportToXml(conn(), xml_, kNumber));
     switchToEmptyDb();
     const QString empty = conn().path();
     try {
         // The file may not grow: the registration's coordinates need new pages.
         testing_support::FileSizeLimit limit(static_cast<rlim_t>(QFileInfo(empty).size()));
-        XMLTools::ImportXml(xml_);
+        XMLTools::ImportXml(conn(), xml_);
         ADD_FAILURE() << "the import stored the registration on a full disk";
     } catch (const db::RunBroken& e) {
         EXPECT_TRUE(e.description().startsWith(QStringLiteral("磁盘已满，数据库文件“%1”").arg(QDir::toNativeSeparators(empty))))
@@ -197,25 +197,25 @@ TEST_F(TallyportTest, AnImportOntoAFullDiskStoresNothingAndSaysSo)
     }
     EXPECT_EQ(dump(), QString());
     EXPECT_FALSE(QFile::exists(empty + QStringLiteral("-journal")));
-    EXPECT_TRUE(XMLTools::ImportXml(xml_).imported()) << "the same file goes in once there is room";
+    EXPECT_TRUE(XMLTools::ImportXml(conn(), xml_).imported()) << "the same file goes in once there is room";
 }
 
 TEST_F(TallyportTest, WithoutACompanionFileBothCallsFail)
 {
     const QString exported = path(QStringLiteral("exported.xml"));
-    ASSERT_TRUE(XMLTools::ExportToXml(exported, kNumber));
+    ASSERT_TRUE(XMLTools::ExportToXml(conn(), exported, kNumber));
     switchToEmptyDb();
     for (const char* f : {"key.sys", "value.sys"}) {
         const QString file = path(QString::fromUtf8(f));
         const QByteArray bytes = readFile(QString::fromUtf8(f));
         QFile::remove(file);
-        EXPECT_FALSE(XMLTools::ExportToXml(xml_, kNumber)) << f;
+        EXPECT_FALSE(XMLTools::ExportToXml(conn(), xml_, kNumber)) << f;
         EXPECT_FALSE(QFile::exists(xml_)) << f;
-        EXPECT_FALSE(XMLTools::ImportXml(exported).imported()) << f;
+        EXPECT_FALSE(XMLTools::ImportXml(conn(), exported).imported()) << f;
         EXPECT_EQ(dump(), QString()) << f;
         writeFile(QString::fromUtf8(f), bytes);
     }
-    EXPECT_TRUE(XMLTools::ImportXml(exported).imported()) << "with both files back";
+    EXPECT_TRUE(XMLTools::ImportXml(conn(), exported).imported()) << "with both files back";
 }
 
 class XmlImportWindowTest : public TallyportTest {
@@ -269,11 +269,10 @@ protected:
 
 TEST_F(XmlImportWindowTest, ChoosesAFileImportsItAndTellsOnlyOfAFailure)
 {
-    ASSERT_TRUE(XMLTools::ExportToXml(xml_, kNumber));
+    ASSERT_TRUE(XMLTools::ExportToXml(conn(), xml_, kNumber));
     const QString before = dump();
     switchToEmptyDb();
     shell::SetEditor(&editor_);
-    myvbs::vars.EditorOpen[1] = true;
     {
         XMLImport dlg;
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("导入XML数据"));
@@ -320,7 +319,7 @@ TEST_F(XmlImportWindowTest, ChoosesAFileImportsItAndTellsOnlyOfAFailure)
 // nothing, though the registration is not held yet.
 TEST_F(XmlImportWindowTest, ADamagedFileIsRefusedWholeWithTheMessage)
 {
-    ASSERT_TRUE(XMLTools::ExportToXml(xml_, kNumber));
+    ASSERT_TRUE(XMLTools::ExportToXml(conn(), xml_, kNumber));
     const QByteArray good = readFile(QStringLiteral("out.xml"));
     const QByteArray key = "<v c=\"登记号\" t=\"t\">1110000041001</v>";
     const auto replaced = [&](const QByteArray& from, const QByteArray& to) {
@@ -418,7 +417,7 @@ TEST_F(XmlImportWindowTest, ADamagedFileIsRefusedWholeWithTheMessage)
         writeFile(QStringLiteral("case.xml"), bytes);
         QFile::remove(empty);
         switchToEmptyDb();
-        EXPECT_TRUE(XMLTools::ImportXml(file).imported());
+        EXPECT_TRUE(XMLTools::ImportXml(conn(), file).imported());
         EXPECT_NE(dump(), QString());
     }
 }
@@ -427,7 +426,7 @@ TEST_F(XmlImportWindowTest, ADamagedFileIsRefusedWholeWithTheMessage)
 // its number and why, and nothing stored.
 TEST_F(XmlImportWindowTest, ARegistrationNoScreenCouldMakeIsRefusedWithItsNumberAndWhy)
 {
-    ASSERT_TRUE(XMLTools::ExportToXml(xml_, kNumber));
+    ASSERT_TRUE(XMLTools::ExportToXml(conn(), xml_, kNumber));
     const QByteArray good = readFile(QStringLiteral("out.xml"));
     const auto numbered = [&](const char* number) { return QByteArray(good).replace(kNumber.toUtf8(), number); };
     // The 查明 row holding its 登记号 and nothing else of the registration.
@@ -485,7 +484,7 @@ TEST_F(XmlImportWindowTest, AFileFarLargerThanARegistrationIsRefusedByItsSize)
                              const char*, const char*, const char*, char*);
     const auto call = platform::Plugin::Load(QStringLiteral("tallyport"))->resolve<ImportFn>("xmlimport");
     std::vector<QByteArray> a;
-    for (const QString& t : XMLTools::ImportArguments(file))
+    for (const QString& t : XMLTools::ImportArguments(conn(), file))
         a.push_back(t.toUtf8());
     char result[2] = {'1', '\0'};
     call(0, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8], result);
@@ -499,7 +498,7 @@ TEST_F(XmlImportWindowTest, AFileFarLargerThanARegistrationIsRefusedByItsSize)
 TEST_F(XmlImportWindowTest, ALargeFileIsReadInARunThatKeepsTheWindowAliveAndStops)
 {
     conn().execute(QStringLiteral("UPDATE 坐标 SET 矿权坐标 = ?"), {QString(16 * 1024 * 1024, u'1')});
-    ASSERT_TRUE(XMLTools::ExportToXml(xml_, kNumber));
+    ASSERT_TRUE(XMLTools::ExportToXml(conn(), xml_, kNumber));
     const QString before = dump();
     for (const bool stop : {true, false}) {
         QFile::remove(path(QStringLiteral("empty.mdb")));
@@ -535,7 +534,7 @@ TEST_F(XmlImportWindowTest, ALargeFileIsReadInARunThatKeepsTheWindowAliveAndStop
 // largest value, a whole number written as a double (stored as the integer).
 TEST_F(TallyportTest, ValuesOnTheirColumnsLimitsGoIn)
 {
-    ASSERT_TRUE(XMLTools::ExportToXml(xml_, kNumber));
+    ASSERT_TRUE(XMLTools::ExportToXml(conn(), xml_, kNumber));
     QByteArray bytes = readFile(QStringLiteral("out.xml"));
     const QString name = QString(94, u'长') + QStringLiteral("甲<&>\"矿");
     for (const auto& [from, to] : std::initializer_list<std::pair<QByteArray, QByteArray>>{
@@ -549,7 +548,7 @@ TEST_F(TallyportTest, ValuesOnTheirColumnsLimitsGoIn)
     }
     writeFile(QStringLiteral("limits.xml"), bytes);
     switchToEmptyDb();
-    ASSERT_TRUE(XMLTools::ImportXml(path(QStringLiteral("limits.xml"))).imported());
+    ASSERT_TRUE(XMLTools::ImportXml(conn(), path(QStringLiteral("limits.xml"))).imported());
     const auto rs = conn().query(QStringLiteral("SELECT 矿区名称, typeof(行政区代码), 行政区代码 FROM 查明"));
     EXPECT_EQ(rs.field(0).toText(), name);
     EXPECT_EQ(rs.field(1).toText(), QStringLiteral("integer"));
@@ -564,7 +563,7 @@ TEST_F(TallyportTest, ValuesOnTheirColumnsLimitsGoIn)
 // columns). The file is sound and the clerk is told so; once the lock is gone it goes in.
 TEST_F(XmlImportWindowTest, ALockAnotherDeskKeepsIsToldAsALock)
 {
-    ASSERT_TRUE(XMLTools::ExportToXml(xml_, kNumber));
+    ASSERT_TRUE(XMLTools::ExportToXml(conn(), xml_, kNumber));
     const QString before = dump();
     for (const char* begin : {"BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"}) {
         QFile::remove(path(QStringLiteral("empty.mdb")));
@@ -781,7 +780,7 @@ TEST_F(TallyportTest, WhatTheExportWritesItsImportReadsBackExactlyAndWhatItRefus
     for (const auto& [number, why] : registrations) {
         const QString file = path(QStringLiteral("r%1.xml").arg(index++));
         QString refusal;
-        const bool ok = XMLTools::ExportToXml(file, number, &refusal);
+        const bool ok = XMLTools::ExportToXml(conn(), file, number, &refusal);
         EXPECT_EQ(ok, why.isEmpty()) << number.toStdString();
         if (ok) {
             EXPECT_EQ(refusal, QString()) << number.toStdString();
@@ -794,7 +793,7 @@ TEST_F(TallyportTest, WhatTheExportWritesItsImportReadsBackExactlyAndWhatItRefus
     EXPECT_EQ(written.size(), 12u) << "a quarter of them sound";
     MAINBAS::vars.AdoConn = db::Connection::Open(copyTemplate(path(QStringLiteral("target.mdb"))));
     for (const auto& [number, file] : written) {
-        ASSERT_TRUE(XMLTools::ImportXml(file).imported()) << number.toStdString();
+        ASSERT_TRUE(XMLTools::ImportXml(conn(), file).imported()) << number.toStdString();
         EXPECT_EQ(ExactRows(conn(), number), ExactRows(*source, number)) << number.toStdString();
         EXPECT_NE(ExactRows(conn(), number), QString());
     }

@@ -138,7 +138,7 @@ TEST_F(OverlapPrint, FourteenRowsOnTheFirstPageEighteenOnTheNextFootersCountRows
 
 TEST_F(OverlapPrint, GroupTextsAndQuantityCells)
 {
-    myvbs::vars.ReserveEditorOpen = true; // the overlap editor is open while its viewer prints
+    job.ReserveEditorOpen = true; // the overlap editor is open while its viewer prints
     add(std::vector<ReserveRow>{
         keyRow(1, 1),
         keyRow(2, 1),
@@ -150,7 +150,6 @@ TEST_F(OverlapPrint, GroupTextsAndQuantityCells)
         {.order = 8, .code1 = "otherkey", .deductArea = kArea, .deductClass = "2000"},
     });
     ASSERT_TRUE(print());
-    myvbs::vars.ReserveEditorOpen = false;
 
     EXPECT_EQ(count(u("铜矿")), 1) << "one name for the copper rows";
     EXPECT_EQ(count(u("(1)硫化矿石")), 2) << "a new grade prints the whole type-and-grade text";

@@ -1,7 +1,9 @@
 #pragma once
 // A registration form without the editor: values, visibility and grids that a test sets.
+#include "editor_port.h"
 #include "form_template.h"
 #include "print_surface.h"
+#include "program_state.h"
 
 #include <QColor>
 #include <QHash>
@@ -22,6 +24,8 @@ public:
     QStringList pageLog; // "show 3", "hide 3"
     std::vector<std::vector<QStringList>> grids{{}, {}}; // grid -> rows -> cells 0..5
 
+    // As the editor's form: the program's connection and the registration the open editor shows.
+    Module_PrintTable::FormRecord record() const override { return {MAINBAS::vars.AdoConn.get(), shell::CurrentRegNumber()}; }
     QString text(const Module_PrintTable::PrintControl& c) const override { return texts.value(c.name); }
     int value(const Module_PrintTable::PrintControl& c) const override { return values.value(c.name); }
     bool visible(const Module_PrintTable::PrintControl& c) const override { return !hidden.value(c.name); }

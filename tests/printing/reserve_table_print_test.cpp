@@ -434,16 +434,15 @@ TEST_F(ReserveTablePrint, ADescriptiveTextLongerThanItsBlockLosesItsRest)
 TEST_F(ReserveTablePrint, JobLookupsGiveTheLookupsTexts)
 {
     for (bool editorOpen : {false, true}) {
-        myvbs::vars.ReserveEditorOpen = editorOpen;
-        const PT::JobLookups cached(conn());
+        const PT::JobLookups cached(conn(), editorOpen);
         const auto cb06 = conn().query(u("SELECT \"矿产代码\",\"统计对象\" FROM \"cb06\""));
         ASSERT_GT(cb06.rowCount(), 10u);
         for (size_t r = 0; r < cb06.rowCount(); ++r) {
             const int32_t m = static_cast<int32_t>(cb06.row(r)[0].toInt64());
             const int16_t o = static_cast<int16_t>(cb06.row(r)[1].toInt64());
-            EXPECT_EQ(cached.mineralName(m), KCUTIL::GetMineralName(m)) << m;
-            EXPECT_EQ(cached.calcObjectCaption(m, o), KCUTIL::GetCalcObjectCaption(m, o)) << m << "/" << o;
-            EXPECT_EQ(cached.usesMetalUnit(m, o), KCUTIL::UsesMetalUnit(m, o)) << m << "/" << o;
+            EXPECT_EQ(cached.mineralName(m), KCUTIL::GetMineralName(conn(), m)) << m;
+            EXPECT_EQ(cached.calcObjectCaption(m, o), KCUTIL::GetCalcObjectCaption(conn(), m, o)) << m << "/" << o;
+            EXPECT_EQ(cached.usesMetalUnit(m, o), KCUTIL::UsesMetalUnit(conn(), m, o)) << m << "/" << o;
         }
         for (const char* table : {"cb02", "cb03"}) {
             const auto rs = conn().query(QStringLiteral("SELECT * FROM \"%1\"").arg(u(table)));
@@ -451,15 +450,14 @@ TEST_F(ReserveTablePrint, JobLookupsGiveTheLookupsTexts)
                 const int32_t m = static_cast<int32_t>(rs.row(r)[0].toInt64());
                 const int32_t c = static_cast<int32_t>(rs.row(r)[1].toInt64());
                 if (QLatin1String(table) == QLatin1String("cb02"))
-                    EXPECT_EQ(cached.oreTypeName(m, c), KCUTIL::GetOreTypeName(m, c)) << m << "/" << c;
+                    EXPECT_EQ(cached.oreTypeName(m, c), KCUTIL::GetOreTypeName(conn(), m, c)) << m << "/" << c;
                 else
-                    EXPECT_EQ(cached.oreGradeName(m, c), KCUTIL::GetOreGradeName(m, c)) << m << "/" << c;
+                    EXPECT_EQ(cached.oreGradeName(m, c), KCUTIL::GetOreGradeName(conn(), m, c, editorOpen)) << m << "/" << c;
             }
         }
         EXPECT_EQ(cached.mineralName(99999), QString());
         EXPECT_TRUE(cached.usesMetalUnit(99999, 0));
     }
-    myvbs::vars.ReserveEditorOpen = false;
 }
 
 // The code tables are kept between printouts while the file stays as it was: a name changed in
@@ -475,7 +473,7 @@ TEST_F(ReserveTablePrint, ACodeTableChangedBetweenTablesPrintsAsChanged)
         EXPECT_TRUE(print());
         return surface.findText(name) != nullptr;
     };
-    const QString before = KCUTIL::GetMineralName(13001);
+    const QString before = KCUTIL::GetMineralName(conn(), 13001);
     ASSERT_FALSE(before.isEmpty());
     ASSERT_TRUE(printedName(before));
     const db::ConnectionPtr otherDesk = db::Connection::Open(conn().path());
@@ -491,11 +489,11 @@ TEST_F(ReserveTablePrint, ACodeTableChangedBetweenTablesPrintsAsChanged)
     ASSERT_FALSE(coal.empty());
     const int32_t grade = static_cast<int32_t>(coal.row(0)[0].toInt64());
     for (bool editorOpen : {false, true, false}) {
-        myvbs::vars.ReserveEditorOpen = editorOpen;
         std::optional<PT::JobLookups> own;
-        EXPECT_EQ(PT::LookupsFor(conn(), own).oreGradeName(11001, grade), KCUTIL::GetOreGradeName(11001, grade)) << editorOpen;
+        EXPECT_EQ(PT::LookupsFor(conn(), own, editorOpen).oreGradeName(11001, grade),
+                  KCUTIL::GetOreGradeName(conn(), 11001, grade, editorOpen))
+            << editorOpen;
     }
-    myvbs::vars.ReserveEditorOpen = false;
 }
 
 // Every rule of the table, header and rows, inside the second page's frame at the printing scale.

@@ -388,8 +388,7 @@ TEST_F(OverlapEditorTest, TheViewerListsOneKeysRowsAndPrintsThroughTheHook)
     add(ReserveRow{.order = 105, .oreType = 13101, .oreGrade = 1, .code1 = "334"});
     context.DeductAreaNumber = u("410102001");
     context.DeductClassNumber = u("1000");
-    myvbs::vars.ReserveEditorOpen = true;
-    const reserves::CellRows rows = reserves::OverlapViewRows(conn(), shell::CurrentRegNumber(), u("410102001"), u("1000"));
+    const reserves::CellRows rows = reserves::OverlapViewRows(conn(), shell::CurrentRegNumber(), u("410102001"), u("1000"), true);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0][0], u("铁矿"));
     EXPECT_EQ(rows[0][4], u("122b"));

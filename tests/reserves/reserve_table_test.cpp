@@ -45,7 +45,7 @@ protected:
     CellRows body(const QString& reg = u(kReg))
     {
         CellRows rows;
-        reserves::BuildReserveBody(conn(), reg, rows, ui::ReportError);
+        reserves::BuildReserveBody(conn(), reg, rows, ui::ReportError, false);
         return rows;
     }
 };
@@ -419,7 +419,7 @@ TEST_F(ReserveTableTest, AFailureOutsideTheReserveLookupStopsTheTableAndKeepsThe
     dialogs.expectErrorBox(); // the lookup of the second group reports its own overflow
     CellRows rows;
     try {
-        reserves::BuildReserveBody(conn(), u(kReg), rows, ui::ReportError);
+        reserves::BuildReserveBody(conn(), u(kReg), rows, ui::ReportError, false);
         ADD_FAILURE() << "the overflow did not stop the table";
     } catch (const platform::AppError& e) {
         EXPECT_EQ(e.number(), 6);

@@ -61,21 +61,20 @@ TEST_F(CodeLookupsTest, CoalGradesCarryTheirBrandListWhileAReserveEditorIsOpen)
         {false, 99999, 1, ""},
     };
     for (const auto& c : cases) {
-        myvbs::vars.ReserveEditorOpen = c.editorOpen;
-        EXPECT_EQ(KCUTIL::GetOreGradeName(c.mineral, c.grade), QString::fromUtf8(c.name))
+        EXPECT_EQ(KCUTIL::GetOreGradeName(MAINBAS::SharedConnection(), c.mineral, c.grade, c.editorOpen), QString::fromUtf8(c.name))
             << c.mineral << "/" << c.grade << (c.editorOpen ? " editor open" : "");
     }
 }
 
 TEST_F(CodeLookupsTest, NamesAndUnitsOfCodes)
 {
-    EXPECT_EQ(KCUTIL::GetMineralName(11001), QStringLiteral("煤"));
-    EXPECT_EQ(KCUTIL::GetMineralName(14001), QStringLiteral("金矿")) << "several statistic objects";
-    EXPECT_EQ(KCUTIL::GetMineralName(99999), QString());
-    EXPECT_EQ(KCUTIL::GetOreTypeName(11001, 10002), QStringLiteral("洗精煤"));
-    EXPECT_EQ(KCUTIL::GetOreTypeName(12001, 10002), QString()) << "another mineral's type";
-    EXPECT_EQ(KCUTIL::GetCodeName(13001), QStringLiteral("大型"));
-    EXPECT_EQ(KCUTIL::GetCodeName(1), QString()) << "an entry code is not a full code";
+    EXPECT_EQ(KCUTIL::GetMineralName(MAINBAS::SharedConnection(), 11001), QStringLiteral("煤"));
+    EXPECT_EQ(KCUTIL::GetMineralName(MAINBAS::SharedConnection(), 14001), QStringLiteral("金矿")) << "several statistic objects";
+    EXPECT_EQ(KCUTIL::GetMineralName(MAINBAS::SharedConnection(), 99999), QString());
+    EXPECT_EQ(KCUTIL::GetOreTypeName(MAINBAS::SharedConnection(), 11001, 10002), QStringLiteral("洗精煤"));
+    EXPECT_EQ(KCUTIL::GetOreTypeName(MAINBAS::SharedConnection(), 12001, 10002), QString()) << "another mineral's type";
+    EXPECT_EQ(KCUTIL::GetCodeName(MAINBAS::SharedConnection(), 13001), QStringLiteral("大型"));
+    EXPECT_EQ(KCUTIL::GetCodeName(MAINBAS::SharedConnection(), 1), QString()) << "an entry code is not a full code";
 
     const struct {
         int mineral;
@@ -88,7 +87,7 @@ TEST_F(CodeLookupsTest, NamesAndUnitsOfCodes)
         {99999, ""},
     };
     for (const auto& u : units)
-        EXPECT_EQ(KCUTIL::GetMineralUnitText(u.mineral), QString::fromUtf8(u.units)) << u.mineral;
+        EXPECT_EQ(KCUTIL::GetMineralUnitText(MAINBAS::SharedConnection(), u.mineral), QString::fromUtf8(u.units)) << u.mineral;
 }
 
 TEST_F(CodeLookupsTest, FirstRowIsTheTablesOwnOrder)
@@ -96,12 +95,12 @@ TEST_F(CodeLookupsTest, FirstRowIsTheTablesOwnOrder)
     // The same full code under two vocabularies, the later vocabulary stored first.
     addCode(78, 1, 77001, db::Value("先存的"));
     addCode(77, 1, 77001, db::Value("后存的"));
-    EXPECT_EQ(KCUTIL::GetCodeName(77001), QStringLiteral("先存的"));
+    EXPECT_EQ(KCUTIL::GetCodeName(MAINBAS::SharedConnection(), 77001), QStringLiteral("先存的"));
 
     // A mineral whose statistic objects were stored out of their numbering.
     addCalcObject(90010, 2, db::Value("后"), db::Value(), db::Value("千吨"), db::Value(0));
     addCalcObject(90010, 1, db::Value("先"), db::Value("吨"), db::Value("千吨"), db::Value(1));
-    EXPECT_EQ(KCUTIL::GetMineralUnitText(90010), QStringLiteral("千吨"));
+    EXPECT_EQ(KCUTIL::GetMineralUnitText(MAINBAS::SharedConnection(), 90010), QStringLiteral("千吨"));
 }
 
 TEST_F(CodeLookupsTest, CaptionsAndLabelsOfStatisticObjects)
@@ -134,9 +133,9 @@ TEST_F(CodeLookupsTest, CaptionsAndLabelsOfStatisticObjects)
     };
     for (const auto& c : cases) {
         const auto obj = static_cast<int16_t>(c.object);
-        EXPECT_EQ(KCUTIL::GetCalcObjectCaption(c.mineral, obj), QString::fromUtf8(c.caption)) << c.mineral << "/" << c.object;
-        EXPECT_EQ(KCUTIL::GetCalcObjectLabel(c.mineral, obj), QString::fromUtf8(c.label)) << c.mineral << "/" << c.object;
-        EXPECT_EQ(KCUTIL::UsesMetalUnit(c.mineral, obj), c.metalUnit) << c.mineral << "/" << c.object;
+        EXPECT_EQ(KCUTIL::GetCalcObjectCaption(MAINBAS::SharedConnection(), c.mineral, obj), QString::fromUtf8(c.caption)) << c.mineral << "/" << c.object;
+        EXPECT_EQ(KCUTIL::GetCalcObjectLabel(MAINBAS::SharedConnection(), c.mineral, obj), QString::fromUtf8(c.label)) << c.mineral << "/" << c.object;
+        EXPECT_EQ(KCUTIL::UsesMetalUnit(MAINBAS::SharedConnection(), c.mineral, obj), c.metalUnit) << c.mineral << "/" << c.object;
     }
 }
 
@@ -147,15 +146,15 @@ TEST_F(CodeLookupsTest, SeveralStatisticObjects)
         bool several;
     } cases[] = {{11003, true}, {14001, true}, {11001, false}, {99999, false}};
     for (const auto& c : cases)
-        EXPECT_EQ(KCUTIL::HasSeveralCalcObjects(c.mineral), c.several) << c.mineral;
+        EXPECT_EQ(KCUTIL::HasSeveralCalcObjects(MAINBAS::SharedConnection(), c.mineral), c.several) << c.mineral;
 }
 
 TEST_F(CodeLookupsTest, CodeListItemTexts)
 {
     const QStringList sizes = {QString(), QStringLiteral("1. 大型"), QStringLiteral("2. 中型"), QStringLiteral("3. 小型"),
                                QStringLiteral("4. 矿点")};
-    EXPECT_EQ(KCUTIL::CodeListItems(13, QStringLiteral("cb01")), sizes);
-    EXPECT_EQ(KCUTIL::CodeNameItems(13, QStringLiteral("cb01")),
+    EXPECT_EQ(KCUTIL::CodeListItems(MAINBAS::SharedConnection(), 13, QStringLiteral("cb01")), sizes);
+    EXPECT_EQ(KCUTIL::CodeNameItems(MAINBAS::SharedConnection(), 13, QStringLiteral("cb01")),
               (QStringList{QString(), QStringLiteral("大型"), QStringLiteral("中型"), QStringLiteral("小型"), QStringLiteral("矿点")}));
 
     // Entries come in their code order, numerically; a Null name leaves the code, the point and the blank.
@@ -163,31 +162,31 @@ TEST_F(CodeLookupsTest, CodeListItemTexts)
     addCode(98, 10, 98010, db::Value("十"));
     addCode(98, 9, 98009, db::Value());
     addCode(98, 2, 98002, db::Value("二"));
-    EXPECT_EQ(KCUTIL::CodeListItems(98, QStringLiteral("cb01")),
+    EXPECT_EQ(KCUTIL::CodeListItems(MAINBAS::SharedConnection(), 98, QStringLiteral("cb01")),
               (QStringList{QString(), QStringLiteral("2. 二"), QStringLiteral("9. "), QStringLiteral("10. 十")}));
-    EXPECT_EQ(KCUTIL::CodeNameItems(98, QStringLiteral("cb01")),
+    EXPECT_EQ(KCUTIL::CodeNameItems(MAINBAS::SharedConnection(), 98, QStringLiteral("cb01")),
               (QStringList{QString(), QStringLiteral("二"), QString(), QStringLiteral("十")}));
 
     // A vocabulary with nothing but its title row lists the empty item alone.
     addCode(99, 0, 99000, db::Value("标题"));
-    EXPECT_EQ(KCUTIL::CodeListItems(99, QStringLiteral("cb01")), QStringList{QString()});
-    EXPECT_EQ(KCUTIL::CodeNameItems(99, QStringLiteral("cb01")), QStringList{QString()});
+    EXPECT_EQ(KCUTIL::CodeListItems(MAINBAS::SharedConnection(), 99, QStringLiteral("cb01")), QStringList{QString()});
+    EXPECT_EQ(KCUTIL::CodeNameItems(MAINBAS::SharedConnection(), 99, QStringLiteral("cb01")), QStringList{QString()});
 }
 
 TEST_F(CodeLookupsTest, WholeTableItemTexts)
 {
-    const QStringList deposits = KCUTIL::CodeAndNameItems(QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("cb05"));
+    const QStringList deposits = KCUTIL::CodeAndNameItems(MAINBAS::SharedConnection(), QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("cb05"));
     ASSERT_EQ(deposits.size(), 15);
     EXPECT_EQ(deposits[0], QString());
     EXPECT_EQ(deposits[1], QStringLiteral("101. 岩浆型"));
     EXPECT_EQ(deposits[2], QStringLiteral("201. 伟晶岩型"));
 
     run(QStringLiteral("INSERT INTO cb05 (代码,名称) VALUES (99,'小号')"));
-    EXPECT_EQ(KCUTIL::CodeAndNameItems(QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("cb05"))[1],
+    EXPECT_EQ(KCUTIL::CodeAndNameItems(MAINBAS::SharedConnection(), QStringLiteral("代码"), QStringLiteral("名称"), QStringLiteral("cb05"))[1],
               QStringLiteral("99. 小号"))
         << "codes ordered as numbers";
 
-    const QStringList horizons = KCUTIL::ColumnItems(QStringLiteral("DM"), QStringLiteral("cb09"));
+    const QStringList horizons = KCUTIL::ColumnItems(MAINBAS::SharedConnection(), QStringLiteral("DM"), QStringLiteral("cb09"));
     ASSERT_EQ(horizons.size(), 17);
     EXPECT_EQ(horizons[0], QString());
     QStringList sorted = horizons.mid(1);
@@ -242,12 +241,12 @@ TEST_F(CodeLookupsTest, FailuresGoToTheCaller)
     QComboBox combo;
     EXPECT_THROW(KCUTIL::FillComboFromColumn(QStringLiteral("DM"), &combo, QStringLiteral("无此表")), platform::AppError);
     EXPECT_EQ(combo.count(), 0);
-    EXPECT_THROW(KCUTIL::CodeAndNameItems(QStringLiteral("代码"), QStringLiteral("无此列"), QStringLiteral("cb05")),
+    EXPECT_THROW(KCUTIL::CodeAndNameItems(MAINBAS::SharedConnection(), QStringLiteral("代码"), QStringLiteral("无此列"), QStringLiteral("cb05")),
                  platform::AppError);
 
     MAINBAS::vars.AdoConn.reset();
-    EXPECT_THROW(KCUTIL::GetMineralName(11001), platform::AppError);
-    EXPECT_THROW(KCUTIL::UsesMetalUnit(11001, 0), platform::AppError);
+    EXPECT_THROW(KCUTIL::GetMineralName(MAINBAS::SharedConnection(), 11001), platform::AppError);
+    EXPECT_THROW(KCUTIL::UsesMetalUnit(MAINBAS::SharedConnection(), 11001, 0), platform::AppError);
 }
 
 } // namespace

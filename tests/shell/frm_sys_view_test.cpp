@@ -23,7 +23,6 @@ protected:
     void SetUp() override
     {
         ProgramFolderTest::SetUp();
-        shell::SetEditor(&editor_);
         main_.setStatusText(1, QStringLiteral("待命..."));
     }
     void TearDown() override
@@ -82,7 +81,7 @@ TEST_F(FrmSysViewTest, OkStoresAChangedModeAndRelabelsTheOpenEditor)
         ScriptedDialogs dialogs;
         QFile::remove(path(QStringLiteral("view.ini")));
         myvbs::vars.ViewConfig.NavViewMode = QString::fromUtf8(c.start);
-        myvbs::vars.EditorOpen[1] = c.editorOpen;
+        shell::SetEditor(c.editorOpen ? &editor_ : nullptr);
         editor_.calls.clear();
         FrmSysView dlg;
         dlg.show();
@@ -102,7 +101,7 @@ TEST_F(FrmSysViewTest, OkStoresAChangedModeAndRelabelsTheOpenEditor)
 TEST_F(FrmSysViewTest, NamesToNumbersAndBackSwapsTwice)
 {
     ScriptedDialogs dialogs;
-    myvbs::vars.EditorOpen[1] = true;
+    shell::SetEditor(&editor_);
     for (bool toNumbers : {true, false}) {
         FrmSysView dlg;
         (toNumbers ? numbers(dlg) : names(dlg))->setChecked(true);
@@ -115,7 +114,7 @@ TEST_F(FrmSysViewTest, NamesToNumbersAndBackSwapsTwice)
 TEST_F(FrmSysViewTest, CancelChangesNothing)
 {
     ScriptedDialogs dialogs;
-    myvbs::vars.EditorOpen[1] = true;
+    shell::SetEditor(&editor_);
     FrmSysView dlg;
     dlg.show();
     numbers(dlg)->setChecked(true);

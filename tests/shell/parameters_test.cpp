@@ -346,7 +346,6 @@ TEST_F(ParametersTest, TheOpenEditorIsAskedFirstAndListsTheNewDatabase)
     ScriptedDialogs dialogs;
     FakeEditor editor;
     shell::SetEditor(&editor);
-    myvbs::vars.EditorOpen[1] = true;
 
     ASSERT_TRUE(parameters::SwitchRegistrationDb(newDb(), QStringLiteral("120000"), false, ui::MsgBox).switched);
     EXPECT_EQ(editor.calls, (QStringList{"settle", "forget", "all:new.mdb:120000"}))
@@ -359,7 +358,6 @@ TEST_F(ParametersTest, AFailedSaveOfTheEditorsChangesStopsTheSwitch)
     FakeEditor editor;
     editor.keepGoing = false;
     shell::SetEditor(&editor);
-    myvbs::vars.EditorOpen[1] = true;
     attachStatistics();
     const Snapshot before = snapshot();
 
@@ -373,7 +371,7 @@ TEST_F(ParametersTest, AClosedEditorIsNeitherAskedNorRefreshed)
     ScriptedDialogs dialogs;
     FakeEditor editor;
     shell::SetEditor(&editor);
-    myvbs::vars.EditorOpen[1] = false;
+    shell::EditorClosed(QString());
 
     ASSERT_TRUE(parameters::SwitchRegistrationDb(newDb(), QStringLiteral("120000"), false, ui::MsgBox).switched);
     EXPECT_TRUE(editor.calls.isEmpty());
