@@ -73,7 +73,7 @@ QString ExportFile(const QString& name, int qualityRows, const QString& boundary
     OpenEmptyDb(QStringLiteral("source.mdb"));
     AddRegistration(*MAINBAS::vars.AdoConn, qualityRows, boundary);
     const QString path = Scratch().filePath(name);
-    if (!XMLTools::ExportToXml(path, kNumber))
+    if (!XMLTools::ExportToXml(*MAINBAS::vars.AdoConn, path, kNumber))
         throw std::runtime_error("the export refused the registration");
     return path;
 }
@@ -119,7 +119,7 @@ void BM_XmlImport(benchmark::State& state)
         const bench::PulseGapWatch gap;
         QElapsedTimer took;
         took.start();
-        const XMLTools::ImportOutcome outcome = XMLTools::ImportXml(file);
+        const XMLTools::ImportOutcome outcome = XMLTools::ImportXml(*MAINBAS::vars.AdoConn, file);
         ImportMs()[state.range(0)] = static_cast<double>(took.elapsed());
         bench::PulseGapWatch::report(state, gap.longestMs());
         if (!outcome.imported()) {
@@ -158,7 +158,7 @@ void BM_XmlImportStopped(benchmark::State& state)
         });
         bool stopped = false;
         try {
-            XMLTools::ImportXml(file);
+            XMLTools::ImportXml(*MAINBAS::vars.AdoConn, file);
         } catch (const run::Stopped&) {
             stopped = true;
         }
