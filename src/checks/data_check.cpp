@@ -1,5 +1,6 @@
 #include "data_check.h"
 
+#include "checks_messages.h"
 #include "dialog_parts.h"
 #include "errors.h"
 #include "field_check.h"
@@ -241,7 +242,7 @@ void DataCheck::startCheck()
         return;
     }
     ui::TellRefusals(errors, typed, QStringLiteral("数据检查错误"),
-                     QStringLiteral("检查过程中共有 %1 个错误。").arg(errors.size()), QStringLiteral("错误"), typed);
+                     checks::msg::FieldCheckErrorCount(errors.size()), QStringLiteral("错误"), typed);
     switch (outcome) {
     case checks::FieldCheckOutcome::Completed:
         Tell(QStringLiteral("数据检查完成！"));

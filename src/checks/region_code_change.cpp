@@ -68,7 +68,7 @@ int64_t CountRegionCodeRegistrations(const db::Connection& conn, const QString& 
 
 QString ReplaceQuestion(const QString& oldCode, const QString& newCode, int64_t registrations)
 {
-    return QStringLiteral("确定将行政区代码【%1】改为【%2】吗？共 %3 个登记。")
+    return QStringLiteral("确定将行政区代码【%1】改为【%2】吗？共%3个登记。")
         .arg(oldCode.trimmed(), newCode.trimmed(), QString::number(registrations));
 }
 

@@ -33,7 +33,7 @@ bool CountRegionCodeInTable(const db::Connection& conn, const QString& code, con
 // The registrations of the scope's tables that hold the code: what a replacement would change.
 int64_t CountRegionCodeRegistrations(const db::Connection& conn, const QString& code, Scope scope);
 // The question before a replacement, which cannot be undone once the new code has registrations of
-// its own: "确定将行政区代码【old】改为【new】吗？共 N 个登记。"
+// its own: "确定将行政区代码【old】改为【new】吗？共N个登记。"
 QString ReplaceQuestion(const QString& oldCode, const QString& newCode, int64_t registrations);
 
 // Sets 行政区代码 from the old code to the new one in the scope's tables, in one transaction.

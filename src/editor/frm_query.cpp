@@ -3,9 +3,7 @@
 #include "form_table.h"
 
 #include "dialog_parts.h"
-#include "errors.h"
 #include "main_window_port.h"
-#include "messages.h"
 #include "mineral_tree.h"
 #include "navigate.h"
 #include "program_state.h"
@@ -32,13 +30,7 @@ constexpr int kClientHeight = 4365;
 
 constexpr int kKeyRole = Qt::UserRole;
 
-db::Connection& AdoConn()
-{
-    if (!MAINBAS::vars.AdoConn)
-        throw platform::AppError(platform::err::kObjectClosed, QString::fromUtf8(platform::kAppSource),
-                                 platform::msg::ObjectClosed());
-    return MAINBAS::SharedConnection();
-}
+db::Connection& AdoConn() { return MAINBAS::SharedConnection(); }
 
 // A drop-down in focus loses it only to another control of the dialog; a message box or another
 // window taking the focus for a while does not close it.

@@ -213,7 +213,7 @@ void DataExport::Command2_Click(int index)
         return;
     // Exporting onto a file the program is working on would destroy it.
     if (exchange::IsTargetInUse(target)) {
-        tell(QStringLiteral("指定的导出文件正被系统使用,请重新指定！"), ui::vbExclamation);
+        tell(QStringLiteral("指定的导出文件正被系统使用，请重新指定！"), ui::vbExclamation);
         Text1->setFocus();
         return;
     }

@@ -4,6 +4,7 @@
 #include "date_notes.h"
 #include "dialog_parts.h"
 #include "editor_port.h"
+#include "exchange_messages.h"
 #include "field_copy_rule.h"
 #include "file_helpers.h"
 #include "import_all.h"
@@ -21,6 +22,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -61,7 +63,12 @@ void DataImportAll::buildControls()
     SetTwipsGeometry(frame, 120, 1380, 6360, 1740);
     Text1 = new QLineEdit(frame);
     Text1->setObjectName(QStringLiteral("Text1"));
-    Text1->setEnabled(false);
+    // It only shows the chosen file: typing is refused, and its ground is the dialog's, not a box's
+    // white that invites typing. The path can still be selected and copied.
+    Text1->setReadOnly(true);
+    QPalette ground = Text1->palette();
+    ground.setColor(QPalette::Base, ground.color(QPalette::Window));
+    Text1->setPalette(ground);
     SetTwipsGeometry(Text1, 240, 360, 5340, 330);
     Command4 = new QPushButton(QStringLiteral("..."), frame);
     Command4->setObjectName(QStringLiteral("Command4"));
@@ -210,7 +217,7 @@ void DataImportAll::Command2_Click(int index)
     PBar->hide();
     exchange::TellDateNotes(notes.lines, Text1->text());
     ui::TellRefusals(refused, myvbs::RegistrationDbPath(), QStringLiteral("追加导入未导入登记号"),
-                     QStringLiteral("共有 %1 个登记号数据重复或有其它错误，未导入。").arg(refused.size()), kTitle,
+                     exchange::msg::AppendRefusedCount(refused.size()), kTitle,
                      Text1->text());
     Tell(leftOut.closing(QStringLiteral("数据导入完成！")));
     importConn_.reset();

@@ -32,7 +32,7 @@ inline QString FileCannotBeWritten(const QString& path)
 }
 inline QString TemplateCannotBeCopied(const QString& path)
 {
-    return QStringLiteral("无法把模板数据库复制为“%1”，请检查程序文件夹中的 djk.sys 和磁盘空间。").arg(Native(path));
+    return QStringLiteral("无法把模板数据库复制为“%1”，请检查程序文件夹中的“djk.sys”和磁盘空间。").arg(Native(path));
 }
 inline QString BackupCannotBeWritten(const QString& path)
 {
@@ -44,12 +44,12 @@ inline QString BackupCannotBeWritten(const QString& path)
 inline QString ReplacedKinds(bool allKinds) { return allKinds ? QStringLiteral("登记") : QStringLiteral("查明登记"); }
 inline QString RegionImportQuestion(const QString& code, int64_t registrations, bool allKinds)
 {
-    return QStringLiteral("确定要导入数据吗?\n本库中行政区【%1】的 %2 个%3将被删除，换为导入文件中该行政区的登记。")
+    return QStringLiteral("确定要导入数据吗?\n本库中行政区【%1】的%2个%3将被删除，换为导入文件中该行政区的登记。")
         .arg(code, QString::number(registrations), ReplacedKinds(allKinds));
 }
 inline QString WholeImportQuestion(int64_t registrations, bool allKinds)
 {
-    return QStringLiteral("行政区未选择,导入全库数据吗?\n本库中的 %1 个%2将全部被删除，换为导入文件中的登记。")
+    return QStringLiteral("行政区未选择,导入全库数据吗?\n本库中的%1个%2将全部被删除，换为导入文件中的登记。")
         .arg(QString::number(registrations), ReplacedKinds(allKinds));
 }
 
@@ -60,6 +60,16 @@ inline QString ExportFolderMissing(const QString& folder)
     if (folder.isEmpty())
         return QStringLiteral("指定的导出文件路径不存在！\n导出文件未指定文件夹，请点“...”选择一个已有的文件夹。");
     return QStringLiteral("指定的导出文件路径不存在！\n文件夹“%1”不存在，请点“...”选择一个已有的文件夹。").arg(Native(folder));
+}
+
+// The counts told once after a run, before the list is saved (ui::RefusalCountText).
+inline QString AppendRefusedCount(qsizetype count)
+{
+    return QStringLiteral("共有%1个登记号数据重复或有其它错误，未导入。").arg(count);
+}
+inline QString DatesEmptiedCount(qsizetype count)
+{
+    return QStringLiteral("共有%1个日期型数据错误，已置为空值。").arg(count);
 }
 
 // The XML import.
@@ -92,18 +102,20 @@ inline QString XmlRegistrationRefused(const QString& xmlPath, const QString& num
 {
     return XmlFileRefused(xmlPath) + QStringLiteral("\n登记号【%1】%2。").arg(number, why);
 }
-// A file far larger than a registration's, refused before it is read.
+// A file larger than a registration's can be, refused before it is read. The sizes in bytes tell
+// the two apart however near the file is to the limit; the megabytes are for reading.
 inline QString XmlFileTooLarge(const QString& xmlPath, qint64 bytes, qint64 largest)
 {
     const auto mb = [](qint64 b) { return QString::number(static_cast<double>(b) / (1024.0 * 1024.0), 'f', 1); };
-    return QStringLiteral("文件“%1”大小为 %2 MB（%3 字节），远超一个登记的XML文件可能的大小（上限 %4 MB），未读取，登记数据库未改动。")
-        .arg(Native(xmlPath), mb(bytes), QString::number(bytes), mb(largest));
+    return QStringLiteral("文件“%1”大小为%2字节（约%3MB），超过了一个登记的XML文件可能的大小上限%4字节（%5MB），"
+                          "未读取，登记数据库未改动。请重新选择！")
+        .arg(Native(xmlPath), QString::number(bytes), mb(bytes), QString::number(largest), mb(largest));
 }
 
 // The XML export: a registration its own import would refuse is not written.
 inline QString XmlExportRefused(const QString& number, const QString& why)
 {
-    return QStringLiteral("导出失败！\n登记号【%1】%2，导出的XML文件将不能导入，未导出。").arg(number, why);
+    return QStringLiteral("导出失败！\n登记号【%1】%2，导出后将不能再导入，XML文件未写入。请改正该登记后再导出！").arg(number, why);
 }
 
 // The file may be sound: another desk kept the registration database locked past the wait.
@@ -117,7 +129,7 @@ inline QString XmlDatabaseBusy(const QString& dbPath, const QString& xmlPath)
 inline QString ColumnLeftOut(const QString& table, const QString& column, const QString& sourceType,
                              const QString& targetType)
 {
-    return QStringLiteral("表“%1”的字段“%2”在导入文件中的类型是 %3，登记数据库中的类型是 %4，两者不同，该字段的数据未导入。")
+    return QStringLiteral("表“%1”的字段“%2”在导入文件中的类型是“%3”，登记数据库中的类型是“%4”，两者不同，该字段的数据未导入。")
         .arg(table, column, sourceType, targetType);
 }
 

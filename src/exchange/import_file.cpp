@@ -50,7 +50,7 @@ std::variant<AdoptedFile, ui::Notice> ExamineImportFile(const QString& path)
         return Refusal(QStringLiteral("文件不存在,请重新选择！"));
     // Importing the registration database into itself would delete rows and read them back.
     if (SameFile(path, myvbs::RegistrationDbPath()))
-        return Refusal(QStringLiteral("指定的导入文件为当前登记数据库,请重新选择！"));
+        return Refusal(QStringLiteral("指定的导入文件为当前登记数据库，请重新选择！"));
     db::ConnectionPtr conn;
     if (auto refusal = ReopenRefusal(path, conn))
         return *refusal;

@@ -17,7 +17,7 @@ void refuse(const QString& why) { throw platform::AppError(SQLITE_NOTADB, QStrin
 void requirePage(const File& file, const QString& table, guint32 page)
 {
     if (page >= file.pages)
-        refuse(QStringLiteral("表%1引用的第%2页在文件之外（文件共%3页）").arg(table).arg(page).arg(file.pages));
+        refuse(QStringLiteral("表“%1”引用的第%2页在文件之外（文件共%3页）").arg(table).arg(page).arg(file.pages));
 }
 
 bool rowPlace(const File& file, const uchar* page, int row, RowPlace* place)
@@ -44,7 +44,7 @@ RowPlace longValueRow(const File& file, const QString& table, const QString& col
     RowPlace place;
     if (page[0] != MDB_PAGE_DATA || std::memcmp(page + 4, "LVAL", 4) != 0 ||
         !rowPlace(file, page, static_cast<int>(pointer & 0xffu), &place) || place.flags != 0)
-        refuse(QStringLiteral("表%1的列%2中一个长值指向的第%3页第%4行不是长值").arg(table, column).arg(pageNo).arg(pointer & 0xffu));
+        refuse(QStringLiteral("表“%1”的字段“%2”中一个长值指向的第%3页第%4行不是长值").arg(table, column).arg(pageNo).arg(pointer & 0xffu));
     return place;
 }
 
@@ -58,26 +58,26 @@ std::set<guint32> checkTablePages(const File& file, MdbCatalogEntry* entry, MdbT
     requirePage(file, name, static_cast<guint32>(entry->table_pg));
     // The map is a type byte (0: the map itself, 1: pointers to map pages) and the map after it.
     if (!table->usage_map || table->map_sz < 2 || table->usage_map[0] > 1)
-        refuse(QStringLiteral("表%1的页面分配表无法识别").arg(name));
+        refuse(QStringLiteral("表“%1”的页面分配表无法识别").arg(name));
     const int rco = mdb->fmt->row_count_offset;
     std::set<guint32> pointedTo, moved;
     gint32 page = 0;
     while ((page = mdb_map_find_next(mdb, table->usage_map, static_cast<unsigned>(table->map_sz), static_cast<guint32>(page))) != 0) {
         if (page < 0)
-            refuse(QStringLiteral("表%1的页面分配表无法识别").arg(name));
+            refuse(QStringLiteral("表“%1”的页面分配表无法识别").arg(name));
         requirePage(file, name, static_cast<guint32>(page));
         const uchar* bytes = file.page(static_cast<guint32>(page));
         if (bytes[0] != MDB_PAGE_DATA || static_cast<unsigned long>(mdb_get_int32(const_cast<uchar*>(bytes), 4)) != entry->table_pg)
             continue; // libmdb's own reading says so when it meets such a page
         const int rows = mdb_get_int16(const_cast<uchar*>(bytes), rco);
         if (rco + 2 + rows * 2 > file.pageSize)
-            refuse(QStringLiteral("表%1的第%2页的行数%3超出页面").arg(name).arg(page).arg(rows));
+            refuse(QStringLiteral("表“%1”的第%2页的行数%3超出页面").arg(name).arg(page).arg(rows));
         for (int r = 0; r < rows; ++r) {
             RowPlace place;
             const bool placed = rowPlace(file, bytes, r, &place);
             // A deleted row may be left empty; a live one, a pointer or a moved row holds bytes.
             if (!placed || ((place.flags == 0 || place.flags == kMovedFlag) && place.start == place.end))
-                refuse(QStringLiteral("表%1的第%2页第%3行的位置与页头不符").arg(name).arg(page).arg(r));
+                refuse(QStringLiteral("表“%1”的第%2页第%3行的位置与页头不符").arg(name).arg(page).arg(r));
             if (place.flags == kMovedFlag) {
                 moved.insert((static_cast<guint32>(page) << 8) | static_cast<guint32>(r));
             } else if (place.flags == kPointerFlag && place.start + 4 <= place.end) {
@@ -126,21 +126,21 @@ void checkColumnEntries(const File& file, const uchar* page, const Table& t, con
     for (qint64 i = 0; i < n; ++i) {
         const int number = word(static_cast<int>(at + 25 * i + 5));
         if (number >= t.maxCols || !numbers.insert(number).second)
-            refuse(QStringLiteral("表%1的第%2列的序号与其定义不符").arg(t.name).arg(i + 1));
+            refuse(QStringLiteral("表“%1”的第%2列的序号与其定义不符").arg(t.name).arg(i + 1));
     }
     at += 25 * n;
     std::set<QString> stored;
     for (qint64 i = 0; i < n && at + 2 <= file.pageSize; ++i) {
         const int length = word(static_cast<int>(at));
         if (length <= 0 || length % 2 != 0)
-            refuse(QStringLiteral("表%1的第%2列的名称无法识别").arg(t.name).arg(i + 1));
+            refuse(QStringLiteral("表“%1”的第%2列的名称无法识别").arg(t.name).arg(i + 1));
         if (at + 2 + length > file.pageSize)
             return; // the definition goes on on its next page
         QString name(length / 2, Qt::Uninitialized);
         for (int c = 0; c < length / 2; ++c)
             name[c] = QChar(static_cast<char16_t>(word(static_cast<int>(at + 2 + 2 * c))));
         if (!soundName(name))
-            refuse(QStringLiteral("表%1的第%2列的名称无法识别").arg(t.name).arg(i + 1));
+            refuse(QStringLiteral("表“%1”的第%2列的名称无法识别").arg(t.name).arg(i + 1));
         const uchar* entry = page + firstEntry + 25 * i;
         const int flags = entry[15];
         const QString contradiction = ColumnContradiction(
@@ -153,7 +153,7 @@ void checkColumnEntries(const File& file, const uchar* page, const Table& t, con
         at += 2 + length;
     }
     if (stored.size() == names.size() && stored != names)
-        refuse(QStringLiteral("表%1的列名与其定义不符").arg(t.name));
+        refuse(QStringLiteral("表“%1”的列名与其定义不符").arg(t.name));
 }
 
 } // namespace
@@ -165,14 +165,14 @@ Table openTable(const File& file, MdbCatalogEntry* entry, const QString& name)
     requirePage(file, name, defPage);
     const uchar* page = file.page(defPage);
     if (page[0] != MDB_PAGE_TABLE)
-        refuse(QStringLiteral("表%1的定义页（第%2页）不是表定义").arg(name).arg(defPage));
+        refuse(QStringLiteral("表“%1”的定义页（第%2页）不是表定义").arg(name).arg(defPage));
     Table t;
     t.name = name;
     t.def.reset(mdb_read_table(entry));
     if (!t.def)
-        refuse(QStringLiteral("表%1的定义无法读取").arg(name));
+        refuse(QStringLiteral("表“%1”的定义无法读取").arg(name));
     if (!mdb_read_columns(t.def.get()))
-        refuse(QStringLiteral("表%1的列无法读取").arg(name));
+        refuse(QStringLiteral("表“%1”的列无法读取").arg(name));
     MdbTableDef* def = t.def.get();
     // The definition's header: the most columns a row may hold, then the variable and all columns.
     const int countsAt = isJet3(mdb) ? 21 : 41;
@@ -181,7 +181,7 @@ Table openTable(const File& file, MdbCatalogEntry* entry, const QString& name)
     const unsigned n = def->num_cols;
     if (n == 0 || n > MDB_MAX_COLS || !def->columns || def->columns->len != n ||
         n != static_cast<unsigned>(mdb_get_int16(const_cast<uchar*>(page), countsAt + 4)) || static_cast<int>(n) > t.maxCols)
-        refuse(QStringLiteral("表%1的列数与其定义不符").arg(name));
+        refuse(QStringLiteral("表“%1”的列数与其定义不符").arg(name));
     t.cols.resize(n);
     unsigned variable = 0;
     std::set<QString> names;
@@ -192,7 +192,7 @@ Table openTable(const File& file, MdbCatalogEntry* entry, const QString& name)
         t.cols[i] = col;
         const QString colName = QString::fromUtf8(col->name);
         if (!soundName(colName) || !names.insert(colName.toCaseFolded()).second)
-            refuse(QStringLiteral("表%1的第%2列的名称%3无法识别或重复").arg(name).arg(i + 1).arg(shownName(colName)));
+            refuse(QStringLiteral("表“%1”的第%2列的名称“%3”无法识别或重复").arg(name).arg(i + 1).arg(shownName(colName)));
         const int type = col->col_type;
         const QString contradiction = ColumnContradiction(
             {type, col->col_size, col->is_fixed != 0, col->is_long_auto != 0, col->is_uuid_auto != 0, false,
@@ -206,11 +206,11 @@ Table openTable(const File& file, MdbCatalogEntry* entry, const QString& name)
             ++variable;
             const int place = static_cast<int>(col->var_col_num);
             if (place >= t.maxCols || place <= lastVarPlace)
-                refuse(QStringLiteral("表%1的列%2的序号与其定义不符").arg(name, colName));
+                refuse(QStringLiteral("表“%1”的字段“%2”的序号与其定义不符").arg(name, colName));
             lastVarPlace = place;
         } else if (FixedValueSize(type) > 0) {
             if (col->fixed_offset <= lastFixedPlace)
-                refuse(QStringLiteral("表%1的列%2的序号与其定义不符").arg(name, colName));
+                refuse(QStringLiteral("表“%1”的字段“%2”的序号与其定义不符").arg(name, colName));
             lastFixedPlace = col->fixed_offset;
             fixedPlaces.emplace_back(col->fixed_offset, col->fixed_offset + FixedValueSize(type));
         }
@@ -218,12 +218,12 @@ Table openTable(const File& file, MdbCatalogEntry* entry, const QString& name)
     // Fixed values lie side by side in a row, never one over another.
     for (size_t i = 0; i < fixedPlaces.size(); ++i) {
         if (fixedPlaces[i].first < 0 || (i + 1 < fixedPlaces.size() && fixedPlaces[i].second > fixedPlaces[i + 1].first))
-            refuse(QStringLiteral("表%1的定长列的位置相互重叠").arg(name));
+            refuse(QStringLiteral("表“%1”的定长列的位置相互重叠").arg(name));
         t.fixedEnd = std::max(t.fixedEnd, fixedPlaces[i].second);
     }
     checkColumnEntries(file, page, t, names);
     if (variable != varCount || variable != def->num_var_cols)
-        refuse(QStringLiteral("表%1的定义记有%2个变长列，实有%3个").arg(name).arg(varCount).arg(variable));
+        refuse(QStringLiteral("表“%1”的定义记有%2个变长列，实有%3个").arg(name).arg(varCount).arg(variable));
     return t;
 }
 
@@ -234,12 +234,12 @@ void checkText(const File& file, const Table& t, const MdbColumn* col, const Mdb
     const uchar* at = file.mdb->pg_buf + f.start;
     const bool compressed = f.siz >= 2 && at[0] == 0xff && at[1] == 0xfe;
     if (f.siz > col->col_size || (!isJet3(file.mdb) && !compressed && f.siz % 2 != 0))
-        refuse(QStringLiteral("表%1的列%2中一个值的长度%3与列宽%4不符").arg(t.name, QString::fromUtf8(col->name)).arg(f.siz).arg(col->col_size));
+        refuse(QStringLiteral("表“%1”的字段“%2”中一个值的长度%3与列宽%4不符").arg(t.name, QString::fromUtf8(col->name)).arg(f.siz).arg(col->col_size));
     // No character is NUL: the text would end there and come back cut.
     const int unit = isJet3(file.mdb) ? 1 : 2;
     for (int i = 0; !compressed && i + unit <= f.siz; i += unit)
         if (at[i] == 0 && (unit == 1 || at[i + 1] == 0))
-            refuse(QStringLiteral("表%1的列%2中一个值含有空字符").arg(t.name, QString::fromUtf8(col->name)));
+            refuse(QStringLiteral("表“%1”的字段“%2”中一个值含有空字符").arg(t.name, QString::fromUtf8(col->name)));
 }
 
 // A Jet 4 row's layout: after its column count the fixed values, then the variable ones; from its
@@ -266,7 +266,7 @@ void checkRowLayout(const File& file, const Table& t, int rowStart, int rowSize,
         previous = offset;
     }
     if (!sound)
-        refuse(QStringLiteral("表%1的一行的变长值位置与其行不符").arg(t.name));
+        refuse(QStringLiteral("表“%1”的一行的变长值位置与其行不符").arg(t.name));
 }
 
 // An object's properties (LvProp) as libmdb will parse them: a signature, then chunks that each

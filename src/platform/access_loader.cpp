@@ -52,7 +52,7 @@ int& timeLimitOverride()
 [[noreturn]] void refuse(const QString& path, const QString& why, const QString& detail = {})
 {
     throw platform::AppError(SQLITE_NOTADB, kSource,
-                             QStringLiteral("Access文件已损坏或无法读取：") + path + u'（' + why + u'）' +
+                             QStringLiteral("Access文件“%1”已损坏或无法读取（%2）").arg(path, why) +
                                  (detail.isEmpty() ? QString() : u'\n' + detail));
 }
 

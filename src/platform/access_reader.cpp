@@ -96,15 +96,15 @@ QByteArray readLongValue(const File& file, const MdbColumn* col, const MdbField&
     if (f.siz == 0) // no header at all: the empty value
         return QByteArray();
     if (f.siz < MDB_MEMO_OVERHEAD)
-        refuse(QStringLiteral("表%1的列%2中一个长值只有%3字节，短于其12字节的头").arg(table, column).arg(f.siz));
+        refuse(QStringLiteral("表“%1”的字段“%2”中一个长值只有%3字节，短于其12字节的头").arg(table, column).arg(f.siz));
     const uchar* at = file.mdb->pg_buf + f.start;
     const guint32 word = static_cast<guint32>(mdb_get_int32(const_cast<uchar*>(at), 0));
     const qint64 length = word & kLongLengthMask;
     const guint32 kind = word & (kLongInline | kLongOnePage);
     if (length > file.size)
-        refuse(QStringLiteral("表%1的列%2中一个值的长度%3超过文件长度%4").arg(table, column).arg(length).arg(file.size));
+        refuse(QStringLiteral("表“%1”的字段“%2”中一个值的长度%3超过文件长度%4").arg(table, column).arg(length).arg(file.size));
     const auto wrongLength = [&](qint64 found) {
-        refuse(QStringLiteral("表%1的列%2中一个值不完整（%3字节，应为%4字节）").arg(table, column).arg(found).arg(length));
+        refuse(QStringLiteral("表“%1”的字段“%2”中一个值不完整（%3字节，应为%4字节）").arg(table, column).arg(found).arg(length));
     };
     if (kind == kLongInline) {
         if (f.siz - MDB_MEMO_OVERHEAD != length)
@@ -112,9 +112,9 @@ QByteArray readLongValue(const File& file, const MdbColumn* col, const MdbField&
         return QByteArray(reinterpret_cast<const char*>(at + MDB_MEMO_OVERHEAD), static_cast<qsizetype>(length));
     }
     if (kind != kLongOnePage && kind != 0)
-        refuse(QStringLiteral("表%1的列%2中一个长值的头无法识别").arg(table, column));
+        refuse(QStringLiteral("表“%1”的字段“%2”中一个长值的头无法识别").arg(table, column));
     if (f.siz != MDB_MEMO_OVERHEAD)
-        refuse(QStringLiteral("表%1的列%2中一个长值的头之后还有%3字节").arg(table, column).arg(f.siz - MDB_MEMO_OVERHEAD));
+        refuse(QStringLiteral("表“%1”的字段“%2”中一个长值的头之后还有%3字节").arg(table, column).arg(f.siz - MDB_MEMO_OVERHEAD));
     guint32 pointer = static_cast<guint32>(mdb_get_int32(const_cast<uchar*>(at), 4));
     QByteArray value;
     if (kind == kLongOnePage) {
@@ -214,16 +214,16 @@ void readRows(const File& file, MdbCatalogEntry* entry, const Table& t, const st
         int rowStart = 0;
         size_t rowSize = 0;
         if (mdb_find_row(mdb, static_cast<int>(def->cur_row) - 1, &rowStart, &rowSize) != 0)
-            refuse(QStringLiteral("表%1的一行无法读取").arg(name));
+            refuse(QStringLiteral("表“%1”的一行无法读取").arg(name));
         rowStart &= kOffsetMask;
         // The row's own column count leads it and sizes its null mask at its end.
         const int rowCols = isJet3(mdb) ? mdb_get_byte(mdb->pg_buf, rowStart) : mdb_get_int16(mdb->pg_buf, rowStart);
         if (rowCols <= 0 || rowCols > t.maxCols || static_cast<size_t>((rowCols + 7) / 8 + (isJet3(mdb) ? 2 : 4)) > rowSize)
-            refuse(QStringLiteral("表%1的一行记有%2列，与其定义不符").arg(name).arg(rowCols));
+            refuse(QStringLiteral("表“%1”的一行记有%2列，与其定义不符").arg(name).arg(rowCols));
         checkRowLayout(file, t, rowStart, static_cast<int>(rowSize), rowCols);
         const int cracked = mdb_crack_row(def, rowStart, rowSize, fields.data());
         if (cracked <= 0)
-            refuse(QStringLiteral("表%1的一行无法读取").arg(name));
+            refuse(QStringLiteral("表“%1”的一行无法读取").arg(name));
         const qint64 rowEnd = rowStart + static_cast<qint64>(rowSize);
         for (auto& v : row)
             v = db::Value();
@@ -238,25 +238,25 @@ void readRows(const File& file, MdbCatalogEntry* entry, const Table& t, const st
             MdbColumn* col = t.cols[static_cast<size_t>(c)];
             if (!f.is_null && col->col_type != MDB_BOOL &&
                 (f.start < rowStart || f.siz < 0 || f.start + static_cast<qint64>(std::max(f.siz, FixedValueSize(col->col_type))) > rowEnd))
-                refuse(QStringLiteral("表%1的列%2中一个值超出其行").arg(name, QString::fromUtf8(col->name)));
+                refuse(QStringLiteral("表“%1”的字段“%2”中一个值超出其行").arg(name, QString::fromUtf8(col->name)));
             if (!f.is_null && col->col_type == MDB_TEXT)
                 checkText(file, t, col, f);
             // A fixed-width value that the definition keeps among the variable ones still takes
             // exactly its type's size.
             if (!f.is_null && !col->is_fixed && FixedValueSize(col->col_type) > 0 && f.siz != FixedValueSize(col->col_type))
-                refuse(QStringLiteral("表%1的列%2中一个值的长度%3与其类型%4不符")
+                refuse(QStringLiteral("表“%1”的字段“%2”中一个值长%3字节，与其类型%4不符")
                            .arg(name, QString::fromUtf8(col->name))
                            .arg(f.siz)
-                           .arg(col->col_type));
+                           .arg(ColumnTypeName(col->col_type)));
             // A Null variable value takes no bytes of its row.
             if (f.is_null && !col->is_fixed && f.siz > 0)
-                refuse(QStringLiteral("表%1的列%2中一个空值占有%3字节").arg(name, QString::fromUtf8(col->name)).arg(f.siz));
+                refuse(QStringLiteral("表“%1”的字段“%2”中一个空值占有%3字节").arg(name, QString::fromUtf8(col->name)).arg(f.siz));
             row[static_cast<size_t>(c)] = fieldValue(file, col, f, name);
         }
         take(row);
     }
     if (read != expected)
-        refuse(QStringLiteral("表%1读出%2行，其定义记有%3行").arg(name).arg(read > expected ? QStringLiteral("多于%1").arg(expected) : QString::number(read)).arg(expected));
+        refuse(QStringLiteral("表“%1”读出%2行，其定义记有%3行").arg(name).arg(read > expected ? QStringLiteral("多于%1").arg(expected) : QString::number(read)).arg(expected));
 }
 
 void loadTable(const File& file, MdbCatalogEntry* entry, const QString& name, db::Connection& conn)
@@ -313,27 +313,27 @@ std::vector<CatalogTable> readCatalog(const File& file)
         if (!soundName(name))
             refuse(QStringLiteral("表目录中有一个对象的名称%1无法识别").arg(shownName(name)));
         if (!knownTypes.count(type))
-            refuse(QStringLiteral("表目录中对象%1的类型%2无法识别").arg(name).arg(type));
+            refuse(QStringLiteral("表目录中对象“%1”的类型代码%2无法识别").arg(name).arg(type));
         if (!soundProperties(row[static_cast<size_t>(at[4])].toBlob()))
-            refuse(QStringLiteral("表目录中对象%1的属性无法识别").arg(name));
+            refuse(QStringLiteral("表目录中对象“%1”的属性无法识别").arg(name));
         const guint32 id = static_cast<guint32>(row[static_cast<size_t>(at[0])].toInt64());
         const guint32 page = id & 0x00ffffffu;
         const bool onDefinitionPage = (id & 0xff000000u) == 0 && page < file.pages && file.page(page)[0] == MDB_PAGE_TABLE;
         if (type != kTableType) {
             if (onDefinitionPage && type != 4 && type != 6)
-                refuse(QStringLiteral("表目录中对象%1的类型%2与其表定义页不符").arg(name).arg(type));
+                refuse(QStringLiteral("表目录中对象“%1”的类型代码%2与其表定义页不符").arg(name).arg(type));
             return;
         }
         if (!onDefinitionPage || !tablePages.insert(page).second)
-            refuse(QStringLiteral("表目录中表%1的定义页（第%2页）无法识别或重复").arg(name).arg(page));
+            refuse(QStringLiteral("表目录中表“%1”的定义页（第%2页）无法识别或重复").arg(name).arg(page));
         // System tables are Access's own, all named MSys…; no other table carries their flags.
         const bool system = (row[static_cast<size_t>(at[3])].toInt64() & kSystemFlags) != 0;
         if (system != name.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive))
-            refuse(QStringLiteral("表目录中表%1的系统标志与其名称不符").arg(name));
+            refuse(QStringLiteral("表目录中表“%1”的系统标志与其名称不符").arg(name));
         if (system)
             return;
         if (!tableNames.insert(name.toCaseFolded()).second)
-            refuse(QStringLiteral("表目录中表名%1重复").arg(name));
+            refuse(QStringLiteral("表目录中表名“%1”重复").arg(name));
         tables.push_back({page, name});
     });
     return tables;
@@ -381,7 +381,7 @@ void ReadAccessFile(const QString& path, db::Connection& into)
         refuse(QStringLiteral("表目录记有%1个表，读出%2个").arg(tables.size()).arg(entries.size()));
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i]->table_pg != tables[i].page || QString::fromUtf8(entries[i]->object_name) != tables[i].name)
-            refuse(QStringLiteral("表目录中表%1无法读取").arg(tables[i].name));
+            refuse(QStringLiteral("表目录中表“%1”无法读取").arg(tables[i].name));
     db::Transaction tx(into);
     for (size_t i = 0; i < entries.size(); ++i)
         loadTable(file, entries[i], tables[i].name, into);

@@ -21,6 +21,9 @@ struct StoredColumn {
 // The bytes a value of a fixed-width type takes in its row, wherever it is stored; 0 for the others.
 int FixedValueSize(int type);
 
+// The type as the clerk knows it from Access ("长整型", "日期/时间型"); an unknown code named as such.
+QString ColumnTypeName(int type);
+
 // Why the column cannot be what it states, in Chinese, naming table and column; empty when it can.
 // An unknown type, a text or long value stored as fixed, a text width no text has, a fixed-width type
 // whose size is not its type's, a Yes/No value stored among the variable ones or with a size, and an

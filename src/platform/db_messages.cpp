@@ -26,11 +26,11 @@ QString NotADatabase(const QString& path)
 }
 QString AccessNotReadable(const QString& path)
 {
-    return QStringLiteral("文件“%1”是 Access 数据库，此处无法读取。").arg(Native(path));
+    return QStringLiteral("文件“%1”是Access数据库，此处无法读取。").arg(Native(path));
 }
 QString AccessReadOnly(const QString& path)
 {
-    return QStringLiteral("文件“%1”是 Access 数据库，只能读取，不能写入。请选择本程序的登记数据库文件。").arg(Native(path));
+    return QStringLiteral("文件“%1”是Access数据库，只能读取，不能写入。请选择本程序的登记数据库文件。").arg(Native(path));
 }
 QString InterruptedWrite(const QString& path)
 {
@@ -65,11 +65,11 @@ QString ValueRefused(const QString& text, const QString& table, const QString& c
         return QStringLiteral("类型不匹配：“%1”不是整数，不能存入表“%2”的字段“%3”。").arg(text, table, column);
     case columnrule::Breach::OutOfRange:
         if (high > low)
-            return QStringLiteral("溢出：“%1”不在 %2 到 %3 之间，不能存入表“%4”的字段“%5”。")
+            return QStringLiteral("溢出：“%1”不在%2到%3之间，不能存入表“%4”的字段“%5”。")
                 .arg(text, QString::number(low, 'f', 0), QString::number(high, 'f', 0), table, column);
         return QStringLiteral("溢出：“%1”超出了表“%2”的字段“%3”的数值范围。").arg(text, table, column);
     case columnrule::Breach::TooWide:
-        return QStringLiteral("“%1”有 %2 个字符，超过了表“%3”的字段“%4”的宽度 %5。")
+        return QStringLiteral("字段太小：“%1”有%2个字符，超过了表“%3”的字段“%4”的宽度%5。")
             .arg(text)
             .arg(columnrule::Characters(text))
             .arg(table, column)
@@ -82,7 +82,7 @@ QString ValueRefused(const QString& text, const QString& table, const QString& c
 }
 QString SourceColumnMissing(const QString& table, const QString& column, int position)
 {
-    return QStringLiteral("源文件的表“%1”第 %2 列不是字段“%3”，文件的结构与本程序的数据库不符，未导入。")
+    return QStringLiteral("源文件的表“%1”第%2列不是字段“%3”，文件的结构与本程序的数据库不符，未导入。")
         .arg(table)
         .arg(position)
         .arg(column);

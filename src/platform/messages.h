@@ -21,7 +21,7 @@ inline QString TypeMismatch(const QString& what, const QString& text)
 // err::kFileNotFound
 inline QString FileNotFound(const QString& name)
 {
-    return QStringLiteral("文件未找到：%1。请检查程序文件夹中是否有该文件。").arg(QDir::toNativeSeparators(name));
+    return QStringLiteral("文件未找到：“%1”。请检查程序文件夹中是否有该文件。").arg(QDir::toNativeSeparators(name));
 }
 // err::kPathFileAccess
 inline QString PathAccessError(const QString& path)
@@ -70,7 +70,7 @@ inline QString IndexOutOfBounds() { return QStringLiteral("索引出界。"); }
 inline QString KeyNotUnique(const QString& key)
 {
     return key.isEmpty() ? QStringLiteral("集合中的关键字不是唯一的。")
-                         : QStringLiteral("集合中的关键字不是唯一的：%1。").arg(key);
+                         : QStringLiteral("集合中的关键字不是唯一的：“%1”。").arg(key);
 }
 
 } // namespace platform::msg

@@ -199,7 +199,7 @@ void FrmPrintMany::Command1_Click()
             if (stopRequested_)
                 return false;
             if (shell::MainWindowPort* main = shell::MainWindow())
-                main->setStatusText(1, QStringLiteral("正在打印第 %1/%2 个登记书：%3").arg(position).arg(count).arg(number));
+                main->setStatusText(1, QStringLiteral("正在打印第%1/%2个登记书：%3").arg(position).arg(count).arg(number));
             if (List2->model()->rowCount() >= position)
                 List2->setCurrentIndex(List2->model()->index(position - 1, 0));
             return true;

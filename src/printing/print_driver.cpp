@@ -110,7 +110,7 @@ bool RunPrintCommand(const std::function<PrintOutcome()>& work, PrintOutcome* ou
     else if (!ok && result != PrintOutcome::Refused && result != PrintOutcome::Reported)
         result = PrintOutcome::Failed;
     if (result == PrintOutcome::Failed)
-        ui::MsgBox(p.errorText().isEmpty() ? QStringLiteral("打印机 %1 无法完成打印").arg(p.deviceName()) : p.errorText(),
+        ui::MsgBox(p.errorText().isEmpty() ? QStringLiteral("打印机“%1”无法完成打印").arg(p.deviceName()) : p.errorText(),
                    ui::vbOKOnly | ui::vbCritical, QStringLiteral("错误"));
     if (outcome)
         *outcome = result;

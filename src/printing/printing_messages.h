@@ -6,7 +6,7 @@ namespace printing::msg {
 
 inline QString BatchStopped(int printed, int count)
 {
-    return QStringLiteral("打印已取消：已输出 %1/%2 个登记书。").arg(printed).arg(count);
+    return QStringLiteral("打印已取消：已输出%1/%2个登记书。").arg(printed).arg(count);
 }
 
 } // namespace printing::msg

@@ -42,7 +42,7 @@ CodeGrid ReadCodeTable(const db::Connection* conn, const QString& table)
         throw platform::AppError(platform::err::kNoSuchTable, source,
                                  shell::msg::NotACodeTable(table));
     if (!conn)
-        throw platform::AppError(platform::err::kObjectClosed, source, platform::msg::ObjectClosed());
+        throw MAINBAS::NoDatabaseOpen();
 
     const db::Recordset rs = conn->query(QStringLiteral("select * from ") + db::QuoteIdentifier(table));
     CodeGrid grid;

@@ -220,8 +220,7 @@ void FrmPara::ReadProvinceFromDb()
 {
     try {
         if (!testConn_)
-            throw platform::AppError(platform::err::kObjectClosed, QString::fromUtf8(platform::kAppSource),
-                                     platform::msg::ObjectClosed());
+            throw MAINBAS::NoDatabaseOpen();
         if (const auto text = parameters::ReadProvinceText(*testConn_))
             Text1->setText(*text);
     } catch (const std::exception&) {

@@ -23,8 +23,13 @@ Vars vars;
 db::Connection& SharedConnection()
 {
     if (!vars.AdoConn)
-        throw platform::AppError(platform::err::kConnectionUnusable, QStringLiteral("Database"),
-                                 platform::msg::ConnectionUnusable());
+        throw NoDatabaseOpen();
     return *vars.AdoConn;
+}
+
+platform::AppError NoDatabaseOpen()
+{
+    return platform::AppError(platform::err::kConnectionUnusable, QStringLiteral("Database"),
+                              platform::msg::ConnectionUnusable());
 }
 } // namespace MAINBAS

@@ -1,6 +1,7 @@
 #pragma once
 // Program-wide variables, one struct per module, each with reset() for tests.
 #include "db.h"
+#include "errors.h"
 
 #include <QString>
 #include <array>
@@ -85,5 +86,8 @@ extern Vars vars;
 // The shared connection for the windows tied to it, which hand it to the logic they call. With no
 // registration database open it throws AppError 3709 rather than leave a null to dereference.
 db::Connection& SharedConnection();
+// The one error of every window that needs the registration database while none is open: 3709, the
+// connection cannot be used, saying which database to set up.
+platform::AppError NoDatabaseOpen();
 
 } // namespace MAINBAS

@@ -9,6 +9,7 @@
 #include "upgrade_progress.h"
 #include "upgrade_run.h"
 
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -296,7 +297,7 @@ void Frm_Main::SaveErrorList(const QStringList& errorList)
             ui::MsgBox(QStringLiteral("文件已经存在是否要覆盖？"), ui::vbYesNoCancel | ui::vbQuestion, kTitle) != ui::vbYes)
             continue; // the dialog again, with the proposed name
         if (!Module1::WriteTxt(p, errorList))
-            ui::MsgBox(QStringLiteral("错误列表无法保存到 ") + p);
+            ui::MsgBox(QStringLiteral("错误列表无法保存到文件“%1”。请检查该文件夹的写入权限和磁盘空间。").arg(QDir::toNativeSeparators(p)));
         return;
     }
 }

@@ -25,7 +25,7 @@ inline QString SourceColumnUnknown(const QString& table, const QString& column)
 }
 inline QString TemplateUnreadable(const QString& path)
 {
-    return QStringLiteral("模板数据库“%1”无法读取，升级未进行。请检查程序文件夹中的 djk.sys。").arg(Native(path));
+    return QStringLiteral("模板数据库“%1”无法读取，升级未进行。请检查程序文件夹中的“djk.sys”。").arg(Native(path));
 }
 inline QString WorkCopyNotCreated(const QString& path, const QString& reason)
 {

@@ -83,7 +83,7 @@ TEST_F(ListInFrontTest, TheListKeepsTheKeyboardAfterTheLastBoxOfEachRunThatSaves
          [&](ListInFrontTest&, db::Connection& db, WatchedDialogs& boxes) {
              AddRegistration(db, QStringLiteral("1110101001003"), QStringLiteral("本库"));
              db.execute(QStringLiteral("UPDATE 查明 SET 矿区编号 = ''"));
-             boxes.expectBoxStarting(QStringLiteral("检查过程中共有 "), QStringLiteral("错误"),
+             boxes.expectBoxStarting(QStringLiteral("检查过程中共有"), QStringLiteral("错误"),
                                      ui::vbOKOnly | ui::vbExclamation)
                  .expectBox(QStringLiteral("数据检查完成！"), kHint, ui::vbInformation);
          },
@@ -95,7 +95,7 @@ TEST_F(ListInFrontTest, TheListKeepsTheKeyboardAfterTheLastBoxOfEachRunThatSaves
              auto in = db::Connection::Open(source);
              AddRegistration(*in, QStringLiteral("1110101001001"), QStringLiteral("外库"));
              boxes.expectFile(source)
-                 .expectBoxStarting(QStringLiteral("共有 1 个登记号数据重复或有其它错误，未导入。"), kHint,
+                 .expectBoxStarting(QStringLiteral("共有1个登记号数据重复或有其它错误，未导入。"), kHint,
                                     ui::vbOKOnly | ui::vbExclamation)
                  .expectBox(QStringLiteral("数据导入完成！"), kHint, ui::vbOKOnly | ui::vbInformation);
          },
@@ -116,7 +116,7 @@ TEST_F(ListInFrontTest, TheListKeepsTheKeyboardAfterTheLastBoxOfEachRunThatSaves
              boxes.expectFile(source)
                  .expectBoxStarting(QStringLiteral("行政区未选择,导入全库数据吗?"), kHint,
                                     ui::vbOKCancel | ui::vbQuestion, ui::vbOK)
-                 .expectBoxStarting(QStringLiteral("共有 1 个日期型数据错误，已置为空值。"), QStringLiteral("错误"),
+                 .expectBoxStarting(QStringLiteral("共有1个日期型数据错误，已置为空值。"), QStringLiteral("错误"),
                                     ui::vbOKOnly | ui::vbExclamation)
                  .expectBox(QStringLiteral("数据导入完成！"), kHint, ui::vbOKOnly | ui::vbInformation);
          },

@@ -101,7 +101,7 @@ protected:
     // The question before the replacement, answered.
     void expectQuestion(const char* oldCode, const char* newCode, int registrations, int answer = ui::vbYes)
     {
-        dialogs_.expectBox(QStringLiteral("确定将行政区代码【%1】改为【%2】吗？共 %3 个登记。")
+        dialogs_.expectBox(QStringLiteral("确定将行政区代码【%1】改为【%2】吗？共%3个登记。")
                                .arg(QString::fromUtf8(oldCode), QString::fromUtf8(newCode))
                                .arg(registrations),
                            QStringLiteral("提示"), ui::vbYesNo | ui::vbQuestion, answer);

@@ -130,9 +130,9 @@ TEST_F(RegionCodeWindowsTest, Import)
     }
     ASSERT_EQ(dlg.Text1->text(), path(QStringLiteral("in.mdb")));
     runEveryCode([&](const QString& code) { dlg.region.Text2[0]->setText(code); }, [&] { dlg.Command2_Click(0); },
-                 {QStringLiteral("行政区未选择,导入全库数据吗?\n本库中的 2 个查明登记将全部被删除，换为导入文件中的登记。"),
+                 {QStringLiteral("行政区未选择,导入全库数据吗?\n本库中的2个查明登记将全部被删除，换为导入文件中的登记。"),
                   kOkCancel, ui::vbCancel},
-                 {QStringLiteral("确定要导入数据吗?\n本库中行政区【11】的 1 个查明登记将被删除，换为导入文件中该行政区的登记。"),
+                 {QStringLiteral("确定要导入数据吗?\n本库中行政区【11】的1个查明登记将被删除，换为导入文件中该行政区的登记。"),
                   kOkCancel, ui::vbCancel});
 }
 

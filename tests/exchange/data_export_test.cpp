@@ -233,7 +233,7 @@ TEST_F(DataExportTest, ChecksStopBeforeAnythingIsWritten)
                                  path(QStringLiteral("Export.mdb")), path(QStringLiteral("./djk.mdb"))}) {
         const QByteArray before = FileBytes(inUse);
         dlg->Text1->setText(inUse);
-        dialogs->expectBox(QStringLiteral("指定的导出文件正被系统使用,请重新指定！"), kTitle, kExclaim);
+        dialogs->expectBox(QStringLiteral("指定的导出文件正被系统使用，请重新指定！"), kTitle, kExclaim);
         dlg->Command2_Click(0);
         EXPECT_EQ(FileBytes(inUse), before);
     }

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -284,10 +286,10 @@ TEST_F(DataImportAllTest, ChoosesBacksUpAppendsReportsAndRelistsTheOpenEditor)
         DataImportAll dlg;
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("全部导入"));
         EXPECT_EQ(main_.statusText(1), QStringLiteral("数据库追加导入..."));
-        EXPECT_FALSE(dlg.findChild<QLineEdit*>(QStringLiteral("Text1"))->isEnabled());
+        EXPECT_TRUE(dlg.findChild<QLineEdit*>(QStringLiteral("Text1"))->isReadOnly());
         dialogs_.expectBox(QStringLiteral("请先指定导入文件名！"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation)
             .expectFile(source_)
-            .expectBox(QStringLiteral("共有 1 个登记号数据重复或有其它错误，未导入。\n清单已保存在文件“") +
+            .expectBox(QStringLiteral("共有1个登记号数据重复或有其它错误，未导入。\n清单已保存在文件“") +
                            QDir::toNativeSeparators(report()) + QStringLiteral("”中。"),
                        QStringLiteral("提示"), ui::vbOKOnly | ui::vbExclamation)
             .expectBox(QStringLiteral("数据导入完成！"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation);
@@ -306,7 +308,7 @@ TEST_F(DataImportAllTest, ChoosesBacksUpAppendsReportsAndRelistsTheOpenEditor)
         EXPECT_EQ(opened_, QStringList{report()});
         EXPECT_EQ(QString::fromUtf8(readFile(QFileInfo(report()).fileName())),
                   QStringLiteral("【追加导入未导入登记号】2026-03-04 09:05:07\r\n源文件：") + QDir::toNativeSeparators(source_) +
-                      QStringLiteral("\r\n共 1 条\r\n数据重复或其它错误：登记号【1110101001001】\r\n\r\n"));
+                      QStringLiteral("\r\n共1条\r\n数据重复或其它错误：登记号【1110101001001】\r\n\r\n"));
         program::SetNow({});
     }
     EXPECT_FALSE(main_.buttonPressed(QStringLiteral("IMPORT")));
@@ -344,16 +346,47 @@ TEST_F(DataImportAllTest, AFailedBackupStopsTheImport)
     EXPECT_FALSE(QFile::exists(exchange::TemporaryBeside(backup())));
 }
 
+// The path box only shows the chosen file: keys typed into it, one at a time, change nothing, and it
+// does not wear the white of a box that takes typing.
+TEST_F(DataImportAllTest, ThePathBoxShowsTheChosenFileAndTakesNoTyping)
+{
+    DataImportAll dlg;
+    dlg.show();
+    auto* box = dlg.findChild<QLineEdit*>(QStringLiteral("Text1"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isReadOnly());
+    EXPECT_NE(box->palette().color(QPalette::Base), dlg.palette().color(QPalette::Base));
+    dialogs_.expectFile(source_);
+    button(dlg, "Command4")->click();
+    ASSERT_EQ(box->text(), source_);
+    box->setFocus(Qt::OtherFocusReason);
+    box->end(false);
+    const struct {
+        const char* name;
+        std::function<void()> keys;
+    } typing[] = {
+        {"letters", [box] { QTest::keyClicks(box, QStringLiteral("x.mdb")); }},
+        {"backspace", [box] { QTest::keyClick(box, Qt::Key_Backspace); }},
+        {"delete at the start", [box] { box->home(false); QTest::keyClick(box, Qt::Key_Delete); }},
+        {"cut", [box] { box->selectAll(); QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier); }},
+        {"paste", [box] { QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier); }},
+    };
+    for (const auto& t : typing) {
+        t.keys();
+        EXPECT_EQ(box->text(), source_) << t.name;
+    }
+}
+
 TEST_F(DataImportAllTest, ASecondImportReopensTheFileOfThePathBox)
 {
     program::SetNow(QDateTime(QDate(2026, 3, 4), QTime(9, 0)));
     DataImportAll dlg;
     const QString saved = QStringLiteral("\n清单已保存在文件“") + QDir::toNativeSeparators(report()) + QStringLiteral("”中。");
     dialogs_.expectFile(source_)
-        .expectBox(QStringLiteral("共有 1 个登记号数据重复或有其它错误，未导入。") + saved, QStringLiteral("提示"),
+        .expectBox(QStringLiteral("共有1个登记号数据重复或有其它错误，未导入。") + saved, QStringLiteral("提示"),
                    ui::vbOKOnly | ui::vbExclamation)
         .expectBox(QStringLiteral("数据导入完成！"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation)
-        .expectBox(QStringLiteral("共有 2 个登记号数据重复或有其它错误，未导入。") + saved, QStringLiteral("提示"),
+        .expectBox(QStringLiteral("共有2个登记号数据重复或有其它错误，未导入。") + saved, QStringLiteral("提示"),
                    ui::vbOKOnly | ui::vbExclamation)
         .expectBox(QStringLiteral("数据导入完成！"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation);
     button(dlg, "Command4")->click();
@@ -368,9 +401,9 @@ TEST_F(DataImportAllTest, ASecondImportReopensTheFileOfThePathBox)
     const QString from = QStringLiteral("源文件：") + QDir::toNativeSeparators(source_) + QStringLiteral("\r\n");
     EXPECT_EQ(QString::fromUtf8(readFile(listed)),
               QStringLiteral("【追加导入未导入登记号】2026-03-04 15:30:00\r\n") + from +
-                  QStringLiteral("共 2 条\r\n数据重复或其它错误：登记号【1110101001001】\r\n数据重复或其它错误：登记号【1110101001002】\r\n\r\n"
+                  QStringLiteral("共2条\r\n数据重复或其它错误：登记号【1110101001001】\r\n数据重复或其它错误：登记号【1110101001002】\r\n\r\n"
                                  "【追加导入未导入登记号】2026-03-04 09:00:00\r\n") +
-                  from + QStringLiteral("共 1 条\r\n数据重复或其它错误：登记号【1110101001001】\r\n\r\n"));
+                  from + QStringLiteral("共1条\r\n数据重复或其它错误：登记号【1110101001001】\r\n\r\n"));
 }
 
 } // namespace

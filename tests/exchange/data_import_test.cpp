@@ -276,9 +276,9 @@ TEST_F(DataImportTest, TheDateRuleHoldsOverAColumnOfAnotherKind)
         for (const char* column : {"日期文本", "日期数"})
             dialogs->expectBox(QStringLiteral("[报告]表第1条记录字段[%1]日期型数据:500/6/1错误...").arg(QString::fromUtf8(column)),
                                QStringLiteral("错误"), ui::vbOKOnly | ui::vbCritical);
-    }, kDone + QStringLiteral("\n\n表“报告”的字段“日期文本”在导入文件中的类型是 DATETIME，登记数据库中的类型是 TEXT(30)，"
+    }, kDone + QStringLiteral("\n\n表“报告”的字段“日期文本”在导入文件中的类型是“DATETIME”，登记数据库中的类型是“TEXT(30)”，"
                               "两者不同，该字段的数据未导入。\n"
-                              "表“报告”的字段“日期数”在导入文件中的类型是 DATETIME，登记数据库中的类型是 DOUBLE，"
+                              "表“报告”的字段“日期数”在导入文件中的类型是“DATETIME”，登记数据库中的类型是“DOUBLE”，"
                               "两者不同，该字段的数据未导入。"));
     const auto rs = conn->query(QStringLiteral("SELECT \"日期文本\", \"日期数\" FROM \"报告\" ORDER BY rowid"));
     ASSERT_EQ(rs.rowCount(), 3u);
@@ -315,7 +315,7 @@ TEST_F(DataImportTest, ColumnRule)
         dialogs->expectBox(QStringLiteral("[报告]表第2条记录字段[审定日期]日期型数据:500/6/1错误..."),
                            QStringLiteral("错误"), ui::vbOKOnly | ui::vbCritical)
             .expectErrorBox(); // "yes?" cannot be a yes/no value: the column keeps its default
-    }, kDone + QStringLiteral("\n\n表“报告”的字段“探矿权人”在导入文件中的类型是 DOUBLE，登记数据库中的类型是 TEXT(100)，两者不同，"
+    }, kDone + QStringLiteral("\n\n表“报告”的字段“探矿权人”在导入文件中的类型是“DOUBLE”，登记数据库中的类型是“TEXT(100)”，两者不同，"
                               "该字段的数据未导入。"));
     const auto rs = conn->query(QStringLiteral("SELECT \"探矿权人\", \"报告名称\", \"审定日期\", \"勘查单位\" FROM \"报告\" ORDER BY rowid"));
     ASSERT_EQ(rs.rowCount(), 3u);
@@ -417,8 +417,8 @@ TEST_F(DataImportTest, AColumnTheCopyRuleLeavesOutIsToldOncePerImport)
     AddRegistration(*file, QStringLiteral("1110000001001"), 110101);
     AddRegistration(*file, QStringLiteral("1110000001002"), 110101);
     file->execute(QStringLiteral("UPDATE \"查明\" SET \"备注\"='remark'"));
-    const QString told = kDone + QStringLiteral("\n\n表“查明”的字段“备注”在导入文件中的类型是 TEXT(255)，登记数据库中的类型是 "
-                                                "LONGTEXT，两者不同，该字段的数据未导入。");
+    const QString told = kDone + QStringLiteral("\n\n表“查明”的字段“备注”在导入文件中的类型是“TEXT(255)”，登记数据库中的类型是“"
+                                                "LONGTEXT”，两者不同，该字段的数据未导入。");
     for (int run = 0; run < 2; ++run) {
         conn->execute(QStringLiteral("DELETE FROM \"查明\""));
         adopt();

@@ -119,7 +119,7 @@ TEST_F(GatheredRefusalsTest, HeldNumbersAreToldInOneBoxWithTheirListAsADatedRepo
     OtherDesk desk(path(QStringLiteral("djk.mdb")));
     dialogs_.desk = &desk;
     dialogs_.expectFile(source_)
-        .expectBox(ui::RefusalCountText(QStringLiteral("共有 500 个登记号数据重复或有其它错误，未导入。"), report()),
+        .expectBox(ui::RefusalCountText(QStringLiteral("共有500个登记号数据重复或有其它错误，未导入。"), report()),
                    QStringLiteral("提示"),
                        ui::vbOKOnly | ui::vbExclamation)
         .expectBox(QStringLiteral("数据导入完成！"), QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation);
@@ -137,7 +137,7 @@ TEST_F(GatheredRefusalsTest, HeldNumbersAreToldInOneBoxWithTheirListAsADatedRepo
     ASSERT_EQ(lines.size(), kHeld + 3);
     EXPECT_EQ(lines.takeFirst(), QStringLiteral("【追加导入未导入登记号】2026-03-04 09:00:00"));
     EXPECT_EQ(lines.takeFirst(), QStringLiteral("源文件：") + QDir::toNativeSeparators(source_));
-    EXPECT_EQ(lines.takeFirst(), QStringLiteral("共 500 条"));
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("共500条"));
     EXPECT_EQ(lines.front(), QStringLiteral("数据重复或其它错误：登记号【%1】").arg(Number(0)));
     EXPECT_EQ(lines.back(), QStringLiteral("数据重复或其它错误：登记号【%1】").arg(Number(kHeld - 1)));
     for (int i : {0, kHeld - 1})

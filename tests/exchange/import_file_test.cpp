@@ -55,12 +55,13 @@ TEST_F(ImportFileTest, ChoiceRefusesWithItsMessagesAndTakesTheRest)
         bool prefix = false; // the message starts the box; why follows
     } cases[] = {
         {QStringLiteral("missing.mdb"), QStringLiteral("文件不存在,请重新选择！"), kInfo},
-        {QStringLiteral("djk.mdb"), QStringLiteral("指定的导入文件为当前登记数据库,请重新选择！"), kInfo},
-        {QStringLiteral("./djk.mdb"), QStringLiteral("指定的导入文件为当前登记数据库,请重新选择！"), kInfo},
+        {QStringLiteral("djk.mdb"), QStringLiteral("指定的导入文件为当前登记数据库，请重新选择！"), kInfo},
+        {QStringLiteral("./djk.mdb"), QStringLiteral("指定的导入文件为当前登记数据库，请重新选择！"), kInfo},
         {QStringLiteral("nochaming.mdb"), QStringLiteral("指定的导入文件非固体登记数据库,请重新选择！"), kInfo},
         {QStringLiteral("junk.mdb"), cannotOpen, kInfo, true},
         {QStringLiteral("broken-access.mdb"),
-         cannotOpen + QStringLiteral("Access文件已损坏或无法读取：") + path(QStringLiteral("broken-access.mdb")), kInfo, true},
+         cannotOpen + QStringLiteral("Access文件“") + path(QStringLiteral("broken-access.mdb")) + QStringLiteral("”已损坏或无法读取（"),
+         kInfo, true},
         {QStringLiteral("old.mdb"), QStringLiteral("导入的数据库的版本过低，请先使用数据库升级模块进行数据库升级！"), ui::vbOKOnly},
         {QStringLiteral("good.mdb"), QString(), 0},
     };

@@ -161,7 +161,7 @@ TEST_F(RegionDialogTest, ImportReplacesTheRegionAfterABackup)
     EXPECT_NE(dlg.region.TreeView2->node(QStringLiteral("C110102")), nullptr);
     const QString before = DumpAll(*conn);
     dlg.region.Text2[0]->setText(QStringLiteral("110100"));
-    dialogs->expectBox(QStringLiteral("确定要导入数据吗?\n本库中行政区【1101】的 1 个查明登记将被删除，换为导入文件中该行政区的登记。"),
+    dialogs->expectBox(QStringLiteral("确定要导入数据吗?\n本库中行政区【1101】的1个查明登记将被删除，换为导入文件中该行政区的登记。"),
                        kTitle, kOkCancel, ui::vbOK)
         .expectBox(QStringLiteral("数据导入完成！"), kTitle, kInfo);
     dlg.Command2_Click(0);
@@ -175,7 +175,7 @@ TEST_F(RegionDialogTest, ImportReplacesTheRegionAfterABackup)
     // Without a region, Cancel at the question leaves everything as it was.
     dlg.region.Text2[0]->clear();
     QFile::remove(path(QStringLiteral("DATABASE_BAKUP.MDB")));
-    dialogs->expectBox(QStringLiteral("行政区未选择,导入全库数据吗?\n本库中的 3 个查明登记将全部被删除，换为导入文件中的登记。"),
+    dialogs->expectBox(QStringLiteral("行政区未选择,导入全库数据吗?\n本库中的3个查明登记将全部被删除，换为导入文件中的登记。"),
                        kTitle, kOkCancel, ui::vbCancel);
     dlg.Command2_Click(0);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("DATABASE_BAKUP.MDB"))));
@@ -190,10 +190,10 @@ TEST_F(RegionDialogTest, TheImportQuestionsCountWhatIsReplaced)
         bool allKinds;
         const char* question;
     } cases[] = {
-        {"110100", false, "确定要导入数据吗?\n本库中行政区【1101】的 1 个查明登记将被删除，换为导入文件中该行政区的登记。"},
-        {"110000", true, "确定要导入数据吗?\n本库中行政区【11】的 2 个登记将被删除，换为导入文件中该行政区的登记。"},
-        {"130000", false, "确定要导入数据吗?\n本库中行政区【13】的 0 个查明登记将被删除，换为导入文件中该行政区的登记。"},
-        {"", true, "行政区未选择,导入全库数据吗?\n本库中的 3 个登记将全部被删除，换为导入文件中的登记。"},
+        {"110100", false, "确定要导入数据吗?\n本库中行政区【1101】的1个查明登记将被删除，换为导入文件中该行政区的登记。"},
+        {"110000", true, "确定要导入数据吗?\n本库中行政区【11】的2个登记将被删除，换为导入文件中该行政区的登记。"},
+        {"130000", false, "确定要导入数据吗?\n本库中行政区【13】的0个查明登记将被删除，换为导入文件中该行政区的登记。"},
+        {"", true, "行政区未选择,导入全库数据吗?\n本库中的3个登记将全部被删除，换为导入文件中的登记。"},
     };
     const QString before = DumpAll(*conn);
     DataImportXzq dlg;

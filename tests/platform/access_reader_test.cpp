@@ -163,7 +163,7 @@ TEST(AccessReader, DamagedFilesFailAtOpenNamingTheFile)
     }
 }
 
-const QString kRefusal = QStringLiteral("Access文件已损坏或无法读取：");
+QString Refusal(const QString& path) { return QStringLiteral("Access文件“%1”已损坏或无法读取").arg(path); }
 
 QByteArray readAll(const QString& path)
 {
@@ -187,7 +187,7 @@ QString refusalOf(const QString& path)
     } catch (const platform::AppError& e) {
         // A line of the library's own words may follow.
         const QString first = e.description().section(u'\n', 0, 0);
-        const QString prefix = kRefusal + path + u'（';
+        const QString prefix = Refusal(path) + u'（';
         EXPECT_TRUE(first.startsWith(prefix) && first.endsWith(u'）')) << e.description().toStdString();
         return first.mid(prefix.size()).chopped(1);
     }
@@ -281,36 +281,36 @@ TEST(AccessReader, StructureContradictedByWhatIsReadIsRefused)
     ASSERT_EQ(static_cast<unsigned char>(fruit[defAt + 43]), 1) << "one variable column";
     ASSERT_EQ(static_cast<unsigned char>(fruit[defAt + 55]), 0) << "the usage map: row 0 of page 25";
     expectEachRefused(dir, {
-        {"catalog-type-unknown.mdb", changed(fruit, {{59924, 11}}), "表目录中对象Fruit的类型11无法识别"},
-        {"catalog-type-query.mdb", changed(fruit, {{59924, 5}}), "表目录中对象Fruit的类型5与其表定义页不符"},
+        {"catalog-type-unknown.mdb", changed(fruit, {{59924, 11}}), "表目录中对象“Fruit”的类型代码11无法识别"},
+        {"catalog-type-query.mdb", changed(fruit, {{59924, 5}}), "表目录中对象“Fruit”的类型代码5与其表定义页不符"},
         {"catalog-name-zeroed.mdb", changed(fruit, {{59946, 0}, {59948, 0}, {59950, 0}, {59952, 0}, {59954, 0}}),
-         "表MSysObjects的列Name中一个值含有空字符"},
-        {"row-offset-zero.mdb", changed(fruit, {{110606, 0}, {110607, 0}}), "表Fruit的第27页第0行的位置与页头不符"},
-        {"row-offset-into-header.mdb", changed(fruit, {{110606, 0x20}, {110607, 0}}), "表Fruit的第27页第0行的位置与页头不符"},
-        {"variable-columns-zero.mdb", changed(fruit, {{defAt + 43, 0}}), "表Fruit的定义记有0个变长列，实有1个"},
-        {"column-type-unknown.mdb", changed(fruit, {{98391, 0x0d}}), "表Fruit的列Fruit的类型13无法识别"},
+         "表“MSysObjects”的字段“Name”中一个值含有空字符"},
+        {"row-offset-zero.mdb", changed(fruit, {{110606, 0}, {110607, 0}}), "表“Fruit”的第27页第0行的位置与页头不符"},
+        {"row-offset-into-header.mdb", changed(fruit, {{110606, 0x20}, {110607, 0}}), "表“Fruit”的第27页第0行的位置与页头不符"},
+        {"variable-columns-zero.mdb", changed(fruit, {{defAt + 43, 0}}), "表“Fruit”的定义记有0个变长列，实有1个"},
+        {"column-type-unknown.mdb", changed(fruit, {{98391, 0x0d}}), "表“Fruit”的字段“Fruit”的类型代码13无法识别"},
         // Fruit.Fruit is 50 characters wide: 100 bytes at 98414.
-        {"text-width-odd.mdb", changed(fruit, {{98414, 99}}), "表Fruit的列Fruit的类型10无法识别"},
-        {"fixed-column-declared-text.mdb", changed(fruit, {{98416, 0x0a}}), "表Fruit的列Fiber的类型10无法识别"},
-        {"variable-column-number.mdb", changed(fruit, {{98398, char(0x80)}}), "表Fruit的列Fruit的序号与其定义不符"},
-        {"fixed-columns-overlap.mdb", changed(fruit, {{98437, 5}}), "表Fruit的定长列的位置相互重叠"},
+        {"text-width-odd.mdb", changed(fruit, {{98414, 99}}), "表“Fruit”的字段“Fruit”的类型为文本型，其宽度99字节无法识别"},
+        {"fixed-column-declared-text.mdb", changed(fruit, {{98416, 0x0a}}), "表“Fruit”的字段“Fiber”的类型为文本型，却记在定长值中"},
+        {"variable-column-number.mdb", changed(fruit, {{98398, char(0x80)}}), "表“Fruit”的字段“Fruit”的序号与其定义不符"},
+        {"fixed-columns-overlap.mdb", changed(fruit, {{98437, 5}}), "表“Fruit”的定长列的位置相互重叠"},
         // The last row of page 27 ends the page: where its variable values end is kept at 114680.
-        {"row-values-end.mdb", changed(fruit, {{114680, char(fruit[114680] - 1)}}), "表Fruit的一行的变长值位置与其行不符"},
+        {"row-values-end.mdb", changed(fruit, {{114680, char(fruit[114680] - 1)}}), "表“Fruit”的一行的变长值位置与其行不符"},
         // The first byte of the null mask of the row "Lychee" (at 113493): its text Null, yet its bytes
         // still in the row.
-        {"null-text-with-bytes.mdb", changed(fruit, {{113493, 0}}), "表Fruit的列Fruit中一个空值占有8字节"},
-        {"usage-map-missing.mdb", changed(fruit, {{defAt + 55, 0x7f}}), "表Fruit的页面分配表无法识别"},
+        {"null-text-with-bytes.mdb", changed(fruit, {{113493, 0}}), "表“Fruit”的字段“Fruit”中一个空值占有8字节"},
+        {"usage-map-missing.mdb", changed(fruit, {{defAt + 55, 0x7f}}), "表“Fruit”的页面分配表无法识别"},
         // Fruit's properties (its LvProp) lie at 210370: a signature, then chunks; the first one's
         // length, zero, would make libmdb loop for ever.
-        {"properties-chunk-empty.mdb", changed(fruit, {{210374, 0}, {210375, 0}}), "表目录中对象Fruit的属性无法识别"},
+        {"properties-chunk-empty.mdb", changed(fruit, {{210374, 0}, {210375, 0}}), "表目录中对象“Fruit”的属性无法识别"},
         // Veggie Salad's catalog Flags end at 59749: a system flag would hide it like a system table.
-        {"user-table-flagged-system.mdb", changed(fruit, {{59749, char(0x80)}}), "表目录中表Veggie Salad的系统标志与其名称不符"},
+        {"user-table-flagged-system.mdb", changed(fruit, {{59749, char(0x80)}}), "表目录中表“Veggie Salad”的系统标志与其名称不符"},
         // MSysRelationships's Flags start at 60790: without its system flag it would load as a user table.
-        {"system-table-unflagged.mdb", changed(fruit, {{60793, 0}}), "表目录中表MSysRelationships的系统标志与其名称不符"},
-        {"fixed-columns-out-of-order.mdb", changed(fruit, {{98462, 0}}), "表Fruit的列Fat的序号与其定义不符"},
-        {"long-value-length.mdb", changed(fruit, {{59958, char(fruit[59958] ^ 1)}}), "表MSysObjects的列LvProp中一个值不完整"},
-        {"long-value-both-flags.mdb", changed(fruit, {{59961, char(0xc0)}}), "表MSysObjects的列LvProp中一个长值的头无法识别"},
-        {"long-value-inline-empty.mdb", changed(fruit, {{59961, char(0x80)}}), "表MSysObjects的列LvProp中一个值不完整（0字节，应为2622字节）"},
+        {"system-table-unflagged.mdb", changed(fruit, {{60793, 0}}), "表目录中表“MSysRelationships”的系统标志与其名称不符"},
+        {"fixed-columns-out-of-order.mdb", changed(fruit, {{98462, 0}}), "表“Fruit”的字段“Fat”的序号与其定义不符"},
+        {"long-value-length.mdb", changed(fruit, {{59958, char(fruit[59958] ^ 1)}}), "表“MSysObjects”的字段“LvProp”中一个值不完整"},
+        {"long-value-both-flags.mdb", changed(fruit, {{59961, char(0xc0)}}), "表“MSysObjects”的字段“LvProp”中一个长值的头无法识别"},
+        {"long-value-inline-empty.mdb", changed(fruit, {{59961, char(0x80)}}), "表“MSysObjects”的字段“LvProp”中一个值不完整（0字节，应为2622字节）"},
     });
     const auto intact = db::Connection::Open(fixture("fruit.mdb"), db::Connection::Mode::ReadOnly);
     EXPECT_EQ(rows(*intact, "SELECT count(*) FROM \"Fruit\" WHERE \"Fruit\" IS NULL").row(0)[0].toInt64(), 0);
@@ -346,19 +346,19 @@ TEST(AccessReader, ColumnTypesContradictingTheirFlagsOrSizeAreRefused)
     expectEachRefused(dir, {
         // A variable text read as fixed-width values: its width is no such type's size, and a Yes/No
         // value is never stored among the variable ones.
-        {"text-as-long.mdb", changed(fruit, {{98391, 4}}), "表Fruit的列Fruit的类型4与其宽度100不符"},
-        {"text-as-datetime.mdb", changed(fruit, {{98391, 8}}), "表Fruit的列Fruit的类型8与其宽度100不符"},
-        {"text-as-bit.mdb", changed(fruit, {{98391, 1}}), "表Fruit的列Fruit的类型1与其标志不符"},
+        {"text-as-long.mdb", changed(fruit, {{98391, 4}}), "表“Fruit”的字段“Fruit”的类型为长整型，与其宽度100字节不符"},
+        {"text-as-datetime.mdb", changed(fruit, {{98391, 8}}), "表“Fruit”的字段“Fruit”的类型为日期/时间型，与其宽度100字节不符"},
+        {"text-as-bit.mdb", changed(fruit, {{98391, 1}}), "表“Fruit”的字段“Fruit”的类型为是/否型，与其标志不符"},
         // Bytes of the same width, but only text may be compressed.
-        {"text-as-binary.mdb", changed(fruit, {{98391, 9}}), "表Fruit的列Fruit的类型9与其标志不符"},
+        {"text-as-binary.mdb", changed(fruit, {{98391, 9}}), "表“Fruit”的字段“Fruit”的类型为二进制型，与其标志不符"},
         // With its width made a LONG's and no text's flag left, each value still has the text's length.
-        {"text-as-long-of-4.mdb", changed(fruit, {{98391, 4}, {98407, 0}, {98414, 4}}), "表Fruit的列Fruit中一个值的长度7与其类型4不符"},
-        {"long-as-bit.mdb", changed(fruit, {{98416, 1}}), "表Fruit的列Fiber的类型1与其宽度4不符"},
-        {"long-as-double.mdb", changed(fruit, {{98416, 7}}), "表Fruit的列Fiber的类型7与其宽度4不符"},
-        {"autonumber-as-single.mdb", changed(adodb, {{102475, 6}}), "表Users的列UserId的类型6与其标志不符"},
-        {"datetime-as-long.mdb", changed(adodb, {{102550, 4}}), "表Users的列UserBirthday的类型4与其宽度8不符"},
-        {"bit-stored-variable.mdb", changed(adodb, {{102590, 0x02}}), "表Users的列UserMarried的类型1与其标志不符"},
-        {"bit-with-a-size.mdb", changed(adodb, {{102598, 4}}), "表Users的列UserMarried的类型1与其宽度4不符"},
+        {"text-as-long-of-4.mdb", changed(fruit, {{98391, 4}, {98407, 0}, {98414, 4}}), "表“Fruit”的字段“Fruit”中一个值长7字节，与其类型长整型不符"},
+        {"long-as-bit.mdb", changed(fruit, {{98416, 1}}), "表“Fruit”的字段“Fiber”的类型为是/否型，与其宽度4字节不符"},
+        {"long-as-double.mdb", changed(fruit, {{98416, 7}}), "表“Fruit”的字段“Fiber”的类型为双精度型，与其宽度4字节不符"},
+        {"autonumber-as-single.mdb", changed(adodb, {{102475, 6}}), "表“Users”的字段“UserId”的类型为单精度型，与其标志不符"},
+        {"datetime-as-long.mdb", changed(adodb, {{102550, 4}}), "表“Users”的字段“UserBirthday”的类型为长整型，与其宽度8字节不符"},
+        {"bit-stored-variable.mdb", changed(adodb, {{102590, 0x02}}), "表“Users”的字段“UserMarried”的类型为是/否型，与其标志不符"},
+        {"bit-with-a-size.mdb", changed(adodb, {{102598, 4}}), "表“Users”的字段“UserMarried”的类型为是/否型，与其宽度4字节不符"},
     });
     for (const char* name : {"fruit.mdb", "node-adodb.mdb"})
         EXPECT_NO_THROW(db::Connection::Open(fixture(name), db::Connection::Mode::ReadOnly)) << name;
@@ -398,7 +398,7 @@ TEST(AccessReader, TheLibrarysComplaintFollowsAChineseReason)
     } catch (const platform::AppError& e) {
         const QStringList lines = e.description().split(u'\n');
         ASSERT_EQ(lines.size(), 2) << e.description().toStdString();
-        EXPECT_EQ(lines[0], kRefusal + path + QStringLiteral("（表Fruit的第1列的名称（无名）无法识别或重复）"));
+        EXPECT_EQ(lines[0], Refusal(path) + QStringLiteral("（表“Fruit”的第1列的名称“（无名）”无法识别或重复）"));
         EXPECT_TRUE(lines[1].contains(QStringLiteral("beyond EOF"))) << lines[1].toStdString();
     }
 }
@@ -460,8 +460,8 @@ TEST_F(ReaderProgramFailures, TheReadersOwnReasonIsShownBeforeTheLibrarysWords)
         QByteArray body;
         QString description;
     } cases[] = {
-        {"explains-later", "echo 'offset 8192 is beyond EOF' >&2; sleep 0.3; echo '表Fruit的一行无法读取' >&2; exit 1",
-         QStringLiteral("（表Fruit的一行无法读取）\noffset 8192 is beyond EOF")},
+        {"explains-later", "echo 'offset 8192 is beyond EOF' >&2; sleep 0.3; echo '表“Fruit”的一行无法读取' >&2; exit 1",
+         QStringLiteral("（表“Fruit”的一行无法读取）\noffset 8192 is beyond EOF")},
         {"explains-at-once", "echo 'Unknown page type' >&2; echo '表目录无法读取' >&2; exit 1",
          QStringLiteral("（表目录无法读取）\nUnknown page type")},
         {"complains-then-hangs", "echo 'offset 8192 is beyond EOF' >&2; exec sleep 60",
@@ -474,7 +474,7 @@ TEST_F(ReaderProgramFailures, TheReadersOwnReasonIsShownBeforeTheLibrarysWords)
             db::Connection::Open(file_, db::Connection::Mode::ReadOnly);
             ADD_FAILURE() << c.name << " loaded";
         } catch (const platform::AppError& e) {
-            EXPECT_EQ(e.description(), kRefusal + file_ + c.description) << c.name;
+            EXPECT_EQ(e.description(), Refusal(file_) + c.description) << c.name;
         }
     }
 }

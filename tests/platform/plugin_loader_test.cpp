@@ -44,7 +44,7 @@ TEST_F(PluginLoaderTest, MissingLibraryOrFunctionIsAnErrorThatNamesIt)
         long number;
         const char* description;
     } cases[] = {
-        {"absent", nullptr, 53, "文件未找到：absent。请检查程序文件夹中是否有该文件。"},
+        {"absent", nullptr, 53, "文件未找到：“absent”。请检查程序文件夹中是否有该文件。"},
         {"sample", "no_such_call", 453, "在 sample 中找不到入口点 no_such_call。该组件的版本与本程序不符，请重新安装。"},
     };
     for (const auto& c : cases) {

@@ -107,7 +107,7 @@ void RunOnDisplay()
         dialog.resize(400, 300);
         QTimer::singleShot(500, &dialog, [&] {
             ui::TellRefusals({QStringLiteral("数据重复或其它错误：登记号【1110101001001】")}, dir.filePath(QStringLiteral("djk.mdb")),
-                             QStringLiteral("追加导入未导入登记号"), QStringLiteral("共有 1 个登记号数据重复或有其它错误，未导入。"),
+                             QStringLiteral("追加导入未导入登记号"), QStringLiteral("共有1个登记号数据重复或有其它错误，未导入。"),
                              QStringLiteral("提示"));
             QTimer::singleShot(300, &dialog, [&] { dialog.accept(); });
         });
@@ -156,7 +156,7 @@ void LastBoxOnDisplay()
     bool viewerActive = false;
     QTimer::singleShot(500, &dialog, [&] {
         ui::TellRefusals({QStringLiteral("数据重复或其它错误：登记号【1110101001001】")}, scene.dir.filePath(QStringLiteral("djk.mdb")),
-                         QStringLiteral("追加导入未导入登记号"), QStringLiteral("共有 1 个登记号数据重复或有其它错误，未导入。"),
+                         QStringLiteral("追加导入未导入登记号"), QStringLiteral("共有1个登记号数据重复或有其它错误，未导入。"),
                          QStringLiteral("提示"));
         ui::MsgBox(QStringLiteral("数据导入完成！"), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
         // Back in the dialog's loop: the window manager has had its time to hand the focus round.

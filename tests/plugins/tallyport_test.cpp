@@ -159,7 +159,7 @@ TEST_F(TallyportTest, TheNumberIsBoundAndTheTableNameQuoted)
         QString refusal;
         EXPECT_FALSE(XMLTools::ExportToXml(conn(), xml_, number, &refusal));
         EXPECT_FALSE(QFile::exists(xml_));
-        EXPECT_EQ(refusal, QStringLiteral("导出失败！\n登记号【%1】不是13位代码，导出的XML文件将不能导入，未导出。").arg(number));
+        EXPECT_EQ(refusal, QStringLiteral("导出失败！\n登记号【%1】不是13位代码，导出后将不能再导入，XML文件未写入。请改正该登记后再导出！").arg(number));
     }
 }
 
@@ -461,9 +461,9 @@ TEST_F(XmlImportWindowTest, ARegistrationNoScreenCouldMakeIsRefusedWithItsNumber
     }
 }
 
-// A file far larger than any registration is refused by its size, before a byte of it is read; the
-// box names the file and its size.
-TEST_F(XmlImportWindowTest, AFileFarLargerThanARegistrationIsRefusedByItsSize)
+// A file larger than any registration is refused by its size, before a byte of it is read; the box
+// names the file and its size, which reads larger than the limit even one byte past it.
+TEST_F(XmlImportWindowTest, AFileLargerThanARegistrationIsRefusedByItsSize)
 {
     switchToEmptyDb();
     const QString file = path(QStringLiteral("huge.xml"));
@@ -474,8 +474,8 @@ TEST_F(XmlImportWindowTest, AFileFarLargerThanARegistrationIsRefusedByItsSize)
         ASSERT_TRUE(f.resize(64LL * 1024 * 1024 + 1));
     }
     importThroughWindow(file,
-                        QStringLiteral("文件“%1”大小为 64.0 MB（67108865 字节），远超一个登记的XML文件可能的大小（上限 64.0 MB），"
-                                       "未读取，登记数据库未改动。")
+                        QStringLiteral("文件“%1”大小为67108865字节（约64.0MB），超过了一个登记的XML文件可能的大小上限"
+                                       "67108864字节（64.0MB），未读取，登记数据库未改动。请重新选择！")
                             .arg(QDir::toNativeSeparators(file)),
                         ui::vbOKOnly | ui::vbInformation);
     EXPECT_EQ(dump(), QString());
@@ -601,7 +601,7 @@ TEST_F(XmlImportWindowTest, WithoutTheLibraryTheErrorBoxNamesIt)
     dialogs_.expectErrorBox();
     button(dlg, QStringLiteral("Command2_0"))->click();
     ASSERT_EQ(dialogs_.calls().size(), 1u);
-    EXPECT_TRUE(dialogs_.calls()[0].prompt.contains(QStringLiteral("文件未找到：tallyport")))
+    EXPECT_TRUE(dialogs_.calls()[0].prompt.contains(QStringLiteral("文件未找到：“tallyport")))
         << dialogs_.calls()[0].prompt.toStdString();
 }
 
@@ -687,7 +687,7 @@ TEST_F(DataXmlExportTest, TheExportButtonChecksAsksAndReports)
     program::SetFolder(bare.path());
     dialogs_.expectBox(QStringLiteral("文件已经存在,是否覆盖?"), QStringLiteral("提示"), question, ui::vbYes).expectErrorBox();
     button(dlg, "Command2_0")->click();
-    EXPECT_TRUE(dialogs_.calls().back().prompt.contains(QStringLiteral("文件未找到：tallyport")));
+    EXPECT_TRUE(dialogs_.calls().back().prompt.contains(QStringLiteral("文件未找到：“tallyport")));
     EXPECT_EQ(chosen(dlg), QStringList{kNumber});
     EXPECT_EQ(pathBox(dlg)->text(), xml_);
 }
@@ -786,7 +786,7 @@ TEST_F(TallyportTest, WhatTheExportWritesItsImportReadsBackExactlyAndWhatItRefus
             EXPECT_EQ(refusal, QString()) << number.toStdString();
             written.emplace_back(number, file);
         } else {
-            EXPECT_EQ(refusal, QStringLiteral("导出失败！\n登记号【%1】%2，导出的XML文件将不能导入，未导出。").arg(number, why));
+            EXPECT_EQ(refusal, QStringLiteral("导出失败！\n登记号【%1】%2，导出后将不能再导入，XML文件未写入。请改正该登记后再导出！").arg(number, why));
             EXPECT_FALSE(QFile::exists(file)) << number.toStdString();
         }
     }
@@ -809,7 +809,7 @@ TEST_F(DataXmlExportTest, ARegistrationItsImportWouldRefuseIsNamedAndNotWritten)
     choose(dlg, {1});
     ASSERT_EQ(chosen(dlg), QStringList{number});
     dialogs_.expectBox(QStringLiteral("文件已经存在,是否覆盖?"), QStringLiteral("提示"), ui::vbYesNo | ui::vbQuestion, ui::vbYes)
-        .expectBox(QStringLiteral("导出失败！\n登记号【1110000041002】缺少[查明]表的记录，导出的XML文件将不能导入，未导出。"),
+        .expectBox(QStringLiteral("导出失败！\n登记号【1110000041002】缺少[查明]表的记录，导出后将不能再导入，XML文件未写入。请改正该登记后再导出！"),
                    QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation);
     button(dlg, "Command2_0")->click();
     EXPECT_EQ(readFile(QStringLiteral("out.xml")), QByteArray("old file"));

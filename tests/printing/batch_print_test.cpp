@@ -153,8 +153,8 @@ TEST_F(Batch, StoppingSaysHowFarTheBatchCame)
         int stopAt; // the position whose progress call answers false
         const char* message;
     } cases[] = {
-        {2, "打印已取消：已输出 1/3 个登记书。"},
-        {3, "打印已取消：已输出 2/3 个登记书。"},
+        {2, "打印已取消：已输出1/3个登记书。"},
+        {3, "打印已取消：已输出2/3个登记书。"},
         {1, nullptr},
     };
     for (const Case& c : cases) {
@@ -279,7 +279,7 @@ TEST_F(BatchDialog, AStoppedRunTellsItsEndWithTheDialogsOwnStatus)
     QString statusAtMessage;
     testing_support::WatchedDialogs boxes;
     boxes.whileShown = [&](const QString&) { statusAtMessage = main->statusText(1); };
-    boxes.expectBox(QStringLiteral("打印已取消：已输出 1/3 个登记书。"), QStringLiteral("提示"), kInfo);
+    boxes.expectBox(QStringLiteral("打印已取消：已输出1/3个登记书。"), QStringLiteral("提示"), kInfo);
     dlg.Command1->click();
     EXPECT_TRUE(boxes.allAnswered());
     EXPECT_EQ(statusAtMessage, QStringLiteral("打印登记书选择..."));

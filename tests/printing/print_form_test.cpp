@@ -574,7 +574,7 @@ TEST_F(PrintToPdf, AFileThatCannotBeWrittenEndsTheCommandWithAnErrorBox)
     open();
     const QString file = path(QStringLiteral("no such folder/form.pdf"));
     dialogs->expectFile(file);
-    dialogs->expectBox(QStringLiteral("无法写入文件 ") + file, QStringLiteral("错误"), ui::vbOKOnly | ui::vbCritical);
+    dialogs->expectBox(QStringLiteral("文件“") + file + QStringLiteral("”无法写入"), QStringLiteral("错误"), ui::vbOKOnly | ui::vbCritical);
     PT::EditorFormSource form(*tab);
     const bool pages[4] = {true, true, false, false};
     PT::PrintChosenPages(job, form, pages); // no "输出完毕!" after it

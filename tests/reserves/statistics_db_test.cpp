@@ -190,7 +190,7 @@ TEST_F(StatisticsDbTest, ADamagedAccessFileIsRefusedSayingWhy)
     myvbs::vars.TjkConfig = {dir_.path(), u("cut.mdb")};
     const auto check = reserves::VerifyInStatisticsDb(u(kRegNumber), u("410102001"), u("1000"));
     EXPECT_EQ(check.result, -1);
-    EXPECT_TRUE(check.cause.startsWith(u("Access文件已损坏或无法读取：") + cut.fileName() + u("（"))) << check.cause.toStdString();
+    EXPECT_TRUE(check.cause.startsWith(u("Access文件“") + cut.fileName() + u("”已损坏或无法读取（"))) << check.cause.toStdString();
 }
 
 } // namespace

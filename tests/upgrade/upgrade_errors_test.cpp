@@ -170,7 +170,7 @@ TEST_F(UpgradeErrorsTest, AListThatCannotBeWrittenIsReportedAndTheRunGoesOn)
             .expectBox(kErrors, kHint, ui::vbYesNoCancel | ui::vbQuestion, ui::vbYes)
             .expectFile(cancelDialog ? QString() : unwritable);
         if (!cancelDialog)
-            dialogs.expectBox(QStringLiteral("错误列表无法保存到 ") + unwritable, kVeltrane, ui::vbOKOnly);
+            dialogs.expectBox(QStringLiteral("错误列表无法保存到文件“%1”。请检查该文件夹的写入权限和磁盘空间。").arg(QDir::toNativeSeparators(unwritable)), kVeltrane, ui::vbOKOnly);
         dialogs.expectBox(QStringLiteral("升级完成！"), kVeltrane, ui::vbOKOnly);
         start(w, {target, target, {}, {}});
         EXPECT_EQ(dump(target, QStringLiteral("SELECT \"版本号\" FROM \"数据库参数\"")), QStringLiteral("2.0"));

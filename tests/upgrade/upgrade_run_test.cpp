@@ -557,7 +557,7 @@ TEST_F(UpgradeRunTest, AMissingTemplateFailsTheRunNamingIt)
     const QString source = makeDb(QStringLiteral("old.mdb"));
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("djk.sys"))));
     runThroughWindow({source, source, {}, {}},
-                     QStringLiteral("模板数据库“%1”无法读取，升级未进行。请检查程序文件夹中的 djk.sys。")
+                     QStringLiteral("模板数据库“%1”无法读取，升级未进行。请检查程序文件夹中的“djk.sys”。")
                          .arg(path(QStringLiteral("djk.sys"))));
     EXPECT_EQ(filesIn(path({})), QStringList{QStringLiteral("old.mdb")});
 }

@@ -1,5 +1,6 @@
 #include "qt_dialogs.h"
 
+#include "ink_room.h"
 #include "program.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QTreeView>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QRegularExpression>
 #include <QSettings>
@@ -148,6 +150,7 @@ void UseFormFont()
 {
     InstallFontSubstitutes();
     QApplication::setFont(QFont(QStringLiteral("宋体"), 9));
+    KeepLabelInkWhole();
 }
 
 bool InstallQtTranslation()
@@ -161,11 +164,22 @@ bool InstallQtTranslation()
     return QCoreApplication::installTranslator(translator);
 }
 
+void SetMessageText(QMessageBox& box, const QString& prompt)
+{
+    // The program's messages are plain text, whatever characters a file name brings. A box's text
+    // that reacts to the mouse is drawn clipped to its lines' height, cutting the underscores off the
+    // last line; plain text is drawn in the label's room, which holds the ink whole.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(prompt);
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        label->setTextInteractionFlags(Qt::NoTextInteraction);
+}
+
 int QtDialogs::msgBox(const QString& prompt, int style, const QString& title)
 {
     QMessageBox box(MainWidget());
     box.setWindowTitle(title);
-    box.setText(prompt);
+    SetMessageText(box, prompt);
     switch (IconOf(style)) {
     case vbCritical:
         box.setIcon(QMessageBox::Critical);

@@ -9,6 +9,7 @@ class QDialog;
 class QFileDialog;
 class QFileInfo;
 class QLocale;
+class QMessageBox;
 class QWidget;
 
 namespace ui {
@@ -20,6 +21,9 @@ public:
     QString saveFile(const QString& title, const QString& proposedPath, const QString& filter) override;
     void restorePointer() override;
 };
+
+// A message box's text: plain text, drawn with its underscores and descenders whole.
+void SetMessageText(QMessageBox& box, const QString& prompt);
 
 // Opens a dialog modally and answers its result. A test replaces the opener to act on the open dialog.
 int showModal(QDialog& dialog);
@@ -46,7 +50,8 @@ private:
 // The form's fonts (宋体, 楷体_GB2312) are drawn with the installed CJK font.
 void InstallFontSubstitutes();
 
-// The windows' font: the form's face and size (宋体 9), which the dialogs' places were measured in.
+// The windows' font: the form's face and size (宋体 9), which the dialogs' places were measured in;
+// every label keeps room for its ink (KeepLabelInkWhole).
 void UseFormFont();
 
 // Loads Qt's Chinese translation (qtbase_zh_CN from Qt's translations folder) for Qt's own dialogs;

@@ -169,7 +169,7 @@ public:
         if (!openJob())
             return;
         if (!printer_->newPage())
-            fail(QStringLiteral("打印机 %1 无法开始新页").arg(deviceName()));
+            fail(QStringLiteral("打印机“%1”无法开始新页").arg(deviceName()));
     }
 
     void endDoc() override
@@ -317,7 +317,7 @@ private:
             return true;
         if (pdf_ && painter_.isActive()) {
             if (!printer_->newPage()) {
-                fail(QStringLiteral("无法写入文件 %1").arg(file_));
+                fail(QStringLiteral("文件“%1”无法写入").arg(file_));
                 return false;
             }
             jobOpen_ = true;
@@ -335,8 +335,8 @@ private:
             printer_->setOutputFileName(file_);
         }
         if (!painter_.begin(printer_.get())) {
-            fail(pdf_ ? QStringLiteral("无法写入文件 %1").arg(file_)
-                      : QStringLiteral("打印机 %1 无法开始打印").arg(device_));
+            fail(pdf_ ? QStringLiteral("文件“%1”无法写入").arg(file_)
+                      : QStringLiteral("打印机“%1”无法开始打印").arg(device_));
             return false;
         }
         jobOpen_ = true;
@@ -346,10 +346,10 @@ private:
     void finishPainter()
     {
         if (painter_.isActive() && !painter_.end())
-            fail(pdf_ ? QStringLiteral("无法写入文件 %1").arg(file_)
-                      : QStringLiteral("打印机 %1 无法完成打印").arg(device_));
+            fail(pdf_ ? QStringLiteral("文件“%1”无法写入").arg(file_)
+                      : QStringLiteral("打印机“%1”无法完成打印").arg(device_));
         if (pdf_ && ok() && !file_.isEmpty() && !QFileInfo(file_).isFile())
-            fail(QStringLiteral("无法写入文件 %1").arg(file_));
+            fail(QStringLiteral("文件“%1”无法写入").arg(file_));
     }
 
     void clearCommandFile() { file_.clear(); }

@@ -27,7 +27,7 @@ QStringList RefusalReportSection(const QStringList& lines, const QString& stem, 
     section << QStringLiteral("【%1】%2").arg(stem, when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     if (!source.isEmpty())
         section << QStringLiteral("源文件：") + QDir::toNativeSeparators(source);
-    section << QStringLiteral("共 %1 条").arg(lines.size());
+    section << QStringLiteral("共%1条").arg(lines.size());
     QStringList sorted = lines;
     sorted.sort();
     section << sorted;
