@@ -80,6 +80,14 @@ QString ValueRefused(const QString& text, const QString& table, const QString& c
         return CannotStore(text, table, column);
     }
 }
+QString BinaryRefused(qsizetype bytes, const QString& table, const QString& column, columnrule::Kind kind)
+{
+    const QString holds = kind == columnrule::Kind::Number ? QStringLiteral("数字")
+                          : kind == columnrule::Kind::Date ? QStringLiteral("日期")
+                                                           : QStringLiteral("文本");
+    return QStringLiteral("类型不匹配：二进制数据（%1字节）不能存入表“%2”的字段“%3”，该字段只存放%4。")
+        .arg(QString::number(bytes), table, column, holds);
+}
 QString SourceColumnMissing(const QString& table, const QString& column, int position)
 {
     return QStringLiteral("源文件的表“%1”第 %2 列不是字段“%3”，文件的结构与本程序的数据库不符，未导入。")

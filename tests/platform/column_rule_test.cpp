@@ -137,6 +137,14 @@ TEST(ColumnRuleTest, TheRowCopierAndItsTwinInSqlJudgeAValueAlike)
         {"TEXT(2)", "'abc'", false},
         {"TEXT(2)", "'𠀀𠀀'", true},
         {"TEXT(2)", "12", false},
+        // A NUL ends SQLite's length() but not the text: its characters count on past it.
+        {"TEXT(6)", "char(0) || 'xxxxxxxxxxxx'", false},
+        {"TEXT(6)", "'ab' || char(0) || 'cd'", true},
+        {"TEXT(2)", "'文' || char(0)", true, true},
+        {"TEXT(2)", "'文' || char(0) || '字'", false},
+        {"TEXT(6)", "x'616263'", false},
+        {"LONG", "x'3132'", false},
+        {"DATETIME", "CAST('2024-02-29 23:59:59' AS BLOB)", false},
         {"MEMO", "'any length at all'", true},
         {"MEMO", "x'00'", false},
         {"DATETIME", "'2024-02-29 23:59:59'", true},
@@ -157,6 +165,38 @@ TEST(ColumnRuleTest, TheRowCopierAndItsTwinInSqlJudgeAValueAlike)
         ASSERT_TRUE(row.next()) << c.value;
         EXPECT_EQ(db::HeldAsStored(rule, row, 0), c.held) << c.declared << " " << c.value << ": the row copier";
         EXPECT_EQ(row.value(1).toInt64() != 0, c.held && !c.scanStricter) << c.declared << " " << c.value << ": the scan in SQL";
+    }
+}
+
+// Bytes are refused wherever a column holds text, numbers or dates, by name and why, however few.
+TEST(ColumnRuleTest, ABlobIsRefusedWhereTextNumbersOrDatesBelong)
+{
+    const struct {
+        const char* declared;
+        const char* description; // empty: stored as it is
+    } cases[] = {
+        {"TEXT(6)", "类型不匹配：二进制数据（2字节）不能存入表“t”的字段“c”，该字段只存放文本。"},
+        {"MEMO", "类型不匹配：二进制数据（2字节）不能存入表“t”的字段“c”，该字段只存放文本。"},
+        {"LONG", "类型不匹配：二进制数据（2字节）不能存入表“t”的字段“c”，该字段只存放数字。"},
+        {"DOUBLE", "类型不匹配：二进制数据（2字节）不能存入表“t”的字段“c”，该字段只存放数字。"},
+        {"DATETIME", "类型不匹配：二进制数据（2字节）不能存入表“t”的字段“c”，该字段只存放日期。"},
+        {"LONGBINARY", ""},
+    };
+    const db::Value bytes(QByteArray("12"));
+    for (const auto& c : cases) {
+        db::Column column;
+        column.name = QStringLiteral("c");
+        column.declare(QString::fromUtf8(c.declared));
+        for (const db::Reading reading : {db::Reading::Assigned, db::Reading::Stored}) {
+            QString refused;
+            try {
+                EXPECT_EQ(db::ConvertForColumn(column, bytes, QStringLiteral("t"), reading), bytes) << c.declared;
+            } catch (const db::RowRefused& e) {
+                EXPECT_EQ(e.number(), 13) << c.declared;
+                refused = e.description();
+            }
+            EXPECT_EQ(refused, QString::fromUtf8(c.description)) << c.declared;
+        }
     }
 }
 
