@@ -319,7 +319,9 @@ private:
                 continue;
             }
             // A value its column cannot hold as it stands takes the row copy, which converts or refuses it.
-            clean << db::StoredAsConvertedSql(c, x);
+            // The "+" keeps the engine from reading the rows through an index of the column: the
+            // condition only judges rows chosen otherwise.
+            clean << db::StoredAsConvertedSql(c, u'+' + x);
             values << x;
         }
         clean << QStringLiteral("(s.\"登记号\" IS NULL OR typeof(s.\"登记号\") = 'text')");
@@ -406,7 +408,9 @@ private:
             for (const QString& t : QStringList{QStringLiteral("登记")} + KindTables(true))
                 held << QStringLiteral("EXISTS (SELECT 1 FROM main.%1 WHERE \"登记号\" = +s.\"登记号\")")
                             .arg(db::QuoteIdentifier(t));
-            db::Statement numbers = target_.prepare(QStringLiteral("SELECT s.rowid, s.\"登记号\", %2, %3 FROM %1 AS s ORDER BY s.rowid")
+            // The condition as a CASE stops at the first term that fails, as a WHERE would.
+            db::Statement numbers = target_.prepare(QStringLiteral("SELECT s.rowid, s.\"登记号\", %2, CASE WHEN %3 THEN 1 ELSE 0 END "
+                                                                   "FROM %1 AS s ORDER BY s.rowid")
                                                         .arg(rows, held.join(QStringLiteral(" OR ")), how.clean));
             db::Statement leftOut = target_.prepare(QStringLiteral("INSERT INTO temp.ql_left_out VALUES (?)"));
             int64_t done = 0;
