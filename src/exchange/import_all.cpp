@@ -2,6 +2,7 @@
 
 #include "db_attach.h"
 #include "db_copy.h"
+#include "db_row_check.h"
 #include "field_copy_rule.h"
 #include "errors.h"
 #include "exchange_messages.h"
@@ -11,6 +12,7 @@
 
 #include <QHash>
 #include <QScopeGuard>
+#include <memory>
 #include <QSet>
 #include <optional>
 #include <utility>
@@ -282,6 +284,7 @@ private:
     struct SetWise {
         QString insert;
         db::Params params;
+        std::unique_ptr<db::RowCheck> check; // the value rule, one call per row
         QString clean;
         bool whole = false;
     };
@@ -290,7 +293,9 @@ private:
         const db::CopyPlan plan = db::PlanCopyOf(db::CopySource{source_, sql, {}}, target_, table,
                                                  db::ColumnMatch::ByName, adjustPlan());
         SetWise how;
-        QStringList names, values, clean;
+        QStringList names, values, judged;
+        std::vector<db::PlannedColumn> checked;
+        std::vector<bool> nullOnly;
         bool same = true;
         for (const db::PlannedColumn& c : plan.columns) {
             same = same && c.source == static_cast<int>(names.size()) &&
@@ -306,10 +311,13 @@ private:
             for (const char* reserved : {"rowid", "oid", "_rowid_"})
                 if (c.sourceColumn.name.compare(QLatin1String(reserved), Qt::CaseInsensitive) == 0)
                     return std::nullopt;
+            checked.push_back(c);
+            judged << x;
+            // The date rule: a Null is copied where the kinds agree and leaves the default otherwise;
+            // any other date takes the row by row copy. So does any value its column cannot hold as it
+            // stands: the row copy converts or refuses it.
+            nullOnly.push_back(c.inspect);
             if (c.inspect) {
-                // The date rule: a Null is copied where the kinds agree and leaves the default otherwise;
-                // any other value takes the row by row copy.
-                clean << x + QStringLiteral(" IS NULL");
                 if (KCUTIL::FieldTypeClass(c.sourceColumn.type) == KCUTIL::FieldTypeClass(c.target.type)) {
                     values << QStringLiteral("NULL");
                 } else {
@@ -318,14 +326,12 @@ private:
                 }
                 continue;
             }
-            // A value its column cannot hold as it stands takes the row copy, which converts or refuses it.
-            // The "+" keeps the engine from reading the rows through an index of the column: the
-            // condition only judges rows chosen otherwise.
-            clean << db::StoredAsConvertedSql(c, u'+' + x);
             values << x;
         }
-        clean << QStringLiteral("(s.\"登记号\" IS NULL OR typeof(s.\"登记号\") = 'text')");
-        how.clean = u'(' + clean.join(QStringLiteral(" AND ")) + u')';
+        how.check = std::make_unique<db::RowCheck>(target_, checked, nullOnly, judged);
+        if (!how.check->usable())
+            return std::nullopt;
+        how.clean = QStringLiteral("(%1 AND (s.\"登记号\" IS NULL OR typeof(s.\"登记号\") = 'text'))").arg(how.check->sql());
         if (wantWhole) {
             // Both tables hold exactly the planned columns, hidden ones included.
             const auto columnCount = [this](const QString& schema, const QString& t) {

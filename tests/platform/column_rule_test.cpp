@@ -1,6 +1,7 @@
 #include "column_rule.h"
 #include "db.h"
 #include "db_copy.h"
+#include "db_row_check.h"
 #include "errors.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,7 @@ TEST(ColumnRuleTest, TheRowCopierAndItsTwinInSqlJudgeAValueAlike)
         const char* value; // an SQL expression
         bool held;         // by both
         bool scanStricter = false;
+        bool rowFunctionStricter = false; // the append's row function, else as the row copier
     } cases[] = {
         {"LONG", "NULL", true},
         {"LONG", "2147483647", true},
@@ -125,13 +127,13 @@ TEST(ColumnRuleTest, TheRowCopierAndItsTwinInSqlJudgeAValueAlike)
         {"DOUBLE", "1.5", true},
         {"DOUBLE", "-7", true},
         {"DOUBLE", "9007199254740992", true},
-        {"DOUBLE", "9007199254740993", true, true},
+        {"DOUBLE", "9007199254740993", true, true, true},
         {"DOUBLE", "9e999", false},
         {"DOUBLE", "-9e999", false},
         {"DOUBLE", "'1.5'", false},
         {"DOUBLE", "x'01'", false},
         {"SINGLE", "16777216", true},
-        {"SINGLE", "16777217", true, true},
+        {"SINGLE", "16777217", true, true, true},
         {"SINGLE", "1.5", false},
         {"TEXT(2)", "'ab'", true},
         {"TEXT(2)", "'abc'", false},
@@ -165,6 +167,13 @@ TEST(ColumnRuleTest, TheRowCopierAndItsTwinInSqlJudgeAValueAlike)
         ASSERT_TRUE(row.next()) << c.value;
         EXPECT_EQ(db::HeldAsStored(rule, row, 0), c.held) << c.declared << " " << c.value << ": the row copier";
         EXPECT_EQ(row.value(1).toInt64() != 0, c.held && !c.scanStricter) << c.declared << " " << c.value << ": the scan in SQL";
+        db::PlannedColumn planned;
+        planned.target.name = QStringLiteral("v");
+        planned.target.declare(QString::fromUtf8(c.declared));
+        const db::RowCheck check(*conn, {planned}, {false}, {QStringLiteral("v")});
+        EXPECT_EQ(conn->query(QStringLiteral("SELECT %1 FROM (SELECT %2 AS v)").arg(check.sql(), QString::fromUtf8(c.value))).field(0).toInt64() != 0,
+                  c.held && !c.rowFunctionStricter)
+            << c.declared << " " << c.value << ": the row function";
     }
 }
 
