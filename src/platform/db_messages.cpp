@@ -57,9 +57,12 @@ QString CannotStore(const QString& text, const QString& table, const QString& co
 {
     return QStringLiteral("类型不匹配：“%1”不能存入表“%2”的字段“%3”。请检查输入的内容。").arg(text, table, column);
 }
-QString ValueRefused(const QString& text, const QString& table, const QString& column, columnrule::Breach why,
+QString ValueRefused(const QString& value, const QString& table, const QString& column, columnrule::Breach why,
                      double low, double high, qsizetype width)
 {
+    // A NUL is shown as one: unseen, a text would read shorter than the characters it is told to have.
+    QString text = value;
+    text.replace(QChar(u'\0'), QStringLiteral("\\0"));
     switch (why) {
     case columnrule::Breach::Fraction:
         return QStringLiteral("类型不匹配：“%1”不是整数，不能存入表“%2”的字段“%3”。").arg(text, table, column);
@@ -71,7 +74,7 @@ QString ValueRefused(const QString& text, const QString& table, const QString& c
     case columnrule::Breach::TooWide:
         return QStringLiteral("“%1”有 %2 个字符，超过了表“%3”的字段“%4”的宽度 %5。")
             .arg(text)
-            .arg(columnrule::Characters(text))
+            .arg(columnrule::Characters(value))
             .arg(table, column)
             .arg(width);
     case columnrule::Breach::NotADate:
