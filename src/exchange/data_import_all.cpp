@@ -7,6 +7,7 @@
 #include "exchange_messages.h"
 #include "field_copy_rule.h"
 #include "file_helpers.h"
+#include "append_list.h"
 #include "import_all.h"
 #include "import_file_dialogs.h"
 #include "long_run.h"
@@ -146,15 +147,12 @@ int DataImportAll::OpenImportFileForAppend(const QString& path)
     return f.result;
 }
 
-QStringList DataImportAll::ImportAll(exchange::LeftOutColumns& leftOut)
+void DataImportAll::ImportAll(exchange::LeftOutColumns& leftOut, import_all::AppendList& list)
 {
     // Refusals are gathered, never told inside the write transaction: another desk's save would
     // wait on the clerk reading boxes.
-    QStringList refused;
     import_all::AppendHooks hooks;
-    hooks.refused = [&refused](const QString& number) {
-        refused << QStringLiteral("数据重复或其它错误：登记号【%1】").arg(number);
-    };
+    hooks.rowLeftOut = [&list](const import_all::LeftOutRow& row) { list.add(row); };
     hooks.progress = [this](const QString&, int64_t done, int64_t total) {
         if (total <= 0)
             return;
@@ -165,7 +163,6 @@ QStringList DataImportAll::ImportAll(exchange::LeftOutColumns& leftOut)
     };
     hooks.leftOut = &leftOut;
     import_all::AppendAllTables(*importConn_, MAINBAS::SharedConnection(), Option1[1]->isChecked(), hooks);
-    return refused;
 }
 
 void DataImportAll::Command2_Click(int index)
@@ -195,7 +192,7 @@ void DataImportAll::Command2_Click(int index)
     // Unsaved edits of the editor are settled before the database changes.
     if (!shell::SettleEditorEdits())
         return;
-    QStringList refused;
+    import_all::AppendList refused;
     exchange::GatheredDateNotes notes;
     exchange::LeftOutColumns leftOut;
     try {
@@ -203,7 +200,7 @@ void DataImportAll::Command2_Click(int index)
                 // The way back, written before every import: without it nothing is appended, since an
                 // older backup taken for the way back would lose everything stored since.
                 exchange::BackupBeforeImport(PBar);
-                refused = ImportAll(leftOut);
+                ImportAll(leftOut, refused);
             })) {
             PBar->hide();
             ui::TellStopped(kTitle);
@@ -216,9 +213,8 @@ void DataImportAll::Command2_Click(int index)
     }
     PBar->hide();
     exchange::TellDateNotes(notes.lines, Text1->text());
-    ui::TellRefusals(refused, myvbs::RegistrationDbPath(), QStringLiteral("追加导入未导入登记号"),
-                     exchange::msg::AppendRefusedCount(refused.size()), kTitle,
-                     Text1->text());
+    ui::TellRefusals(refused.lines(), myvbs::RegistrationDbPath(), exchange::msg::AppendListStem(), refused.countText(),
+                     kTitle, Text1->text());
     Tell(leftOut.closing(QStringLiteral("数据导入完成！")));
     importConn_.reset();
     if (shell::EditorPort* editor = shell::Editor())

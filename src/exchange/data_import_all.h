@@ -14,6 +14,9 @@ class QRadioButton;
 namespace exchange {
 class LeftOutColumns;
 }
+namespace import_all {
+class AppendList;
+}
 
 class DataImportAll : public QDialog {
 public:
@@ -27,8 +30,8 @@ public:
     // "导入" (0) and "退出" (1).
     void Command2_Click(int index);
     int OpenImportFileForAppend(const QString& path);
-    // Appends; answers the refusals' lines, told once the transaction is over.
-    QStringList ImportAll(exchange::LeftOutColumns& leftOut);
+    // Appends; gathers what was left out into `list`, told once the transaction is over.
+    void ImportAll(exchange::LeftOutColumns& leftOut, import_all::AppendList& list);
 
     bool importFileOpen() const { return importConn_ != nullptr; }
     void done(int result) override;

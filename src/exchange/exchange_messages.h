@@ -53,6 +53,14 @@ inline QString WholeImportQuestion(int64_t registrations, bool allKinds)
         .arg(QString::number(registrations), ReplacedKinds(allKinds));
 }
 
+// After the error box of a region import that a refused value ended: whose value, and that nothing
+// was deleted or imported.
+inline QString RegionImportStoppedAt(const QString& number, const QString& table)
+{
+    return QStringLiteral("登记号【%1】在表“%2”中的数据不能导入，导入已停止。本次未删除也未导入任何数据，库内数据保持原样。")
+        .arg(number, table);
+}
+
 // The export's target folder is missing: the kept first line, then which folder and what to do. An
 // empty folder: the target names none (a bare file name).
 inline QString ExportFolderMissing(const QString& folder)
@@ -132,5 +140,34 @@ inline QString ColumnLeftOut(const QString& table, const QString& column, const 
     return QStringLiteral("表“%1”的字段“%2”在导入文件中的类型是“%3”，登记数据库中的类型是“%4”，两者不同，该字段的数据未导入。")
         .arg(table, column, sourceType, targetType);
 }
+
+// The append's list: the Part's words first, then what became of the registration and why.
+inline QString AppendNumberHeld() { return QStringLiteral("登记数据库中已有该登记号。"); }
+inline QString AppendListedAgain(const QString& kindTable)
+{
+    return QStringLiteral("导入文件中该登记号已随表“%1”的一行导入，这一行重复。").arg(kindTable);
+}
+inline QString AppendLeftOutWhole(const QString& number, const QString& why)
+{
+    return QStringLiteral("数据重复或其它错误：登记号【%1】，整个登记未导入。原因：%2").arg(number, why);
+}
+inline QString AppendRowsLeftOut(const QString& number, const QString& table, qsizetype rows, const QString& why)
+{
+    return QStringLiteral("数据重复或其它错误：登记号【%1】已导入，但表“%2”的%3行未导入。原因：%4")
+        .arg(number, table, QString::number(rows), why);
+}
+// The box before the list: the registrations left out whole, and those appended without some rows.
+inline QString AppendListCount(qsizetype whole, qsizetype appendedInPart)
+{
+    if (appendedInPart == 0)
+        return AppendRefusedCount(whole);
+    if (whole == 0)
+        return QStringLiteral("共有%1个登记号已导入，但部分数据行重复或有其它错误，未导入。").arg(appendedInPart);
+    return QStringLiteral("共有%1个登记号数据重复或有其它错误，未导入；另有%2个登记号已导入，但部分数据行未导入。")
+        .arg(whole)
+        .arg(appendedInPart);
+}
+// The name of the append's list file, and the heading of each list in it.
+inline QString AppendListStem() { return QStringLiteral("追加导入未导入数据"); }
 
 } // namespace exchange::msg

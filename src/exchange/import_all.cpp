@@ -2,15 +2,18 @@
 
 #include "db_attach.h"
 #include "db_copy.h"
+#include "db_row_check.h"
 #include "field_copy_rule.h"
+#include "errors.h"
+#include "exchange_messages.h"
 #include "field_helpers.h"
 #include "run_pulse.h"
 #include "run_transaction.h"
 
 #include <QHash>
 #include <QScopeGuard>
+#include <memory>
 #include <QSet>
-#include <map>
 #include <optional>
 #include <utility>
 
@@ -139,7 +142,12 @@ private:
         // The kind table each number was appended from in this run: its children come with that kind
         // alone, once, and a second kind-table row of the number is refused by itself.
         QHash<QString, int> appendedFrom;
-        QStringList toTell; // refusals not yet handed to the hook
+        // Rows left out not yet handed to the hooks; `first`: the first of its number.
+        struct Told {
+            LeftOutRow row;
+            bool first = false;
+        };
+        std::vector<Told> toTell;
     };
     // What a set-wise attempt added to the state, taken out again when the attempt fails: a copy of
     // the whole state would double its memory on a large append.
@@ -147,31 +155,42 @@ private:
         QStringList refused, reported;
         // The kind table whose numbers the attempt appends: none of its numbers was appended before.
         std::optional<int> appendedKind;
-        qsizetype toTell = 0; // the length of toTell before the attempt
+        size_t toTell = 0; // the length of toTell before the attempt
     };
 
-    void report(const QString& number)
+    // A row left out of a registration that is appended (`whole` false) or left out whole.
+    void report(const QString& number, const QString& table, const QString& why, bool whole = false)
     {
-        if (!state_.reported.contains(number)) {
+        const bool first = !state_.reported.contains(number);
+        if (first) {
             state_.reported.insert(number);
-            state_.toTell << number;
             if (added_)
                 added_->reported << number;
         }
+        state_.toTell.push_back({LeftOutRow{number, table, whole, why}, first});
     }
-    void refuse(const QString& number)
+    // A kind-table row refused: its registration is left out whole.
+    void refuse(const QString& number, const QString& table, const QString& why)
     {
         if (added_ && !state_.refused.contains(number))
             added_->refused << number;
         state_.refused.insert(number);
-        report(number);
+        report(number, table, why, true);
     }
     void tell()
     {
-        if (hooks_.refused)
-            for (const QString& n : std::as_const(state_.toTell))
-                hooks_.refused(n);
+        for (const State::Told& t : state_.toTell) {
+            if (t.first && hooks_.refused)
+                hooks_.refused(t.row.number);
+            if (hooks_.rowLeftOut)
+                hooks_.rowLeftOut(t.row);
+        }
         state_.toTell.clear();
+    }
+    static QString Why(const std::exception& e)
+    {
+        const auto* app = dynamic_cast<const platform::AppError*>(&e);
+        return app ? app->description() : QString::fromUtf8(e.what());
     }
     void markAppended(const QString& number, int kind)
     {
@@ -180,18 +199,22 @@ private:
             target_.execute(QStringLiteral("INSERT INTO temp.ql_appended VALUES (?, ?)"), {db::Value(number), db::Value(kind)});
     }
 
-    // Whether a kind-table row is copied; a row left out is reported or refuses its registration.
-    // `held`: whether the target holds the number, when already known (else it is looked up).
-    bool takeKindRow(const db::Value& numberValue, std::optional<bool> held = std::nullopt)
+    // Whether a row of the kind table `table` is copied; a row left out is reported or refuses its
+    // registration. `held`: whether the target holds the number, when already known (else it is
+    // looked up).
+    bool takeKindRow(const QString& table, const db::Value& numberValue, std::optional<bool> held = std::nullopt)
     {
         const QString number = numberValue.isNull() ? QString() : numberValue.toText();
         if (state_.refused.contains(number))
             return false;
         // A row without a number has no registration to keep apart.
         const bool numbered = !numberValue.isNull();
-        if (numbered && state_.appendedFrom.contains(number)) {
-            report(number); // listed again in the file: this row alone is left out
-            return false;
+        if (numbered) {
+            // Listed again in the file: this row alone is left out.
+            if (const auto from = state_.appendedFrom.constFind(number); from != state_.appendedFrom.cend()) {
+                report(number, table, exchange::msg::AppendListedAgain(KindTables(true).at(from.value())));
+                return false;
+            }
         }
         if (!held) {
             holds_->bind({db::Value(number)});
@@ -199,7 +222,7 @@ private:
             holds_->reset();
         }
         if (*held) {
-            refuse(number);
+            refuse(number, table, exchange::msg::AppendNumberHeld());
             return false;
         }
         return true;
@@ -223,7 +246,7 @@ private:
             }
             pending.reset();
             const db::Value v = row.source(kNumber);
-            if (!takeKindRow(v))
+            if (!takeKindRow(table, v))
                 return db::RowVerdict::Skip;
             if (!v.isNull())
                 pending = v.toText();
@@ -237,12 +260,12 @@ private:
             return exchange::FieldCopyValue(table, row, c, v);
         };
         // A refused value or row leaves that row out; a kind-table row takes its registration along.
-        h.refused = [&](const db::CopyRow& row, const db::PlannedColumn*, const std::exception&) {
+        h.refused = [&](const db::CopyRow& row, const db::PlannedColumn*, const std::exception& e) {
             const QString number = numberOf(row);
             if (kindTable)
-                refuse(number);
+                refuse(number, table, Why(e));
             else
-                report(number);
+                report(number, table, Why(e));
             return db::Refusal::SkipRow;
         };
         if (hooks_.progress)
@@ -250,18 +273,29 @@ private:
         db::CopyRows(db::CopySource{source_, sql, {}}, target_, table, db::ColumnMatch::ByName, h, adjustPlan());
     }
 
-    // The INSERT … SELECT that copies the planned columns of `table` from the attached file as the row
-    // copier would store rows whose values need no conversion, with its parameters; nothing when a
-    // row could need one (then the table goes row by row). The numbers are compared and kept as
-    // texts in SQL, so each must be a text (or Null).
-    // `whole`, when given, is set to whether every target column takes the source column at its own
-    // place as it is: then a plain "SELECT *" stores the same rows, and lets the engine move them whole.
-    std::optional<QString> setWiseInsert(const QString& table, const QString& sql, db::Params& params,
-                                         bool* whole = nullptr)
+    // How `table` goes set-wise: the INSERT … SELECT that copies its planned columns from the
+    // attached file as the row copier stores values it need not convert, with its parameters, and the
+    // condition a source row `s` meets when that copy stores it as the row copy would (each value
+    // held as it is stored, the number a text or Null: numbers are compared and kept as texts in
+    // SQL). A row failing it needs the row copy. Nothing when no row of the table can go set-wise.
+    // With `wantWhole`, `whole` tells whether every target column takes the source column at its
+    // own place as it is: then a plain "SELECT *" stores the same rows, and lets the engine move
+    // them whole.
+    struct SetWise {
+        QString insert;
+        db::Params params;
+        std::unique_ptr<db::RowCheck> check; // the value rule, one call per row
+        QString clean;
+        bool whole = false;
+    };
+    std::optional<SetWise> setWiseInsert(const QString& table, const QString& sql, bool wantWhole)
     {
         const db::CopyPlan plan = db::PlanCopyOf(db::CopySource{source_, sql, {}}, target_, table,
                                                  db::ColumnMatch::ByName, adjustPlan());
-        QStringList names, values, clean;
+        SetWise how;
+        QStringList names, values, judged;
+        std::vector<db::PlannedColumn> checked;
+        std::vector<bool> nullOnly;
         bool same = true;
         for (const db::PlannedColumn& c : plan.columns) {
             same = same && c.source == static_cast<int>(names.size()) &&
@@ -269,7 +303,7 @@ private:
             names << db::QuoteIdentifier(c.target.name);
             if (c.source < 0) {
                 values << QStringLiteral("?");
-                params.push_back(c.defaultValue);
+                how.params.push_back(c.defaultValue);
                 continue;
             }
             const QString x = QStringLiteral("s.") + db::QuoteIdentifier(c.sourceColumn.name);
@@ -277,45 +311,41 @@ private:
             for (const char* reserved : {"rowid", "oid", "_rowid_"})
                 if (c.sourceColumn.name.compare(QLatin1String(reserved), Qt::CaseInsensitive) == 0)
                     return std::nullopt;
+            checked.push_back(c);
+            judged << x;
+            // The date rule: a Null is copied where the kinds agree and leaves the default otherwise;
+            // any other date takes the row by row copy. So does any value its column cannot hold as it
+            // stands: the row copy converts or refuses it.
+            nullOnly.push_back(c.inspect);
             if (c.inspect) {
-                // The date rule: a Null is copied where the kinds agree and leaves the default otherwise;
-                // any other value takes the row by row copy.
-                clean << x + QStringLiteral(" IS NULL");
                 if (KCUTIL::FieldTypeClass(c.sourceColumn.type) == KCUTIL::FieldTypeClass(c.target.type)) {
                     values << QStringLiteral("NULL");
                 } else {
                     values << QStringLiteral("?");
-                    params.push_back(c.defaultValue);
+                    how.params.push_back(c.defaultValue);
                 }
                 continue;
             }
-            // A value its column cannot hold as it stands takes the row copy, which converts or refuses it.
-            clean << db::StoredAsConvertedSql(c, x);
             values << x;
         }
-        clean << QStringLiteral("(s.\"登记号\" IS NULL OR typeof(s.\"登记号\") = 'text')");
-        // Each table is looked at once: a child table's plan is the same for every kind.
-        auto known = cleanTables_.find(table);
-        if (known == cleanTables_.end()) {
-            const QString dirty = QStringLiteral("SELECT 1") + from(table) + QStringLiteral(" WHERE NOT (") +
-                                  clean.join(QStringLiteral(" AND ")) + QStringLiteral(") LIMIT 1");
-            known = cleanTables_.emplace(table, target_.query(dirty).empty()).first;
-        }
-        if (!known->second)
+        how.check = std::make_unique<db::RowCheck>(target_, checked, nullOnly, judged);
+        if (!how.check->usable())
             return std::nullopt;
-        if (whole) {
+        how.clean = QStringLiteral("(%1 AND (s.\"登记号\" IS NULL OR typeof(s.\"登记号\") = 'text'))").arg(how.check->sql());
+        if (wantWhole) {
             // Both tables hold exactly the planned columns, hidden ones included.
             const auto columnCount = [this](const QString& schema, const QString& t) {
                 return target_.query(QStringLiteral("PRAGMA %1.table_xinfo(%2)").arg(db::QuoteIdentifier(schema), db::QuoteIdentifier(t)))
                     .rowCount();
             };
             const size_t n = plan.columns.size();
-            *whole = same && params.empty() && columnCount(kSourceAlias, table) == n &&
-                     columnCount(QStringLiteral("main"), table) == n;
+            how.whole = same && how.params.empty() && columnCount(kSourceAlias, table) == n &&
+                        columnCount(QStringLiteral("main"), table) == n;
         }
-        return QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3")
-                   .arg(db::QuoteIdentifier(table), names.join(u','), values.join(u',')) +
-               from(table);
+        how.insert = QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3")
+                         .arg(db::QuoteIdentifier(table), names.join(u','), values.join(u',')) +
+                     from(table);
+        return how;
     }
 
     static QString from(const QString& table)
@@ -323,25 +353,24 @@ private:
         return QStringLiteral(" FROM %1.%2 AS s").arg(db::QuoteIdentifier(kSourceAlias), db::QuoteIdentifier(table));
     }
 
-    // Copies `table` set-wise in a savepoint: `copy` gets the INSERT … SELECT, its parameters and
-    // whether a plain "SELECT *" would store the same (see setWiseInsert).
-    // False, with nothing changed, when a row could need per-row work or the copy fails (the table
-    // then goes row by row, which meets any fault where it did). A stop of the run and a fault that
-    // ends it (a full disk, an I/O error…) are passed on.
-    bool attempt(const QString& table, const QString& sql,
-                 const std::function<void(const QString& insert, db::Params& params, bool whole)>& copy)
+    // Copies `table` set-wise in a savepoint: `copy` gets how (see setWiseInsert) and says whether
+    // every row it takes went set-wise. False, with nothing changed, when one did not, or no row can
+    // go set-wise, or the copy fails (the table then goes row by row, which meets any fault where it
+    // did). A stop of the run and a fault that ends it (a full disk, an I/O error…) are passed on.
+    bool attempt(const QString& table, const QString& sql, bool wantWhole, const std::function<bool(const SetWise& how)>& copy)
     {
         added_.emplace();
         added_->toTell = state_.toTell.size();
         const auto done = qScopeGuard([this] { added_.reset(); });
         try {
             db::Transaction savepoint(target_);
-            db::Params params;
-            bool whole = false;
-            const std::optional<QString> insert = setWiseInsert(table, sql, params, &whole);
-            if (!insert)
+            const std::optional<SetWise> how = setWiseInsert(table, sql, wantWhole);
+            if (!how)
                 return false;
-            copy(*insert, params, whole);
+            if (!copy(*how)) {
+                takeBack();
+                return false;
+            }
             savepoint.commit();
             ++setWiseTables;
             return true;
@@ -349,20 +378,26 @@ private:
             // A fault of the file or a stop ends the run; what a row could cause goes row by row.
             if (run::StopRequested() || db::EndsRun(e))
                 throw;
-            for (const QString& n : std::as_const(added_->refused))
-                state_.refused.remove(n);
-            for (const QString& n : std::as_const(added_->reported))
-                state_.reported.remove(n);
-            if (const std::optional<int> kind = added_->appendedKind)
-                state_.appendedFrom.removeIf([&](const auto& it) { return it.value() == *kind; });
-            state_.toTell.resize(added_->toTell);
+            takeBack();
             return false;
         }
     }
 
+    // What the attempt added to the state, taken out again.
+    void takeBack()
+    {
+        for (const QString& n : std::as_const(added_->refused))
+            state_.refused.remove(n);
+        for (const QString& n : std::as_const(added_->reported))
+            state_.reported.remove(n);
+        if (const std::optional<int> kind = added_->appendedKind)
+            state_.appendedFrom.removeIf([&](const auto& it) { return it.value() == *kind; });
+        state_.toTell.resize(added_->toTell);
+    }
+
     bool kindTableSetWise(int kind, const QString& table, const QString& sql)
     {
-        return attempt(table, sql, [&](const QString& insert, db::Params& params, bool whole) {
+        return attempt(table, sql, true, [&](const SetWise& how) {
             // The decisions of the row by row copy, over the numbers alone, in the same order.
             added_->appendedKind = kind;
             target_.execute(QStringLiteral("DELETE FROM temp.ql_left_out"));
@@ -371,15 +406,18 @@ private:
             // Room for every number at once: the table would otherwise move all it holds each time it
             // doubles, a stretch without a pulse that grows with the numbers appended.
             state_.appendedFrom.reserve(state_.appendedFrom.size() + total);
-            // Whether the target holds each number, looked up in the same read as the numbers: the
-            // target's tables do not change until the loop is done, and a number appended before in
-            // this run is told apart by the state first. The "+" compares as a bound text would.
+            // Whether the target holds each number, and whether the row goes set-wise, judged in the
+            // same read as the numbers: the target's tables do not change until the loop is done, and
+            // a number appended before in this run is told apart by the state first. The "+"
+            // compares as a bound text would.
             QStringList held;
             for (const QString& t : QStringList{QStringLiteral("登记")} + KindTables(true))
                 held << QStringLiteral("EXISTS (SELECT 1 FROM main.%1 WHERE \"登记号\" = +s.\"登记号\")")
                             .arg(db::QuoteIdentifier(t));
-            db::Statement numbers = target_.prepare(QStringLiteral("SELECT s.rowid, s.\"登记号\", %2 FROM %1 AS s ORDER BY s.rowid")
-                                                        .arg(rows, held.join(QStringLiteral(" OR "))));
+            // The condition as a CASE stops at the first term that fails, as a WHERE would.
+            db::Statement numbers = target_.prepare(QStringLiteral("SELECT s.rowid, s.\"登记号\", %2, CASE WHEN %3 THEN 1 ELSE 0 END "
+                                                                   "FROM %1 AS s ORDER BY s.rowid")
+                                                        .arg(rows, held.join(QStringLiteral(" OR ")), how.clean));
             db::Statement leftOut = target_.prepare(QStringLiteral("INSERT INTO temp.ql_left_out VALUES (?)"));
             int64_t done = 0;
             bool leftOutAny = false;
@@ -388,39 +426,48 @@ private:
                 // A row without a number is looked up as the row by row copy does.
                 const std::optional<bool> isHeld =
                     number.isNull() ? std::nullopt : std::optional<bool>(numbers.value(2).toInt64() != 0);
-                if (!takeKindRow(number, isHeld)) {
+                if (!takeKindRow(table, number, isHeld)) {
                     leftOut.run({numbers.value(0)});
                     leftOutAny = true;
-                }
-                else if (!number.isNull())
+                } else if (numbers.value(3).toInt64() == 0) {
+                    return false; // a row taken needs the row copy
+                } else if (!number.isNull()) {
                     state_.appendedFrom.insert(number.toText(), kind);
+                }
                 if (hooks_.progress)
                     hooks_.progress(table, ++done, total);
             }
             const QString kept = QStringLiteral(" WHERE s.rowid NOT IN (SELECT r FROM temp.ql_left_out)");
             run::Phase(QStringLiteral("正在追加%1...").arg(table));
-            if (whole && !leftOutAny)
+            if (how.whole && !leftOutAny)
                 target_.execute(QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2")
                                     .arg(db::QuoteIdentifier(table), rows));
             else
-                target_.execute(insert + kept, params);
+                target_.execute(how.insert + kept, how.params);
             target_.execute(QStringLiteral("INSERT INTO temp.ql_appended SELECT s.\"登记号\", ?") + from(table) + kept +
                                 QStringLiteral(" AND s.\"登记号\" IS NOT NULL"),
                             {db::Value(kind)});
+            return true;
         });
     }
 
     bool childTableSetWise(int kind, const QString& child, const QString& sql)
     {
-        return attempt(child, sql, [&](const QString& insert, db::Params& params, bool) {
+        return attempt(child, sql, false, [&](const SetWise& how) {
             // The children of the numbers appended from this kind table, in the order the row by row
-            // copy reads them.
-            params.push_back(db::Value(kind));
+            // copy reads them, those the set-wise copy stores as the row copy would; every one of
+            // them, or the table goes row by row. The count reads the file's index of the numbers
+            // alone where it has one, not the rows again.
+            const QString chosen = QStringLiteral(" WHERE s.\"登记号\" IN (SELECT number FROM temp.ql_appended WHERE kind = ?)");
             run::Phase(QStringLiteral("正在追加%1...").arg(child));
-            const int stored = target_.execute(
-                insert + QStringLiteral(" WHERE s.\"登记号\" IN (SELECT number FROM temp.ql_appended WHERE kind = ?)"), params);
+            db::Params params = how.params;
+            params.push_back(db::Value(kind));
+            const int stored = target_.execute(how.insert + chosen + QStringLiteral(" AND ") + how.clean, params);
+            if (stored != target_.query(QStringLiteral("SELECT count(*)") + from(child) + chosen, {db::Value(kind)}).field(0).toInt64())
+                return false;
             if (hooks_.progress)
                 hooks_.progress(child, stored, stored);
+            return true;
         });
     }
 
@@ -437,7 +484,6 @@ private:
     std::optional<db::Statement> holds_;
     State state_;
     std::optional<Added> added_; // while a set-wise attempt runs
-    std::map<QString, bool> cleanTables_; // whether every row of a source table can be copied as it is
 };
 
 } // namespace

@@ -31,6 +31,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -461,12 +463,24 @@ void DataImportXzq::Command2_Click(int index)
             exchange::RegionImportHooks hooks;
             hooks.progress = [this](const QString&, int64_t done, int64_t total) { exchange::ShowCopyProgress(PBar, done, total); };
             hooks.leftOut = &leftOut;
+            std::optional<std::pair<QString, QString>> refusedAt; // the registration and table
+            hooks.refusedAt = [&](const QString& number, const QString& table) { refusedAt.emplace(number, table); };
             bool done = false;
             try {
                 done = ui::RunLong(this, Command2[1], [&] {
                     exchange::BackupBeforeImport(PBar);
                     exchange::ImportRegion(*ImportFileConn, MAINBAS::SharedConnection(), filter, allKinds, hooks);
                 });
+            } catch (const std::exception& e) {
+                PBar->hide();
+                if (!refusedAt || run::StopRequested())
+                    throw;
+                // The run rolled back: after the error, whose value stopped it and that nothing changed.
+                wait.restore();
+                ui::ShowError(e);
+                ui::MsgBox(exchange::msg::RegionImportStoppedAt(refusedAt->first, refusedAt->second),
+                           ui::vbOKOnly | ui::vbExclamation, kTitle);
+                return;
             } catch (...) {
                 PBar->hide();
                 throw;

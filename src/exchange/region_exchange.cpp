@@ -192,6 +192,14 @@ private:
         h.value = [&](const db::CopyRow& row, const db::PlannedColumn& column, const db::Value& v) {
             return FieldCopyValue(table, row, column, v);
         };
+        // A refused value ends the import with its own error; the clerk is told whose it was.
+        h.refused = [&](const db::CopyRow& row, const db::PlannedColumn*, const std::exception&) {
+            if (hooks_.refusedAt) {
+                const db::Value number = row.source(QStringLiteral("登记号"));
+                hooks_.refusedAt(number.isNull() ? QString() : number.toText(), table);
+            }
+            return db::Refusal::Stop;
+        };
         if (hooks_.progress)
             h.progress = [&](int64_t done, int64_t total) { hooks_.progress(table, done, total); };
         db::CopyRows({source_, sql, params_}, target_, table, db::ColumnMatch::ByName, h,

@@ -32,6 +32,9 @@ struct RegionImportHooks {
     bool setWise = true;
     // Where the columns the field-copy rule leaves out are told, when given.
     LeftOutColumns* leftOut = nullptr;
+    // The registration and table of the row whose refused value (or refused row) ends the import,
+    // told before its error passes on, when given.
+    std::function<void(const QString& number, const QString& table)> refusedAt;
 };
 
 // The registrations of the chosen kinds in the region (every one of the kinds without a region): what

@@ -190,8 +190,14 @@ QString HeldAsStoredSql(const Rule& rule, const QString& expr)
     case Kind::Text:
         break;
     }
+    // length() stops at a NUL, where the row copy counts every character: a text within the width
+    // by length() is so whole when its bytes fit too (a character is at least one byte) or it holds
+    // no NUL. The byte count decides most texts without a second look at their characters.
     if (rule.width > 0)
-        return QStringLiteral("(%1 OR (typeof(%2) = 'text' AND length(%2) <= %3))").arg(isNull, x).arg(rule.width);
+        return QStringLiteral("(%1 OR (typeof(%2) = 'text' AND length(%2) <= %3 AND "
+                              "(length(CAST(%2 AS BLOB)) <= %3 OR instr(%2, char(0)) = 0)))")
+            .arg(isNull, x)
+            .arg(rule.width);
     return QStringLiteral("(%1 OR typeof(%2) = 'text')").arg(isNull, x);
 }
 

@@ -50,7 +50,8 @@ bool IsDoubtfulYear(int year);
 // For a scan in SQL: the condition under which the value `expr` (an SQL expression) is one the
 // column holds exactly as it is stored: Null; for a whole-number column an integer within range; for
 // another number column a number (a SINGLE: a whole number a single holds exactly); for a text
-// column a text within its width; for a date column a date in its stored form. A value failing it
+// column a text within its width, its characters counted as Characters() counts them (a NUL
+// included); for a date column a date in its stored form. A blob passes only in a binary column. A value failing it
 // either breaks the rule or needs converting, and takes the row by row copy.
 QString HeldAsStoredSql(const Rule& rule, const QString& expr);
 

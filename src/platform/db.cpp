@@ -455,6 +455,9 @@ Value ConvertForColumn(const Column& column, const Value& v, const QString& tabl
     if (v.isNull())
         return v;
     const columnrule::Rule rule = columnrule::OfTypeCode(column.type, column.width);
+    // Bytes are no text, number or date: read as text they would be stored as something else.
+    if (v.kind() == Value::Kind::Blob && rule.kind != columnrule::Kind::Binary)
+        refuse(platform::err::kTypeMismatch, msg::BinaryRefused(v.toBlob().size(), table, column.name, rule.kind));
     const auto refused = [&](columnrule::Breach b) -> Value {
         refuse(b == columnrule::Breach::OutOfRange ? platform::err::kOverflow
                : b == columnrule::Breach::TooWide  ? platform::err::kFieldTooSmall

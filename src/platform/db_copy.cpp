@@ -2,6 +2,7 @@
 
 #include "column_rule.h"
 #include "db_messages.h"
+#include "db_row_check.h"
 #include "errors.h"
 #include "run_pulse.h"
 #include "run_transaction.h"
@@ -286,12 +287,7 @@ QString StoredAsConvertedSql(const PlannedColumn& column, const QString& expr)
     const columnrule::Rule rule = columnrule::OfTypeCode(column.target.type, column.target.width);
     // A whole number bound as a double is stored as the same number only where the column's
     // affinity turns numbers into numbers (not TEXT, not BLOB).
-    const QString declared = column.target.declaredType.toUpper();
-    const bool numericAffinity =
-        declared.contains(QLatin1String("INT")) ||
-        !(declared.isEmpty() || declared.contains(QLatin1String("CHAR")) || declared.contains(QLatin1String("CLOB")) ||
-          declared.contains(QLatin1String("TEXT")) || declared.contains(QLatin1String("BLOB")));
-    if (rule.kind == columnrule::Kind::Number && !rule.whole && !numericAffinity) {
+    if (rule.kind == columnrule::Kind::Number && !rule.whole && !NumericAffinity(column.target.declaredType)) {
         const QString x = u'(' + expr + u')';
         return rule.magnitude > 0 ? x + QStringLiteral(" IS NULL")
                                   : QStringLiteral("(%1 IS NULL OR typeof(%1) = 'real')").arg(x);

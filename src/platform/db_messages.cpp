@@ -57,9 +57,12 @@ QString CannotStore(const QString& text, const QString& table, const QString& co
 {
     return QStringLiteral("类型不匹配：“%1”不能存入表“%2”的字段“%3”。请检查输入的内容。").arg(text, table, column);
 }
-QString ValueRefused(const QString& text, const QString& table, const QString& column, columnrule::Breach why,
+QString ValueRefused(const QString& value, const QString& table, const QString& column, columnrule::Breach why,
                      double low, double high, qsizetype width)
 {
+    // A NUL is shown as one: unseen, a text would read shorter than the characters it is told to have.
+    QString text = value;
+    text.replace(QChar(u'\0'), QStringLiteral("\\0"));
     switch (why) {
     case columnrule::Breach::Fraction:
         return QStringLiteral("类型不匹配：“%1”不是整数，不能存入表“%2”的字段“%3”。").arg(text, table, column);
@@ -71,7 +74,7 @@ QString ValueRefused(const QString& text, const QString& table, const QString& c
     case columnrule::Breach::TooWide:
         return QStringLiteral("字段太小：“%1”有%2个字符，超过了表“%3”的字段“%4”的宽度%5。")
             .arg(text)
-            .arg(columnrule::Characters(text))
+            .arg(columnrule::Characters(value))
             .arg(table, column)
             .arg(width);
     case columnrule::Breach::NotADate:
@@ -79,6 +82,14 @@ QString ValueRefused(const QString& text, const QString& table, const QString& c
     default:
         return CannotStore(text, table, column);
     }
+}
+QString BinaryRefused(qsizetype bytes, const QString& table, const QString& column, columnrule::Kind kind)
+{
+    const QString holds = kind == columnrule::Kind::Number ? QStringLiteral("数字")
+                          : kind == columnrule::Kind::Date ? QStringLiteral("日期")
+                                                           : QStringLiteral("文本");
+    return QStringLiteral("类型不匹配：二进制数据（%1字节）不能存入表“%2”的字段“%3”，该字段只存放%4。")
+        .arg(QString::number(bytes), table, column, holds);
 }
 QString SourceColumnMissing(const QString& table, const QString& column, int position)
 {

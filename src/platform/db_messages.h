@@ -21,6 +21,8 @@ QString CannotStore(const QString& text, const QString& table, const QString& co
 // A value the column rule refuses, naming it, its table and column, and why.
 QString ValueRefused(const QString& text, const QString& table, const QString& column, columnrule::Breach why,
                      double low, double high, qsizetype width);
+// Bytes (a blob) where the column holds text, numbers or dates.
+QString BinaryRefused(qsizetype bytes, const QString& table, const QString& column, columnrule::Kind kind);
 QString SourceColumnMissing(const QString& table, const QString& column, int position);
 
 // An error of the database engine as the clerk reads it: a sentence saying what happened to which

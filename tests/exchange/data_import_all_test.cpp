@@ -175,15 +175,16 @@ TEST_F(AppendImportTest, TheSetWiseCopyEqualsTheRowByRowCopy)
          "INSERT INTO 压覆 (登记号, 外加) VALUES ('4110101001001', '多');",
          24, {}},
         // Values the row copy refuses: a text in a number column, a fraction stored in a whole-number
-        // column (the kind-table row takes its registration along, the child row goes alone). 查明,
-        // 报告, 质量 and 资源储量 go row by row; 占用's whole number stays as it is.
+        // column (the kind-table row takes its registration along, the child row goes alone). 查明
+        // and 占用's 报告, 质量 and 资源储量 go row by row (the rows each copy takes are judged, not
+        // the whole table); 占用's whole number stays as it is.
         {"values to convert",
          "UPDATE 查明 SET 行政区代码 = '东城' WHERE 登记号 = '1110101001002';"
          "UPDATE 资源储量 SET 金属量1 = 'viel' WHERE 登记号 = '2110101001001';"
          "UPDATE 质量 SET 矿产代码 = 11002.5 WHERE 登记号 = '2110101001001';"
          "INSERT INTO 占用 (登记号, 所属矿山编号) VALUES ('2110101001004', 70000);"
          "INSERT INTO 报告 (登记号, 勘查阶段码) VALUES ('2110101001004', 2.5);",
-         11, {"1110101001002", "2110101001001", "2110101001004"}},
+         20, {"1110101001002", "2110101001001", "2110101001004"}},
     };
     for (const auto& c : cases) {
         const QString source = copyTemplate(path(QStringLiteral("cases.mdb")));
@@ -269,7 +270,7 @@ protected:
     QString backup() const { return path(QStringLiteral("DATABASE_BAKUP.MDB")); }
 
     // The refusals' report of today, beside the registration database.
-    QString report() const { return ui::RefusalReportPath(path(QStringLiteral("djk.mdb")), QStringLiteral("追加导入未导入登记号")); }
+    QString report() const { return ui::RefusalReportPath(path(QStringLiteral("djk.mdb")), QStringLiteral("追加导入未导入数据")); }
 
     FakeMainWindow main_;
     testing_support::FakeEditor editor_;
@@ -307,8 +308,8 @@ TEST_F(DataImportAllTest, ChoosesBacksUpAppendsReportsAndRelistsTheOpenEditor)
         EXPECT_TRUE(main_.buttonPressed(QStringLiteral("IMPORT")));
         EXPECT_EQ(opened_, QStringList{report()});
         EXPECT_EQ(QString::fromUtf8(readFile(QFileInfo(report()).fileName())),
-                  QStringLiteral("【追加导入未导入登记号】2026-03-04 09:05:07\r\n源文件：") + QDir::toNativeSeparators(source_) +
-                      QStringLiteral("\r\n共1条\r\n数据重复或其它错误：登记号【1110101001001】\r\n\r\n"));
+                  QStringLiteral("【追加导入未导入数据】2026-03-04 09:05:07\r\n源文件：") + QDir::toNativeSeparators(source_) +
+                      QStringLiteral("\r\n共1条\r\n数据重复或其它错误：登记号【1110101001001】，整个登记未导入。原因：登记数据库中已有该登记号。\r\n\r\n"));
         program::SetNow({});
     }
     EXPECT_FALSE(main_.buttonPressed(QStringLiteral("IMPORT")));
@@ -400,10 +401,10 @@ TEST_F(DataImportAllTest, ASecondImportReopensTheFileOfThePathBox)
     // The second list of the day stands in front of the first, which is kept; each sorted under its header.
     const QString from = QStringLiteral("源文件：") + QDir::toNativeSeparators(source_) + QStringLiteral("\r\n");
     EXPECT_EQ(QString::fromUtf8(readFile(listed)),
-              QStringLiteral("【追加导入未导入登记号】2026-03-04 15:30:00\r\n") + from +
-                  QStringLiteral("共2条\r\n数据重复或其它错误：登记号【1110101001001】\r\n数据重复或其它错误：登记号【1110101001002】\r\n\r\n"
-                                 "【追加导入未导入登记号】2026-03-04 09:00:00\r\n") +
-                  from + QStringLiteral("共1条\r\n数据重复或其它错误：登记号【1110101001001】\r\n\r\n"));
+              QStringLiteral("【追加导入未导入数据】2026-03-04 15:30:00\r\n") + from +
+                  QStringLiteral("共2条\r\n数据重复或其它错误：登记号【1110101001001】，整个登记未导入。原因：登记数据库中已有该登记号。\r\n数据重复或其它错误：登记号【1110101001002】，整个登记未导入。原因：登记数据库中已有该登记号。\r\n\r\n"
+                                 "【追加导入未导入数据】2026-03-04 09:00:00\r\n") +
+                  from + QStringLiteral("共1条\r\n数据重复或其它错误：登记号【1110101001001】，整个登记未导入。原因：登记数据库中已有该登记号。\r\n\r\n"));
 }
 
 } // namespace

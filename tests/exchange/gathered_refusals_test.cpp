@@ -96,7 +96,7 @@ protected:
         ProgramFolderTest::TearDown();
     }
     static db::Connection& conn() { return *MAINBAS::vars.AdoConn; }
-    QString report() const { return ui::RefusalReportPath(path(QStringLiteral("djk.mdb")), QStringLiteral("追加导入未导入登记号")); }
+    QString report() const { return ui::RefusalReportPath(path(QStringLiteral("djk.mdb")), QStringLiteral("追加导入未导入数据")); }
     // The file chosen (the script's first answer), then 导入.
     void import(DataImportAll& dlg)
     {
@@ -129,17 +129,17 @@ TEST_F(GatheredRefusalsTest, HeldNumbersAreToldInOneBoxWithTheirListAsADatedRepo
     }
     const QString dated = report();
     program::SetNow({});
-    EXPECT_EQ(dated, path(QStringLiteral("追加导入未导入登记号_20260304.txt")));
+    EXPECT_EQ(dated, path(QStringLiteral("追加导入未导入数据_20260304.txt")));
     EXPECT_EQ(opened_, QStringList{dated});
     QFile f(dated);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), kHeld + 3);
-    EXPECT_EQ(lines.takeFirst(), QStringLiteral("【追加导入未导入登记号】2026-03-04 09:00:00"));
+    EXPECT_EQ(lines.takeFirst(), QStringLiteral("【追加导入未导入数据】2026-03-04 09:00:00"));
     EXPECT_EQ(lines.takeFirst(), QStringLiteral("源文件：") + QDir::toNativeSeparators(source_));
     EXPECT_EQ(lines.takeFirst(), QStringLiteral("共500条"));
-    EXPECT_EQ(lines.front(), QStringLiteral("数据重复或其它错误：登记号【%1】").arg(Number(0)));
-    EXPECT_EQ(lines.back(), QStringLiteral("数据重复或其它错误：登记号【%1】").arg(Number(kHeld - 1)));
+    EXPECT_EQ(lines.front(), QStringLiteral("数据重复或其它错误：登记号【%1】，整个登记未导入。原因：登记数据库中已有该登记号。").arg(Number(0)));
+    EXPECT_EQ(lines.back(), QStringLiteral("数据重复或其它错误：登记号【%1】，整个登记未导入。原因：登记数据库中已有该登记号。").arg(Number(kHeld - 1)));
     for (int i : {0, kHeld - 1})
         EXPECT_EQ(conn().query(QStringLiteral("SELECT 矿区名称 FROM 查明 WHERE 登记号=?"), {Number(i)}).field(0).toText(),
                   QStringLiteral("本库"));

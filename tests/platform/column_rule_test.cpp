@@ -1,6 +1,7 @@
 #include "column_rule.h"
 #include "db.h"
 #include "db_copy.h"
+#include "db_row_check.h"
 #include "errors.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,7 @@ TEST(ColumnRuleTest, TheRowCopierAndItsTwinInSqlJudgeAValueAlike)
         const char* value; // an SQL expression
         bool held;         // by both
         bool scanStricter = false;
+        bool rowFunctionStricter = false; // the append's row function, else as the row copier
     } cases[] = {
         {"LONG", "NULL", true},
         {"LONG", "2147483647", true},
@@ -125,18 +127,26 @@ TEST(ColumnRuleTest, TheRowCopierAndItsTwinInSqlJudgeAValueAlike)
         {"DOUBLE", "1.5", true},
         {"DOUBLE", "-7", true},
         {"DOUBLE", "9007199254740992", true},
-        {"DOUBLE", "9007199254740993", true, true},
+        {"DOUBLE", "9007199254740993", true, true, true},
         {"DOUBLE", "9e999", false},
         {"DOUBLE", "-9e999", false},
         {"DOUBLE", "'1.5'", false},
         {"DOUBLE", "x'01'", false},
         {"SINGLE", "16777216", true},
-        {"SINGLE", "16777217", true, true},
+        {"SINGLE", "16777217", true, true, true},
         {"SINGLE", "1.5", false},
         {"TEXT(2)", "'ab'", true},
         {"TEXT(2)", "'abc'", false},
         {"TEXT(2)", "'𠀀𠀀'", true},
         {"TEXT(2)", "12", false},
+        // A NUL ends SQLite's length() but not the text: its characters count on past it.
+        {"TEXT(6)", "char(0) || 'xxxxxxxxxxxx'", false},
+        {"TEXT(6)", "'ab' || char(0) || 'cd'", true},
+        {"TEXT(2)", "'文' || char(0)", true, true},
+        {"TEXT(2)", "'文' || char(0) || '字'", false},
+        {"TEXT(6)", "x'616263'", false},
+        {"LONG", "x'3132'", false},
+        {"DATETIME", "CAST('2024-02-29 23:59:59' AS BLOB)", false},
         {"MEMO", "'any length at all'", true},
         {"MEMO", "x'00'", false},
         {"DATETIME", "'2024-02-29 23:59:59'", true},
@@ -157,6 +167,45 @@ TEST(ColumnRuleTest, TheRowCopierAndItsTwinInSqlJudgeAValueAlike)
         ASSERT_TRUE(row.next()) << c.value;
         EXPECT_EQ(db::HeldAsStored(rule, row, 0), c.held) << c.declared << " " << c.value << ": the row copier";
         EXPECT_EQ(row.value(1).toInt64() != 0, c.held && !c.scanStricter) << c.declared << " " << c.value << ": the scan in SQL";
+        db::PlannedColumn planned;
+        planned.target.name = QStringLiteral("v");
+        planned.target.declare(QString::fromUtf8(c.declared));
+        const db::RowCheck check(*conn, {planned}, {false}, {QStringLiteral("v")});
+        EXPECT_EQ(conn->query(QStringLiteral("SELECT %1 FROM (SELECT %2 AS v)").arg(check.sql(), QString::fromUtf8(c.value))).field(0).toInt64() != 0,
+                  c.held && !c.rowFunctionStricter)
+            << c.declared << " " << c.value << ": the row function";
+    }
+}
+
+// Bytes are refused wherever a column holds text, numbers or dates, by name and why, however few.
+TEST(ColumnRuleTest, ABlobIsRefusedWhereTextNumbersOrDatesBelong)
+{
+    const struct {
+        const char* declared;
+        const char* description; // empty: stored as it is
+    } cases[] = {
+        {"TEXT(6)", "类型不匹配：二进制数据（2字节）不能存入表“t”的字段“c”，该字段只存放文本。"},
+        {"MEMO", "类型不匹配：二进制数据（2字节）不能存入表“t”的字段“c”，该字段只存放文本。"},
+        {"LONG", "类型不匹配：二进制数据（2字节）不能存入表“t”的字段“c”，该字段只存放数字。"},
+        {"DOUBLE", "类型不匹配：二进制数据（2字节）不能存入表“t”的字段“c”，该字段只存放数字。"},
+        {"DATETIME", "类型不匹配：二进制数据（2字节）不能存入表“t”的字段“c”，该字段只存放日期。"},
+        {"LONGBINARY", ""},
+    };
+    const db::Value bytes(QByteArray("12"));
+    for (const auto& c : cases) {
+        db::Column column;
+        column.name = QStringLiteral("c");
+        column.declare(QString::fromUtf8(c.declared));
+        for (const db::Reading reading : {db::Reading::Assigned, db::Reading::Stored}) {
+            QString refused;
+            try {
+                EXPECT_EQ(db::ConvertForColumn(column, bytes, QStringLiteral("t"), reading), bytes) << c.declared;
+            } catch (const db::RowRefused& e) {
+                EXPECT_EQ(e.number(), 13) << c.declared;
+                refused = e.description();
+            }
+            EXPECT_EQ(refused, QString::fromUtf8(c.description)) << c.declared;
+        }
     }
 }
 
