@@ -202,7 +202,7 @@ TEST(AppendListTest, CountsRegistrationsLeftOutWholeApartFromThoseAppendedInPart
         QStringList lines;
     } cases[] = {
         {{{QStringLiteral("1"), QStringLiteral("查明"), true, QStringLiteral("甲。")}},
-         QStringLiteral("共有 1 个登记号数据重复或有其它错误，未导入。"),
+         QStringLiteral("共有1个登记号数据重复或有其它错误，未导入。"),
          {Whole(QStringLiteral("1"), QStringLiteral("甲。"))}},
         // Rows of one table for the same reason are one line, counted; another reason another line.
         {{{QStringLiteral("2"), QStringLiteral("质量"), false, QStringLiteral("乙。")},
