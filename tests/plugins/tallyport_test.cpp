@@ -159,7 +159,7 @@ TEST_F(TallyportTest, TheNumberIsBoundAndTheTableNameQuoted)
         QString refusal;
         EXPECT_FALSE(XMLTools::ExportToXml(xml_, number, &refusal));
         EXPECT_FALSE(QFile::exists(xml_));
-        EXPECT_EQ(refusal, QStringLiteral("导出失败！\n登记号【%1】不是13位代码，导出的XML文件将不能导入，未导出。").arg(number));
+        EXPECT_EQ(refusal, QStringLiteral("导出失败！\n登记号【%1】不是13位代码，其导入将被拒绝，未导出。").arg(number));
     }
 }
 
@@ -770,7 +770,7 @@ TEST_F(TallyportTest, WhatTheExportWritesItsImportReadsBackExactlyAndWhatItRefus
             EXPECT_EQ(refusal, QString()) << number.toStdString();
             written.emplace_back(number, file);
         } else {
-            EXPECT_EQ(refusal, QStringLiteral("导出失败！\n登记号【%1】%2，导出的XML文件将不能导入，未导出。").arg(number, why));
+            EXPECT_EQ(refusal, QStringLiteral("导出失败！\n登记号【%1】%2，其导入将被拒绝，未导出。").arg(number, why));
             EXPECT_FALSE(QFile::exists(file)) << number.toStdString();
         }
     }
@@ -793,7 +793,7 @@ TEST_F(DataXmlExportTest, ARegistrationItsImportWouldRefuseIsNamedAndNotWritten)
     choose(dlg, {1});
     ASSERT_EQ(chosen(dlg), QStringList{number});
     dialogs_.expectBox(QStringLiteral("文件已经存在,是否覆盖?"), QStringLiteral("提示"), ui::vbYesNo | ui::vbQuestion, ui::vbYes)
-        .expectBox(QStringLiteral("导出失败！\n登记号【1110000041002】缺少[查明]表的记录，导出的XML文件将不能导入，未导出。"),
+        .expectBox(QStringLiteral("导出失败！\n登记号【1110000041002】缺少[查明]表的记录，其导入将被拒绝，未导出。"),
                    QStringLiteral("提示"), ui::vbOKOnly | ui::vbInformation);
     button(dlg, "Command2_0")->click();
     EXPECT_EQ(readFile(QStringLiteral("out.xml")), QByteArray("old file"));
