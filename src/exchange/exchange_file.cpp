@@ -87,29 +87,19 @@ std::optional<QString> PlainInsert(const db::Connection& source, db::Connection&
         .arg(db::QuoteIdentifier(table), names.join(u','), values.join(u','));
 }
 
+// Whether any of the rows (a FROM clause over `s`, with its conditions) holds a value its column
+// cannot hold as it stands: then the table goes row by row, which names the registrations to leave
+// out. A scan of its own in the table's order: the same rule as the INSERT's condition costs more
+// (each column is read from the row twice there, by the condition and by the copy).
+bool AnyRowBreaks(db::Connection& work, const QString& rows, const QString& held, const db::Params& params = {})
+{
+    return !work.query(QStringLiteral("SELECT 1") + rows + QStringLiteral(" AND NOT (") + held + QStringLiteral(") LIMIT 1"), params)
+                .empty();
+}
+
 QString AttachedTable(const QString& table)
 {
     return QStringLiteral("%1.%2 AS s").arg(db::QuoteIdentifier(kSourceAlias), db::QuoteIdentifier(table));
-}
-
-// Runs the chunks of a set-wise copy whose INSERT … SELECT takes only rows whose every value its
-// column holds as it stands, in a savepoint: kept when it copied every one of the `total` rows
-// selected, rolled back otherwise (false), for the row copy to name what it refuses. Reading each
-// row once, the rule costs no pass of its own where every value is sound.
-bool CopyEveryRowOrNone(db::Connection& work, size_t chunks, int64_t total, const Progress& progress,
-                        const std::function<int64_t(size_t)>& chunk)
-{
-    db::Transaction savepoint(work);
-    int64_t copied = 0;
-    CopyInChunks(chunks, total, progress, [&](size_t i) {
-        const int64_t stored = chunk(i);
-        copied += stored;
-        return stored;
-    });
-    if (copied != total)
-        return false;
-    savepoint.commit();
-    return true;
 }
 
 // Every 查明 registration's rows of one table by one INSERT … SELECT per chunk of numbers.
@@ -121,8 +111,13 @@ bool ExportAllSetWise(const db::Connection& source, db::Connection& work, const 
     if (!insert)
         return false;
     const QString rows = QStringLiteral(" FROM ") + AttachedTable(table) + QStringLiteral(" WHERE substr(s.\"登记号\",1,1)='1'");
-    // The number each chunk starts at, read from the number index alone: a number's rows all fall in
-    // one chunk, so the chunks in order give the rows in the order of the row copy.
+    // The rule's check reads the rows in the table's own order; the pass below reads the numbers
+    // alone from their index. One pass for both would read every row in number order, through the
+    // index, at more than twice the cost.
+    if (AnyRowBreaks(work, rows, held))
+        return false;
+    // The number each chunk starts at: a number's rows all fall in one chunk, so the chunks in order
+    // give the rows in the order of the row copy.
     std::vector<db::Value> starts;
     int64_t total = 0;
     {
@@ -131,17 +126,17 @@ bool ExportAllSetWise(const db::Connection& source, db::Connection& work, const 
             if (total++ % kChunkRows == 0)
                 starts.push_back(numbers.value(0));
     }
-    const QString kept = QStringLiteral(" AND (") + held + u')';
     const QString order = QStringLiteral(" ORDER BY s.\"登记号\", s.rowid");
-    db::Statement middle = work.prepare(*insert + rows + kept + QStringLiteral(" AND s.\"登记号\" >= ?1 AND s.\"登记号\" < ?2") + order);
-    db::Statement last = work.prepare(*insert + rows + kept + QStringLiteral(" AND s.\"登记号\" >= ?1") + order);
-    return CopyEveryRowOrNone(work, starts.size(), total, progress, [&](size_t i) -> int64_t {
+    db::Statement middle = work.prepare(*insert + rows + QStringLiteral(" AND s.\"登记号\" >= ?1 AND s.\"登记号\" < ?2") + order);
+    db::Statement last = work.prepare(*insert + rows + QStringLiteral(" AND s.\"登记号\" >= ?1") + order);
+    CopyInChunks(starts.size(), total, progress, [&](size_t i) -> int64_t {
         db::Statement& st = i + 1 < starts.size() ? middle : last;
         st.bind(i + 1 < starts.size() ? db::Params{starts[i], starts[i + 1]} : db::Params{starts[i]});
         const int stored = st.execute();
         st.reset();
         return stored;
     });
+    return true;
 }
 
 } // namespace
@@ -163,8 +158,8 @@ void ExportTableAll(const db::Connection& source, db::Connection& work, const QS
 {
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE substr(\"登记号\",1,1)='1' ORDER BY \"登记号\", rowid")
                             .arg(db::QuoteIdentifier(table));
-    // Rows of a registration left out in an earlier table are copied with the others: a value of
-    // theirs this table refuses is named too; they go again at the end of the table.
+    // Rows of a registration left out in an earlier table are copied with the others, so that a
+    // value of theirs this table refuses is named too; they go again at the end of the table.
     if (ExportAllSetWise(source, work, table, sql, progress))
         leftOut.removeLeftOut();
     else
@@ -223,21 +218,31 @@ bool ExportChosenSetWise(const db::Connection& source, const ChosenNumbers& numb
     if (!insert)
         return false;
     const QString chosen = numbers.tableOn(work);
-    const QString rows = QStringLiteral(" FROM %1 c JOIN ").arg(chosen) + AttachedTable(table) +
-                         QStringLiteral(" ON s.\"登记号\"=c.no WHERE 1");
-    // The rows selected, counted from the number index alone.
-    const int64_t total = work.query(QStringLiteral("SELECT count(*)") + rows).field(0).toInt64();
+    const QString rows =
+        QStringLiteral(" FROM %1 c JOIN ").arg(chosen) + AttachedTable(table) + QStringLiteral(" ON s.\"登记号\"=c.no");
+    // Without a bar the first breaking row ends the scan; with one, the same pass counts the rows.
+    int64_t total = 0;
+    if (!progress) {
+        if (AnyRowBreaks(work, rows + QStringLiteral(" WHERE 1"), held))
+            return false;
+    } else {
+        const db::Recordset scan =
+            work.query(QStringLiteral("SELECT count(*), coalesce(max(NOT (%1)), 0)").arg(held) + rows);
+        if (scan.row(0).at(1).toInt64() != 0)
+            return false;
+        total = scan.row(0).at(0).toInt64();
+    }
     const int64_t lastSeq = work.query(QStringLiteral("SELECT coalesce(max(seq), 0) FROM ") + chosen).field(0).toInt64();
-    db::Statement st = work.prepare(*insert + rows + QStringLiteral(" AND (") + held +
-                                    QStringLiteral(") AND c.seq > ?1 AND c.seq <= ?2 ORDER BY c.seq, s.rowid"));
+    db::Statement st = work.prepare(*insert + rows + QStringLiteral(" WHERE c.seq > ?1 AND c.seq <= ?2 ORDER BY c.seq, s.rowid"));
     const size_t chunks = static_cast<size_t>((lastSeq + kChunkNumbers - 1) / kChunkNumbers);
-    return CopyEveryRowOrNone(work, chunks, total, progress, [&](size_t i) -> int64_t {
+    CopyInChunks(chunks, total, progress, [&](size_t i) -> int64_t {
         const int64_t from = static_cast<int64_t>(i) * kChunkNumbers;
         st.bind({db::Value(from), db::Value(from + kChunkNumbers)});
         const int stored = st.execute();
         st.reset();
         return stored;
     });
+    return true;
 }
 
 } // namespace
