@@ -61,8 +61,11 @@ void ExportAllByNumber(benchmark::State& state, bool attached)
         exchange::WriteExchangeFile(
             s.target(),
             [](db::Connection& work) {
+                exchange::LeftOutRegistrations leftOut(work);
                 for (const QString& table : exchange::ExportTables())
-                    exchange::ExportTableAll(*MAINBAS::vars.AdoConn, work, table);
+                    exchange::ExportTableAll(*MAINBAS::vars.AdoConn, work, table, leftOut);
+                if (leftOut.any())
+                    throw std::runtime_error("the benchmark database holds a value its column refuses");
             },
             attached ? MAINBAS::vars.AdoConn.get() : nullptr);
         bench::PulseGapWatch::report(state, gap.longestMs());
@@ -177,7 +180,8 @@ void BM_ExportBusiestProvince(benchmark::State& state)
     bench::ResetPeakRss();
     for (auto _ : state)
         exchange::WriteExchangeFile(s.target(), [&](db::Connection& work) {
-            exchange::ExportRegion(*MAINBAS::vars.AdoConn, work, filter, false);
+            exchange::LeftOutRegistrations leftOut(work);
+            exchange::ExportRegion(*MAINBAS::vars.AdoConn, work, filter, false, leftOut);
         });
     Finish(state, s.target());
 }

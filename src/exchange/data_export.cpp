@@ -10,6 +10,7 @@
 #include "number_import.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
+#include "refusal_report.h"
 #include "run_pulse.h"
 #include "twips.h"
 #include "ui_service.h"
@@ -73,6 +74,13 @@ void ShowFileCopyProgress(QProgressBar* bar, int64_t done, int64_t total)
 void BackupBeforeImport(QProgressBar* bar)
 {
     BackupRegistrationDb(MAINBAS::SharedConnection(), [bar](int done, int total) { ShowFileCopyProgress(bar, done, total); });
+}
+
+void TellExportEnd(const ExportOutcome& outcome, const QString& title)
+{
+    ui::TellRefusals(outcome.lines, myvbs::RegistrationDbPath(), msg::ExportLeftOutStem(), msg::ExportLeftOutCount(outcome.leftOut),
+                     title);
+    ui::MsgBox(msg::ExportClosing(outcome.written, outcome.leftOut), ui::vbOKOnly | ui::vbInformation, title);
 }
 
 bool RefuseExportFolder(const QString& target, QLineEdit* pathBox)
@@ -169,7 +177,7 @@ void DataExport::Command3_Click()
     Text1->setText(QDir::toNativeSeparators(chosen));
 }
 
-void DataExport::ExportSelected(db::Connection& work)
+exchange::ExportOutcome DataExport::ExportSelected(db::Connection& work)
 {
     auto& source = MAINBAS::SharedConnection();
     const auto& model = Chooser->model();
@@ -180,16 +188,18 @@ void DataExport::ExportSelected(db::Connection& work)
     std::optional<exchange::ChosenNumbers> numbers;
     if (!model.everyNumberChosen())
         numbers.emplace(source, model.chosen());
+    exchange::LeftOutRegistrations leftOut(work);
     for (const QString& table : exchange::ExportTables()) {
         // A table that fails is reported; the others are still exported.
         ui::Guarded([&] {
             if (numbers)
-                exchange::ExportTableByNumbers(source, *numbers, work, table, progress);
+                exchange::ExportTableByNumbers(source, *numbers, work, table, leftOut, progress);
             else
-                exchange::ExportTableAll(source, work, table, progress);
+                exchange::ExportTableAll(source, work, table, leftOut, progress);
         });
         PBar->hide();
     }
+    return exchange::OutcomeOf(work, {QStringLiteral("查明")}, leftOut);
 }
 
 void DataExport::Command2_Click(int index)
@@ -222,12 +232,13 @@ void DataExport::Command2_Click(int index)
         return;
     bool written = false;
     bool stopped = false;
+    exchange::ExportOutcome outcome;
     ui::Guarded([&] {
         ui::WaitPointer wait;
         // A stop leaves no file: the work file goes, the target stays as it was.
         stopped = !ui::RunLong(this, Command2[1], [&] {
             exchange::WriteExchangeFile(
-                target, [this](db::Connection& work) { ExportSelected(work); }, &MAINBAS::SharedConnection());
+                target, [&](db::Connection& work) { outcome = ExportSelected(work); }, &MAINBAS::SharedConnection());
         });
         written = !stopped;
     });
@@ -235,5 +246,5 @@ void DataExport::Command2_Click(int index)
     if (stopped)
         ui::TellStopped(kTitle);
     if (written)
-        tell(QStringLiteral("数据导出完成！"), ui::vbInformation);
+        exchange::TellExportEnd(outcome, kTitle);
 }

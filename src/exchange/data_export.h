@@ -1,6 +1,7 @@
 #pragma once
 // "数据导出": chosen 查明 registrations written into an exchange file.
 #include "db.h"
+#include "export_whole.h"
 #include "main_window_port.h"
 
 #include <QDialog>
@@ -28,8 +29,9 @@ public:
     // "导出" (0) and "退出" (1).
     void Command2_Click(int index);
     // Fills the work file from the chosen numbers; a table that fails shows the error box and the
-    // export goes on with the next one.
-    void ExportSelected(db::Connection& work);
+    // export goes on with the next one. A registration holding a value its import would refuse is
+    // left out whole and named in the outcome.
+    exchange::ExportOutcome ExportSelected(db::Connection& work);
 
     void done(int result) override;
 
@@ -59,4 +61,7 @@ void BackupBeforeImport(QProgressBar* bar);
 // The check of both exports' target folder (ExportFolderRefusal): its text (exclamation icon, title
 // "提示") and the focus into the path box; false, with nothing shown, when the folder is there.
 bool RefuseExportFolder(const QString& target, QLineEdit* pathBox);
+// The end of an export: the list of the registrations left out saved and shown (as the append's),
+// then how many were written and left out; "数据导出完成！" alone when none was.
+void TellExportEnd(const ExportOutcome& outcome, const QString& title);
 } // namespace exchange

@@ -1,12 +1,15 @@
 #include "data_xml_export.h"
 
 #include "dialog_parts.h"
+#include "exchange_file.h"
+#include "exchange_messages.h"
 #include "file_helpers.h"
 #include "listed_numbers.h"
 #include "number_chooser.h"
 #include "program.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
+#include "refusal_report.h"
 #include "twips.h"
 #include "ui_service.h"
 #include "xml_tools.h"
@@ -140,8 +143,22 @@ void DataXmlExport::ExportXml()
 {
     ui::WaitPointer wait;
     try {
+        // A registration holding a value its import would refuse is not written: its values are
+        // listed as the other exports list them, and a file already at the path stays as it was.
+        const QString number = Chooser->model().chosenAt(0);
+        const QStringList refused = exchange::RefusedValuesOf(MAINBAS::SharedConnection(), number, exchange::ExportTables());
+        if (!refused.isEmpty()) {
+            wait.restore();
+            QStringList lines;
+            for (const QString& why : refused)
+                lines << exchange::msg::ExportLeftOutLine(number, why);
+            ui::TellRefusals(lines, myvbs::RegistrationDbPath(), exchange::msg::ExportLeftOutStem(),
+                             exchange::msg::ExportLeftOutCount(1), kTitle);
+            Tell(exchange::msg::XmlExportLeftOut(number));
+            return;
+        }
         QString refusal;
-        const bool ok = XMLTools::ExportToXml(MAINBAS::SharedConnection(), Text1->text(), Chooser->model().chosenAt(0), &refusal);
+        const bool ok = XMLTools::ExportToXml(MAINBAS::SharedConnection(), Text1->text(), number, &refusal);
         wait.restore();
         // A registration its own import would refuse is named with why, in place of the bare failure.
         Tell(ok ? QStringLiteral("导出成功！") : refusal.isEmpty() ? QStringLiteral("导出失败！") : refusal);

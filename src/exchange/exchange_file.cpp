@@ -88,7 +88,9 @@ std::optional<QString> PlainInsert(const db::Connection& source, db::Connection&
 }
 
 // Whether any of the rows (a FROM clause over `s`, with its conditions) holds a value its column
-// cannot hold as it stands: then the table goes row by row, which refuses that value by name.
+// cannot hold as it stands: then the table goes row by row, which names the registrations to leave
+// out. A scan of its own in the table's order: the same rule as the INSERT's condition costs more
+// (each column is read from the row twice there, by the condition and by the copy).
 bool AnyRowBreaks(db::Connection& work, const QString& rows, const QString& held, const db::Params& params = {})
 {
     return !work.query(QStringLiteral("SELECT 1") + rows + QStringLiteral(" AND NOT (") + held + QStringLiteral(") LIMIT 1"), params)
@@ -151,15 +153,17 @@ void CopyInChunks(size_t chunks, int64_t total, const Progress& progress, const 
     }
 }
 
-void ExportTableAll(const db::Connection& source, db::Connection& work, const QString& table, const Progress& progress)
+void ExportTableAll(const db::Connection& source, db::Connection& work, const QString& table,
+                    LeftOutRegistrations& leftOut, const Progress& progress)
 {
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE substr(\"登记号\",1,1)='1' ORDER BY \"登记号\", rowid")
                             .arg(db::QuoteIdentifier(table));
+    // Rows of a registration left out in an earlier table are copied with the others, so that a
+    // value of theirs this table refuses is named too; they go again at the end of the table.
     if (ExportAllSetWise(source, work, table, sql, progress))
-        return;
-    db::CopyHooks hooks;
-    hooks.progress = progress;
-    db::CopyRows({source, sql, {}}, work, table, db::ColumnMatch::ByPosition, hooks);
+        leftOut.removeLeftOut();
+    else
+        CopyWholeRows({source, sql, {}}, work, table, leftOut, progress);
 }
 
 ChosenNumbers::ChosenNumbers(db::Connection& source, const QStringList& numbers) : source_(source), numbers_(numbers)
@@ -244,13 +248,12 @@ bool ExportChosenSetWise(const db::Connection& source, const ChosenNumbers& numb
 } // namespace
 
 void ExportTableByNumbers(const db::Connection& source, const ChosenNumbers& numbers, db::Connection& work,
-                          const QString& table, const Progress& progress)
+                          const QString& table, LeftOutRegistrations& leftOut, const Progress& progress)
 {
     if (ExportChosenSetWise(source, numbers, work, table, progress))
-        return;
-    db::CopyHooks hooks;
-    hooks.progress = progress;
-    db::CopyRows({source, numbers.selectRows(table), {}}, work, table, db::ColumnMatch::ByPosition, hooks);
+        leftOut.removeLeftOut();
+    else
+        CopyWholeRows({source, numbers.selectRows(table), {}}, work, table, leftOut, progress);
 }
 
 void PutInPlace(const QString& finished, const QString& target)

@@ -4,6 +4,7 @@
 // put in place of the target. No widget here.
 #include "db.h"
 #include "db_copy.h"
+#include "export_whole.h"
 
 #include <QString>
 #include <QStringList>
@@ -11,8 +12,6 @@
 #include <optional>
 
 namespace exchange {
-
-using Progress = std::function<void(int64_t done, int64_t total)>;
 
 // Rows a set-wise copy moves in one statement between two beats of the progress bar.
 constexpr int64_t kChunkRows = 8192;
@@ -39,7 +38,9 @@ bool IsTargetInUse(const QString& target);
 // The rows of every 查明 registration of one table, ordered by number, appended by position. With the
 // source attached to the work file (WriteExchangeFile), a table whose columns are the template's is
 // copied by INSERT … SELECT, a chunk of numbers at a time, into the same rows in the same order.
-void ExportTableAll(const db::Connection& source, db::Connection& work, const QString& table, const Progress& progress = {});
+// A registration holding a value its import would refuse is left out whole (LeftOutRegistrations).
+void ExportTableAll(const db::Connection& source, db::Connection& work, const QString& table,
+                    LeftOutRegistrations& leftOut, const Progress& progress = {});
 
 // The chosen numbers kept on the source connection in a temporary table, so each table is read once
 // in the chosen order. Dropped again when it goes.
@@ -62,9 +63,10 @@ private:
     QString name_;
 };
 
-// The rows of the chosen numbers of one table, number by number in the chosen order.
+// The rows of the chosen numbers of one table, number by number in the chosen order, registrations
+// left out whole as ExportTableAll leaves them.
 void ExportTableByNumbers(const db::Connection& source, const ChosenNumbers& numbers, db::Connection& work,
-                          const QString& table, const Progress& progress = {});
+                          const QString& table, LeftOutRegistrations& leftOut, const Progress& progress = {});
 
 // Makes the work file from the template, runs `fill` on it in one transaction, writes the province
 // code, and puts the file in place of the target. Throws on any failure, with the target as it was

@@ -120,10 +120,34 @@ inline QString XmlFileTooLarge(const QString& xmlPath, qint64 bytes, qint64 larg
         .arg(Native(xmlPath), QString::number(bytes), mb(bytes), QString::number(largest), mb(largest));
 }
 
+// An export that leaves out a registration holding a value its own import would refuse: the list's
+// line (the value rule's text names the table, the column, the value and why), the count its box
+// tells, the name of the saved list, and the end.
+inline QString ExportLeftOutLine(const QString& number, const QString& why)
+{
+    return QStringLiteral("登记号【%1】未导出：%2").arg(number, why);
+}
+inline QString ExportLeftOutCount(int64_t leftOut)
+{
+    return QStringLiteral("共有%1个登记因数据不合规定未导出。").arg(leftOut);
+}
+inline QString ExportLeftOutStem() { return QStringLiteral("数据导出未导出登记号"); }
+inline QString ExportClosing(int64_t written, int64_t leftOut)
+{
+    if (leftOut == 0)
+        return QStringLiteral("数据导出完成！");
+    return QStringLiteral("数据导出完成！共导出%1个登记，%2个登记因数据不合规定未导出，见清单。").arg(written).arg(leftOut);
+}
+
 // The XML export: a registration its own import would refuse is not written.
 inline QString XmlExportRefused(const QString& number, const QString& why)
 {
     return QStringLiteral("导出失败！\n登记号【%1】%2，导出后将不能再导入，XML文件未写入。请改正该登记后再导出！").arg(number, why);
+}
+// The XML export of a registration holding a value its import would refuse: the values are listed.
+inline QString XmlExportLeftOut(const QString& number)
+{
+    return QStringLiteral("导出失败！\n登记号【%1】的数据不合规定，未导出，见清单。").arg(number);
 }
 
 // The file may be sound: another desk kept the registration database locked past the wait.

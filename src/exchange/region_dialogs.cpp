@@ -304,6 +304,7 @@ void DataExportXzq::Command2_Click(int index)
     const bool allKinds = region.allKinds();
     bool written = false;
     bool stopped = false;
+    exchange::ExportOutcome outcome;
     ui::Guarded([&] {
         ui::WaitPointer wait;
         // A stop leaves no file: the work file goes, the target stays as it was.
@@ -314,9 +315,11 @@ void DataExportXzq::Command2_Click(int index)
                 });
             } else {
                 exchange::WriteExchangeFile(target, [&](db::Connection& work) {
+                    exchange::LeftOutRegistrations leftOut(work);
                     exchange::ExportRegion(
-                        MAINBAS::SharedConnection(), work, filter, allKinds,
+                        MAINBAS::SharedConnection(), work, filter, allKinds, leftOut,
                         [this](int64_t done, int64_t total) { exchange::ShowCopyProgress(PBar, done, total); });
+                    outcome = exchange::OutcomeOf(work, exchange::RegionKinds(allKinds), leftOut);
                 });
             }
         });
@@ -326,7 +329,7 @@ void DataExportXzq::Command2_Click(int index)
     if (stopped)
         ui::TellStopped(kTitle);
     if (written)
-        Tell(QStringLiteral("数据导出完成！"));
+        exchange::TellExportEnd(outcome, kTitle);
 }
 
 // ---- DataImportXzq

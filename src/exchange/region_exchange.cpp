@@ -63,14 +63,12 @@ int64_t CountRegionRegistrations(const db::Connection& conn, const RegionFilter&
 }
 
 void ExportRegion(const db::Connection& source, db::Connection& work, const RegionFilter& filter, bool allKinds,
-                  const Progress& progress)
+                  LeftOutRegistrations& leftOut, const Progress& progress)
 {
     filter.require();
     const db::Params params = filter.params();
-    db::CopyHooks hooks;
-    hooks.progress = progress;
     const auto copy = [&](const QString& table, const QString& sql) {
-        db::CopyRows({source, sql, params}, work, table, db::ColumnMatch::ByPosition, hooks);
+        CopyWholeRows({source, sql, params}, work, table, leftOut, progress);
     };
     const QString byNumber = QStringLiteral("\"登记号\", rowid");
     const QString chaming = QStringLiteral("查明");

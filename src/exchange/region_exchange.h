@@ -18,9 +18,10 @@ const QStringList& RegionChildren();
 
 // Fills an export work file with the region's registrations of the chosen kinds, by position.
 // No region takes every region; a text the region windows refuse (RegionFilter::refusal) throws
-// before anything is written.
+// before anything is written. A registration holding a value its import would refuse is left out
+// whole, in every table, and named in `leftOut`.
 void ExportRegion(const db::Connection& source, db::Connection& work, const RegionFilter& filter, bool allKinds,
-                  const Progress& progress = {});
+                  LeftOutRegistrations& leftOut, const Progress& progress = {});
 
 // The whole database put in place of the target (a consistent copy, even of an open file).
 void CopyWholeDatabase(const db::Connection& source, const QString& target,

@@ -104,16 +104,18 @@ void Backup(db::Connection& conn, QProgressBar& bar)
 const LongRunCase kRuns[] = {
     {"export", [](db::Connection& conn, QProgressBar& bar, const QString& folder) {
          exchange::WriteExchangeFile(folder + QStringLiteral("/out.mdb"), [&](db::Connection& work) {
+             exchange::LeftOutRegistrations leftOut(work);
              for (const QString& table : exchange::ExportTables())
-                 exchange::ExportTableAll(conn, work, table, [&](int64_t d, int64_t t) { Bar(bar, d, t); });
+                 exchange::ExportTableAll(conn, work, table, leftOut, [&](int64_t d, int64_t t) { Bar(bar, d, t); });
          });
      }},
     {"export set-wise", [](db::Connection& conn, QProgressBar& bar, const QString& folder) {
          exchange::WriteExchangeFile(
              folder + QStringLiteral("/out.mdb"),
              [&](db::Connection& work) {
+                 exchange::LeftOutRegistrations leftOut(work);
                  for (const QString& table : exchange::ExportTables())
-                     exchange::ExportTableAll(conn, work, table, [&](int64_t d, int64_t t) { Bar(bar, d, t); });
+                     exchange::ExportTableAll(conn, work, table, leftOut, [&](int64_t d, int64_t t) { Bar(bar, d, t); });
              },
              &conn);
      }},

@@ -317,11 +317,13 @@ TEST_F(DataExportTest, TheSetWiseExportEqualsTheRowByRowExport)
                 std::optional<exchange::ChosenNumbers> numbers;
                 if (some)
                     numbers.emplace(*conn, chosen);
+                exchange::LeftOutRegistrations leftOut(work);
                 for (const QString& table : exchange::ExportTables())
                     if (some)
-                        exchange::ExportTableByNumbers(*conn, *numbers, work, table, progress);
+                        exchange::ExportTableByNumbers(*conn, *numbers, work, table, leftOut, progress);
                     else
-                        exchange::ExportTableAll(*conn, work, table, progress);
+                        exchange::ExportTableAll(*conn, work, table, leftOut, progress);
+                EXPECT_EQ(leftOut.lines(), QStringList());
             },
             attached ? conn.get() : nullptr);
         EXPECT_FALSE(QFile::exists(exchange::WorkFilePath()));

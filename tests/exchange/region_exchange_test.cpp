@@ -33,7 +33,9 @@ protected:
     QSet<QString> exported(const QString& text, bool allKinds, const QString& table)
     {
         work = db::Connection::Open(copyTemplate(path(QStringLiteral("work.mdb"))));
-        exchange::ExportRegion(*conn, *work, RegionFilter::FromText(text), allKinds);
+        exchange::LeftOutRegistrations leftOut(*work);
+        exchange::ExportRegion(*conn, *work, RegionFilter::FromText(text), allKinds, leftOut);
+        EXPECT_FALSE(leftOut.any());
         const QStringList n = Numbers(*work, table);
         return QSet<QString>(n.begin(), n.end());
     }
@@ -102,7 +104,8 @@ TEST_F(RegionExchangeTest, EveryWayRefusesWhatTheWindowsRefuse)
         const QString message = QString::fromUtf8(c.message);
         for (const bool allKinds : {false, true}) {
             const RegionFilter filter = RegionFilter::FromText(text);
-            EXPECT_EQ(refusal([&] { exchange::ExportRegion(*conn, *work, filter, allKinds); }), message) << c.text;
+            EXPECT_EQ(refusal([&] { exchange::LeftOutRegistrations leftOut(*work);
+                                exchange::ExportRegion(*conn, *work, filter, allKinds, leftOut); }), message) << c.text;
             EXPECT_EQ(DumpAll(*work), emptyWork) << c.text << ": nothing exported";
             EXPECT_EQ(refusal([&] { exchange::ImportRegion(*file, *conn, filter, allKinds); }), message) << c.text;
             EXPECT_EQ(DumpAll(*conn), before) << c.text << ": nothing imported";

@@ -206,62 +206,59 @@ TEST_F(ValueRuleTest, AppendLeavesTheRowOutAndListsItsNumber)
         }
 }
 
-// The export writes no value that its own import refuses: the table stops at the value with its box
-// and the file holds no such value, whether the table would go set-wise or row by row, for every
-// number or for chosen ones, with a bar or without.
-TEST_F(ValueRuleTest, ExportRefusesTheValueByName)
+// The export writes no value that its own import refuses, and no registration in part: the
+// registration holding the value is left out of every table and named with the value's reason, the
+// one beside it is written whole, whether the tables go set-wise or row by row, for every number or
+// for chosen ones, with a bar or without.
+TEST_F(ValueRuleTest, ExportLeavesTheRegistrationOutWholeAndNamesTheValue)
 {
     enum class Way { All, Chosen, ChosenWithBar };
-    std::vector<std::pair<const BadValue*, Way>> runs;
     for (const BadValue& c : kBadValues)
-        for (const Way way : {Way::All, Way::Chosen, Way::ChosenWithBar})
-            runs.emplace_back(&c, way);
-    for (const auto& [bad, way] : runs) {
-        const BadValue& c = *bad;
-        prepare(c);
-        // The registration database is the one exported: the bad file takes its place.
-        const QString exported = path(QStringLiteral("out.mdb"));
-        const QString table = QString::fromUtf8(c.table);
-        QStringList numbers;
-        const db::Recordset held = source->query(
-            QStringLiteral("SELECT DISTINCT \"登记号\" FROM %1 WHERE \"登记号\" IS NOT NULL").arg(db::QuoteIdentifier(table)));
-        for (const auto& row : held.rows())
-            numbers << row.at(0).toText();
-        QString box;
-        exchange::WriteExchangeFile(
-            exported,
-            [&](db::Connection& work) {
-                try {
-                    if (way == Way::All) {
-                        exchange::ExportTableAll(*source, work, table);
-                    } else {
-                        const exchange::ChosenNumbers chosen(*source, numbers);
-                        exchange::Progress bar;
-                        if (way == Way::ChosenWithBar)
-                            bar = [](int64_t, int64_t) {};
-                        exchange::ExportTableByNumbers(*source, chosen, work, table, bar);
-                    }
-                } catch (const std::exception& e) {
-                    box = BoxText(e);
-                }
-            },
-            source.get());
-        auto out = db::Connection::Open(exported, db::Connection::Mode::ReadOnly);
-        const QString column = QString::fromUtf8(c.column);
-        const auto& columns = out->tableColumns(table);
-        if (std::none_of(columns.begin(), columns.end(), [&](const db::Column& k) { return k.name == column; })) {
-            EXPECT_EQ(box, QString()) << NameOf(c) << ": a column the template lacks is not exported";
-            continue;
+        for (const Way way : {Way::All, Way::Chosen, Way::ChosenWithBar}) {
+            prepare(c);
+            const QString exported = path(QStringLiteral("out.mdb"));
+            QString box;
+            QStringList lines;
+            exchange::WriteExchangeFile(
+                exported,
+                [&](db::Connection& work) {
+                    exchange::LeftOutRegistrations leftOut(work);
+                    const exchange::ChosenNumbers chosen(*source, {kGood, kBad});
+                    exchange::Progress bar;
+                    if (way == Way::ChosenWithBar)
+                        bar = [](int64_t, int64_t) {};
+                    for (const QString& table : exchange::ExportTables())
+                        try {
+                            if (way == Way::All)
+                                exchange::ExportTableAll(*source, work, table, leftOut);
+                            else
+                                exchange::ExportTableByNumbers(*source, chosen, work, table, leftOut, bar);
+                        } catch (const std::exception& e) {
+                            box += BoxText(e);
+                        }
+                    lines = leftOut.lines();
+                },
+                source.get());
+            EXPECT_EQ(box, QString()) << NameOf(c);
+            auto out = db::Connection::Open(exported, db::Connection::Mode::ReadOnly);
+            const QString table = QString::fromUtf8(c.table);
+            const QString column = QString::fromUtf8(c.column);
+            const auto& columns = out->tableColumns(table);
+            const bool inTemplate =
+                std::any_of(columns.begin(), columns.end(), [&](const db::Column& k) { return k.name == column; });
+            // A column the template lacks is not exported: nothing of it is refused.
+            const QStringList expected = inTemplate ? QStringList{QStringLiteral("登记号【%1】未导出：%2").arg(kBad, c.description)}
+                                                    : QStringList();
+            EXPECT_EQ(lines, expected) << NameOf(c);
+            for (const QString& t : exchange::ExportTables()) {
+                EXPECT_EQ(testing_support::CountRegistrationRows(*out, t.toUtf8().constData(), kBad),
+                          inTemplate ? 0 : sourceRowsOf(t.toUtf8().constData(), kBad))
+                    << NameOf(c) << " " << t.toStdString();
+                EXPECT_EQ(testing_support::CountRegistrationRows(*out, t.toUtf8().constData(), kGood),
+                          sourceRowsOf(t.toUtf8().constData(), kGood))
+                    << NameOf(c) << " " << t.toStdString();
+            }
         }
-        EXPECT_EQ(box, Expected(c)) << NameOf(c);
-        EXPECT_EQ(out->query(QStringLiteral("SELECT count(*) FROM %1 WHERE %2 IS ?")
-                                 .arg(db::QuoteIdentifier(table), db::QuoteIdentifier(QString::fromUtf8(c.column))),
-                             {c.value})
-                      .field(0)
-                      .toInt64(),
-                  0)
-            << NameOf(c);
-    }
 }
 
 // The save converts a typed text as a field does and refuses what its column cannot hold, by name.
