@@ -108,13 +108,19 @@ public:
     }
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
-    // A busy machine may map the window before the manager gives it the focus: asked once more.
+    // A busy machine may map the window while the manager is still starting, which then leaves it
+    // without the focus and takes the program's own asking for stealing: asked again the way a
+    // pager asks, which the manager always follows. (Only the scene's start: what is tested comes after.)
     bool mainActive()
     {
         if (QTest::qWaitForWindowActive(&main, 5000))
             return true;
-        main.activateWindow();
-        return QTest::qWaitForWindowActive(&main, 10000);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(main.winId())});
+            if (QTest::qWaitForWindowActive(&main, 5000))
+                return true;
+        }
+        return false;
     }
 
     QTemporaryDir dir;
