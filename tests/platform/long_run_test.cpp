@@ -26,7 +26,6 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <chrono>
-#include <functional>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <time.h>
@@ -61,7 +60,7 @@ protected:
     void TearDown() override { run::SetTestStopAtStep(0); }
 
     int64_t rows() { return conn_->query(QStringLiteral("SELECT count(*) FROM t")).field(0).toInt64(); }
-    // The long insert in a transaction; the run then waits for what is meant to come during it.
+    // The long insert in a transaction, then the wait for what is meant to come during the run.
     void longWork(int n = 2000000, const std::function<bool()>& done = {})
     {
         db::Transaction tx(*conn_);
@@ -69,20 +68,15 @@ protected:
         untilActed(done);
         tx.commit();
     }
-    // The run's work goes on reading (SQLite's progress handler beats the pulse all along) until the
-    // act meant for during the run has come (or `done` holds), so it comes during the run however
-    // fast the machine; bounded, so a pulse that never lets it through fails instead of hanging. A
-    // stop the act asked for ends the work here.
+    // The work reads on (each read beats the pulse) until the act meant for during the run has come,
+    // or `done` holds, however fast the machine; bounded. A stop the act asked for ends it here.
     void untilActed(const std::function<bool()>& done = {})
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (pending_ && !(done ? done() : acted_)) {
-            if (std::chrono::steady_clock::now() > limit) {
-                ADD_FAILURE() << "what was meant to come during the run did not come";
-                break;
-            }
+        const auto waiting = [&] { return pending_ && !(done ? done() : acted_); };
+        for (const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+             waiting() && std::chrono::steady_clock::now() < limit;)
             conn_->query(QStringLiteral("SELECT sum(1) FROM t"));
-        }
+        EXPECT_FALSE(waiting()) << "what was meant to come during the run did not come";
         pending_ = false;
         if (run::Active())
             run::Step();
@@ -94,23 +88,20 @@ protected:
         ASSERT_NE(stop, nullptr);
         QTest::mouseClick(stop, Qt::LeftButton);
     }
-    // Calls `act` once, from the GUI thread, at the run's first pass of events: a timer of the run's
-    // own window (the run holds the program's other timers). The run's work waits for it (untilActed).
+    // Calls `act` once at the run's first pass of events (a timer of the run's own window, which the run lets run).
     void during(std::function<void()> act)
     {
         acted_ = false;
         pending_ = true;
         auto* t = new QTimer(&window_);
-        t->setInterval(5);
         QObject::connect(t, &QTimer::timeout, t, [this, t, act = std::move(act)] {
-            if (acted_ || !run::Active())
-                return;
-            t->stop();
-            t->deleteLater();
-            acted_ = true;
-            act();
+            if (!acted_ && run::Active()) {
+                t->deleteLater();
+                acted_ = true;
+                act();
+            }
         });
-        t->start();
+        t->start(5);
     }
 
     db::ConnectionPtr conn_;
