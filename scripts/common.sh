@@ -3,7 +3,8 @@ set -euo pipefail
 
 QL_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libsqlitecpp-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev mdbtools-dev libproj-dev fonts-noto-cjk poppler-utils
-  fonts-arphic-uming fonts-arphic-ukai qt6-translations-l10n qt6-base-private-dev)
+  fonts-arphic-uming fonts-arphic-ukai qt6-translations-l10n qt6-base-private-dev
+  xvfb openbox xdotool x11-utils)
 
 ql_install_missing() {
   local missing=()

@@ -62,6 +62,13 @@ void SetError(QlDataCheckError* error, int32_t number, const QString& text)
     error->text[bytes.size()] = 0;
 }
 
+// For tests: called on the checks' thread after each step of the checks with the findings so far,
+// before a stop is looked at; it may hold the checks there, so that a test acts on the window while
+// they surely still run.
+using TestStepHook = void (*)(void* context, int stepsDone, int findingsSoFar);
+std::atomic<TestStepHook> g_testStepHook{nullptr};
+std::atomic<void*> g_testStepHookContext{nullptr};
+
 struct Component {
     QlDataCheck base;
     QlPostMessage post;
@@ -117,7 +124,11 @@ public:
         buttons->addWidget(stop_);
         locate_ = locate;
         close_ = close;
-        connect(stop_, &QPushButton::clicked, this, [this] { stopRequested_ = true; });
+        // The stop reaches the checks at once, not only at the window's next look at them.
+        connect(stop_, &QPushButton::clicked, this, [this] {
+            stopRequested_ = true;
+            stopNow_ = true;
+        });
         layout->addLayout(buttons);
         connect(locate, &QPushButton::clicked, this, [this] { locateCurrent(); });
         connect(table_, &QTableView::doubleClicked, this, [this] { locateCurrent(); });
@@ -148,23 +159,28 @@ public:
             bool finished = false;
             std::exception_ptr error;
         } shared;
-        std::atomic<bool> stop{false};
+        stopNow_ = false;
+        std::atomic<bool>& stop = stopNow_;
         sqlite3_progress_handler(
             db, 1000, [](void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; }, &stop);
         std::thread worker([&] {
             std::exception_ptr error;
+            int foundSoFar = 0;
             try {
                 datacheck::RunChecks(
                     db, on, prefix,
-                    [&shared](const datacheck::Finding& f) {
+                    [&shared, &foundSoFar](const datacheck::Finding& f) {
+                        ++foundSoFar;
                         const std::lock_guard lock(shared.m);
                         shared.found.push_back(f);
                     },
-                    [&shared, &stop](int done, int) {
+                    [&shared, &stop, &foundSoFar](int done, int) {
                         {
                             const std::lock_guard lock(shared.m);
                             shared.done = done;
                         }
+                        if (const TestStepHook hook = g_testStepHook)
+                            hook(g_testStepHookContext, done, foundSoFar);
                         if (stop)
                             throw std::runtime_error("stopped");
                     });
@@ -284,6 +300,7 @@ private:
     QPushButton* stop_ = nullptr;
     bool running_ = false;
     bool stopRequested_ = false;
+    std::atomic<bool> stopNow_{false}; // read by the checks' thread and its progress handler
     int queuedRow_ = -1;
     QString folder_;
     int32_t handle_;
@@ -363,6 +380,13 @@ const QlDataCheckEntries kEntries = {QL_DATACHECK_VERSION, sizeof(QlDataCheckEnt
                                      &Release};
 
 } // namespace
+
+extern "C" __attribute__((visibility("default"))) void ql_data_check_set_test_step_hook(TestStepHook hook,
+                                                                                      void* context)
+{
+    g_testStepHookContext = context;
+    g_testStepHook = hook;
+}
 
 extern "C" __attribute__((visibility("default"))) QlDataCheck* ql_create_data_check(QlPostMessage post, void* context)
 {

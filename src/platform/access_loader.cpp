@@ -48,6 +48,12 @@ int& timeLimitOverride()
     return ms;
 }
 
+int& reasonGraceOverride()
+{
+    static int ms = 0;
+    return ms;
+}
+
 // `detail`, the library's own English words, follows on a line of its own.
 [[noreturn]] void refuse(const QString& path, const QString& why, const QString& detail = {})
 {
@@ -103,6 +109,7 @@ QString ReaderProgram()
 
 void SetReaderProgram(const QString& path) { programOverride() = path; }
 void SetReaderTimeLimit(int milliseconds) { timeLimitOverride() = std::max(0, milliseconds); }
+void SetReaderReasonGrace(int milliseconds) { reasonGraceOverride() = std::max(0, milliseconds); }
 
 int ReaderTimeLimitMs(qint64 fileSize)
 {
@@ -144,6 +151,7 @@ db::ConnectionPtr LoadAccessFile(const QString& path)
     QByteArray complaint;
     bool timedOut = false;
     QElapsedTimer grace;
+    const int reasonGraceMs = reasonGraceOverride() > 0 ? reasonGraceOverride() : kReasonGraceMs;
     while (reader.state() != QProcess::NotRunning) {
         if (reader.waitForFinished(25))
             break;
@@ -156,7 +164,7 @@ db::ConnectionPtr LoadAccessFile(const QString& path)
         const QStringList lines = complaintLines(complaint, false);
         if (!lines.isEmpty() && !grace.isValid())
             grace.start();
-        if (hasChineseLine(lines) || complaint.size() >= kComplaintBytes || (grace.isValid() && grace.elapsed() > kReasonGraceMs)) {
+        if (hasChineseLine(lines) || complaint.size() >= kComplaintBytes || (grace.isValid() && grace.elapsed() > reasonGraceMs)) {
             reader.kill();
             reader.waitForFinished(-1);
             break;

@@ -27,6 +27,8 @@ QString ReaderProgram();
 // Tests put another program or a shorter time limit in place (empty / 0: back to the defaults).
 void SetReaderProgram(const QString& path);
 void SetReaderTimeLimit(int milliseconds);
+// And a longer time for the reader to say why after the library's complaint (0: the default).
+void SetReaderReasonGrace(int milliseconds);
 // The reader's limits for a file of this size: 30 s for each started 32 MiB, and 1 GiB of address
 // space plus four times the file (values are read whole, and text grows when it becomes UTF-8).
 int ReaderTimeLimitMs(qint64 fileSize);

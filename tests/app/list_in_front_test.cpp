@@ -6,6 +6,7 @@
 #include "region_dialogs.h"
 
 #include "db.h"
+#include "drive_when.h"
 #include "fake_main_window.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
@@ -143,14 +144,16 @@ TEST_F(ListInFrontTest, TheListKeepsTheKeyboardAfterTheLastBoxOfEachRunThatSaves
             ASSERT_EQ(shown.size(), 1) << "the list is shown";
             QPointer<QWidget> viewer = shown.front();
             EXPECT_TRUE(viewer->isVisible());
-            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == viewer; }, 2000))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == viewer; }, 30000))
                 << "the viewer is in front once the last box is answered, not "
                 << (QApplication::activeWindow() ? QApplication::activeWindow()->metaObject()->className() : "none");
-            QTest::qWait(100);
+            // Whatever the program still has queued (a box's handing back of the focus) is delivered
+            // before the look: the viewer must still be in front after it.
+            testing_support::DeliverPending();
             EXPECT_TRUE(viewer->isActiveWindow()) << "and keeps the keyboard while the dialog waits";
             delete viewer.data();
         }
-        QTest::qWait(20);
+        testing_support::DeliverPending();
     }
 }
 

@@ -10,7 +10,10 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -420,6 +423,7 @@ protected:
     {
         accessdb::SetReaderProgram({});
         accessdb::SetReaderTimeLimit(0);
+        accessdb::SetReaderReasonGrace(0);
     }
     QString script(const char* name, const QByteArray& body)
     {
@@ -455,39 +459,72 @@ TEST_F(ReaderProgramFailures, EachIsARefusal)
 // A reader that only complains is still refused, before its time limit, for a damaged structure.
 TEST_F(ReaderProgramFailures, TheReadersOwnReasonIsShownBeforeTheLibrarysWords)
 {
+    // The reader that explains later complains, says so in a file, and waits on a pipe; the test
+    // lets it go on only once the loader has gone round its loop since (so it has read the
+    // complaint), and gives it all the time it needs to explain.
+    const QString told = dir_.filePath(QStringLiteral("complained"));
+    const QString go = dir_.filePath(QStringLiteral("go"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(go).constData(), 0600), 0);
     const struct Case {
         const char* name;
         QByteArray body;
         QString description;
+        bool held;
     } cases[] = {
-        {"explains-later", "echo 'offset 8192 is beyond EOF' >&2; sleep 0.3; echo '表“Fruit”的一行无法读取' >&2; exit 1",
-         QStringLiteral("（表“Fruit”的一行无法读取）\noffset 8192 is beyond EOF")},
+        {"explains-later",
+         "echo 'offset 8192 is beyond EOF' >&2; : > '" + told.toUtf8() + "'; read line < '" + go.toUtf8() +
+             "'; echo '表“Fruit”的一行无法读取' >&2; exit 1",
+         QStringLiteral("（表“Fruit”的一行无法读取）\noffset 8192 is beyond EOF"), true},
         {"explains-at-once", "echo 'Unknown page type' >&2; echo '表目录无法读取' >&2; exit 1",
-         QStringLiteral("（表目录无法读取）\nUnknown page type")},
+         QStringLiteral("（表目录无法读取）\nUnknown page type"), false},
         {"complains-then-hangs", "echo 'offset 8192 is beyond EOF' >&2; exec sleep 60",
-         QStringLiteral("（文件结构已损坏）\noffset 8192 is beyond EOF")},
+         QStringLiteral("（文件结构已损坏）\noffset 8192 is beyond EOF"), false},
     };
-    accessdb::SetReaderTimeLimit(20000);
+    accessdb::SetReaderTimeLimit(60000);
     for (const auto& c : cases) {
         accessdb::SetReaderProgram(script(c.name, c.body));
+        accessdb::SetReaderReasonGrace(c.held ? 60000 : 0);
+        // The loader keeps the program's events going while it waits: each pass of its loop reads
+        // what the reader wrote, then lets this timer run.
+        int passesSinceTold = 0;
+        bool letGo = false;
+        QTimer release;
+        release.setInterval(5);
+        QObject::connect(&release, &QTimer::timeout, [&] {
+            if (!QFile::exists(told) || ++passesSinceTold < 2)
+                return;
+            const int fd = ::open(QFile::encodeName(go).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                return; // the reader has not opened its end yet
+            letGo = ::write(fd, "go\n", 3) == 3;
+            ::close(fd);
+            release.stop();
+        });
+        if (c.held)
+            release.start();
         try {
             db::Connection::Open(file_, db::Connection::Mode::ReadOnly);
             ADD_FAILURE() << c.name << " loaded";
         } catch (const platform::AppError& e) {
             EXPECT_EQ(e.description(), Refusal(file_) + c.description) << c.name;
         }
+        EXPECT_EQ(letGo, c.held) << c.name;
     }
 }
 
 TEST_F(ReaderProgramFailures, AHangIsStoppedAtTheTimeLimitWhileEventsGoOn)
 {
     accessdb::SetReaderProgram(script("hangs", "exec sleep 60"));
-    accessdb::SetReaderTimeLimit(400);
+    accessdb::SetReaderTimeLimit(1000);
     bool timerRan = false;
-    QTimer::singleShot(50, [&] { timerRan = true; });
+    QTimer due; // due at once: any pass of the events runs it
+    due.setSingleShot(true);
+    due.setInterval(0);
+    QObject::connect(&due, &QTimer::timeout, [&] { timerRan = true; });
+    due.start();
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(refusalOf(file_), QStringLiteral("读取超过0.4秒未完成"));
+    EXPECT_EQ(refusalOf(file_), QStringLiteral("读取超过1秒未完成"));
     EXPECT_LT(clock.elapsed(), 30000) << "the reader was not stopped";
     EXPECT_TRUE(timerRan) << "the program's events waited for the reader";
 }

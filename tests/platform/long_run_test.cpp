@@ -3,6 +3,7 @@
 #include "access_reader.h"
 #include "db.h"
 #include "run_pulse.h"
+#include "drive_when.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <time.h>
@@ -58,11 +60,26 @@ protected:
     void TearDown() override { run::SetTestStopAtStep(0); }
 
     int64_t rows() { return conn_->query(QStringLiteral("SELECT count(*) FROM t")).field(0).toInt64(); }
-    void longWork(int n = 2000000)
+    // The long insert in a transaction, then the wait for what is meant to come during the run.
+    void longWork(int n = 2000000, const std::function<bool()>& done = {})
     {
         db::Transaction tx(*conn_);
         conn_->execute(QString(kLongInsert).replace(QStringLiteral("2000000"), QString::number(n)));
+        untilActed(done);
         tx.commit();
+    }
+    // The work reads on (each read beats the pulse) until the act meant for during the run has come,
+    // or `done` holds, however fast the machine; bounded. A stop the act asked for ends it here.
+    void untilActed(const std::function<bool()>& done = {})
+    {
+        const auto waiting = [&] { return pending_ && !(done ? done() : acted_); };
+        for (const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+             waiting() && std::chrono::steady_clock::now() < limit;)
+            conn_->query(QStringLiteral("SELECT sum(1) FROM t"));
+        EXPECT_FALSE(waiting()) << "what was meant to come during the run did not come";
+        pending_ = false;
+        if (run::Active())
+            run::Step();
     }
     // 停 止, clicked.
     void pressStop()
@@ -71,21 +88,28 @@ protected:
         ASSERT_NE(stop, nullptr);
         QTest::mouseClick(stop, Qt::LeftButton);
     }
-    // Calls `act` once, from the GUI thread, while the run is on.
-    QTimer* during(std::function<void()> act)
+    // Calls `act` once at the run's first pass of events (a timer of the run's own window, which the run lets run).
+    void during(std::function<void()> act)
     {
+        acted_ = false;
+        pending_ = true;
         auto* t = new QTimer(&window_);
-        t->setSingleShot(true);
-        t->setInterval(50);
-        QObject::connect(t, &QTimer::timeout, t, std::move(act));
-        t->start();
-        return t;
+        QObject::connect(t, &QTimer::timeout, t, [this, t, act = std::move(act)] {
+            if (!acted_ && run::Active()) {
+                t->deleteLater();
+                acted_ = true;
+                act();
+            }
+        });
+        t->start(5);
     }
 
     db::ConnectionPtr conn_;
     QWidget window_;
     QWidget other_;
     QPushButton* exit_ = nullptr;
+    bool acted_ = false;
+    bool pending_ = false;
 };
 
 TEST_F(LongRunTest, OneLongStatementLetsTheGuiThreadRunAndEndsAsWithoutTheGuard)
@@ -226,8 +250,8 @@ TEST_F(LongRunTest, NothingButTheStopReachesTheProgramDuringARun)
     QObject::connect(spin, &QSpinBox::valueChanged, query);
     auto* shortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+S")), &other_);
     QObject::connect(shortcut, &QShortcut::activated, query);
-    QTimer timer; // a timer of the program outside the run's window
-    timer.setInterval(5);
+    QTimer timer; // a timer of the program outside the run's window, due on every pass of events
+    timer.setInterval(0);
     QObject::connect(&timer, &QTimer::timeout, query);
     const QEvent::Type jump = static_cast<QEvent::Type>(QEvent::User + 602);
     struct Jumps : QObject {
@@ -286,7 +310,7 @@ TEST_F(LongRunTest, NothingButTheStopReachesTheProgramDuringARun)
         reached = 0;
         during([&] {
             c.act();
-            QTest::qWait(50); // the run goes on with the events processed between its beats
+            testing_support::DeliverPending(); // the run goes on with the events processed between its beats
         });
         ASSERT_NO_THROW(EXPECT_TRUE(ui::RunLong(&window_, exit_, [&] { longWork(kShorter); }))) << c.what;
         EXPECT_EQ(reached, 0) << c.what;
@@ -294,7 +318,7 @@ TEST_F(LongRunTest, NothingButTheStopReachesTheProgramDuringARun)
         EXPECT_EQ(inRun->text(), QString()) << c.what;
         timer.stop();
         // What waited (a timer, a message) reaches the program after the run, and sees its end.
-        QTest::qWait(20);
+        testing_support::DeliverPending();
         if (reached > 0) {
             EXPECT_EQ(seen, kShorter) << c.what;
         }
@@ -307,7 +331,7 @@ TEST_F(LongRunTest, TimersAndMessagesThatWaitedReachTheProgramAfterTheRun)
     int fired = 0;
     QTimer timer;
     timer.setSingleShot(true);
-    timer.setInterval(1);
+    timer.setInterval(0); // due at once: any pass of events during the run would run it
     QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
     struct Jumps : QObject {
         int got = 0;
@@ -321,11 +345,13 @@ TEST_F(LongRunTest, TimersAndMessagesThatWaitedReachTheProgramAfterTheRun)
     during([&] {
         timer.start();
         QCoreApplication::postEvent(&jumps, new QEvent(static_cast<QEvent::Type>(QEvent::User + 602)));
+        testing_support::DeliverPending();
     });
     EXPECT_TRUE(ui::RunLong(&window_, exit_, [&] { longWork(400000); }));
     EXPECT_EQ(fired, 0);
     EXPECT_EQ(jumps.got, 0);
-    QTest::qWait(30);
+    testing_support::WaitFor(QStringLiteral("the held timer and message after the run"),
+                             [&] { return fired >= 1 && jumps.got >= 1; });
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(jumps.got, 1);
 }
@@ -353,13 +379,14 @@ TEST_F(LongRunTest, AStatementFromInsideTheProgressHandlerIsRefused)
         rows();
     };
     during([&] { QCoreApplication::postEvent(handler, new QEvent(static_cast<QEvent::Type>(QEvent::User + 7))); });
-    EXPECT_THROW(ui::RunLong(&window_, exit_, [&] { longWork(); }), std::logic_error);
+    // The work reads on until the message has been handled: it comes from inside a read's progress handler.
+    EXPECT_THROW(ui::RunLong(&window_, exit_, [&] { longWork(2000000, [&] { return asked > 0; }); }), std::logic_error);
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(run::Active());
     EXPECT_EQ(rows(), 0);
     // Outside a run the same query is an ordinary one.
     QCoreApplication::postEvent(handler, new QEvent(static_cast<QEvent::Type>(QEvent::User + 7)));
-    EXPECT_NO_THROW(QTest::qWait(10));
+    EXPECT_NO_THROW(testing_support::DeliverPending());
     EXPECT_EQ(asked, 2);
 }
 
@@ -378,7 +405,10 @@ TEST_F(LongRunTest, ARunInsideARunPassesTheStopOutward)
         during([&] { c.stop(); });
         EXPECT_FALSE(ui::RunLong(&window_, exit_, [&] {
             db::Transaction tx(*conn_);
-            ui::RunLong(&other_, nullptr, [&] { conn_->execute(kLongInsert); });
+            ui::RunLong(&other_, nullptr, [&] {
+                conn_->execute(kLongInsert);
+                untilActed();
+            });
             innerReturned = true;
             outerWentOn = true;
             tx.commit();
@@ -392,7 +422,7 @@ TEST_F(LongRunTest, ARunInsideARunPassesTheStopOutward)
 TEST_F(LongRunTest, EscStopsWhicheverWindowHasTheKeys)
 {
     other_.activateWindow();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other_));
     during([&] {
         QWindow* keys = QGuiApplication::focusWindow();
         ASSERT_NE(keys, nullptr);
@@ -419,7 +449,7 @@ TEST_F(LongRunTest, TheMainWindowsCloseBoxAsksStopsAndThenCloses)
     EXPECT_FALSE(ui::RunLong(&window_, exit_, [&] { longWork(); }));
     EXPECT_EQ(rows(), 0);
     // The run's window closes first (its own close question, when it has one), then the main window.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !other_.isVisible(); }, 2000));
+    EXPECT_TRUE(testing_support::WaitFor(QStringLiteral("the main window closing"), [&] { return !other_.isVisible(); }));
     EXPECT_FALSE(window_.isVisible());
 
     // 否 lets the run go on to its end, and nothing closes.
@@ -434,7 +464,7 @@ TEST_F(LongRunTest, TheMainWindowsCloseBoxAsksStopsAndThenCloses)
                 QTest::mouseClick(b, Qt::LeftButton);
     });
     EXPECT_TRUE(ui::RunLong(&window_, exit_, [&] { longWork(); }));
-    QTest::qWait(50);
+    testing_support::DeliverPending();
     EXPECT_TRUE(other_.isVisible());
     EXPECT_EQ(rows(), 2000000);
 }
@@ -452,7 +482,6 @@ TEST_F(LongRunTest, ACloseAskedDuringARunThatEndsBeforeTheAnswerHappensOnceTheRe
         SCOPED_TRACE(c.asked);
         window_.show();
         other_.show();
-        bool asked = false;
         during([&] {
             if (c.runWindowAsks)
                 window_.close();
@@ -461,15 +490,8 @@ TEST_F(LongRunTest, ACloseAskedDuringARunThatEndsBeforeTheAnswerHappensOnceTheRe
             EXPECT_TRUE(window_.isVisible());
             EXPECT_TRUE(other_.isVisible());
             EXPECT_NE(window_.findChild<QMessageBox*>(QStringLiteral("stopFirstQuestion")), nullptr);
-            asked = true;
         });
-        // On a quiet machine the insert can end before the timer is due: the run goes on reading
-        // (each read beats the pulse) until the close has been asked, so the case never depends on speed.
-        EXPECT_TRUE(ui::RunLong(&window_, exit_, [&] {
-            longWork(200000);
-            while (!asked)
-                conn_->query(QStringLiteral("SELECT sum(1) FROM t"));
-        }));
+        EXPECT_TRUE(ui::RunLong(&window_, exit_, [&] { longWork(200000); }));
         EXPECT_EQ(rows(), 200000) << "the run was not stopped";
         // The handler goes straight on to tell the result, without going back to the event loop.
         for (QMessageBox* box : window_.findChildren<QMessageBox*>(QStringLiteral("stopFirstQuestion")))
@@ -480,17 +502,20 @@ TEST_F(LongRunTest, ACloseAskedDuringARunThatEndsBeforeTheAnswerHappensOnceTheRe
         bool closedWhileTold = false;
         QDialog resultBox(&window_);
         resultBox.setModal(true);
-        QTimer::singleShot(300, &resultBox, [&] {
-            closedWhileTold = !window_.isVisible() || !other_.isVisible();
-            resultBox.accept();
-        });
+        testing_support::DriveWhen answer(
+            QStringLiteral("the result's box in its own loop"), [&] { return QApplication::activeModalWidget() == &resultBox; },
+            [&] {
+                testing_support::DeliverPending(); // what the run's end queued runs while the box waits
+                closedWhileTold = !window_.isVisible() || !other_.isVisible();
+                resultBox.accept();
+            });
         resultBox.exec();
         EXPECT_FALSE(closedWhileTold);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !window_.isVisible(); }, 2000)) << "the run's window closes";
+        EXPECT_TRUE(testing_support::WaitFor(QStringLiteral("the run's window closing"), [&] { return !window_.isVisible(); }));
         if (c.mainAsks) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !other_.isVisible(); }, 2000)) << "the main window closes";
+            EXPECT_TRUE(testing_support::WaitFor(QStringLiteral("the main window closing"), [&] { return !other_.isVisible(); }));
         } else {
-            QTest::qWait(150);
+            testing_support::DeliverPending();
             EXPECT_TRUE(other_.isVisible()) << "a window whose close nobody asked for stays";
         }
         conn_->execute(QStringLiteral("DELETE FROM t"));

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -21,7 +22,7 @@ namespace {
 struct CommitSeen {
     std::atomic<int> commits{0};
     std::thread::id thread;
-    int sleepMs = 0;
+    int pulsesToWait = 0; // the commit lasts until the pulse has run this many more times
     bool refuse = false;
 };
 
@@ -30,7 +31,12 @@ int OnCommit(void* data)
     auto* seen = static_cast<CommitSeen*>(data);
     seen->thread = std::this_thread::get_id();
     ++seen->commits;
-    std::this_thread::sleep_for(std::chrono::milliseconds(seen->sleepMs));
+    // A commit that takes its time, as on a large file: as long as the window's thread needs to beat
+    // a few times, never a fixed time (bounded: a thread that stops beating fails the count below).
+    const int until = run::Pulses() + std::exchange(seen->pulsesToWait, 0); // the first commit only
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (run::Pulses() < until && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return seen->refuse ? 1 : 0;
 }
 
@@ -79,7 +85,7 @@ TEST_F(RunTransactionTest, OutsideARunTheCommitRunsHere)
 TEST_F(RunTransactionTest, InARunTheCommitRunsBesideThePulse)
 {
     beginRun();
-    seen_.sleepMs = 300; // a commit that takes its time, as on a large file
+    seen_.pulsesToWait = 3;
     db::RunTransaction tx(*conn_);
     insert();
     tx.commit();
@@ -121,7 +127,7 @@ TEST_F(RunTransactionTest, WhileTheWorkerCommitsAStatementFromThisThreadIsRefuse
             }
         }
     }));
-    seen_.sleepMs = 300;
+    seen_.pulsesToWait = 1;
     {
         db::RunTransaction tx(*conn_);
         insert();

@@ -7,6 +7,8 @@
 #include "text_viewer.h"
 #include "ui_service.h"
 
+#include "drive_when.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -18,7 +20,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -53,6 +59,33 @@ QStringList Stacking()
 
 QString ActiveWindow() { return Run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}); }
 
+// The newest viewer window shown, else null.
+QWidget* NewestViewer()
+{
+    QWidget* viewer = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->findChild<QPlainTextEdit*>(QStringLiteral("TextViewer")) &&
+            (!viewer || w->winId() > viewer->winId()))
+            viewer = w;
+    return viewer;
+}
+
+// Whether the viewer is in front for the window manager and for the program: the active window,
+// above the main window. Asked again after the program's pending events have been delivered, so a
+// state that some queued activation is about to undo does not count.
+bool ViewerInFront(QWidget* viewer, const QWidget& main, int times = 3)
+{
+    for (int i = 0; i < times; ++i) {
+        testing_support::DeliverPending();
+        const QString viewerId = QString::number(viewer->winId());
+        const QStringList stack = Stacking();
+        const qsizetype mainAt = stack.indexOf(QString::number(main.winId()));
+        if (ActiveWindow() != viewerId || !viewer->isActiveWindow() || mainAt < 0 || stack.indexOf(viewerId) <= mainAt)
+            return false;
+    }
+    return true;
+}
+
 // What both runs on the display share: the dialogs service given, the viewer as the text editor and
 // a maximised main window; all put back at the end.
 class Scene {
@@ -75,13 +108,19 @@ public:
     }
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
-    // A busy machine may map the window before the manager gives it the focus: asked once more.
+    // A busy machine may map the window while the manager is still starting, which then leaves it
+    // without the focus and takes the program's own asking for stealing: asked again the way a
+    // pager asks, which the manager always follows. (Only the scene's start: what is tested comes after.)
     bool mainActive()
     {
         if (QTest::qWaitForWindowActive(&main, 5000))
             return true;
-        main.activateWindow();
-        return QTest::qWaitForWindowActive(&main, 10000);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            Run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(main.winId())});
+            if (QTest::qWaitForWindowActive(&main, 5000))
+                return true;
+        }
+        return false;
     }
 
     QTemporaryDir dir;
@@ -100,26 +139,32 @@ void RunOnDisplay()
     QWidget& main = scene.main;
     QTemporaryDir& dir = scene.dir;
     ASSERT_TRUE(scene.mainActive());
-    QTest::qWait(500);
     for (int run = 1; run <= 2; ++run) {
         QDialog dialog(&main);
         dialog.setWindowTitle(QStringLiteral("全部导入"));
         dialog.resize(400, 300);
-        QTimer::singleShot(500, &dialog, [&] {
-            ui::TellRefusals({QStringLiteral("数据重复或其它错误：登记号【1110101001001】")}, dir.filePath(QStringLiteral("djk.mdb")),
-                             QStringLiteral("追加导入未导入登记号"), QStringLiteral("共有1个登记号数据重复或有其它错误，未导入。"),
-                             QStringLiteral("提示"));
-            QTimer::singleShot(300, &dialog, [&] { dialog.accept(); });
-        });
+        QWidget* before = NewestViewer();
+        testing_support::DriveWhen tell(
+            QStringLiteral("the run's dialog active"), [&] { return dialog.isActiveWindow(); },
+            [&] {
+                ui::TellRefusals({QStringLiteral("数据重复或其它错误：登记号【1110101001001】")},
+                                 dir.filePath(QStringLiteral("djk.mdb")), QStringLiteral("追加导入未导入登记号"),
+                                 QStringLiteral("共有1个登记号数据重复或有其它错误，未导入。"), QStringLiteral("提示"));
+            });
+        // The dialog closes once the new list is on the screen.
+        testing_support::DriveWhen close(
+            QStringLiteral("the new list on the screen"),
+            [&] {
+                QWidget* v = NewestViewer();
+                return tell.done() && v && v != before && v->windowHandle() && v->windowHandle()->isExposed();
+            },
+            [&] { dialog.accept(); });
         dialog.exec();
-        QTest::qWait(1500);
-        QWidget* viewer = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->findChild<QPlainTextEdit*>(QStringLiteral("TextViewer")) &&
-                (!viewer || w->winId() > viewer->winId()))
-                viewer = w;
+        QWidget* viewer = NewestViewer();
         ASSERT_NE(viewer, nullptr) << "run " << run;
         const QString viewerId = QString::number(viewer->winId());
+        testing_support::WaitFor(QStringLiteral("run %1: the viewer in front, holding the keyboard").arg(run),
+                                 [&] { return ViewerInFront(viewer, main); }, std::chrono::seconds(30));
         EXPECT_EQ(ActiveWindow(), viewerId) << "run " << run << ": the viewer does not hold the keyboard";
         const QStringList stack = Stacking();
         const qsizetype mainAt = stack.indexOf(QString::number(main.winId()));
@@ -141,7 +186,7 @@ void LastBoxOnDisplay()
     ASSERT_TRUE(scene.mainActive());
     // Each box is answered once the window manager has given it the keyboard, as a clerk would.
     QTimer answer;
-    answer.setInterval(200);
+    answer.setInterval(10);
     QObject::connect(&answer, &QTimer::timeout, &answer, [] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box && box->isActiveWindow() && !box->buttons().isEmpty())
@@ -154,22 +199,40 @@ void LastBoxOnDisplay()
     QString active;
     QString viewerId;
     bool viewerActive = false;
-    QTimer::singleShot(500, &dialog, [&] {
-        ui::TellRefusals({QStringLiteral("数据重复或其它错误：登记号【1110101001001】")}, scene.dir.filePath(QStringLiteral("djk.mdb")),
-                         QStringLiteral("追加导入未导入登记号"), QStringLiteral("共有1个登记号数据重复或有其它错误，未导入。"),
-                         QStringLiteral("提示"));
-        ui::MsgBox(QStringLiteral("数据导入完成！"), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
-        // Back in the dialog's loop: the window manager has had its time to hand the focus round.
-        QTimer::singleShot(1500, &dialog, [&] {
-            // The viewer's own window, not one of the windows it belongs to.
-            if (auto* text = dialog.findChild<QPlainTextEdit*>(QStringLiteral("TextViewer"))) {
-                viewerId = QString::number(text->window()->winId());
-                viewerActive = text->window()->isActiveWindow();
+    bool told = false;
+    testing_support::DriveWhen tell(
+        QStringLiteral("the run's dialog active"), [&] { return dialog.isActiveWindow(); },
+        [&] {
+            ui::TellRefusals({QStringLiteral("数据重复或其它错误：登记号【1110101001001】")},
+                             scene.dir.filePath(QStringLiteral("djk.mdb")), QStringLiteral("追加导入未导入登记号"),
+                             QStringLiteral("共有1个登记号数据重复或有其它错误，未导入。"), QStringLiteral("提示"));
+            ui::MsgBox(QStringLiteral("数据导入完成！"), ui::vbOKOnly | ui::vbInformation, QStringLiteral("提示"));
+            told = true;
+        });
+    // The viewer's own window, not one of the windows it belongs to.
+    const auto viewerWindow = [&]() -> QWidget* {
+        auto* text = dialog.findChild<QPlainTextEdit*>(QStringLiteral("TextViewer"));
+        return text ? text->window() : nullptr;
+    };
+    // Back in the dialog's loop, once the window manager has handed the focus round (bounded: a
+    // viewer that never comes to the front ends the wait and fails below).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    testing_support::DriveWhen look(
+        QStringLiteral("the dialog's loop after the last box"),
+        [&] {
+            if (!told || QApplication::activeModalWidget() != &dialog)
+                return false;
+            QWidget* v = viewerWindow();
+            return std::chrono::steady_clock::now() > until || (v && ViewerInFront(v, main));
+        },
+        [&] {
+            if (QWidget* v = viewerWindow()) {
+                viewerId = QString::number(v->winId());
+                viewerActive = v->isActiveWindow();
             }
             active = ActiveWindow();
             dialog.accept();
         });
-    });
     dialog.exec();
     answer.stop();
     ASSERT_FALSE(viewerId.isEmpty()) << "the list is shown";
@@ -202,9 +265,13 @@ TEST(ViewerFront, TheListKeepsTheKeyboardOverItsDialogAfterTheLastRealBox)
 void RunOnOwnDisplay(const char* test)
 {
     for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"})
-        if (QStandardPaths::findExecutable(QString::fromUtf8(tool)).isEmpty())
+        if (QStandardPaths::findExecutable(QString::fromUtf8(tool)).isEmpty()) {
+            // ./test installs them: there a missing one is a fault, not a reason to skip.
+            if (qEnvironmentVariableIsSet("QL_REQUIRE_REAL_X"))
+                FAIL() << tool << " is not installed (packages xvfb, openbox, xdotool, x11-utils)";
             GTEST_SKIP() << tool << " is not installed (packages xvfb, openbox, xdotool, x11-utils): no real "
                                     "window manager to try the viewer under";
+        }
     // The server and the window manager go with the test, whatever it finds.
     struct Stop {
         QProcess& p;
@@ -214,8 +281,11 @@ void RunOnOwnDisplay(const char* test)
             p.waitForFinished();
         }
     };
+    // Nor does a test ended from outside leave them running.
+    const auto dieWithTheTest = [] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); };
     QProcess xvfb;
     Stop stopServer{xvfb};
+    xvfb.setChildProcessModifier(dieWithTheTest);
     xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                                         QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
                                         QStringLiteral("tcp")});
@@ -231,28 +301,25 @@ void RunOnOwnDisplay(const char* test)
     QProcess wm;
     Stop stopManager{wm};
     wm.setProcessEnvironment(env);
+    wm.setChildProcessModifier(dieWithTheTest);
     wm.start(QStringLiteral("openbox"), {});
     ASSERT_TRUE(wm.waitForStarted(10000));
     // Openbox is ready once it names itself on the root window.
-    bool ready = false;
-    for (int i = 0; i < 100 && !ready; ++i) {
+    ASSERT_TRUE(testing_support::WaitFor(QStringLiteral("openbox naming itself on the root window"), [&] {
         QProcess xprop;
         xprop.setProcessEnvironment(env);
         xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
         xprop.waitForFinished(5000);
-        ready = xprop.readAllStandardOutput().contains("window id");
-        if (!ready)
-            QTest::qWait(100);
-    }
-    ASSERT_TRUE(ready) << "openbox did not start";
-    QTest::qWait(500); // its first round of managing the screen
+        return xprop.readAllStandardOutput().contains("window id");
+    }));
     QProcess child;
+    child.setChildProcessModifier(dieWithTheTest);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QString::fromUtf8(kChild), QStringLiteral("1"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QString::fromUtf8(test)});
-    child.waitForFinished(60000);
+    child.waitForFinished(180000);
     ASSERT_EQ(child.state(), QProcess::NotRunning) << "the run on the display did not end";
     const QString out = QString::fromUtf8(child.readAll());
     EXPECT_EQ(child.exitCode(), 0) << out.toStdString();

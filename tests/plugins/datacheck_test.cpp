@@ -5,6 +5,7 @@
 #include "mod_mcd.h"
 
 #include "db.h"
+#include "drive_when.h"
 #include "fake_editor.h"
 #include "form_widgets.h"
 #include "new_tab.h"
@@ -28,7 +29,11 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <sqlite3.h>
 
 using testing_support::ProgramFolderTest;
@@ -575,6 +580,77 @@ struct StandInMain {
     ~StandInMain() { shell::SetMainWindow(nullptr); }
 };
 
+// The component's window while it is open, else null.
+QWidget* CheckWindowShown()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("DataCheckWindow") && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+QTableView* FindingsOf(QWidget* w) { return w->findChild<QTableView*>(QStringLiteral("Findings")); }
+QPushButton* ButtonOf(QWidget* w, const char* name) { return w->findChild<QPushButton*>(QString::fromLatin1(name)); }
+
+// Holds the component's checks, on their own thread, after the first step that found something,
+// until the test lets them go: what the test does meanwhile happens while the checks surely run.
+class HeldChecks {
+public:
+    explicit HeldChecks(const QString& component) : library_(component)
+    {
+        if (library_.load())
+            set_ = reinterpret_cast<SetHook>(library_.resolve("ql_data_check_set_test_step_hook"));
+        if (set_)
+            set_(&HeldChecks::onStep, this);
+    }
+    ~HeldChecks()
+    {
+        release();
+        if (set_)
+            set_(nullptr, nullptr);
+        library_.unload();
+    }
+    HeldChecks(const HeldChecks&) = delete;
+    HeldChecks& operator=(const HeldChecks&) = delete;
+
+    bool hooked() const { return set_ != nullptr; }
+    bool holding() const
+    {
+        const std::lock_guard lock(m_);
+        return holding_;
+    }
+    void release()
+    {
+        const std::lock_guard lock(m_);
+        released_ = true;
+        wake_.notify_all();
+    }
+
+private:
+    using Hook = void (*)(void*, int, int);
+    using SetHook = void (*)(Hook, void*);
+    static void onStep(void* self, int, int foundSoFar)
+    {
+        auto* h = static_cast<HeldChecks*>(self);
+        if (foundSoFar == 0)
+            return;
+        std::unique_lock lock(h->m_);
+        if (h->released_)
+            return;
+        h->holding_ = true;
+        // Bounded: a test that fails before it lets them go must not leave the checks held for ever.
+        h->wake_.wait_for(lock, std::chrono::seconds(120), [h] { return h->released_; });
+        h->holding_ = false;
+    }
+
+    QLibrary library_; // the component the program loads: the same file, so the same hook
+    SetHook set_ = nullptr;
+    mutable std::mutex m_;
+    std::condition_variable wake_;
+    bool holding_ = false;
+    bool released_ = false;
+};
+
 TEST_F(DataCheckLinkTest, RealComponentReportsAChosenFindingToTheMainWindow)
 {
     const QString dbPath = realComponentOn(QStringLiteral(
@@ -583,23 +659,22 @@ TEST_F(DataCheckLinkTest, RealComponentReportsAChosenFindingToTheMainWindow)
     JumpWindow window;
     StandInMain main(window);
 
-    bool drove = false;
-    QTimer::singleShot(0, [&drove] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != QLatin1String("DataCheckWindow"))
-                continue;
-            auto* table = w->findChild<QTableView*>(QStringLiteral("Findings"));
+    // Driven once the checks are over and the window waits on the clerk: 关闭 is enabled then.
+    testing_support::DriveWhen drive(
+        QStringLiteral("the data-check window with its checks done (关闭 enabled)"),
+        [] { return CheckWindowShown() && ButtonOf(CheckWindowShown(), "Close")->isEnabled(); },
+        [] {
+            QWidget* w = CheckWindowShown();
+            QTableView* table = FindingsOf(w);
             const int r = testing_support::RowOf(table, QStringLiteral("1001"));
             if (r >= 0)
                 table->setCurrentIndex(table->model()->index(r, 0));
-            w->findChild<QPushButton*>(QStringLiteral("Locate"))->click();
-            w->findChild<QPushButton*>(QStringLiteral("Close"))->click();
-            drove = true;
-        }
-    });
+            ButtonOf(w, "Locate")->click();
+            ButtonOf(w, "Close")->click();
+        });
     ModMCD::RunDataCheck(1, QStringLiteral("登记库查明"));
     shell::SetMainWindow(nullptr);
-    EXPECT_TRUE(drove);
+    EXPECT_TRUE(drive.done());
     QCoreApplication::sendPostedEvents(&window);
     EXPECT_EQ(window.seen, 1);
     const ModMCD::CheckInfoT read = ModMCD::ReadCheckInfoXml({});
@@ -627,34 +702,31 @@ TEST_F(DataCheckLinkTest, AFindingChosenDuringTheCheckIsReportedWhenTheCheckHold
         writeWhenJumped = sqlite3_exec(other, "UPDATE \"参数表\" SET \"年度\"=\"年度\"", nullptr, nullptr, nullptr);
         sqlite3_close(other);
     };
+    HeldChecks held(path(QStringLiteral("DataCheckComponent.so")));
+    ASSERT_TRUE(held.hooked());
 
-    bool clickedWhileChecking = false;
-    QTimer drive;
-    drive.setInterval(5);
-    QObject::connect(&drive, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != QLatin1String("DataCheckWindow") || !w->isVisible())
-                continue;
-            auto* table = w->findChild<QTableView*>(QStringLiteral("Findings"));
-            auto* close = w->findChild<QPushButton*>(QStringLiteral("Close"));
-            if (!clickedWhileChecking && !close->isEnabled() && table->model()->rowCount() > 0) {
-                const QRect cell = table->visualRect(table->model()->index(0, 0));
-                QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
-                QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
-                clickedWhileChecking = true;
-                EXPECT_EQ(window.seen, 0);
-            } else if (close->isEnabled()) {
-                QTest::qWait(20);
-                close->click();
-                drive.stop();
-            }
-        }
-    });
-    drive.start();
+    int seenWhenClicked = -1;
+    testing_support::DriveWhen choose(
+        QStringLiteral("a finding listed while the checks are held"),
+        [&] { return held.holding() && CheckWindowShown() && FindingsOf(CheckWindowShown())->model()->rowCount() > 0; },
+        [&] {
+            QTableView* table = FindingsOf(CheckWindowShown());
+            EXPECT_FALSE(ButtonOf(CheckWindowShown(), "Close")->isEnabled()) << "the checks still run";
+            const QRect cell = table->visualRect(table->model()->index(0, 0));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+            seenWhenClicked = window.seen;
+            held.release();
+        });
+    testing_support::DriveWhen close(
+        QStringLiteral("the data-check window with its checks done (关闭 enabled)"),
+        [&] { return choose.done() && CheckWindowShown() && ButtonOf(CheckWindowShown(), "Close")->isEnabled(); },
+        [] { ButtonOf(CheckWindowShown(), "Close")->click(); });
     ModMCD::RunDataCheck(1, QStringLiteral("登记库查明"));
     shell::SetMainWindow(nullptr);
     QCoreApplication::sendPostedEvents(&window);
-    ASSERT_TRUE(clickedWhileChecking);
+    ASSERT_TRUE(choose.done());
+    EXPECT_EQ(seenWhenClicked, 0) << "nothing is reported while the checks run";
     EXPECT_EQ(window.seen, 1);
     EXPECT_EQ(writeWhenJumped, SQLITE_OK);
     EXPECT_FALSE(ModMCD::ReadCheckInfoXml({}).djh.isEmpty());
@@ -680,43 +752,44 @@ TEST_F(DataCheckLinkTest, AStopDuringTheCheckKeepsTheFindingsSoFarAndSaysSo)
     }
     JumpWindow window;
     StandInMain main(window);
+    HeldChecks held(path(QStringLiteral("DataCheckComponent.so")));
+    ASSERT_TRUE(held.hooked());
 
-    bool stopped = false;
+    testing_support::DriveWhen stop(
+        QStringLiteral("a finding listed while the checks are held, with 停 止 shown"),
+        [&] {
+            QWidget* w = CheckWindowShown();
+            return held.holding() && w && ButtonOf(w, "Stop")->isVisible() && FindingsOf(w)->model()->rowCount() > 0;
+        },
+        [&] {
+            ButtonOf(CheckWindowShown(), "Stop")->click();
+            held.release();
+        });
     QString told;
     int listedAtTheEnd = -1;
-    int ticksWithoutTheBox = 0; // a check that ended before the stop shows no box: fail, do not wait
-    QTimer drive;
-    drive.setInterval(5);
-    QObject::connect(&drive, &QTimer::timeout, [&] {
-        // The box first, on a tick of its own: its window is closed only once the box is gone.
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
-                told = box->text();
-                box->accept();
-                return;
-            }
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() != QLatin1String("DataCheckWindow") || !w->isVisible())
-                continue;
-            auto* table = w->findChild<QTableView*>(QStringLiteral("Findings"));
-            auto* stop = w->findChild<QPushButton*>(QStringLiteral("Stop"));
-            auto* close = w->findChild<QPushButton*>(QStringLiteral("Close"));
-            if (!stopped && stop->isVisible() && table->model()->rowCount() > 0) {
-                stop->click();
-                stopped = true;
-            } else if (stopped && close->isEnabled() && (!told.isEmpty() || ++ticksWithoutTheBox > 400)) {
-                listedAtTheEnd = table->model()->rowCount();
-                close->click();
-                drive.stop();
-            }
-        }
-    });
-    drive.start();
+    // 关闭 is driven only once the box is answered: from a driver made then, whose first pass comes
+    // in the window's own loop (a click while the box's loop winds down would be lost).
+    std::optional<testing_support::DriveWhen> close;
+    testing_support::DriveWhen answer(
+        QStringLiteral("the box that tells the stop"),
+        [] { return qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr; },
+        [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            told = box->text();
+            box->accept();
+            close.emplace(
+                QStringLiteral("the data-check window with its checks stopped (关闭 enabled)"),
+                [] { return CheckWindowShown() && ButtonOf(CheckWindowShown(), "Close")->isEnabled(); },
+                [&] {
+                    listedAtTheEnd = FindingsOf(CheckWindowShown())->model()->rowCount();
+                    ButtonOf(CheckWindowShown(), "Close")->click();
+                });
+        });
     ScriptedDialogs boxes; // an error of the call would be a box the script does not expect
     ModMCD::RunDataCheck(1, QStringLiteral("登记库查明"));
     shell::SetMainWindow(nullptr);
     EXPECT_TRUE(boxes.allAnswered());
-    ASSERT_TRUE(stopped);
+    ASSERT_TRUE(stop.done());
     EXPECT_EQ(told, QStringLiteral("已停止，数据库未作任何修改。"));
     EXPECT_GT(listedAtTheEnd, 0);
     EXPECT_LT(listedAtTheEnd, all);

@@ -5,6 +5,7 @@
 #include "upgrade_run.h"
 
 #include "db.h"
+#include "drive_when.h"
 #include "program.h"
 #include "run_pulse.h"
 #include "slow_steps.h"
@@ -251,7 +252,13 @@ TEST_F(UpgradeRunTest, EscOrTheCloseBoxStopsTheRunDuringTheCopy)
         qApp->removeEventFilter(&onShow);
         EXPECT_TRUE(acted) << c.how;
         EXPECT_TRUE(dialogs.allAnswered()) << c.how;
-        EXPECT_EQ(QTest::qWaitFor([&] { return !w.isVisible(); }, c.closes ? 2000 : 100), c.closes) << c.how;
+        if (c.closes) {
+            EXPECT_TRUE(testing_support::WaitFor(QStringLiteral("the main window closing"), [&] { return !w.isVisible(); }))
+                << c.how;
+        } else {
+            testing_support::DeliverPending(); // whatever the run left queued
+            EXPECT_TRUE(w.isVisible()) << c.how;
+        }
         EXPECT_EQ(bytesOf(source), sourceBytes) << c.how;
         EXPECT_EQ(bytesOf(target), targetBytes) << c.how;
         EXPECT_EQ(filesIn(path(QStringLiteral("out"))), QStringList{QStringLiteral("new.mdb")}) << c.how;
