@@ -10,6 +10,7 @@
 #include "../exchange/exchange_fixture.h"
 #include "db.h"
 #include "exchange_file.h"
+#include "export_whole.h"
 #include "program_state.h"
 #include "number_import.h"
 #include "program.h"
@@ -131,8 +132,10 @@ TEST_F(UpgradeFitTest, PaddedNumbersCrossTheExchangeWhole)
     // By number: the 查明 registrations, each table of the export and the import by number.
     fill([&](db::Connection& work) {
         const exchange::ChosenNumbers chosen(*upgraded, numbers);
+        exchange::LeftOutRegistrations leftOut(work);
         for (const QString& table : exchange::ExportTables())
-            exchange::ExportTableByNumbers(*upgraded, chosen, work, table);
+            exchange::ExportTableByNumbers(*upgraded, chosen, work, table, leftOut);
+        EXPECT_FALSE(leftOut.any()) << "the upgraded registrations are exported whole";
     });
     QStringList refused;
     const QStringList byNumber = importBack(QStringLiteral("by-number.mdb"), [&](db::Connection& file, db::Connection& target) {
@@ -154,7 +157,11 @@ TEST_F(UpgradeFitTest, PaddedNumbersCrossTheExchangeWhole)
     } regions[] = {{"", ""}, {"11", ""}, {"110101", "1110102009003"}};
     for (const auto& r : regions) {
         const exchange::RegionFilter filter = exchange::RegionFilter::FromText(QString::fromUtf8(r.region));
-        fill([&](db::Connection& work) { exchange::ExportRegion(*upgraded, work, filter, true); });
+        fill([&](db::Connection& work) {
+            exchange::LeftOutRegistrations leftOut(work);
+            exchange::ExportRegion(*upgraded, work, filter, true, leftOut);
+            EXPECT_FALSE(leftOut.any()) << "the upgraded registrations are exported whole";
+        });
         const QStringList byRegion = importBack(QStringLiteral("by-region-%1.mdb").arg(QString::fromUtf8(r.region)),
                                             [&](db::Connection& file, db::Connection& target) {
                                                 exchange::ImportRegion(file, target, filter, true);
