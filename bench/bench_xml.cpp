@@ -1,4 +1,4 @@
-// The XML import of a file of about 60 MB (QL_BENCH_XML_MB to change it), the largest kind the import
+// The XML import of a file of about 7 MB (QL_BENCH_XML_MB to change it), just under the largest the import
 // reads, into an empty registration database, beside the run pulse: the longest gap between two
 // beats (longest_gap_ms, longest_gap_cpu_ms) and the process's peak memory. Two files: one
 // registration with a great many quality rows (`rows`), and one whose boundary string alone is that
@@ -38,7 +38,7 @@ const QString kNumber = QStringLiteral("1110000041001");
 qint64 TargetBytes()
 {
     const char* mb = std::getenv("QL_BENCH_XML_MB");
-    return (mb ? std::atoll(mb) : 60) * 1024 * 1024;
+    return (mb ? std::atoll(mb) : 7) * 1024 * 1024;
 }
 
 // An empty registration database made from the template, as the program's connection.

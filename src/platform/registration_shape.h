@@ -45,8 +45,8 @@ ShapeFault CheckShape(const QString& number, const Tables& tables,
 // The largest XML exchange file read. One registration's file is a few hundred kilobytes: its
 // longest values are its seven memo columns (review opinions, boundary strings, remarks), and even
 // all seven at 65,535 characters, travelling as base64 of UTF-8, make under 2 MB beside its reserve
-// and quality rows. A file 30 times that is no registration, and reading it would hold hundreds of
-// megabytes for nothing.
-inline constexpr qint64 kLargestXmlFileBytes = 64LL * 1024 * 1024;
+// and quality rows. A file four times that is no registration; and since the reader hands a value
+// over whole, one huge value would hold several times the file's size while it is stored.
+inline constexpr qint64 kLargestXmlFileBytes = 8LL * 1024 * 1024;
 
 } // namespace regshape

@@ -213,7 +213,7 @@ TEST(MessageVoice, TheSizeRefusalIsTrueOneBytePastTheLimit)
 {
     const qint64 limit = regshape::kLargestXmlFileBytes;
     const QString text = exchange::msg::XmlFileTooLarge(kXml, limit + 1, limit);
-    EXPECT_EQ(text, QStringLiteral("文件“%1”大小为%2字节（约64.0MB），超过了一个登记的XML文件可能的大小上限%3字节（64.0MB），"
+    EXPECT_EQ(text, QStringLiteral("文件“%1”大小为%2字节（约8.0MB），超过了一个登记的XML文件可能的大小上限%3字节（8.0MB），"
                                    "未读取，登记数据库未改动。请重新选择！")
                         .arg(kXml)
                         .arg(limit + 1)

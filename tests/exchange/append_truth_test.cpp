@@ -128,11 +128,11 @@ TEST_F(AppendTruthTest, EveryRegistrationArrivesWholeOrIsListedAsItArrived)
 {
     const QStringList expected = {
         Whole(kHeld, QStringLiteral("登记数据库中已有该登记号。")),
-        Whole(kNulWide, QStringLiteral("“") + kNulShown + QStringLiteral("”有 13 个字符，超过了表“查明”的字段“邮政编码”的宽度 6。")),
+        Whole(kNulWide, QStringLiteral("字段太小：“") + kNulShown + QStringLiteral("”有13个字符，超过了表“查明”的字段“邮政编码”的宽度6。")),
         Whole(kAbcKind, QStringLiteral("类型不匹配：“abc”不能存入表“查明”的字段“总厚度”。请检查输入的内容。")),
         Rows(kTwice, QStringLiteral("占用"), 1, QStringLiteral("导入文件中该登记号已随表“查明”的一行导入，这一行重复。")),
         Rows(kWide, QStringLiteral("登记"), 1,
-             QStringLiteral("“") + kWideText + QStringLiteral("”有 25 个字符，超过了表“登记”的字段“填表人”的宽度 20。")),
+             QStringLiteral("字段太小：“") + kWideText + QStringLiteral("”有25个字符，超过了表“登记”的字段“填表人”的宽度20。")),
         Rows(kBlobs, QStringLiteral("报告"), 1,
              QStringLiteral("类型不匹配：二进制数据（3字节）不能存入表“报告”的字段“报告名称”，该字段只存放文本。")),
         Rows(kBlobs, QStringLiteral("质量"), 1,
@@ -235,7 +235,7 @@ TEST_F(AppendTruthTest, NulTextsAndBlobsAreRefusedOnEveryWayIn)
         QString description;
     } cases[] = {
         {"查明", "邮政编码", kNulWide,
-         QStringLiteral("“") + kNulShown + QStringLiteral("”有 13 个字符，超过了表“查明”的字段“邮政编码”的宽度 6。")},
+         QStringLiteral("字段太小：“") + kNulShown + QStringLiteral("”有13个字符，超过了表“查明”的字段“邮政编码”的宽度6。")},
         {"报告", "报告名称", kBlobs, QStringLiteral("类型不匹配：二进制数据（3字节）不能存入表“报告”的字段“报告名称”，该字段只存放文本。")},
         {"质量", "组分值", kBlobs, QStringLiteral("类型不匹配：二进制数据（2字节）不能存入表“质量”的字段“组分值”，该字段只存放数字。")},
     };
@@ -312,11 +312,11 @@ TEST_F(AppendTruthTest, TheRegionImportEndedByARefusedValueSaysSo)
     dlg.Command4_Click();
     dlg.region.Text2[0]->setText(QStringLiteral("110101"));
     dialogs
-        .expectBox(QStringLiteral("确定要导入数据吗?\n本库中行政区【110101】的 1 个查明登记将被删除，换为导入文件中该行政区的登记。"),
+        .expectBox(QStringLiteral("确定要导入数据吗?\n本库中行政区【110101】的1个查明登记将被删除，换为导入文件中该行政区的登记。"),
                    QStringLiteral("提示"), ui::vbOKCancel | ui::vbQuestion, ui::vbOK)
         .expectBox(platform::StandardErrorText(3163, QStringLiteral("Database"),
-                                               QStringLiteral("“") + kNulShown +
-                                                   QStringLiteral("”有 13 个字符，超过了表“查明”的字段“邮政编码”的宽度 6。")),
+                                               QStringLiteral("字段太小：“") + kNulShown +
+                                                   QStringLiteral("”有13个字符，超过了表“查明”的字段“邮政编码”的宽度6。")),
                    QStringLiteral("Error"), ui::vbOKOnly)
         .expectBox(QStringLiteral("登记号【1110101001003】在表“查明”中的数据不能导入，导入已停止。本次未删除也未导入任何数据，库内数据保持原样。"),
                    QStringLiteral("提示"), ui::vbOKOnly | ui::vbExclamation);

@@ -39,12 +39,12 @@ const QString kWide = QString(25, u'宽');
 
 const Damage kDamages[] = {
     {"登记", "填表人", db::Value(kWide),
-     QStringLiteral("“") + kWide + QStringLiteral("”有 25 个字符，超过了表“登记”的字段“填表人”的宽度 20。")},
+     QStringLiteral("字段太小：“") + kWide + QStringLiteral("”有25个字符，超过了表“登记”的字段“填表人”的宽度20。")},
     {"查明", "总厚度", db::Value(QStringLiteral("abc")),
      QStringLiteral("类型不匹配：“abc”不能存入表“查明”的字段“总厚度”。请检查输入的内容。")},
     {"坐标", "钻孔", db::Value(7.5), QStringLiteral("类型不匹配：“7.5”不是整数，不能存入表“坐标”的字段“钻孔”。")},
     {"质量", "统计对象", db::Value(int64_t{99999}),
-     QStringLiteral("溢出：“99999”不在 -32768 到 32767 之间，不能存入表“质量”的字段“统计对象”。")},
+     QStringLiteral("溢出：“99999”不在-32768到32767之间，不能存入表“质量”的字段“统计对象”。")},
     {"坐标", "审定", db::Value(QStringLiteral("2023-02-30 00:00:00")),
      QStringLiteral("类型不匹配：“2023-02-30 00:00:00”不是日期，不能存入表“坐标”的字段“审定”。")},
 };

@@ -10,6 +10,7 @@
 #include "plugin_loader.h"
 #include "program.h"
 #include "program_state.h"
+#include "registration_shape.h"
 #include "test_support.h"
 #include "view_rows.h"
 
@@ -471,11 +472,11 @@ TEST_F(XmlImportWindowTest, AFileLargerThanARegistrationIsRefusedByItsSize)
         // Sparse: the size is the file's, its bytes are never read.
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(64LL * 1024 * 1024 + 1));
+        ASSERT_TRUE(f.resize(regshape::kLargestXmlFileBytes + 1));
     }
     importThroughWindow(file,
-                        QStringLiteral("文件“%1”大小为67108865字节（约64.0MB），超过了一个登记的XML文件可能的大小上限"
-                                       "67108864字节（64.0MB），未读取，登记数据库未改动。请重新选择！")
+                        QStringLiteral("文件“%1”大小为8388609字节（约8.0MB），超过了一个登记的XML文件可能的大小上限"
+                                       "8388608字节（8.0MB），未读取，登记数据库未改动。请重新选择！")
                             .arg(QDir::toNativeSeparators(file)),
                         ui::vbOKOnly | ui::vbInformation);
     EXPECT_EQ(dump(), QString());
@@ -497,7 +498,7 @@ TEST_F(XmlImportWindowTest, AFileLargerThanARegistrationIsRefusedByItsSize)
 // with nothing stored.
 TEST_F(XmlImportWindowTest, ALargeFileIsReadInARunThatKeepsTheWindowAliveAndStops)
 {
-    conn().execute(QStringLiteral("UPDATE 坐标 SET 矿权坐标 = ?"), {QString(16 * 1024 * 1024, u'1')});
+    conn().execute(QStringLiteral("UPDATE 坐标 SET 矿权坐标 = ?"), {QString(5 * 1024 * 1024, u'1')});
     ASSERT_TRUE(XMLTools::ExportToXml(conn(), xml_, kNumber));
     const QString before = dump();
     for (const bool stop : {true, false}) {
