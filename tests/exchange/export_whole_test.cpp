@@ -27,12 +27,14 @@ namespace {
 using namespace exchange_testing;
 using testing_support::ScriptedDialogs;
 
-// One kind of damage: where it is written and the reason the value rule gives for it.
+// One kind of damage: where it is written, the value (bound, or as SQL where a bound value cannot
+// say it: a NUL inside a text, a blob) and the reason the value rule gives for it.
 struct Damage {
     const char* table;
     const char* column;
     db::Value value;
     QString why;
+    const char* sql = nullptr;
 };
 
 const QString kWide = QString(25, u'宽');
@@ -47,6 +49,13 @@ const Damage kDamages[] = {
      QStringLiteral("溢出：“99999”不在-32768到32767之间，不能存入表“质量”的字段“统计对象”。")},
     {"坐标", "审定", db::Value(QStringLiteral("2023-02-30 00:00:00")),
      QStringLiteral("类型不匹配：“2023-02-30 00:00:00”不是日期，不能存入表“坐标”的字段“审定”。")},
+    {"查明", "邮政编码", db::Value(),
+     QStringLiteral("字段太小：“\\0") + QString(12, u'x') + QStringLiteral("”有13个字符，超过了表“查明”的字段“邮政编码”的宽度6。"),
+     "char(0) || 'xxxxxxxxxxxx'"},
+    {"报告", "报告名称", db::Value(),
+     QStringLiteral("类型不匹配：二进制数据（3字节）不能存入表“报告”的字段“报告名称”，该字段只存放文本。"), "x'414243'"},
+    {"质量", "组分值", db::Value(),
+     QStringLiteral("类型不匹配：二进制数据（2字节）不能存入表“质量”的字段“组分值”，该字段只存放数字。"), "x'0102'"},
 };
 
 const QString kTitle = QStringLiteral("提示");
@@ -77,6 +86,7 @@ protected:
     void generate()
     {
         std::mt19937 rng(20261218);
+        size_t nextKind = 0;
         const int regions[] = {110101, 110102, 120101};
         for (int i = 1; i <= 40; ++i) {
             const int kind = i > 37 ? i - 36 : 1;
@@ -90,27 +100,30 @@ protected:
             set(number, "坐标", "审定", db::Value(QStringLiteral("2020-01-%1 00:00:00").arg(i % 28 + 1, 2, 10, QLatin1Char('0'))));
             if (kind != 1 || rng() % 3 != 0)
                 continue;
-            const size_t first = rng() % std::size(kDamages);
+            // Kinds in turn, so that each is met at least once.
+            const size_t first = nextKind++ % std::size(kDamages);
             const size_t second = rng() % 2 ? first : (first + 1) % std::size(kDamages);
             std::vector<size_t> which = {first};
             if (second != first)
                 which.push_back(second);
             for (const size_t d : which) {
                 const Damage& damage = kDamages[d];
-                set(number, damage.table, damage.column, damage.value);
+                set(number, damage.table, damage.column, damage.value, damage.sql);
                 damaged[number] << QStringLiteral("登记号【%1】未导出：%2").arg(number, damage.why);
             }
         }
-        ASSERT_GE(damaged.size(), 6u);
+        ASSERT_GE(nextKind, std::size(kDamages));
         ASSERT_LE(damaged.size(), 20u);
     }
     // Written by raw SQL into the registration's last row of the table, as it stands.
-    void set(const QString& number, const char* table, const char* column, const db::Value& v)
+    void set(const QString& number, const char* table, const char* column, const db::Value& v, const char* sql = nullptr)
     {
         const QString t = db::QuoteIdentifier(QString::fromUtf8(table));
-        conn->execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = (SELECT max(rowid) FROM %1 WHERE \"登记号\" = ?)")
-                          .arg(t, db::QuoteIdentifier(QString::fromUtf8(column))),
-                      {v, db::Value(number)});
+        const QString value = sql ? QString::fromUtf8(sql) : QStringLiteral("?");
+        const db::Params params = sql ? db::Params{db::Value(number)} : db::Params{v, db::Value(number)};
+        conn->execute(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE rowid = (SELECT max(rowid) FROM %1 WHERE \"登记号\" = ?)")
+                          .arg(t, db::QuoteIdentifier(QString::fromUtf8(column)), value),
+                      params);
     }
     // The lines of the damaged ones among these numbers, sorted.
     QStringList expectedLines(const QStringList& among) const
@@ -228,7 +241,7 @@ TEST_F(ExportWholeTest, TheXmlExportFindsTheSameValues)
         for (const QString& why : exchange::RefusedValuesOf(*conn, n, exchange::ExportTables()))
             lines << exchange::msg::ExportLeftOutLine(n, why);
         lines.sort();
-        EXPECT_EQ(lines, expectedLines({n})) << n.toStdString();
+        EXPECT_EQ(lines.join(u'\n').toStdString(), expectedLines({n}).join(u'\n').toStdString()) << n.toStdString();
     }
 }
 
