@@ -7,14 +7,18 @@
 #include "exchange_file.h"
 #include "exchange_fixture.h"
 #include "exchange_messages.h"
+#include "import_all.h"
 #include "number_chooser.h"
 #include "refusal_report.h"
 #include "region_exchange.h"
 #include "region_filter.h"
 #include "text_viewer.h"
+#include "run_transaction.h"
 #include "view_rows.h"
+#include "xml_tools.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <gtest/gtest.h>
@@ -110,6 +114,13 @@ protected:
                 const Damage& damage = kDamages[d];
                 set(number, damage.table, damage.column, damage.value, damage.sql);
                 damaged[number] << QStringLiteral("登记号【%1】未导出：%2").arg(number, damage.why);
+                whys[number] << damage.why;
+                const QString table = QString::fromUtf8(damage.table);
+                damagedRows[table + number] = conn->query(QStringLiteral("SELECT max(rowid) FROM %1 WHERE \"登记号\" = ?")
+                                                              .arg(db::QuoteIdentifier(table)),
+                                                          {db::Value(number)})
+                                                  .field(0)
+                                                  .toInt64();
             }
         }
         ASSERT_GE(nextKind, std::size(kDamages));
@@ -140,9 +151,7 @@ protected:
     // is nowhere; no other registration is there.
     void checkImportedBack(const QString& file, const QStringList& expected, const std::string& way)
     {
-        const QString back = path(QStringLiteral("back.mdb"));
-        QFile::remove(back);
-        ASSERT_TRUE(QFile::copy(path(QStringLiteral("djk.sys")), back));
+        const QString back = emptyCopy(QStringLiteral("back.mdb"));
         auto target = db::Connection::Open(back);
         {
             auto source = db::Connection::Open(file, db::Connection::Mode::ReadOnly);
@@ -157,10 +166,22 @@ protected:
         QFile::remove(back);
     }
 
+    // A registration database without a registration, of the program folder's template (with the
+    // date column added).
+    QString emptyCopy(const QString& name) const
+    {
+        const QString file = path(name);
+        QFile::remove(file);
+        EXPECT_TRUE(QFile::copy(path(QStringLiteral("djk.sys")), file));
+        return file;
+    }
+
     db::ConnectionPtr conn;
     QStringList numbers;
     std::map<QString, int> regionOf;
     std::map<QString, QStringList> damaged;
+    std::map<QString, QStringList> whys;  // the value rule's reasons of a damaged registration
+    std::map<QString, int64_t> damagedRows; // table + number: the damaged row
     QStringList opened;
 };
 
@@ -306,6 +327,89 @@ TEST_F(ExportWholeTest, TheEndsSayHowManyWereWrittenAndLeftOut)
         EXPECT_TRUE(dialogs.allAnswered());
         EXPECT_FALSE(QFile::exists(xml));
     }
+}
+
+// The XML pair and the append pair: each 查明 registration the XML export's check finds sound is
+// written alone and imported into an empty database identical; the damaged database appended into
+// an empty copy, set-wise and row by row: a sound registration arrives identical, a damaged one is
+// listed with its values' reasons, and arrives either not at all (listed whole) or without exactly
+// the rows listed.
+TEST_F(ExportWholeTest, TheXmlAndTheAppendPairsMoveWholeRegistrationsOrNameThem)
+{
+    const QFileInfo lib(QString::fromUtf8(QL_TALLYPORT));
+    for (const QString& f : {lib.fileName(), QStringLiteral("key.sys"), QStringLiteral("value.sys")})
+        ASSERT_TRUE(QFile::copy(lib.dir().filePath(f), path(f))) << f.toStdString();
+    const auto where = [](const QString& n) { return QStringLiteral("WHERE \"登记号\"='%1'").arg(n); };
+    {
+        const auto target = db::Connection::Open(emptyCopy(QStringLiteral("xml.mdb")));
+        int written = 0;
+        for (const QString& n : numbers) {
+            if (!n.startsWith(u'1') || !exchange::RefusedValuesOf(*conn, n, exchange::ExportTables()).isEmpty())
+                continue;
+            const QString file = path(QStringLiteral("one.xml"));
+            QFile::remove(file);
+            QString refusal;
+            ASSERT_TRUE(XMLTools::ExportToXml(*conn, file, n, &refusal)) << n.toStdString() << " " << refusal.toStdString();
+            ASSERT_TRUE(XMLTools::ImportXml(*target, file).imported()) << n.toStdString();
+            ++written;
+        }
+        for (const QString& n : numbers) {
+            const bool sound = n.startsWith(u'1') && !damaged.count(n);
+            EXPECT_EQ(DumpAll(*target, where(n)), sound ? DumpAll(*conn, where(n)) : QString()) << "XML " << n.toStdString();
+        }
+        EXPECT_GT(written, 20);
+    }
+    QString dumps[2];
+    for (const bool setWise : {true, false}) {
+        const std::string way = setWise ? "append set-wise" : "append row by row";
+        const auto target = db::Connection::Open(emptyCopy(QStringLiteral("append.mdb")));
+        std::map<QString, std::vector<import_all::LeftOutRow>> listed;
+        int leftOutWhole = 0;
+        int appendedInPart = 0;
+        import_all::AppendHooks hooks;
+        hooks.rowLeftOut = [&](const import_all::LeftOutRow& row) { listed[row.number].push_back(row); };
+        if (setWise) {
+            EXPECT_GT(import_all::AppendAllTables(*conn, *target, true, hooks).setWiseTables, 0);
+        } else {
+            db::Transaction tx(*target); // inside a caller's transaction every table goes row by row
+            EXPECT_EQ(import_all::AppendAllTables(*conn, *target, true, hooks).setWiseTables, 0);
+            tx.commit();
+        }
+        for (const QString& n : numbers) {
+            const std::string what = way + " " + n.toStdString();
+            const std::vector<import_all::LeftOutRow>& rows = listed[n];
+            if (!damaged.count(n)) {
+                EXPECT_TRUE(rows.empty()) << what;
+                EXPECT_EQ(DumpAll(*target, where(n)), DumpAll(*conn, where(n))) << what;
+                continue;
+            }
+            ASSERT_FALSE(rows.empty()) << what;
+            const bool whole = std::any_of(rows.begin(), rows.end(), [](const auto& r) { return r.whole; });
+            QStringList tablesListed;
+            for (const import_all::LeftOutRow& r : rows) {
+                EXPECT_TRUE(whys[n].contains(r.why)) << what << " " << r.why.toStdString();
+                tablesListed << r.table;
+            }
+            if (whole) {
+                ++leftOutWhole;
+                EXPECT_EQ(DumpAll(*target, where(n)), QString()) << what;
+                continue;
+            }
+            ++appendedInPart;
+            // Appended in part: exactly without the rows listed, every other row as it was.
+            for (const QString& table : kChildTables + kKindTables) {
+                const int64_t skip = tablesListed.contains(table) ? damagedRows.at(table + n) : -1;
+                EXPECT_EQ(RowsOf(*target, table, n), RowsOf(*conn, table, n, skip)) << what << " " << table.toStdString();
+            }
+            for (const QString& table : tablesListed)
+                EXPECT_TRUE(damagedRows.count(table + n)) << what << " " << table.toStdString();
+        }
+        // Both outcomes met: a kind-table value leaves a registration out, a child row's value a row.
+        EXPECT_GT(leftOutWhole, 0) << way;
+        EXPECT_GT(appendedInPart, 0) << way;
+        dumps[setWise] = TypedDump(*target, kChildTables + kKindTables);
+    }
+    EXPECT_EQ(dumps[0], dumps[1]);
 }
 
 } // namespace
