@@ -66,6 +66,21 @@ inline QString TypedDump(db::Connection& c, const QStringList& tables)
     return out;
 }
 
+// A registration's rows of one table, each value quoted with its type, without the row `skip`.
+inline QStringList RowsOf(db::Connection& c, const QString& table, const QString& number, int64_t skip = -1)
+{
+    QStringList values;
+    for (const db::Column& col : c.tableColumns(table))
+        values << QStringLiteral("quote(%1)").arg(db::QuoteIdentifier(col.name));
+    const db::Recordset rs = c.query(QStringLiteral("SELECT %1 FROM %2 WHERE 登记号 = ? AND rowid <> ? ORDER BY rowid")
+                                         .arg(values.join(QStringLiteral("||'|'||")), db::QuoteIdentifier(table)),
+                                     {db::Value(number), db::Value(skip)});
+    QStringList out;
+    for (size_t r = 0; r < rs.rowCount(); ++r)
+        out << rs.row(r)[0].toText();
+    return out;
+}
+
 // The numbers of one table in rowid order.
 inline QStringList Numbers(db::Connection& conn, const QString& table)
 {

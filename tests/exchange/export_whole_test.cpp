@@ -7,14 +7,18 @@
 #include "exchange_file.h"
 #include "exchange_fixture.h"
 #include "exchange_messages.h"
+#include "import_all.h"
 #include "number_chooser.h"
 #include "refusal_report.h"
 #include "region_exchange.h"
 #include "region_filter.h"
 #include "text_viewer.h"
+#include "run_transaction.h"
 #include "view_rows.h"
+#include "xml_tools.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <gtest/gtest.h>
@@ -27,12 +31,14 @@ namespace {
 using namespace exchange_testing;
 using testing_support::ScriptedDialogs;
 
-// One kind of damage: where it is written and the reason the value rule gives for it.
+// One kind of damage: where it is written, the value (bound, or as SQL where a bound value cannot
+// say it: a NUL inside a text, a blob) and the reason the value rule gives for it.
 struct Damage {
     const char* table;
     const char* column;
     db::Value value;
     QString why;
+    const char* sql = nullptr;
 };
 
 const QString kWide = QString(25, u'宽');
@@ -47,6 +53,13 @@ const Damage kDamages[] = {
      QStringLiteral("溢出：“99999”不在-32768到32767之间，不能存入表“质量”的字段“统计对象”。")},
     {"坐标", "审定", db::Value(QStringLiteral("2023-02-30 00:00:00")),
      QStringLiteral("类型不匹配：“2023-02-30 00:00:00”不是日期，不能存入表“坐标”的字段“审定”。")},
+    {"查明", "邮政编码", db::Value(),
+     QStringLiteral("字段太小：“\\0") + QString(12, u'x') + QStringLiteral("”有13个字符，超过了表“查明”的字段“邮政编码”的宽度6。"),
+     "char(0) || 'xxxxxxxxxxxx'"},
+    {"报告", "报告名称", db::Value(),
+     QStringLiteral("类型不匹配：二进制数据（3字节）不能存入表“报告”的字段“报告名称”，该字段只存放文本。"), "x'414243'"},
+    {"质量", "组分值", db::Value(),
+     QStringLiteral("类型不匹配：二进制数据（2字节）不能存入表“质量”的字段“组分值”，该字段只存放数字。"), "x'0102'"},
 };
 
 const QString kTitle = QStringLiteral("提示");
@@ -77,6 +90,7 @@ protected:
     void generate()
     {
         std::mt19937 rng(20261218);
+        size_t nextKind = 0;
         const int regions[] = {110101, 110102, 120101};
         for (int i = 1; i <= 40; ++i) {
             const int kind = i > 37 ? i - 36 : 1;
@@ -90,27 +104,37 @@ protected:
             set(number, "坐标", "审定", db::Value(QStringLiteral("2020-01-%1 00:00:00").arg(i % 28 + 1, 2, 10, QLatin1Char('0'))));
             if (kind != 1 || rng() % 3 != 0)
                 continue;
-            const size_t first = rng() % std::size(kDamages);
+            // Kinds in turn, so that each is met at least once.
+            const size_t first = nextKind++ % std::size(kDamages);
             const size_t second = rng() % 2 ? first : (first + 1) % std::size(kDamages);
             std::vector<size_t> which = {first};
             if (second != first)
                 which.push_back(second);
             for (const size_t d : which) {
                 const Damage& damage = kDamages[d];
-                set(number, damage.table, damage.column, damage.value);
+                set(number, damage.table, damage.column, damage.value, damage.sql);
                 damaged[number] << QStringLiteral("登记号【%1】未导出：%2").arg(number, damage.why);
+                whys[number] << damage.why;
+                const QString table = QString::fromUtf8(damage.table);
+                damagedRows[table + number] = conn->query(QStringLiteral("SELECT max(rowid) FROM %1 WHERE \"登记号\" = ?")
+                                                              .arg(db::QuoteIdentifier(table)),
+                                                          {db::Value(number)})
+                                                  .field(0)
+                                                  .toInt64();
             }
         }
-        ASSERT_GE(damaged.size(), 6u);
+        ASSERT_GE(nextKind, std::size(kDamages));
         ASSERT_LE(damaged.size(), 20u);
     }
     // Written by raw SQL into the registration's last row of the table, as it stands.
-    void set(const QString& number, const char* table, const char* column, const db::Value& v)
+    void set(const QString& number, const char* table, const char* column, const db::Value& v, const char* sql = nullptr)
     {
         const QString t = db::QuoteIdentifier(QString::fromUtf8(table));
-        conn->execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE rowid = (SELECT max(rowid) FROM %1 WHERE \"登记号\" = ?)")
-                          .arg(t, db::QuoteIdentifier(QString::fromUtf8(column))),
-                      {v, db::Value(number)});
+        const QString value = sql ? QString::fromUtf8(sql) : QStringLiteral("?");
+        const db::Params params = sql ? db::Params{db::Value(number)} : db::Params{v, db::Value(number)};
+        conn->execute(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE rowid = (SELECT max(rowid) FROM %1 WHERE \"登记号\" = ?)")
+                          .arg(t, db::QuoteIdentifier(QString::fromUtf8(column)), value),
+                      params);
     }
     // The lines of the damaged ones among these numbers, sorted.
     QStringList expectedLines(const QStringList& among) const
@@ -127,9 +151,7 @@ protected:
     // is nowhere; no other registration is there.
     void checkImportedBack(const QString& file, const QStringList& expected, const std::string& way)
     {
-        const QString back = path(QStringLiteral("back.mdb"));
-        QFile::remove(back);
-        ASSERT_TRUE(QFile::copy(path(QStringLiteral("djk.sys")), back));
+        const QString back = emptyCopy(QStringLiteral("back.mdb"));
         auto target = db::Connection::Open(back);
         {
             auto source = db::Connection::Open(file, db::Connection::Mode::ReadOnly);
@@ -144,10 +166,22 @@ protected:
         QFile::remove(back);
     }
 
+    // A registration database without a registration, of the program folder's template (with the
+    // date column added).
+    QString emptyCopy(const QString& name) const
+    {
+        const QString file = path(name);
+        QFile::remove(file);
+        EXPECT_TRUE(QFile::copy(path(QStringLiteral("djk.sys")), file));
+        return file;
+    }
+
     db::ConnectionPtr conn;
     QStringList numbers;
     std::map<QString, int> regionOf;
     std::map<QString, QStringList> damaged;
+    std::map<QString, QStringList> whys;  // the value rule's reasons of a damaged registration
+    std::map<QString, int64_t> damagedRows; // table + number: the damaged row
     QStringList opened;
 };
 
@@ -228,7 +262,7 @@ TEST_F(ExportWholeTest, TheXmlExportFindsTheSameValues)
         for (const QString& why : exchange::RefusedValuesOf(*conn, n, exchange::ExportTables()))
             lines << exchange::msg::ExportLeftOutLine(n, why);
         lines.sort();
-        EXPECT_EQ(lines, expectedLines({n})) << n.toStdString();
+        EXPECT_EQ(lines.join(u'\n').toStdString(), expectedLines({n}).join(u'\n').toStdString()) << n.toStdString();
     }
 }
 
@@ -293,6 +327,89 @@ TEST_F(ExportWholeTest, TheEndsSayHowManyWereWrittenAndLeftOut)
         EXPECT_TRUE(dialogs.allAnswered());
         EXPECT_FALSE(QFile::exists(xml));
     }
+}
+
+// The XML pair and the append pair: each 查明 registration the XML export's check finds sound is
+// written alone and imported into an empty database identical; the damaged database appended into
+// an empty copy, set-wise and row by row: a sound registration arrives identical, a damaged one is
+// listed with its values' reasons, and arrives either not at all (listed whole) or without exactly
+// the rows listed.
+TEST_F(ExportWholeTest, TheXmlAndTheAppendPairsMoveWholeRegistrationsOrNameThem)
+{
+    const QFileInfo lib(QString::fromUtf8(QL_TALLYPORT));
+    for (const QString& f : {lib.fileName(), QStringLiteral("key.sys"), QStringLiteral("value.sys")})
+        ASSERT_TRUE(QFile::copy(lib.dir().filePath(f), path(f))) << f.toStdString();
+    const auto where = [](const QString& n) { return QStringLiteral("WHERE \"登记号\"='%1'").arg(n); };
+    {
+        const auto target = db::Connection::Open(emptyCopy(QStringLiteral("xml.mdb")));
+        int written = 0;
+        for (const QString& n : numbers) {
+            if (!n.startsWith(u'1') || !exchange::RefusedValuesOf(*conn, n, exchange::ExportTables()).isEmpty())
+                continue;
+            const QString file = path(QStringLiteral("one.xml"));
+            QFile::remove(file);
+            QString refusal;
+            ASSERT_TRUE(XMLTools::ExportToXml(*conn, file, n, &refusal)) << n.toStdString() << " " << refusal.toStdString();
+            ASSERT_TRUE(XMLTools::ImportXml(*target, file).imported()) << n.toStdString();
+            ++written;
+        }
+        for (const QString& n : numbers) {
+            const bool sound = n.startsWith(u'1') && !damaged.count(n);
+            EXPECT_EQ(DumpAll(*target, where(n)), sound ? DumpAll(*conn, where(n)) : QString()) << "XML " << n.toStdString();
+        }
+        EXPECT_GT(written, 20);
+    }
+    QString dumps[2];
+    for (const bool setWise : {true, false}) {
+        const std::string way = setWise ? "append set-wise" : "append row by row";
+        const auto target = db::Connection::Open(emptyCopy(QStringLiteral("append.mdb")));
+        std::map<QString, std::vector<import_all::LeftOutRow>> listed;
+        int leftOutWhole = 0;
+        int appendedInPart = 0;
+        import_all::AppendHooks hooks;
+        hooks.rowLeftOut = [&](const import_all::LeftOutRow& row) { listed[row.number].push_back(row); };
+        if (setWise) {
+            EXPECT_GT(import_all::AppendAllTables(*conn, *target, true, hooks).setWiseTables, 0);
+        } else {
+            db::Transaction tx(*target); // inside a caller's transaction every table goes row by row
+            EXPECT_EQ(import_all::AppendAllTables(*conn, *target, true, hooks).setWiseTables, 0);
+            tx.commit();
+        }
+        for (const QString& n : numbers) {
+            const std::string what = way + " " + n.toStdString();
+            const std::vector<import_all::LeftOutRow>& rows = listed[n];
+            if (!damaged.count(n)) {
+                EXPECT_TRUE(rows.empty()) << what;
+                EXPECT_EQ(DumpAll(*target, where(n)), DumpAll(*conn, where(n))) << what;
+                continue;
+            }
+            ASSERT_FALSE(rows.empty()) << what;
+            const bool whole = std::any_of(rows.begin(), rows.end(), [](const auto& r) { return r.whole; });
+            QStringList tablesListed;
+            for (const import_all::LeftOutRow& r : rows) {
+                EXPECT_TRUE(whys[n].contains(r.why)) << what << " " << r.why.toStdString();
+                tablesListed << r.table;
+            }
+            if (whole) {
+                ++leftOutWhole;
+                EXPECT_EQ(DumpAll(*target, where(n)), QString()) << what;
+                continue;
+            }
+            ++appendedInPart;
+            // Appended in part: exactly without the rows listed, every other row as it was.
+            for (const QString& table : kChildTables + kKindTables) {
+                const int64_t skip = tablesListed.contains(table) ? damagedRows.at(table + n) : -1;
+                EXPECT_EQ(RowsOf(*target, table, n), RowsOf(*conn, table, n, skip)) << what << " " << table.toStdString();
+            }
+            for (const QString& table : tablesListed)
+                EXPECT_TRUE(damagedRows.count(table + n)) << what << " " << table.toStdString();
+        }
+        // Both outcomes met: a kind-table value leaves a registration out, a child row's value a row.
+        EXPECT_GT(leftOutWhole, 0) << way;
+        EXPECT_GT(appendedInPart, 0) << way;
+        dumps[setWise] = TypedDump(*target, kChildTables + kKindTables);
+    }
+    EXPECT_EQ(dumps[0], dumps[1]);
 }
 
 } // namespace

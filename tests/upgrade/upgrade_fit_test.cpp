@@ -10,12 +10,14 @@
 #include "../exchange/exchange_fixture.h"
 #include "db.h"
 #include "exchange_file.h"
+#include "import_all.h"
 #include "export_whole.h"
 #include "program_state.h"
 #include "number_import.h"
 #include "program.h"
 #include "region_exchange.h"
 #include "region_filter.h"
+#include "run_transaction.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -169,6 +171,137 @@ TEST_F(UpgradeFitTest, PaddedNumbersCrossTheExchangeWhole)
         const QStringList want = *r.leftOut ? Without(expected, QString::fromUtf8(r.leftOut)) : expected;
         EXPECT_EQ(byRegion.join(u'\n').toStdString(), want.join(u'\n').toStdString()) << "region " << r.region;
     }
+}
+
+// The upgraded database with values a hand edit wrote past their columns' rules afterwards (a NUL
+// text too wide, a blob in a number and in a text column): every export way, imported back, and the
+// append into an empty copy move each registration whole or name it with its value's reason; only
+// the append takes one in part, without exactly the rows it lists.
+TEST_F(UpgradeFitTest, AnUpgradedDatabaseWithDamageCrossesWholeOrNamed)
+{
+    const QString source = makeDb(QStringLiteral("old.mdb"));
+    exec(source, QString::fromUtf8(kPadded));
+    upgrade(source, QStringLiteral("升级完成！"));
+    const auto upgraded = db::Connection::Open(source);
+    const QString noHalf = QStringLiteral("1110102009003"); // sound
+    const struct {
+        const char* table;
+        const char* column;
+        const char* sql;
+        const char* number;
+        const char* why;
+        bool whole; // the append leaves the registration out whole, else that one row
+    } damages[] = {
+        {"查明", "邮政编码", "char(0) || 'xxxxxxxxxxxx'", "1110101009002",
+         "字段太小：“\\0xxxxxxxxxxxx”有13个字符，超过了表“查明”的字段“邮政编码”的宽度6。", true},
+        {"资源储量", "金属量1", "x'0102'", "1110101009001",
+         "类型不匹配：二进制数据（2字节）不能存入表“资源储量”的字段“金属量1”，该字段只存放数字。", false},
+        {"报告", "报告名称", "x'414243'", "2110101009004",
+         "类型不匹配：二进制数据（3字节）不能存入表“报告”的字段“报告名称”，该字段只存放文本。", false},
+    };
+    QStringList leftOutLines;
+    std::map<QString, int64_t> damagedRow; // number: the damaged row
+    for (const auto& d : damages) {
+        const QString table = db::QuoteIdentifier(QString::fromUtf8(d.table));
+        const QString number = QString::fromUtf8(d.number);
+        damagedRow[number] = upgraded->query(QStringLiteral("SELECT max(rowid) FROM %1 WHERE \"登记号\" = ?").arg(table), {number})
+                                 .field(0)
+                                 .toInt64();
+        upgraded->execute(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE rowid = ?")
+                              .arg(table, db::QuoteIdentifier(QString::fromUtf8(d.column)), QString::fromUtf8(d.sql)),
+                          {damagedRow[number]});
+        leftOutLines << QStringLiteral("登记号【%1】未导出：%2").arg(number, QString::fromUtf8(d.why));
+    }
+    leftOutLines.sort();
+    const QStringList expected = Registrations(*upgraded);
+    const auto sound = [&](const QStringList& among) {
+        QStringList rows = expected;
+        for (const auto& d : damages)
+            rows = Without(rows, QString::fromUtf8(d.number));
+        for (const QString& n : {QStringLiteral("1110101009001"), QStringLiteral("1110101009002"), noHalf,
+                                 QStringLiteral("2110101009004")})
+            if (!among.contains(n))
+                rows = Without(rows, n);
+        return rows;
+    };
+    MAINBAS::vars.AdoConn = db::Connection::Open(copyTemplate(path(QStringLiteral("elsewhere.mdb"))));
+
+    const QStringList chaming = {QStringLiteral("1110101009001"), QStringLiteral("1110101009002"), noHalf};
+    const QStringList all = chaming + QStringList{QStringLiteral("2110101009004")};
+    const struct Way {
+        const char* name;
+        QStringList among; // the registrations the way takes
+        std::function<void(db::Connection& work, exchange::LeftOutRegistrations& leftOut)> fill;
+    } ways[] = {
+        {"by number", chaming,
+         [&](db::Connection& work, exchange::LeftOutRegistrations& leftOut) {
+             const exchange::ChosenNumbers chosen(*upgraded, chaming);
+             for (const QString& table : exchange::ExportTables())
+                 exchange::ExportTableByNumbers(*upgraded, chosen, work, table, leftOut);
+         }},
+        {"of all", chaming, // the 查明 registrations
+         [&](db::Connection& work, exchange::LeftOutRegistrations& leftOut) {
+             for (const QString& table : exchange::ExportTables())
+                 exchange::ExportTableAll(*upgraded, work, table, leftOut);
+         }},
+        {"of all by region", all,
+         [&](db::Connection& work, exchange::LeftOutRegistrations& leftOut) {
+             exchange::ExportRegion(*upgraded, work, exchange::RegionFilter::FromText(QString()), true, leftOut);
+         }},
+    };
+    for (const Way& way : ways) {
+        QFile::remove(path(QStringLiteral("exchange.mdb")));
+        {
+            const auto work = db::Connection::Open(copyTemplate(path(QStringLiteral("exchange.mdb"))));
+            db::Transaction tx(*work);
+            exchange::LeftOutRegistrations leftOut(*work);
+            way.fill(*work, leftOut);
+            QStringList lines = exchange::OutcomeOf(*work, {QStringLiteral("查明")}, leftOut).lines;
+            lines.sort();
+            QStringList want;
+            for (const QString& line : leftOutLines)
+                if (std::any_of(way.among.begin(), way.among.end(), [&](const QString& n) { return line.contains(n); }))
+                    want << line;
+            EXPECT_EQ(lines.join(u'\n').toStdString(), want.join(u'\n').toStdString()) << way.name;
+            tx.commit();
+        }
+        const auto target = db::Connection::Open(copyTemplate(path(QStringLiteral("back.mdb"))));
+        {
+            const auto file = db::Connection::Open(path(QStringLiteral("exchange.mdb")));
+            exchange::ImportRegion(*file, *target, exchange::RegionFilter::FromText(QString()), true);
+        }
+        EXPECT_EQ(Registrations(*target).join(u'\n').toStdString(), sound(way.among).join(u'\n').toStdString()) << way.name;
+    }
+
+    // The append of the upgraded database into an empty copy.
+    const auto target = db::Connection::Open(copyTemplate(path(QStringLiteral("append.mdb"))));
+    QStringList listed;
+    import_all::AppendHooks hooks;
+    hooks.rowLeftOut = [&](const import_all::LeftOutRow& row) {
+        listed << QStringLiteral("%1|%2|%3|%4").arg(row.number, row.table, row.whole ? QStringLiteral("whole") : QStringLiteral("row"), row.why);
+    };
+    import_all::AppendAllTables(*upgraded, *target, true, hooks);
+    QStringList want;
+    QStringList arrived = sound(all);
+    for (const auto& d : damages) {
+        const QString number = QString::fromUtf8(d.number);
+        want << QStringLiteral("%1|%2|%3|%4").arg(number, QString::fromUtf8(d.table), d.whole ? QStringLiteral("whole") : QStringLiteral("row"),
+                                                  QString::fromUtf8(d.why));
+        if (d.whole)
+            continue;
+        // Appended without that one row: the registration's other rows as the upgrade stored them.
+        const QString table = QString::fromUtf8(d.table);
+        for (const QString& t : kRegistrationTables) {
+            const int64_t skip = t == table ? damagedRow.at(number) : -1;
+            for (const QString& row : exchange_testing::RowsOf(*upgraded, t, number, skip))
+                arrived << t + u':' + row;
+        }
+    }
+    want.sort();
+    listed.sort();
+    arrived.sort();
+    EXPECT_EQ(listed.join(u'\n').toStdString(), want.join(u'\n').toStdString());
+    EXPECT_EQ(Registrations(*target).join(u'\n').toStdString(), arrived.join(u'\n').toStdString());
 }
 
 // A value that does not fit its column even without trailing blanks ends the run as any value the
