@@ -12,7 +12,7 @@
 #include "editor_form_source.h"
 #include "editor_port.h"
 #include "form_template.h"
-#include "new_tab.h"
+#include "new_tab_test_access.h"
 #include "print_job.h"
 #include "qt_print_surface.h"
 #include "program_state.h"
@@ -101,7 +101,7 @@ bool RunBatch(benchmark::State& state, printer::Surface& surface, bool throughEd
     } else {
         Module_PrintTable::StoredFormSource form(*F().conn);
         for (int grid = 0; grid < 2; ++grid)
-            form.setCoordinateDegrees(grid, F().tab->Check1[static_cast<size_t>(grid)]->isChecked());
+            form.setCoordinateDegrees(grid, TabParts(F().tab).Check1[static_cast<size_t>(grid)]->isChecked());
         hooks.load = [&form](const QString& n) { return form.load(n); };
         hooks.shown = [](const QString& n) { F().tab->LoadSingleRegistration(n); };
         Module_PrintTable::PrintBatch(job, form, F().batch, all, hooks);

@@ -12,7 +12,7 @@
 #include "nav_tree.h"
 #include "nav_tree_view.h"
 #include "page_services.h"
-#include "new_tab.h"
+#include "new_tab_test_access.h"
 #include "program_state.h"
 #include "registration_commands.h"
 #include "registration_store.h"
@@ -141,7 +141,7 @@ void BM_SaveRegistration(benchmark::State& state)
         state.PauseTiming();
         Select(Pick(i));
         tab->navigation().TvmDataList_NodeClick();
-        editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("填表%1").arg(i++));
+        editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("填表%1").arg(i++));
         state.ResumeTiming();
         if (!tab->ValidateRegistrationForm().passed) {
             state.SkipWithError("the form of a generated registration did not pass its check");

@@ -4,6 +4,7 @@
 #include "editor_port.h"
 #include "frame_layout.h"
 #include "navigation_panel.h"
+#include "new_tab_parts.h"
 #include "pages_view.h"
 
 #include <QByteArray>
@@ -14,21 +15,18 @@
 #include <memory>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QListWidget;
-class QPushButton;
-class QScrollBar;
-class QTabBar;
-class QTableWidget;
-class QTreeWidgetItem;
+class QTreeWidgetItem; // the other controls' classes come with new_tab_parts.h
 
-namespace editor {
-class RegionPicker;
-} // namespace editor
+struct NewTabTestAccess;
 
-class NewTab : public QWidget, public shell::EditorPort, public editor::PagesView {
+class NewTab : public QWidget,
+               public shell::EditorPort,
+               public editor::PagesView,
+               private editor::NewTabParts {
     Q_OBJECT
+    // The controls and state are the editor's own: its files and the tests reach them through these.
+    friend struct editor::TabInside;
+    friend struct ::NewTabTestAccess;
 public:
     // `query` is the navigation's filter, which outlives the editor; without one the editor keeps
     // its own.
@@ -151,35 +149,9 @@ public:
     QString ShownRegNumber() const override { return CurrentRegNumber; }
     editor::PagesView* Pages() override { return this; }
 
-    // The registration the pages show, as loaded or last saved; empty for a new entry or none.
-    QString CurrentRegNumber;
-    // The clerk changed a key field (the number, the mining area, the region) since the last save or
-    // load: a save then rebuilds the navigation.
-    bool KeyFieldsChanged = false;
     void DeleteRegistration() override;
     void RunGridEditCommand(int command) override;
     void RedrawMap() override;
-
-    // Frame controls.
-    QWidget* TEMPPIC = nullptr;
-    QTabBar* Tab1 = nullptr;
-    QWidget* Pic1 = nullptr;
-    std::array<QWidget*, 4> KNPIC{};
-    QScrollBar* HScroll1 = nullptr;
-    QScrollBar* VScroll1 = nullptr;
-
-    // Page controls, by array and index.
-    std::vector<QWidget*> Kn1Data, Kn2Data, Kn3Data, Kn6Data;
-    QWidget* Kn7Data = nullptr;
-    std::vector<QComboBox*> Combo1, Combo5;
-    std::map<QString, std::vector<QCheckBox*>> CheckGroups; // "Check11" ... "Check21"
-    std::array<QCheckBox*, 2> Check1{};
-    QPushButton *Command2 = nullptr, *Command3 = nullptr, *Command4 = nullptr, *Command5 = nullptr,
-                *Command7 = nullptr;
-    QListWidget *List1 = nullptr, *List2 = nullptr;
-    std::array<QTableWidget*, 2> Area_Flex{};
-    QTableWidget* THFLEX0 = nullptr;
-    QTableWidget* TBFLEX0 = nullptr;
 
     // editor::PagesView: what the coordinates, the reserves table and printing see of the pages.
     QWidget* control(const QString& objectName) const override;
@@ -193,12 +165,6 @@ public:
     QString shownRegNumber() const override { return CurrentRegNumber; }
     void markEdited() override;
     void syncRegMenu() override;
-
-    // Window state.
-    uint8_t CurrentPage = 0;
-    bool ScrollSyncing = false;
-    bool SplitterDragging = false;
-    bool FieldsLoading = false;
 
     // Geometry in twips, as the layout rules read and write it.
     QRect pic1Twips() const { return pic1_; }
@@ -287,7 +253,6 @@ public:
     void TreeView2_DblClick();
     void TreeView2_LostFocus();
     void KNPIC_Click(int index);
-    editor::RegionPicker* TreeView2 = nullptr; // made at the first press of Command7
 
 private:
     void wireRegionPicker();

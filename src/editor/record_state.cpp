@@ -1,7 +1,7 @@
 #include "record_state.h"
 
 #include "nav_tree.h"
-#include "new_tab.h"
+#include "new_tab_inside.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,26 +43,27 @@ void SetEditMode(NewTab& tab, int mode)
     if (mode != 1 && mode != 2)
         return;
     const bool on = mode == 2;
-    for (auto* array : {&tab.Kn1Data, &tab.Kn2Data, &tab.Kn3Data, &tab.Kn6Data})
+    editor::NewTabParts& parts = editor::Parts(tab);
+    for (auto* array : {&parts.Kn1Data, &parts.Kn2Data, &parts.Kn3Data, &parts.Kn6Data})
         for (QWidget* w : *array)
             w->setEnabled(on);
-    if (tab.Kn7Data)
-        tab.Kn7Data->setEnabled(on);
-    for (QCheckBox* c : tab.Check1)
+    if (parts.Kn7Data)
+        parts.Kn7Data->setEnabled(on);
+    for (QCheckBox* c : parts.Check1)
         c->setEnabled(on);
-    for (auto& [name, group] : tab.CheckGroups)
+    for (auto& [name, group] : parts.CheckGroups)
         for (QCheckBox* c : group)
             c->setEnabled(on);
     editor::SetButtonEnabled("SAVE", on);
     editor::SetButtonEnabled("DEL", on);
     if (on) {
-        for (QPushButton* b : {tab.Command7, tab.navigation().Command6, tab.Command4, tab.Command5})
+        for (QPushButton* b : {parts.Command7, tab.navigation().Command6, parts.Command4, parts.Command5})
             b->setEnabled(true);
     } else {
-        for (QPushButton* b : {tab.Command2, tab.Command3, tab.Command7, tab.Command4, tab.Command5})
+        for (QPushButton* b : {parts.Command2, parts.Command3, parts.Command7, parts.Command4, parts.Command5})
             b->setEnabled(false);
     }
-    for (auto* array : {&tab.Combo1, &tab.Combo5})
+    for (auto* array : {&parts.Combo1, &parts.Combo5})
         for (QComboBox* c : *array)
             c->setEnabled(on);
 }

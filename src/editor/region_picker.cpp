@@ -5,7 +5,7 @@
 
 #include "form_widgets.h"
 #include "main_window_port.h"
-#include "new_tab.h"
+#include "new_tab_inside.h"
 #include "program_state.h"
 #include "region_tree.h"
 #include "twips.h"
@@ -92,8 +92,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         if (e->type() == QEvent::MouseButtonPress)
-            for (size_t i = 0; i < tab_.KNPIC.size(); ++i)
-                if (watched == tab_.KNPIC[i])
+            for (size_t i = 0; i < editor::Parts(tab_).KNPIC.size(); ++i)
+                if (watched == editor::Parts(tab_).KNPIC[i])
                     tab_.KNPIC_Click(static_cast<int>(i));
         return false;
     }

@@ -4,7 +4,7 @@
 #include "form_widgets.h"
 #include "main_window_port.h"
 #include "nav_tree.h"
-#include "new_tab.h"
+#include "new_tab_inside.h"
 #include "page_services.h"
 #include "program_state.h"
 #include "qt_dialogs.h"
@@ -34,7 +34,7 @@ void Prompt(const QString& text) { ui::MsgBox(text, ui::vbOKOnly | ui::vbInforma
 // Brings a page tab (1 cover, 2 first page, 4 coordinates) to the front and puts the focus on a box.
 void ShowBox(NewTab& tab, int tabNumber, QWidget* box)
 {
-    tab.Tab1->setCurrentIndex(tabNumber - 1);
+    editor::Parts(tab).Tab1->setCurrentIndex(tabNumber - 1);
     box->setFocus(Qt::OtherFocusReason);
 }
 
@@ -51,12 +51,12 @@ void ShowUnchanged(const std::exception& e, const QString& note)
 const std::vector<QWidget*>& BoxesOf(const NewTab& tab, const QString& array)
 {
     if (array == QLatin1String("Kn1Data"))
-        return tab.Kn1Data;
+        return editor::Parts(tab).Kn1Data;
     if (array == QLatin1String("Kn2Data"))
-        return tab.Kn2Data;
+        return editor::Parts(tab).Kn2Data;
     if (array == QLatin1String("Kn3Data"))
-        return tab.Kn3Data;
-    return tab.Kn6Data;
+        return editor::Parts(tab).Kn3Data;
+    return editor::Parts(tab).Kn6Data;
 }
 
 // The stored registration's node after a save under the number n: text, tag and the number in its
@@ -105,9 +105,10 @@ editor::ColumnTexts SaveControlsToTable(const NewTab& tab, const QString& array)
 static editor::FormToCheck FormOfPages(const NewTab& tab)
 {
     editor::FormToCheck form;
-    form.number = editor::BoxText(tab.Kn1Data[0]);
-    form.numberColumn = tab.Kn1Data[0]->toolTip();
-    form.storedNumber = editor::StoredRegNumber(tab.navigation().listTree().tree(), tab.CurrentRegNumber);
+    form.number = editor::BoxText(editor::Parts(tab).Kn1Data[0]);
+    form.numberColumn = editor::Parts(tab).Kn1Data[0]->toolTip();
+    form.storedNumber =
+        editor::StoredRegNumber(tab.navigation().listTree().tree(), editor::Parts(tab).CurrentRegNumber);
     for (const editor::DateTriple& t : editor::DateTriples()) {
         const QString array = QString::fromUtf8(t.array);
         const auto& boxes = BoxesOf(tab, array);
@@ -182,8 +183,8 @@ static editor::RegistrationWrite PagesToWrite(NewTab& tab, const QString& curren
     w.area = SaveControlsToTable(tab, QStringLiteral("Kn2Data"));
     w.report = SaveControlsToTable(tab, QStringLiteral("Kn3Data"));
     w.coordinates = SaveControlsToTable(tab, QStringLiteral("Kn6Data"));
-    w.phoneFirst = editor::BoxText(tab.Kn2Data[9]);
-    w.phoneSecond = editor::BoxText(tab.Kn2Data[10]);
+    w.phoneFirst = editor::BoxText(editor::Parts(tab).Kn2Data[9]);
+    w.phoneSecond = editor::BoxText(editor::Parts(tab).Kn2Data[10]);
     const myvbs::CoordExtent& e = boundaries.rightsExtent;
     w.rightsExtent = {e.LonFrom, e.LonTo, e.LatFrom, e.LatTo};
     return w;
@@ -194,14 +195,14 @@ static void ShowSavedInList(NewTab& tab, const QString& n, bool sameNumber, bool
 shell::SaveOutcome SaveRegistration(NewTab& tab, const CommandDb& conn)
 {
     ui::WaitPointer wait;
-    const shell::SaveOutcome notSaved{false, tab.KeyFieldsChanged};
+    const shell::SaveOutcome notSaved{false, editor::Parts(tab).KeyFieldsChanged};
     // Nothing typed is left to save: the key change is reported once and then forgotten.
     const auto settled = [&] {
-        const shell::SaveOutcome outcome{true, tab.KeyFieldsChanged};
-        tab.KeyFieldsChanged = false;
+        const shell::SaveOutcome outcome{true, editor::Parts(tab).KeyFieldsChanged};
+        editor::Parts(tab).KeyFieldsChanged = false;
         return outcome;
     };
-    const QString n = editor::BoxText(tab.Kn1Data[0]);
+    const QString n = editor::BoxText(editor::Parts(tab).Kn1Data[0]);
     if (n.isEmpty()) {
         wait.restore();
         ui::MsgBox(QStringLiteral("关键字【登记号】无数据！请设置行政区代码！"), ui::vbOKOnly | ui::vbCritical,
@@ -219,7 +220,7 @@ shell::SaveOutcome SaveRegistration(NewTab& tab, const CommandDb& conn)
     QByteArray savedDigest;
     bool added = false; // the save had to add the 登记 row: the registration is new
     try {
-        editor::RegistrationWrite w = PagesToWrite(tab, tab.CurrentRegNumber, n, BoundariesOfPages(tab));
+        editor::RegistrationWrite w = PagesToWrite(tab, editor::Parts(tab).CurrentRegNumber, n, BoundariesOfPages(tab));
         // Asked with the transaction released: another desk's save must not wait on the clerk.
         for (;;) {
             const editor::StoreOutcome stored = editor::StoreRegistration(conn(), w);
@@ -237,7 +238,7 @@ shell::SaveOutcome SaveRegistration(NewTab& tab, const CommandDb& conn)
             if (stored.kind == Kind::NumberTaken) {
                 // Taken meanwhile (an import, say): the clerk is shown the number as the check would show it.
                 Prompt(QString::fromUtf8(editor::kNumberTaken));
-                ShowBox(tab, 1, tab.Kn1Data[0]);
+                ShowBox(tab, 1, editor::Parts(tab).Kn1Data[0]);
                 return notSaved;
             }
             const int answer = AskChangedElsewhere();
@@ -266,8 +267,8 @@ shell::SaveOutcome SaveRegistration(NewTab& tab, const CommandDb& conn)
     SyncRegMenuWithToolbar();
     shell::SaveOutcome saved = settled();
     saved.NewRegistrationAdded = added;
-    const bool sameNumber = tab.CurrentRegNumber == n;
-    tab.CurrentRegNumber = n;
+    const bool sameNumber = editor::Parts(tab).CurrentRegNumber == n;
+    editor::Parts(tab).CurrentRegNumber = n;
     tab.SetStoredKindTable(QStringLiteral("查明")); // the save has just written its 查明 row under n
     tab.SetLoadedDigest(savedDigest);              // the rows as this save left them
     ShowSavedInList(tab, n, sameNumber, added, wait);
@@ -293,7 +294,7 @@ static void ShowSavedInList(NewTab& tab, const QString& n, bool sameNumber, bool
             RefreshAfterSave(tab);
         else
             tab.navigation().TvmDataList_NodeClick(); // reloads the renumbered registration, its reserves included
-        tab.CurrentRegNumber = n;
+        editor::Parts(tab).CurrentRegNumber = n;
         return;
     }
 
@@ -310,8 +311,8 @@ static void ShowSavedInList(NewTab& tab, const QString& n, bool sameNumber, bool
         }
     }
     list.select(node);
-    tab.Command2->setEnabled(true);
-    tab.Command3->setEnabled(true);
+    editor::Parts(tab).Command2->setEnabled(true);
+    editor::Parts(tab).Command3->setEnabled(true);
 }
 
 bool DeleteRegistration(NewTab& tab, const CommandDb& conn)

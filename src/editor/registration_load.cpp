@@ -10,7 +10,7 @@
 #include "main_window_port.h"
 #include "messages.h"
 #include "nav_tree.h"
-#include "new_tab.h"
+#include "new_tab_inside.h"
 #include "page_services.h"
 #include "program_state.h"
 #include "record_state.h"
@@ -48,19 +48,21 @@ void SetChangedBoxText(QWidget* box, const QString& text)
 // 报告, 坐标) and the loaded dates.
 void ClearPageBoxes(NewTab& tab, std::array<bool, 4> filled)
 {
-    tab.FieldsLoading = true;
+    editor::NewTabParts& parts = editor::Parts(tab);
+    parts.FieldsLoading = true;
     // Also when a step fails: the field rules must not stay muted.
     struct LoadingEnds {
         bool& flag;
         ~LoadingEnds() { flag = false; }
-    } loadingEnds{tab.FieldsLoading};
+    } loadingEnds{parts.FieldsLoading};
     if (!filled[0])
-        for (QWidget* box : tab.Kn1Data)
+        for (QWidget* box : parts.Kn1Data)
             SetChangedBoxText(box, QString());
     for (int g = 11; g <= 21; ++g)
-        for (QCheckBox* member : tab.CheckGroups.at(QStringLiteral("Check%1").arg(g)))
+        for (QCheckBox* member : parts.CheckGroups.at(QStringLiteral("Check%1").arg(g)))
             member->setChecked(false);
-    const std::pair<std::vector<QWidget*>*, bool> arrays[] = {{&tab.Kn2Data, filled[1]}, {&tab.Kn3Data, filled[2]}, {&tab.Kn6Data, filled[3]}};
+    const std::pair<std::vector<QWidget*>*, bool> arrays[] = {
+        {&parts.Kn2Data, filled[1]}, {&parts.Kn3Data, filled[2]}, {&parts.Kn6Data, filled[3]}};
     for (const auto& [boxes, kept] : arrays)
         if (!kept)
             for (QWidget* box : *boxes)
@@ -71,8 +73,8 @@ void ClearPageBoxes(NewTab& tab, std::array<bool, 4> filled)
             services.InitAreaGrid(tab, grid, QString());
     if (services.PaintSketchMap)
         services.PaintSketchMap(tab, 3);
-    editor::SetBoxText(tab.Kn7Data, QString());
-    for (auto* combos : {&tab.Combo1, &tab.Combo5})
+    editor::SetBoxText(parts.Kn7Data, QString());
+    for (auto* combos : {&parts.Combo1, &parts.Combo5})
         for (QComboBox* combo : *combos)
             combo->setCurrentIndex(-1);
     if (services.InitReserveGrids)
@@ -146,12 +148,12 @@ public:
     }
     void selectCombo(const editor::ControlEntry& combo, const QString& code) override
     {
-        const auto& combos = combo.array == QStringLiteral("Combo1") ? tab_.Combo1 : tab_.Combo5;
+        const auto& combos = combo.array == QStringLiteral("Combo1") ? editor::Parts(tab_).Combo1 : editor::Parts(tab_).Combo5;
         myvbs::SelectComboByCode(combos[static_cast<size_t>(combo.index)], code);
     }
     void tickGroup(const QString& group, const std::vector<const editor::ControlEntry*>&, const QString& stored) override
     {
-        myvbs::TickCheckBoxByCaptionOrTag(tab_.CheckGroups.at(group), stored);
+        myvbs::TickCheckBoxByCaptionOrTag(editor::Parts(tab_).CheckGroups.at(group), stored);
     }
     std::optional<QString> loadGrid(int grid, const QString& stored) override
     {
@@ -195,10 +197,10 @@ public:
 private:
     QWidget* boxOf(const QString& array, int index) const
     {
-        const auto& boxes = array == QStringLiteral("Kn1Data")   ? tab_.Kn1Data
-                            : array == QStringLiteral("Kn2Data") ? tab_.Kn2Data
-                            : array == QStringLiteral("Kn3Data") ? tab_.Kn3Data
-                                                                 : tab_.Kn6Data;
+        const auto& boxes = array == QStringLiteral("Kn1Data")   ? editor::Parts(tab_).Kn1Data
+                            : array == QStringLiteral("Kn2Data") ? editor::Parts(tab_).Kn2Data
+                            : array == QStringLiteral("Kn3Data") ? editor::Parts(tab_).Kn3Data
+                                                                 : editor::Parts(tab_).Kn6Data;
         return boxes[static_cast<size_t>(index)];
     }
 

@@ -5,7 +5,7 @@
 #include "fake_main_window.h"
 #include "form_widgets.h"
 #include "gauss_kruger.h"
-#include "new_tab.h"
+#include "new_tab_test_access.h"
 #include "nav_tree.h"
 #include "page_services.h"
 #include "program_state.h"
@@ -115,7 +115,7 @@ TEST_F(EditorRoundTripTest, ALoadedRegistrationSavesBackUnchanged)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         openAndLoad(c.number);
-        ASSERT_TRUE(tab_->Kn1Data[1]->isEnabled()) << "loaded whole";
+        ASSERT_TRUE(TabParts(tab_).Kn1Data[1]->isEnabled()) << "loaded whole";
         for (int round = 0; round < 2; ++round) {
             if (round > 0)
                 tab_->navigation().TvmDataList_NodeClick(); // the save reloaded it; once more from the list
@@ -140,7 +140,7 @@ TEST_F(EditorRoundTripTest, TheReserveEditorsOwnWritesLetTheSaveThroughAnotherDe
     };
     bool saved = false;
     const auto save = [&](const char* typed) {
-        editor::SetBoxText(tab_->Kn1Data[1], QString::fromUtf8(typed));
+        editor::SetBoxText(TabParts(tab_).Kn1Data[1], QString::fromUtf8(typed));
         ASSERT_TRUE(KCUTIL::ValidateRegistrationForm(*tab_, MAINBAS::SharedConnection()).passed);
         saved = KCUTIL::SaveRegistration(*tab_, MAINBAS::SharedConnection()).saved;
     };
@@ -177,7 +177,7 @@ TEST_F(EditorRoundTripTest, ABoundaryCutAt255CharactersIsNeverSavedOver)
     testing_support::ScriptedDialogs dialogs;
     dialogs.expectBoxStarting(QStringLiteral("Error # "), QStringLiteral("Error"), ui::vbOKOnly);
     openAndLoad();
-    EXPECT_FALSE(tab_->Kn1Data[1]->isEnabled());
+    EXPECT_FALSE(TabParts(tab_).Kn1Data[1]->isEnabled());
     EXPECT_FALSE(main_->buttonEnabled(QStringLiteral("SAVE")));
     EXPECT_TRUE(dialogs.allAnswered());
     // A save asked for all the same (another window settling edits, say) stores nothing over it.

@@ -6,7 +6,7 @@
 #include "form_widgets.h"
 #include "grid_editor.h"
 #include "main_window_port.h"
-#include "new_tab.h"
+#include "new_tab_test_access.h"
 #include "nav_tree.h"
 #include "nav_tree_view.h"
 #include "page_services.h"
@@ -129,8 +129,8 @@ protected:
     // Clicks a cell of a grid on the coordinates page and types into it without leaving it.
     void typeIntoCell(int grid, int row, int col, const QString& text)
     {
-        QTest::mouseClick(tab_->Tab1, Qt::LeftButton, Qt::NoModifier, tab_->Tab1->tabRect(3).center());
-        QTableWidget* g = tab_->Area_Flex[static_cast<size_t>(grid)];
+        QTest::mouseClick(TabParts(tab_).Tab1, Qt::LeftButton, Qt::NoModifier, TabParts(tab_).Tab1->tabRect(3).center());
+        QTableWidget* g = TabParts(tab_).Area_Flex[static_cast<size_t>(grid)];
         g->scrollTo(g->model()->index(row, col)); // the right-hand columns lie beyond the grid's width
         const QRect cell = g->visualRect(g->model()->index(row, col));
         QTest::mouseClick(g->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
@@ -217,8 +217,8 @@ TEST_F(OpenCellSaveTest, WhatIsTypedInAnOpenCellIsSavedByEveryWayOfSaving)
         const bool buttonOrMenu = c.way == Way::ToolbarButton || c.way == Way::MenuByMouse || c.way == Way::MenuByKeys;
         if (buttonOrMenu) {
             // 保存 is offered once something else changed: a box typed into first.
-            tab_->Tab1->setCurrentIndex(0);
-            tab_->Kn1Data[1]->setFocus(Qt::OtherFocusReason);
+            TabParts(tab_).Tab1->setCurrentIndex(0);
+            TabParts(tab_).Kn1Data[1]->setFocus(Qt::OtherFocusReason);
             type(QStringLiteral("Li"));
             ASSERT_TRUE(saveEnabled());
         }
@@ -259,7 +259,7 @@ TEST_F(OpenCellSaveTest, WhatIsTypedInAnOpenCellIsSavedByEveryWayOfSaving)
             EXPECT_EQ(storedFiller(kA), QStringLiteral("Li"));
             // The cell shows what was saved, its box closed, and nothing is left to save.
             EXPECT_FALSE(coords::GridEditorOf(*tab_).Editing(c.grid));
-            EXPECT_EQ(editor::BoxText(tab_->Kn1Data[1]), QStringLiteral("Li"));
+            EXPECT_EQ(editor::BoxText(TabParts(tab_).Kn1Data[1]), QStringLiteral("Li"));
             EXPECT_FALSE(saveEnabled());
         }
         main_->setButtonEnabled(QStringLiteral("SAVE"), false);

@@ -1,6 +1,7 @@
 // The form's texts in the fonts the program draws them with: each widest value fits its cell or box
 // whole, and no grid or tree shortens a text with "…".
 #include "../coords/editor_page_fixture.h"
+#include "new_tab_test_access.h"
 #include "cell_delegate.h"
 #include "db.h"
 #include "program_state.h"
@@ -107,7 +108,7 @@ TEST_F(ReadableTextTest, TheWidestValueOfEachCellFitsItsWidth)
     const QStringList reserveCodes = {"111", "121", "122"};
     const QStringList basicCodes = {"111b", "121b", "122b", "2M11", "2M21", "2M22"};
     const QStringList resourceCodes = {"2S11", "2S21", "2S22", "331", "332", "333", "334"};
-    QTableWidget& body = *tab_->TBFLEX0;
+    QTableWidget& body = *TabParts(tab_).TBFLEX0;
     QTableWidget& rights = grid(0);
     const struct {
         const char* where;
@@ -134,7 +135,7 @@ TEST_F(ReadableTextTest, TheWidestValueOfEachCellFitsItsWidth)
     }
 
     // The reserves table's captions, wrapped over their merged cells.
-    QTableWidget& header = *tab_->THFLEX0;
+    QTableWidget& header = *TabParts(tab_).THFLEX0;
     for (int r = 0; r < header.rowCount(); ++r)
         for (int c = 0; c < header.columnCount(); ++c) {
             const QTableWidgetItem* item = header.item(r, c);
@@ -149,7 +150,7 @@ TEST_F(ReadableTextTest, TheWidestValueOfEachCellFitsItsWidth)
     // The coordinate grids' headings, plane and degrees, on their one header row: whole, narrowed at
     // most to the header's least stretch.
     for (bool degrees : {false, true}) {
-        tab_->Check1[0]->setChecked(degrees);
+        TabParts(tab_).Check1[0]->setChecked(degrees);
         const auto* top = dynamic_cast<const ui::WholeCaptionHeader*>(rights.horizontalHeader());
         ASSERT_NE(top, nullptr);
         for (int c = 0; c < rights.columnCount(); ++c) {
@@ -219,9 +220,9 @@ TEST_F(ReadableTextTest, ALoadedValueShowsFromItsFirstCharacter)
 
     int loaded = 0;
     for (int page = 0; page < 4; ++page) {
-        tab_->KNPIC[static_cast<size_t>(page)]->show();
-        for (QLineEdit* box : tab_->KNPIC[static_cast<size_t>(page)]->findChildren<QLineEdit*>()) {
-            if (box->text().isEmpty() || !box->isVisibleTo(tab_->KNPIC[static_cast<size_t>(page)]))
+        TabParts(tab_).KNPIC[static_cast<size_t>(page)]->show();
+        for (QLineEdit* box : TabParts(tab_).KNPIC[static_cast<size_t>(page)]->findChildren<QLineEdit*>()) {
+            if (box->text().isEmpty() || !box->isVisibleTo(TabParts(tab_).KNPIC[static_cast<size_t>(page)]))
                 continue;
             ++loaded;
             const QString name = box->objectName() + u' ' + box->text();
@@ -250,7 +251,7 @@ TEST_F(ReadableTextTest, ALoadedValueShowsFromItsFirstCharacter)
     // Leaving a box after moving to its end shows it from the start again.
     QLineEdit* owner = tab_->findChild<QLineEdit*>(QStringLiteral("Kn2Data_2"));
     ASSERT_NE(owner, nullptr);
-    tab_->KNPIC[0]->show();
+    TabParts(tab_).KNPIC[0]->show();
     owner->end(false);
     EXPECT_EQ(owner->cursorPosition(), owner->text().size());
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
@@ -288,8 +289,8 @@ TEST_F(ReadableTextTest, ALoadedValueShowsFromItsFirstCharacter)
 TEST_F(ReadableTextTest, EveryBoxOfTheFormShowsTheWidestValueOfItsColumn)
 {
     QStringList units;
-    for (int i = 0; i < tab_->List2->count(); ++i)
-        units << tab_->List2->item(i)->text();
+    for (int i = 0; i < TabParts(tab_).List2->count(); ++i)
+        units << TabParts(tab_).List2->item(i)->text();
     ASSERT_FALSE(units.isEmpty());
     QStringList cut;
     int checked = 0;
@@ -323,7 +324,7 @@ TEST_F(ReadableTextTest, NoCaptionOfTheFormIsStruckOrCovered)
     QStringList struck;
     int checked = 0;
     for (int page = 0; page < 4; ++page) {
-        QWidget* knpic = tab_->KNPIC[static_cast<size_t>(page)];
+        QWidget* knpic = TabParts(tab_).KNPIC[static_cast<size_t>(page)];
         knpic->show();
         QApplication::processEvents();
         // What is drawn of the page's lines, shapes and group frames, one pixel thick, in the page's

@@ -11,7 +11,7 @@
 #include "program.h"
 #include "nav_tree_view.h"
 #include "navigate.h"
-#include "new_tab.h"
+#include "new_tab_test_access.h"
 #include "program_state.h"
 #include "region_picker.h"
 #include "qt_dialogs.h"
@@ -524,22 +524,22 @@ TEST_F(WindowLayoutTest, EveryWindowHoldsItsControlsAndShowsItsTextsWhole)
     // The region picker of the cover, opened on its province and city.
     {
         myvbs::vars.SysConfig.ProvinceCode = 110000;
-        tab->KNPIC[0]->show();
+        TabParts(tab).KNPIC[0]->show();
         tab->Command7_Click();
-        ASSERT_NE(tab->TreeView2, nullptr);
-        for (QTreeWidgetItem* province = tab->TreeView2->topLevelItem(0); province; province = nullptr) {
+        ASSERT_NE(TabParts(tab).TreeView2, nullptr);
+        for (QTreeWidgetItem* province = TabParts(tab).TreeView2->topLevelItem(0); province; province = nullptr) {
             province->setExpanded(true);
             for (int i = 0; i < province->childCount(); ++i)
                 province->child(i)->setExpanded(true);
         }
         LayoutChecker checker(QStringLiteral("NewTab region picker"));
-        checker.checkList(tab->TreeView2);
+        checker.checkList(TabParts(tab).TreeView2);
         problems << checker.problems();
         EXPECT_TRUE(checker.shown().contains(kCountyName)) << "the region picker shows no " << kCountyName.toStdString();
-        tab->TreeView2->hide();
+        TabParts(tab).TreeView2->hide();
     }
     for (int page = 0; page < 4; ++page) {
-        QWidget* knpic = tab->KNPIC[static_cast<size_t>(page)];
+        QWidget* knpic = TabParts(tab).KNPIC[static_cast<size_t>(page)];
         knpic->show();
         QApplication::processEvents();
         LayoutChecker checker(QStringLiteral("NewTab page %1").arg(page), false);

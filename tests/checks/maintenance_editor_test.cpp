@@ -1,6 +1,7 @@
 // The real registration editor around the deletion by number: a registration it showed that is
 // deleted leaves its pages, one that stays is shown again, and unsaved edits are settled first.
 #include "../editor/editor_fixture.h"
+#include "new_tab_test_access.h"
 
 #include "data_delete.h"
 #include "number_chooser.h"
@@ -65,7 +66,7 @@ TEST_F(MaintenanceEditorTest, ADeletedRegistrationLeavesThePagesAndAStayingOneIs
         testing_support::SelectRow(available, row);
         dlg.chooser()->Command1_Click(0);
         if (c.answer) {
-            editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+            editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改过"));
             ASSERT_TRUE(saveEnabled()) << c.name;
         }
         dialogs->expectBox(QStringLiteral("确定要删除？"), title, ui::vbYesNo, ui::vbYes);

@@ -1,4 +1,5 @@
 #include "coord_rows_builder.h"
+#include "new_tab_test_access.h"
 #include "editor_page_fixture.h"
 #include "form_widgets.h"
 #include "grid_editor.h"
@@ -34,7 +35,7 @@ public: // the table of refusals prepares its cases through these
     void SetUp() override
     {
         EditorPageTest::SetUp();
-        tab_->Tab1->setCurrentIndex(3);
+        TabParts(tab_).Tab1->setCurrentIndex(3);
         editor_ = &coords::GridEditorOf(*tab_);
         main_->setButtonEnabled(kSave, false);
         QGuiApplication::clipboard()->clear();
@@ -764,9 +765,9 @@ TEST_F(GridEditorTest, TheSaveCheckLeavesThePageAndTheFocusWhereTheyWere)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const int good = 1 - c.grid;
-        tab_->FieldsLoading = true; // the number without its change handling, as loaded
-        editor::SetBoxText(tab_->Kn1Data[0], QStringLiteral("1130102242001"));
-        tab_->FieldsLoading = false;
+        TabParts(tab_).FieldsLoading = true; // the number without its change handling, as loaded
+        editor::SetBoxText(TabParts(tab_).Kn1Data[0], QStringLiteral("1130102242001"));
+        TabParts(tab_).FieldsLoading = false;
         fill(c.grid, c.faulty);
         fill(good, kGood);
         tab_->degreesBox(c.grid)->setChecked(c.degrees);
@@ -774,10 +775,10 @@ TEST_F(GridEditorTest, TheSaveCheckLeavesThePageAndTheFocusWhereTheyWere)
         // Both grids' current cells lie away from any fault.
         grid(c.grid).setCurrentCell(1, 2);
         grid(good).setCurrentCell(2, 3);
-        tab_->Tab1->setCurrentIndex(c.page);
-        QWidget* const focus = c.focus == kNumber           ? tab_->Kn1Data[1]
-                               : c.focus == kFirstPageDate  ? tab_->Kn2Data[14]
-                               : c.focus == kCoordsPageDate ? tab_->Kn1Data[10]
+        TabParts(tab_).Tab1->setCurrentIndex(c.page);
+        QWidget* const focus = c.focus == kNumber           ? TabParts(tab_).Kn1Data[1]
+                               : c.focus == kFirstPageDate  ? TabParts(tab_).Kn2Data[14]
+                               : c.focus == kCoordsPageDate ? TabParts(tab_).Kn1Data[10]
                                : c.focus == kGoodGrid       ? static_cast<QWidget*>(&grid(good))
                                                             : static_cast<QWidget*>(&grid(c.grid));
         ASSERT_TRUE(focus->isVisible());
@@ -793,7 +794,7 @@ TEST_F(GridEditorTest, TheSaveCheckLeavesThePageAndTheFocusWhereTheyWere)
             boxes.expectBox(message, kError, kExclamation);
         EXPECT_FALSE(KCUTIL::ValidateRegistrationForm(*tab_, MAINBAS::SharedConnection()).passed);
         EXPECT_TRUE(boxes.allAnswered());
-        EXPECT_EQ(tab_->Tab1->currentIndex(), c.page);
+        EXPECT_EQ(TabParts(tab_).Tab1->currentIndex(), c.page);
         EXPECT_TRUE(tab_->page(c.page)->isVisible());
         EXPECT_EQ(QApplication::focusWidget(), focus);
         EXPECT_EQ(grid(c.grid).currentRow(), 1);

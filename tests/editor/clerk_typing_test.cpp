@@ -1,6 +1,7 @@
 // The editor typed into at a clerk's pace: every key goes to the focused widget, one at a time, with
 // the events in between processed, and message boxes take the focus as real ones do.
 #include "editor_fixture.h"
+#include "new_tab_test_access.h"
 #include "watched_dialogs.h"
 
 #include <QLineEdit>
@@ -23,7 +24,7 @@ protected:
         open();
         activate();
         clickListNode("1130102242001");
-        ASSERT_EQ(tab->CurrentRegNumber, QStringLiteral("1130102242001"));
+        ASSERT_EQ(TabParts(tab).CurrentRegNumber, QStringLiteral("1130102242001"));
     }
     // Keys as the keyboard sends them: to whatever holds the focus, each one handled before the next.
     void type(const QString& text)
@@ -39,15 +40,15 @@ protected:
     QLineEdit* box(std::vector<QWidget*>& array, int index) { return qobject_cast<QLineEdit*>(array[static_cast<size_t>(index)]); }
     void clickTab(int index)
     {
-        QTest::mouseClick(tab->Tab1, Qt::LeftButton, Qt::NoModifier, tab->Tab1->tabRect(index).center());
+        QTest::mouseClick(TabParts(tab).Tab1, Qt::LeftButton, Qt::NoModifier, TabParts(tab).Tab1->tabRect(index).center());
         QCoreApplication::processEvents();
     }
 };
 
 TEST_F(ClerkTypingTest, AMessageBoxLeavesTheCursorWhereTheClerkWasTyping)
 {
-    QLineEdit* investment = box(tab->Kn2Data, 17); // 勘查投资
-    tab->Tab1->setCurrentIndex(1);
+    QLineEdit* investment = box(TabParts(tab).Kn2Data, 17); // 勘查投资
+    TabParts(tab).Tab1->setCurrentIndex(1);
     investment->setFocus(Qt::OtherFocusReason);
     testing_support::WatchedDialogs boxes;
     boxesTakeTheFocus(boxes);
@@ -78,7 +79,7 @@ TEST_F(ClerkTypingTest, KeysTypedAfterAPageTabIsClickedGoIntoThatPagesFirstBox)
                  {0, "Kn2Data_2", "新", "新某矿业公司"}}; // 探矿权人, typed where the value starts
     for (const auto& c : cases) {
         clickTab(c.page);
-        ASSERT_EQ(tab->Tab1->currentIndex(), c.page);
+        ASSERT_EQ(TabParts(tab).Tab1->currentIndex(), c.page);
         ASSERT_NE(QApplication::focusWidget(), nullptr);
         EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), c.firstBox);
         const QString typed = QString::fromUtf8(c.typed);
@@ -98,9 +99,9 @@ TEST_F(ClerkTypingTest, ALockedPageLeavesTheKeysWithTheTabStrip)
 {
     tab->ForgetRegistration(); // nothing loaded: the pages are locked
     clickTab(2);
-    EXPECT_EQ(QApplication::focusWidget(), tab->Tab1);
+    EXPECT_EQ(QApplication::focusWidget(), TabParts(tab).Tab1);
     press(Qt::Key_Right);
-    EXPECT_EQ(tab->Tab1->currentIndex(), 3) << "the arrows turn the pages";
+    EXPECT_EQ(TabParts(tab).Tab1->currentIndex(), 3) << "the arrows turn the pages";
 }
 
 // Wherever a row is clicked, its margin included, the registration shown is the one selected.
@@ -112,7 +113,7 @@ TEST_F(ClerkTypingTest, AClickInARowsLeftMarginLoadsThatRegistration)
     const QRect rect = view->visualRect(index);
     ASSERT_GT(rect.left(), 0) << "the rows have a margin left of their text";
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(rect.left() / 2, rect.center().y()));
-    EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1130102242002"));
+    EXPECT_EQ(TabParts(tab).CurrentRegNumber, QStringLiteral("1130102242002"));
     EXPECT_EQ(list().selected(), node);
     EXPECT_EQ(view->selectionModel()->selectedIndexes(), QModelIndexList{index});
 
@@ -120,7 +121,7 @@ TEST_F(ClerkTypingTest, AClickInARowsLeftMarginLoadsThatRegistration)
     const QModelIndex first = view->navModel()->indexOf(listNode(QStringLiteral("1130102242001")));
     for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
         QTest::mouseClick(view->viewport(), button, Qt::NoModifier, view->visualRect(first).center());
-        EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1130102242002"));
+        EXPECT_EQ(TabParts(tab).CurrentRegNumber, QStringLiteral("1130102242002"));
         EXPECT_EQ(view->selectionModel()->selectedIndexes(), QModelIndexList{index});
     }
 }
@@ -134,15 +135,15 @@ TEST_F(ClerkTypingTest, TheCountFollowsARebuildThatLoadsNothing)
     }
     tab->navigation().Get_Data_All(); // as after an append import: a new list, nothing loaded
     EXPECT_EQ(main->statusText(3), QStringLiteral("共有5个项目"));
-    EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1130102242001"));
+    EXPECT_EQ(TabParts(tab).CurrentRegNumber, QStringLiteral("1130102242001"));
 }
 
 // 总厚度 takes four characters: the fifth and later ones are refused, each with a beep.
 TEST_F(ClerkTypingTest, ACharacterBeyondTheBoxsWidthIsRefusedWithABeep)
 {
     const testing_support::CountedBeeps beeps;
-    QLineEdit* thickness = box(tab->Kn2Data, 36);
-    tab->Tab1->setCurrentIndex(1);
+    QLineEdit* thickness = box(TabParts(tab).Kn2Data, 36);
+    TabParts(tab).Tab1->setCurrentIndex(1);
     thickness->setFocus(Qt::OtherFocusReason);
     type(QStringLiteral("11001.1"));
     EXPECT_EQ(thickness->text(), QStringLiteral("1100"));

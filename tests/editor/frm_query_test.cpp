@@ -1,4 +1,5 @@
 #include "frm_query.h"
+#include "new_tab_test_access.h"
 
 #include "editor_fixture.h"
 #include "main_window_port.h"
@@ -360,7 +361,7 @@ TEST_F(QueryButtonTest, OkListsTheMatchesAndLoadsTheFirst)
     tab->navigation().Command6->click();
     EXPECT_EQ(listTexts(), (QStringList{"1130102082001", "..."}));
     EXPECT_EQ(selected(), QStringLiteral("1130102082001"));
-    EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1130102082001"));
+    EXPECT_EQ(TabParts(tab).CurrentRegNumber, QStringLiteral("1130102082001"));
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("001"));
 
     // With every box empty everything is listed again.
@@ -451,7 +452,7 @@ TEST_F(QueryButtonTest, EveryModeIsRebuiltUnderTheConditions)
         for (int i = 1; i <= tab->navigation().regionTree().tree().count(); ++i)
             regions << tab->navigation().regionTree().tree().node(i).text();
         EXPECT_EQ(regions, c.regions) << c.mode;
-        EXPECT_EQ(tab->CurrentRegNumber, c.loaded) << c.mode;
+        EXPECT_EQ(TabParts(tab).CurrentRegNumber, c.loaded) << c.mode;
     }
 }
 

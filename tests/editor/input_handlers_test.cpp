@@ -1,4 +1,5 @@
 #include "editor_fixture.h"
+#include "new_tab_test_access.h"
 #include "program.h"
 #include "region_picker.h"
 
@@ -42,7 +43,7 @@ protected:
 
 TEST_F(InputHandlersTest, ANonNumericTextIsReportedAtEachKeystroke)
 {
-    QWidget* investment = tab->Kn2Data[17];
+    QWidget* investment = TabParts(tab).Kn2Data[17];
     focus(investment);
     expectInfo(kNumeric);
     QTest::keyClicks(investment, "12a");
@@ -54,67 +55,67 @@ TEST_F(InputHandlersTest, ANonNumericTextIsReportedAtEachKeystroke)
     // A lone point is being typed in 勘查投资 and in the coordinates page, not in 矿区编号.
     editor::SetBoxText(investment, QString());
     QTest::keyClicks(investment, ".");
-    QTest::keyClicks(tab->Kn6Data[0], ".");
+    QTest::keyClicks(TabParts(tab).Kn6Data[0], ".");
     expectInfo(kNumeric);
-    QTest::keyClicks(tab->Kn2Data[4], ".");
+    QTest::keyClicks(TabParts(tab).Kn2Data[4], ".");
     EXPECT_TRUE(dialogs->allAnswered());
 }
 
 TEST_F(InputHandlersTest, AFullBoxHandsTheFocusOn)
 {
-    tab->Tab1->setCurrentIndex(0);
-    focus(tab->Kn1Data[3]);
-    QTest::keyClicks(tab->Kn1Data[3], "2005");
-    EXPECT_EQ(focused(), tab->Kn1Data[4]) << "the fourth digit of the year";
-    QTest::keyClicks(tab->Kn1Data[4], "03");
-    EXPECT_EQ(focused(), tab->Kn1Data[5]);
-    QTest::keyClicks(tab->Kn1Data[5], "01");
-    EXPECT_EQ(focused(), tab->Kn1Data[6]) << "after the day: 填报单位";
+    TabParts(tab).Tab1->setCurrentIndex(0);
+    focus(TabParts(tab).Kn1Data[3]);
+    QTest::keyClicks(TabParts(tab).Kn1Data[3], "2005");
+    EXPECT_EQ(focused(), TabParts(tab).Kn1Data[4]) << "the fourth digit of the year";
+    QTest::keyClicks(TabParts(tab).Kn1Data[4], "03");
+    EXPECT_EQ(focused(), TabParts(tab).Kn1Data[5]);
+    QTest::keyClicks(TabParts(tab).Kn1Data[5], "01");
+    EXPECT_EQ(focused(), TabParts(tab).Kn1Data[6]) << "after the day: 填报单位";
 
-    tab->Tab1->setCurrentIndex(3);
-    focus(tab->Kn1Data[24]);
-    QTest::keyClicks(tab->Kn1Data[24], "07");
-    EXPECT_EQ(focused(), tab->Kn1Data[24]) << "the last day stays";
+    TabParts(tab).Tab1->setCurrentIndex(3);
+    focus(TabParts(tab).Kn1Data[24]);
+    QTest::keyClicks(TabParts(tab).Kn1Data[24], "07");
+    EXPECT_EQ(focused(), TabParts(tab).Kn1Data[24]) << "the last day stays";
 
     // A year refused as a number keeps the focus.
-    tab->Tab1->setCurrentIndex(0);
-    focus(tab->Kn1Data[3]);
-    editor::SetBoxText(tab->Kn1Data[3], QString());
+    TabParts(tab).Tab1->setCurrentIndex(0);
+    focus(TabParts(tab).Kn1Data[3]);
+    editor::SetBoxText(TabParts(tab).Kn1Data[3], QString());
     expectInfo(kNumeric);
-    QTest::keyClicks(tab->Kn1Data[3], "200a");
-    EXPECT_EQ(focused(), tab->Kn1Data[3]);
+    QTest::keyClicks(TabParts(tab).Kn1Data[3], "200a");
+    EXPECT_EQ(focused(), TabParts(tab).Kn1Data[3]);
 }
 
 TEST_F(InputHandlersTest, ArrowsAndEnterMoveAlongTheEntryOrder)
 {
-    tab->Tab1->setCurrentIndex(0);
-    focus(tab->Kn2Data[3]);
-    QTest::keyClick(tab->Kn2Data[3], Qt::Key_Down);
-    EXPECT_EQ(focused(), tab->Kn2Data[4]);
-    QTest::keyClick(tab->Kn2Data[4], Qt::Key_Return);
-    EXPECT_EQ(focused(), tab->Kn2Data[5]);
-    QTest::keyClick(tab->Kn2Data[5], Qt::Key_Up);
-    EXPECT_EQ(focused(), tab->Kn2Data[4]);
-    focus(tab->Kn1Data[6]);
-    QTest::keyClick(tab->Kn1Data[6], Qt::Key_Down);
-    EXPECT_EQ(focused(), tab->Kn1Data[0]) << "the number box comes last on the cover";
+    TabParts(tab).Tab1->setCurrentIndex(0);
+    focus(TabParts(tab).Kn2Data[3]);
+    QTest::keyClick(TabParts(tab).Kn2Data[3], Qt::Key_Down);
+    EXPECT_EQ(focused(), TabParts(tab).Kn2Data[4]);
+    QTest::keyClick(TabParts(tab).Kn2Data[4], Qt::Key_Return);
+    EXPECT_EQ(focused(), TabParts(tab).Kn2Data[5]);
+    QTest::keyClick(TabParts(tab).Kn2Data[5], Qt::Key_Up);
+    EXPECT_EQ(focused(), TabParts(tab).Kn2Data[4]);
+    focus(TabParts(tab).Kn1Data[6]);
+    QTest::keyClick(TabParts(tab).Kn1Data[6], Qt::Key_Down);
+    EXPECT_EQ(focused(), TabParts(tab).Kn1Data[0]) << "the number box comes last on the cover";
 
     // On the first page the order passes from the boxes to the combos and skips what is hidden.
-    tab->Tab1->setCurrentIndex(1);
-    focus(tab->Kn3Data[6]);
-    QTest::keyClick(tab->Kn3Data[6], Qt::Key_Return);
-    EXPECT_EQ(focused(), tab->Combo1[2]);
-    QTest::keyClick(tab->Combo1[2], Qt::Key_Return);
-    EXPECT_EQ(focused(), tab->Kn3Data[7]);
-    focus(tab->Combo1[2]);
-    QTest::keyClick(tab->Combo1[2], Qt::Key_Up);
-    EXPECT_EQ(focused(), tab->Kn3Data[6]);
+    TabParts(tab).Tab1->setCurrentIndex(1);
+    focus(TabParts(tab).Kn3Data[6]);
+    QTest::keyClick(TabParts(tab).Kn3Data[6], Qt::Key_Return);
+    EXPECT_EQ(focused(), TabParts(tab).Combo1[2]);
+    QTest::keyClick(TabParts(tab).Combo1[2], Qt::Key_Return);
+    EXPECT_EQ(focused(), TabParts(tab).Kn3Data[7]);
+    focus(TabParts(tab).Combo1[2]);
+    QTest::keyClick(TabParts(tab).Combo1[2], Qt::Key_Up);
+    EXPECT_EQ(focused(), TabParts(tab).Kn3Data[6]);
 
     // Esc changes nothing; Enter in a multi-line box breaks the line.
     const QString before = text("Kn3Data_6");
-    QTest::keyClick(tab->Kn3Data[6], Qt::Key_Escape);
+    QTest::keyClick(TabParts(tab).Kn3Data[6], Qt::Key_Escape);
     EXPECT_EQ(text("Kn3Data_6"), before);
-    auto* address = qobject_cast<QPlainTextEdit*>(tab->Kn2Data[7]);
+    auto* address = qobject_cast<QPlainTextEdit*>(TabParts(tab).Kn2Data[7]);
     ASSERT_NE(address, nullptr);
     focus(address);
     QTest::keyClicks(address, "a");
@@ -126,7 +127,7 @@ TEST_F(InputHandlersTest, ArrowsAndEnterMoveAlongTheEntryOrder)
 
 TEST_F(InputHandlersTest, EnterChecksThePostalCodeAndTheLicenceNumber)
 {
-    tab->Tab1->setCurrentIndex(1);
+    TabParts(tab).Tab1->setCurrentIndex(1);
     struct Case {
         int box;
         const char* typed;
@@ -138,7 +139,7 @@ TEST_F(InputHandlersTest, EnterChecksThePostalCodeAndTheLicenceNumber)
         {6, "1234567890123", ""},
     };
     for (const Case& c : cases) {
-        QWidget* box = tab->Kn2Data[static_cast<size_t>(c.box)];
+        QWidget* box = TabParts(tab).Kn2Data[static_cast<size_t>(c.box)];
         editor::SetBoxText(box, QString::fromUtf8(c.typed));
         focus(box);
         if (*c.message)
@@ -148,7 +149,7 @@ TEST_F(InputHandlersTest, EnterChecksThePostalCodeAndTheLicenceNumber)
         EXPECT_TRUE(dialogs->allAnswered());
     }
     // Enter held down does not bring the message straight back once it is closed.
-    QWidget* postal = tab->Kn2Data[8];
+    QWidget* postal = TabParts(tab).Kn2Data[8];
     editor::SetBoxText(postal, QStringLiteral("1000"));
     focus(postal);
     expectInfo("请填写6位数值型数据！");
@@ -171,69 +172,69 @@ TEST_F(InputHandlersTest, ChoosingCodeListEntriesFillsTheBoxesBehind)
             }
         FAIL() << startsWith.toStdString();
     };
-    choose(tab->Combo1[1], QStringLiteral("1. "));
+    choose(TabParts(tab).Combo1[1], QStringLiteral("1. "));
     EXPECT_EQ(text("Kn3Data_12"), QStringLiteral("1"));
     EXPECT_EQ(text("Kn3Data_13"), QStringLiteral("正在开采"));
     EXPECT_TRUE(saveEnabled());
-    editor::SetBoxText(tab->Kn3Data[14], QStringLiteral("5"));
-    EXPECT_FALSE(tab->Kn3Data[14]->isEnabled()) << "usability 1 takes no reasons";
-    choose(tab->Combo1[1], QStringLiteral("10. "));
-    EXPECT_TRUE(tab->Kn3Data[16]->isEnabled());
+    editor::SetBoxText(TabParts(tab).Kn3Data[14], QStringLiteral("5"));
+    EXPECT_FALSE(TabParts(tab).Kn3Data[14]->isEnabled()) << "usability 1 takes no reasons";
+    choose(TabParts(tab).Combo1[1], QStringLiteral("10. "));
+    EXPECT_TRUE(TabParts(tab).Kn3Data[16]->isEnabled());
     EXPECT_EQ(text("Kn3Data_14"), QStringLiteral("5")) << "their texts stay";
 
-    choose(tab->Combo5[0], QStringLiteral("201. "));
+    choose(TabParts(tab).Combo5[0], QStringLiteral("201. "));
     EXPECT_EQ(text("Kn2Data_32"), QStringLiteral("伟晶岩型"));
     EXPECT_EQ(text("Kn2Data_33"), QStringLiteral("201"));
-    tab->Combo5[0]->setCurrentIndex(0); // the empty entry, from code
+    TabParts(tab).Combo5[0]->setCurrentIndex(0); // the empty entry, from code
     EXPECT_EQ(text("Kn2Data_32"), QString());
     EXPECT_EQ(text("Kn2Data_33"), QString());
 }
 
 TEST_F(InputHandlersTest, ThePickListsWriteIntoTheBoxTheyServe)
 {
-    tab->Tab1->setCurrentIndex(1);
-    focus(tab->Kn3Data[15]);
-    EXPECT_TRUE(tab->Command4->isVisible());
-    EXPECT_EQ(tab->Command4->property("tag").toString(), QStringLiteral("15"));
-    EXPECT_EQ(tab->Command4->geometry().right(), tab->Kn3Data[15]->geometry().right());
-    tab->Command4->click();
-    ASSERT_TRUE(tab->List1->isVisible());
-    EXPECT_EQ(focused(), tab->List1);
+    TabParts(tab).Tab1->setCurrentIndex(1);
+    focus(TabParts(tab).Kn3Data[15]);
+    EXPECT_TRUE(TabParts(tab).Command4->isVisible());
+    EXPECT_EQ(TabParts(tab).Command4->property("tag").toString(), QStringLiteral("15"));
+    EXPECT_EQ(TabParts(tab).Command4->geometry().right(), TabParts(tab).Kn3Data[15]->geometry().right());
+    TabParts(tab).Command4->click();
+    ASSERT_TRUE(TabParts(tab).List1->isVisible());
+    EXPECT_EQ(focused(), TabParts(tab).List1);
     const auto pick = [](QListWidget* list, int row) {
         QListWidgetItem* item = list->item(row);
         list->setCurrentItem(item);
         Q_EMIT list->itemClicked(item);
     };
-    pick(tab->List1, 3); // "3. 开采技术条件复杂"
+    pick(TabParts(tab).List1, 3); // "3. 开采技术条件复杂"
     EXPECT_EQ(text("Kn3Data_15"), QStringLiteral("3"));
-    EXPECT_FALSE(tab->List1->isVisible());
-    EXPECT_FALSE(tab->Command4->isVisible());
-    focus(tab->Kn3Data[14]);
-    tab->Command4->click();
-    pick(tab->List1, 0);
+    EXPECT_FALSE(TabParts(tab).List1->isVisible());
+    EXPECT_FALSE(TabParts(tab).Command4->isVisible());
+    focus(TabParts(tab).Kn3Data[14]);
+    TabParts(tab).Command4->click();
+    pick(TabParts(tab).List1, 0);
     EXPECT_EQ(text("Kn3Data_14"), QStringLiteral("0")) << "the empty entry writes 0";
 
-    tab->Tab1->setCurrentIndex(2);
-    focus(tab->Kn2Data[1]);
-    EXPECT_TRUE(tab->Command5->isVisible());
-    EXPECT_EQ(tab->Command5->toolTip(), QStringLiteral("品位单位3"));
-    tab->Command5->click();
-    EXPECT_EQ(tab->List2->x(), tab->Kn2Data[1]->x());
-    pick(tab->List2, 0);
-    EXPECT_EQ(text("Kn2Data_1"), tab->List2->item(0)->text());
-    EXPECT_FALSE(tab->List2->isVisible());
+    TabParts(tab).Tab1->setCurrentIndex(2);
+    focus(TabParts(tab).Kn2Data[1]);
+    EXPECT_TRUE(TabParts(tab).Command5->isVisible());
+    EXPECT_EQ(TabParts(tab).Command5->toolTip(), QStringLiteral("品位单位3"));
+    TabParts(tab).Command5->click();
+    EXPECT_EQ(TabParts(tab).List2->x(), TabParts(tab).Kn2Data[1]->x());
+    pick(TabParts(tab).List2, 0);
+    EXPECT_EQ(text("Kn2Data_1"), TabParts(tab).List2->item(0)->text());
+    EXPECT_FALSE(TabParts(tab).List2->isVisible());
 
     // Leaving the list hides it with its button.
-    focus(tab->Kn2Data[92]);
-    tab->Command5->click();
-    focus(tab->Kn2Data[66]);
-    EXPECT_FALSE(tab->List2->isVisible());
-    EXPECT_FALSE(tab->Command5->isVisible());
+    focus(TabParts(tab).Kn2Data[92]);
+    TabParts(tab).Command5->click();
+    focus(TabParts(tab).Kn2Data[66]);
+    EXPECT_FALSE(TabParts(tab).List2->isVisible());
+    EXPECT_FALSE(TabParts(tab).Command5->isVisible());
 }
 
 TEST_F(InputHandlersTest, AGroupKeepsOneChoiceInItsHiddenBox)
 {
-    const auto& group = tab->CheckGroups.at("Check19");
+    const auto& group = TabParts(tab).CheckGroups.at("Check19");
     group[0]->click();
     EXPECT_EQ(text("Kn2Data_49"), QStringLiteral("露天开采"));
     EXPECT_TRUE(saveEnabled());
@@ -242,9 +243,9 @@ TEST_F(InputHandlersTest, AGroupKeepsOneChoiceInItsHiddenBox)
     EXPECT_EQ(text("Kn2Data_49"), QStringLiteral("露天～地下开采"));
     group[2]->click();
     EXPECT_EQ(text("Kn2Data_49"), QString()) << "unticking leaves the box empty";
-    tab->CheckGroups.at("Check13")[0]->click();
+    TabParts(tab).CheckGroups.at("Check13")[0]->click();
     EXPECT_EQ(text("Kn2Data_40"), QStringLiteral("简单构造"));
-    tab->CheckGroups.at("Check18")[0]->click();
+    TabParts(tab).CheckGroups.at("Check18")[0]->click();
     EXPECT_EQ(text("Kn2Data_45"), QStringLiteral("简单"));
 }
 
@@ -255,27 +256,27 @@ TEST_F(InputHandlersTest, TheRegionCodeProposesANumberForANewRegistration)
         row("登记", QString::fromUtf8(n));
     clickListNode("...");
     myvbs::vars.SysConfig.ProvinceCode = 130000;
-    tab->Command7->click(); // the region picker drops down
-    QWidget* picker = tab->TreeView2;
+    TabParts(tab).Command7->click(); // the region picker drops down
+    QWidget* picker = TabParts(tab).TreeView2;
     ASSERT_TRUE(picker && picker->isVisible());
-    QTest::keyClicks(tab->Kn2Data[5], "13010");
+    QTest::keyClicks(TabParts(tab).Kn2Data[5], "13010");
     EXPECT_EQ(text("Kn1Data_0"), QString());
-    QTest::keyClicks(tab->Kn2Data[5], "2");
+    QTest::keyClicks(TabParts(tab).Kn2Data[5], "2");
     EXPECT_EQ(text("Kn1Data_0"), QStringLiteral("1130102262008")) << "one above the highest serial of the year";
-    EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1130102262008"));
-    EXPECT_TRUE(tab->KeyFieldsChanged);
+    EXPECT_EQ(TabParts(tab).CurrentRegNumber, QStringLiteral("1130102262008"));
+    EXPECT_TRUE(TabParts(tab).KeyFieldsChanged);
     EXPECT_FALSE(picker->isVisible());
 
     // With a number in its box nothing is proposed.
-    QTest::keyClick(tab->Kn2Data[5], Qt::Key_Backspace);
-    QTest::keyClicks(tab->Kn2Data[5], "4");
+    QTest::keyClick(TabParts(tab).Kn2Data[5], Qt::Key_Backspace);
+    QTest::keyClicks(TabParts(tab).Kn2Data[5], "4");
     EXPECT_EQ(text("Kn1Data_0"), QStringLiteral("1130102262008"));
 }
 
 TEST_F(InputHandlersTest, ANumberTakenByAnotherRegistrationIsReported)
 {
     row("登记", QStringLiteral("1130102242009"));
-    tab->Tab1->setCurrentIndex(0);
+    TabParts(tab).Tab1->setCurrentIndex(0);
     struct Case {
         const char* typed;
         bool taken;
@@ -285,14 +286,14 @@ TEST_F(InputHandlersTest, ANumberTakenByAnotherRegistrationIsReported)
         {"1130102242010", false}, // nobody's
     };
     for (const Case& c : cases) {
-        editor::SetBoxText(tab->Kn1Data[0], QString::fromUtf8(c.typed).left(12));
-        tab->KeyFieldsChanged = false;
+        editor::SetBoxText(TabParts(tab).Kn1Data[0], QString::fromUtf8(c.typed).left(12));
+        TabParts(tab).KeyFieldsChanged = false;
         if (c.taken)
             expectInfo("【登记号】重复，请重新填写！");
         // The box shows a value set from code from its start: the clerk goes to its end to type on.
-        qobject_cast<QLineEdit*>(tab->Kn1Data[0])->end(false);
-        QTest::keyClicks(tab->Kn1Data[0], QString::fromUtf8(c.typed).mid(12));
-        EXPECT_EQ(tab->KeyFieldsChanged, !c.taken) << c.typed;
+        qobject_cast<QLineEdit*>(TabParts(tab).Kn1Data[0])->end(false);
+        QTest::keyClicks(TabParts(tab).Kn1Data[0], QString::fromUtf8(c.typed).mid(12));
+        EXPECT_EQ(TabParts(tab).KeyFieldsChanged, !c.taken) << c.typed;
         EXPECT_TRUE(dialogs->allAnswered()) << c.typed;
     }
 
@@ -301,21 +302,21 @@ TEST_F(InputHandlersTest, ANumberTakenByAnotherRegistrationIsReported)
                        ui::vbYesNoCancel | ui::vbQuestion, ui::vbNo);
     clickListNode("...");
     expectInfo("【登记号】重复，请重新填写！");
-    QTest::keyClicks(tab->Kn1Data[0], "1130102242001");
+    QTest::keyClicks(TabParts(tab).Kn1Data[0], "1130102242001");
     EXPECT_TRUE(dialogs->allAnswered());
 }
 
 TEST_F(InputHandlersTest, WhileLoadingNothingIsMarkedChangedButTheExplorerIsCopied)
 {
-    tab->FieldsLoading = true;
-    editor::SetBoxText(tab->Kn2Data[2], QStringLiteral("新的人"));
-    editor::SetBoxText(tab->Kn2Data[17], QStringLiteral("abc")); // not even checked
+    TabParts(tab).FieldsLoading = true;
+    editor::SetBoxText(TabParts(tab).Kn2Data[2], QStringLiteral("新的人"));
+    editor::SetBoxText(TabParts(tab).Kn2Data[17], QStringLiteral("abc")); // not even checked
     EXPECT_EQ(text("Kn3Data_38"), QStringLiteral("新的人"));
     EXPECT_FALSE(saveEnabled());
-    tab->FieldsLoading = false;
-    editor::SetBoxText(tab->Kn2Data[4], QStringLiteral("130102001"));
+    TabParts(tab).FieldsLoading = false;
+    editor::SetBoxText(TabParts(tab).Kn2Data[4], QStringLiteral("130102001"));
     EXPECT_TRUE(saveEnabled());
-    EXPECT_TRUE(tab->KeyFieldsChanged);
+    EXPECT_TRUE(TabParts(tab).KeyFieldsChanged);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // move loads a registration into the pages (their coordinate grids and reserves table with the real
 // services), and the last focus the reader hears is the list's row of the registration loaded.
 #include "coords_services.h"
+#include "new_tab_test_access.h"
 #include "editor_fixture.h"
 #include "program.h"
 #include "reserve_grids.h"
@@ -71,7 +72,7 @@ TEST_F(NavReaderFocusTest, EachMoveEndsOnTheListRowOfTheRegistrationLoaded)
     };
     for (const int mode : {0, 2}) {
         SCOPED_TRACE(testing::Message() << "mode " << mode);
-        tab->CurrentRegNumber = QStringLiteral("1110101122001");
+        TabParts(tab).CurrentRegNumber = QStringLiteral("1110101122001");
         pickMode(mode);
         clickListNode(QStringLiteral("1110101122001"));
         ASSERT_EQ(focusName(), "TvmDataList");
@@ -84,7 +85,7 @@ TEST_F(NavReaderFocusTest, EachMoveEndsOnTheListRowOfTheRegistrationLoaded)
             {"Home", [this] { press(Qt::Key_Home); }, "1110101122001"},
             {"typed", [this] { type("1110102"); }, "1110102202001"},
             {"changed, then typed", [this] {
-                 editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+                 editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改过"));
                  dialogs->expectBox(QString::fromUtf8(editor_testing::kQuestion), QStringLiteral("提示"),
                                     ui::vbYesNoCancel | ui::vbQuestion, ui::vbNo);
                  program::SetNow(program::Now().addSecs(10));
@@ -95,7 +96,7 @@ TEST_F(NavReaderFocusTest, EachMoveEndsOnTheListRowOfTheRegistrationLoaded)
              "1110101122001"},
             // As a question's box gives the focus back when it closes.
             {"back from a box", [this] {
-                 tab->Kn1Data[1]->setFocus(Qt::OtherFocusReason);
+                 TabParts(tab).Kn1Data[1]->setFocus(Qt::OtherFocusReason);
                  QCoreApplication::processEvents();
                  tab->navigation().FocusList();
                  QCoreApplication::processEvents();
@@ -108,7 +109,7 @@ TEST_F(NavReaderFocusTest, EachMoveEndsOnTheListRowOfTheRegistrationLoaded)
             const QString reached = QString::fromUtf8(s.reached);
             EXPECT_EQ(focusName(), "TvmDataList") << s.what;
             if (reached.size() == 13) {
-                EXPECT_EQ(tab->CurrentRegNumber, reached) << s.what;
+                EXPECT_EQ(TabParts(tab).CurrentRegNumber, reached) << s.what;
             }
             const auto [object, text] = lastFocus(reader);
             EXPECT_EQ(object, tab->navigation().TvmDataList) << s.what << ": the reader's focus left the list";

@@ -2,6 +2,7 @@
 // at a time at a clerk's pace, the question about the changes comes once when the clerk stops
 // typing, and the registration typed is the one loaded.
 #include "editor_fixture.h"
+#include "new_tab_test_access.h"
 #include "program.h"
 
 #include <QComboBox>
@@ -79,28 +80,28 @@ TEST_F(NavTypeToFindTest, TheQuestionComesOnceAfterTheTypingAndTheNumberTypedIsL
             SCOPED_TRACE(testing::Message() << "mode " << mode << ", " << a.name);
             Clock clock;
             main->setButtonEnabled(QStringLiteral("SAVE"), false);
-            tab->CurrentRegNumber = start;
+            TabParts(tab).CurrentRegNumber = start;
             pickMode(mode);
-            ASSERT_EQ(tab->CurrentRegNumber, start);
+            ASSERT_EQ(TabParts(tab).CurrentRegNumber, start);
             ASSERT_EQ(text("Kn1Data_1"), stored(start));
             // The clerk opens the mining areas to see their registrations.
             tab->navigation().TvmDataList->expandAll();
             tab->navigation().FocusList();
-            editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+            editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改过"));
             ASSERT_TRUE(saveEnabled());
 
             const size_t asked = dialogs->calls().size();
             type(clock, typedNumber);
             EXPECT_EQ(dialogs->calls().size(), asked) << "nothing is asked while the clerk types";
             EXPECT_EQ(cursorText(), target) << "the row found holds the cursor";
-            EXPECT_EQ(tab->CurrentRegNumber, start);
+            EXPECT_EQ(TabParts(tab).CurrentRegNumber, start);
             EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改过"));
 
             main->onToolbar = [this](const QString&) { main->setButtonEnabled(QStringLiteral("SAVE"), false); };
             dialogs->expectBox(QString::fromUtf8(kQuestion), QStringLiteral("提示"), ui::vbYesNoCancel | ui::vbQuestion,
                                a.answer);
             clock.advance(QApplication::keyboardInputInterval() + 1); // the clerk stopped typing
-            ASSERT_TRUE(QTest::qWaitFor([&] { return tab->CurrentRegNumber == target; }, 10000))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return TabParts(tab).CurrentRegNumber == target; }, 10000))
                 << "the registration typed is loaded";
             EXPECT_EQ(dialogs->calls().size(), asked + 1) << "the question came once";
             EXPECT_TRUE(dialogs->allAnswered());
@@ -122,13 +123,13 @@ TEST_F(NavTypeToFindTest, CancelKeepsTheChangesAndTheCursorGoesBack)
     const QString start = QStringLiteral("1110101122001");
     clickListNode(start);
     tab->navigation().FocusList();
-    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+    editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改过"));
     dialogs->expectBox(QString::fromUtf8(kQuestion), QStringLiteral("提示"), ui::vbYesNoCancel | ui::vbQuestion,
                        ui::vbCancel);
     type(clock, QStringLiteral("1110102"));
     clock.advance(QApplication::keyboardInputInterval() + 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs->allAnswered(); }, 10000)) << "the question is asked";
-    EXPECT_EQ(tab->CurrentRegNumber, start);
+    EXPECT_EQ(TabParts(tab).CurrentRegNumber, start);
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改过"));
     EXPECT_EQ(cursorText(), start);
     EXPECT_TRUE(saveEnabled());
@@ -140,19 +141,19 @@ TEST_F(NavTypeToFindTest, CancelKeepsTheChangesAndTheCursorGoesBack)
     EXPECT_EQ(cursorText(), QStringLiteral("1110102202001"));
     press(Qt::Key_Down);
     EXPECT_TRUE(dialogs->allAnswered());
-    EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1110102242001"));
-    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+    EXPECT_EQ(TabParts(tab).CurrentRegNumber, QStringLiteral("1110102242001"));
+    editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改过"));
     clock.advance(QApplication::keyboardInputInterval() + 1);
     dialogs->expectBox(QString::fromUtf8(kQuestion), QStringLiteral("提示"), ui::vbYesNoCancel | ui::vbQuestion,
                        ui::vbNo);
     type(clock, QStringLiteral("11101011"));
-    EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1110102242001"));
+    EXPECT_EQ(TabParts(tab).CurrentRegNumber, QStringLiteral("1110102242001"));
     press(Qt::Key_Return);
     EXPECT_TRUE(dialogs->allAnswered());
-    EXPECT_EQ(tab->CurrentRegNumber, start);
+    EXPECT_EQ(TabParts(tab).CurrentRegNumber, start);
 
     // Escape drops the row found: nothing is asked, the cursor goes back.
-    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+    editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改过"));
     clock.advance(QApplication::keyboardInputInterval() + 1);
     const size_t asked = dialogs->calls().size();
     type(clock, QStringLiteral("1110102"));
@@ -162,7 +163,7 @@ TEST_F(NavTypeToFindTest, CancelKeepsTheChangesAndTheCursorGoesBack)
     clock.advance(QApplication::keyboardInputInterval() + 1);
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogs->calls().size(), asked);
-    EXPECT_EQ(tab->CurrentRegNumber, start);
+    EXPECT_EQ(TabParts(tab).CurrentRegNumber, start);
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改过"));
 }
 
@@ -184,17 +185,17 @@ TEST_F(NavTypeToFindTest, TheRowShownNeitherAsksNorReloads)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         main->setButtonEnabled(QStringLiteral("SAVE"), false);
-        tab->CurrentRegNumber = QString::fromUtf8(c.shown);
+        TabParts(tab).CurrentRegNumber = QString::fromUtf8(c.shown);
         pickMode(c.mode);
         tab->navigation().TvmDataList->expandAll();
         clickListNode(QString::fromUtf8(c.shown));
-        ASSERT_EQ(tab->CurrentRegNumber, QString::fromUtf8(c.shown));
-        editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+        ASSERT_EQ(TabParts(tab).CurrentRegNumber, QString::fromUtf8(c.shown));
+        editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改过"));
         ASSERT_TRUE(saveEnabled());
         c.act(); // a question would fail: none is scripted
         EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改过"));
         EXPECT_TRUE(saveEnabled());
-        EXPECT_TRUE(tab->Kn1Data[1]->isEnabled()) << "the pages stay open";
+        EXPECT_TRUE(TabParts(tab).Kn1Data[1]->isEnabled()) << "the pages stay open";
         EXPECT_EQ(shownList().node(shownList().selected()).text(), QString::fromUtf8(c.shown));
     }
     EXPECT_TRUE(dialogs->calls().empty());
@@ -208,12 +209,12 @@ namespace {
 TEST_F(NavTypeToFindTest, ACountyTypedInTheRegionTreeIsAskedAboutOnce)
 {
     Clock clock;
-    tab->CurrentRegNumber = QStringLiteral("1110101122001");
+    TabParts(tab).CurrentRegNumber = QStringLiteral("1110101122001");
     pickMode(2);
     editor::NavTreeView* regions = tab->navigation().TvDataList;
     regions->expandAll();
     regions->setFocus(Qt::OtherFocusReason);
-    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+    editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改过"));
     const size_t asked = dialogs->calls().size();
     for (const QString& k : {QStringLiteral("桥"), QStringLiteral("西")}) {
         clock.advance(QApplication::keyboardInputInterval() / 3);

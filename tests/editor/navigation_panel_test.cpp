@@ -1,4 +1,5 @@
 #include "editor_fixture.h"
+#include "new_tab_test_access.h"
 #include "program.h"
 #include "screen_reader.h"
 
@@ -33,11 +34,11 @@ protected:
     void show(const char* n)
     {
         clickListNode(QString::fromUtf8(n));
-        ASSERT_EQ(tab->CurrentRegNumber, QString::fromUtf8(n));
+        ASSERT_EQ(TabParts(tab).CurrentRegNumber, QString::fromUtf8(n));
     }
     const editor::NavTree& regions() const { return tab->navigation().regionTree().tree(); }
     QString selectedText(const editor::NavTree& t) const { return t.selected() ? t.node(t.selected()).text() : QString(); }
-    bool pagesLocked() const { return !tab->Kn1Data[1]->isEnabled(); }
+    bool pagesLocked() const { return !TabParts(tab).Kn1Data[1]->isEnabled(); }
 };
 
 TEST_F(NavigationPanelTest, EachModeRebuildsAndReloadsTheCurrentRegistration)
@@ -56,7 +57,7 @@ TEST_F(NavigationPanelTest, EachModeRebuildsAndReloadsTheCurrentRegistration)
         {3, true, {"甲矿区", "1130102242001", "1130102242002"}, "长安区(130102)", "共有2个项目"},
     };
     for (const Case& c : cases) {
-        editor::SetBoxText(tab->Kn1Data[1], QString()); // the load must bring it back
+        editor::SetBoxText(TabParts(tab).Kn1Data[1], QString()); // the load must bring it back
         main->setButtonEnabled(QStringLiteral("SAVE"), false);
         pickMode(c.mode);
         EXPECT_EQ(listTexts(), c.list) << c.mode;
@@ -188,7 +189,7 @@ TEST_F(NavigationPanelTest, TheArrowKeysGoOnInTheListAfterAClick)
             const bool registration = node.size() == 13;
             EXPECT_EQ(pagesLocked(), !registration) << c.mode << " " << reached;
             if (registration) {
-                EXPECT_EQ(tab->CurrentRegNumber, node) << c.mode;
+                EXPECT_EQ(TabParts(tab).CurrentRegNumber, node) << c.mode;
             }
         }
     }
@@ -203,8 +204,8 @@ TEST_F(NavigationPanelTest, AMiningAreaNodeLocksThePagesAndLoadsNothing)
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("001"));
     for (const char* key : {"SAVE", "DEL"})
         EXPECT_FALSE(main->buttonEnabled(QString::fromUtf8(key))) << key;
-    EXPECT_FALSE(tab->Command2->isEnabled());
-    EXPECT_FALSE(tab->Command3->isEnabled());
+    EXPECT_FALSE(TabParts(tab).Command2->isEnabled());
+    EXPECT_FALSE(TabParts(tab).Command3->isEnabled());
 }
 
 TEST_F(NavigationPanelTest, UnsavedChangesAreAskedForBeforeTheyAreReplaced)
@@ -214,7 +215,7 @@ TEST_F(NavigationPanelTest, UnsavedChangesAreAskedForBeforeTheyAreReplaced)
     const QString title = QStringLiteral("提示");
     show("1130102242001");
     const auto type = [&] {
-        editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+        editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改过"));
         ASSERT_TRUE(saveEnabled());
     };
 
@@ -284,7 +285,7 @@ TEST_F(NavigationPanelTest, TypingInTheListLoadsTheRegistrationItFindsAndAsksFir
     activate();
     show("1110101232001");
     type("1130104");
-    EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1130104202005"));
+    EXPECT_EQ(TabParts(tab).CurrentRegNumber, QStringLiteral("1130104202005"));
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("005"));
     EXPECT_EQ(selectedText(list()), QStringLiteral("1130104202005"));
     EXPECT_FALSE(pagesLocked());
@@ -307,14 +308,14 @@ TEST_F(NavigationPanelTest, TypingInTheListLoadsTheRegistrationItFindsAndAsksFir
     // Cancel keeps everything.
     const QString question = QString::fromUtf8(kQuestion);
     const int style = ui::vbYesNoCancel | ui::vbQuestion;
-    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+    editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改过"));
     ASSERT_TRUE(saveEnabled());
     pause();
     dialogs->expectBox(question, QStringLiteral("提示"), style, ui::vbCancel);
     type("1"); // after the last registration: "..." does not match, the search wraps to the first
     pause();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs->allAnswered(); }, 10000)) << "the question";
-    EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1130104202005"));
+    EXPECT_EQ(TabParts(tab).CurrentRegNumber, QStringLiteral("1130104202005"));
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改过"));
     EXPECT_EQ(selectedText(list()), QStringLiteral("1130104202005"));
     // No: the changes go and the registration found loads.
@@ -322,11 +323,11 @@ TEST_F(NavigationPanelTest, TypingInTheListLoadsTheRegistrationItFindsAndAsksFir
     dialogs->expectBox(question, QStringLiteral("提示"), style, ui::vbNo);
     type("1");
     pause();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->CurrentRegNumber == QStringLiteral("1110101232001"); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TabParts(tab).CurrentRegNumber == QStringLiteral("1110101232001"); }, 10000))
         << "the registration found is loaded";
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("001"));
     // Text that begins no number moves nothing and asks nothing.
-    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+    editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改过"));
     pause();
     type("5");
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改过"));
@@ -336,7 +337,7 @@ TEST_F(NavigationPanelTest, TypingInTheListLoadsTheRegistrationItFindsAndAsksFir
 TEST_F(NavigationPanelTest, ARebuildWhileANewRegistrationIsTypedStartsItAgainOnlyWhenAllowed)
 {
     clickListNode("...");
-    editor::SetBoxText(tab->Kn2Data[3], QStringLiteral("新矿区"));
+    editor::SetBoxText(TabParts(tab).Kn2Data[3], QStringLiteral("新矿区"));
     dialogs->expectBox(QString::fromUtf8(kQuestion), QStringLiteral("提示"), ui::vbYesNoCancel | ui::vbQuestion,
                        ui::vbNo);
     tab->navigation().cobNavigate_Activated();
@@ -353,7 +354,7 @@ TEST_F(NavigationPanelTest, ARefreshAfterOtherWindowsChangedDataNeitherAsksNorSa
     for (int mode : {0, 1}) {
         pickMode(mode);
         show("1130102242002");
-        editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+        editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改过"));
         ASSERT_TRUE(saveEnabled());
 
         // The registration shown is deleted elsewhere, another one is added.
@@ -374,7 +375,7 @@ TEST_F(NavigationPanelTest, ARefreshAfterOtherWindowsChangedDataNeitherAsksNorSa
 
         // The registration shown is still there: it is reloaded over the typed text.
         show("1130102242001");
-        editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+        editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改过"));
         tab->navigation().cobNavigate_Click();
         EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("001")) << mode;
         EXPECT_FALSE(saveEnabled()) << mode;
@@ -384,7 +385,7 @@ TEST_F(NavigationPanelTest, ARefreshAfterOtherWindowsChangedDataNeitherAsksNorSa
                   QStringLiteral("001"));
 
         // The flat list of everything neither asks either.
-        editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+        editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改过"));
         tab->navigation().Get_Data_All();
         EXPECT_NE(listNode(QStringLiteral("1130102242009")), 0) << mode;
         exec(QStringLiteral("DELETE FROM \"登记\" WHERE \"登记号\"='1130102242009'"));
@@ -417,7 +418,7 @@ TEST_F(NavigationPanelTest, SettlingUnsavedEditsSavesDropsOrStopsTheCaller)
         {ui::vbYes, true, true, "改过"},    // saved
     };
     for (const auto& c : cases) {
-        editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+        editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改过"));
         ASSERT_TRUE(saveEnabled());
         main->onToolbar = [&](const QString&) {
             if (c.saveGoesThrough)
@@ -470,7 +471,7 @@ TEST_F(NavigationPanelTest, TheQueryButtonListsTheFilteredRegistrationsAndLoadsT
     EXPECT_EQ(listTexts().size(), 3);
 
     // With unsaved changes the button asks first; Cancel keeps everything.
-    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改过"));
+    editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改过"));
     dialogs->expectBox(QString::fromUtf8(kQuestion), QStringLiteral("提示"), ui::vbYesNoCancel | ui::vbQuestion,
                        ui::vbCancel);
     tab->navigation().Command6->click();
@@ -531,7 +532,7 @@ TEST_F(NavigationPanelTest, OtherWindowsLoadTheNodeTheySelected)
     tab->navigation().listTree().select(listNode("1130102242002"));
     shell::Editor()->LoadSelected();
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("002"));
-    EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1130102242002"));
+    EXPECT_EQ(TabParts(tab).CurrentRegNumber, QStringLiteral("1130102242002"));
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #include "record_state.h"
 #include "nav_tree.h"
 #include "nav_tree_view.h"
-#include "new_tab.h"
+#include "new_tab_test_access.h"
 #include "program_state.h"
 #include "test_support.h"
 #include "twips.h"
@@ -73,13 +73,13 @@ TEST_F(NewTabTest, OpeningShowsTheCoverAndTheFlatList)
     EXPECT_EQ(tab->windowTitle(), QStringLiteral("查明矿产资源储量登记书"));
     EXPECT_EQ(shell::Editor(), tab);
     EXPECT_EQ(myvbs::vars.ActiveEditorSlot, 1);
-    EXPECT_EQ(tab->CurrentPage, 0);
-    EXPECT_EQ(tab->Tab1->currentIndex(), 0);
-    EXPECT_EQ(tab->Tab1->tabText(0), QStringLiteral("封 页"));
-    EXPECT_EQ(tab->Tab1->tabData(2).toString(), QStringLiteral("Scond"));
-    EXPECT_TRUE(tab->KNPIC[0]->isVisibleTo(tab->Pic1));
+    EXPECT_EQ(TabParts(tab).CurrentPage, 0);
+    EXPECT_EQ(TabParts(tab).Tab1->currentIndex(), 0);
+    EXPECT_EQ(TabParts(tab).Tab1->tabText(0), QStringLiteral("封 页"));
+    EXPECT_EQ(TabParts(tab).Tab1->tabData(2).toString(), QStringLiteral("Scond"));
+    EXPECT_TRUE(TabParts(tab).KNPIC[0]->isVisibleTo(TabParts(tab).Pic1));
     for (int i = 1; i < 4; ++i)
-        EXPECT_FALSE(tab->KNPIC[static_cast<size_t>(i)]->isVisibleTo(tab->Pic1)) << i;
+        EXPECT_FALSE(TabParts(tab).KNPIC[static_cast<size_t>(i)]->isVisibleTo(TabParts(tab).Pic1)) << i;
     EXPECT_EQ(tab->navigation().cobNavigate->currentText(), QStringLiteral("登记号"));
     EXPECT_EQ(listTexts(tab->navigation().listTree()), (QStringList{"1110101242005", "1410102242001", "1410102242003", "..."}));
     EXPECT_EQ(tab->navigation().listTree().tree().node(4).tag(), QStringLiteral("..."));
@@ -88,16 +88,16 @@ TEST_F(NewTabTest, OpeningShowsTheCoverAndTheFlatList)
     EXPECT_TRUE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 6));
 
     // Pick lists: an empty first item, then the code list.
-    ASSERT_GT(tab->Combo1[1]->count(), 1);
-    EXPECT_TRUE(tab->Combo1[1]->itemText(0).isEmpty());
-    EXPECT_GT(tab->List2->count(), 0);
-    EXPECT_GT(tab->Combo5[2]->count(), 1);
+    ASSERT_GT(TabParts(tab).Combo1[1]->count(), 1);
+    EXPECT_TRUE(TabParts(tab).Combo1[1]->itemText(0).isEmpty());
+    EXPECT_GT(TabParts(tab).List2->count(), 0);
+    EXPECT_GT(TabParts(tab).Combo5[2]->count(), 1);
 
-    EXPECT_EQ(tab->Kn1Data.size(), 25u);
-    EXPECT_EQ(tab->Kn2Data.size(), 93u);
-    EXPECT_EQ(tab->Kn1Data[0]->toolTip(), QStringLiteral("登记号"));
-    EXPECT_EQ(tab->Kn1Data[0]->property("tag").toString(), QStringLiteral("T13"));
-    EXPECT_EQ(tab->findChild<QWidget*>(QStringLiteral("Kn2Data_5")), tab->Kn2Data[5]);
+    EXPECT_EQ(TabParts(tab).Kn1Data.size(), 25u);
+    EXPECT_EQ(TabParts(tab).Kn2Data.size(), 93u);
+    EXPECT_EQ(TabParts(tab).Kn1Data[0]->toolTip(), QStringLiteral("登记号"));
+    EXPECT_EQ(TabParts(tab).Kn1Data[0]->property("tag").toString(), QStringLiteral("T13"));
+    EXPECT_EQ(tab->findChild<QWidget*>(QStringLiteral("Kn2Data_5")), TabParts(tab).Kn2Data[5]);
 }
 
 TEST_F(NewTabTest, ActivationPressesNewAndSelectsTheNewEntry)
@@ -196,34 +196,34 @@ TEST_F(NewTabTest, ClosingWithChangesAndNoDiscardsThem)
 TEST_F(NewTabTest, LockAndUnlockAreNotMirrorImages)
 {
     NewTab* tab = open();
-    tab->Command2->setEnabled(true);
+    TabParts(tab).Command2->setEnabled(true);
     NAVIGATE::SetEditMode(*tab, 1);
-    EXPECT_FALSE(tab->Kn1Data[0]->isEnabled());
-    EXPECT_FALSE(tab->Kn6Data[8]->isEnabled());
-    EXPECT_FALSE(tab->Kn7Data->isEnabled());
-    EXPECT_FALSE(tab->CheckGroups[QStringLiteral("Check20")][5]->isEnabled());
-    EXPECT_FALSE(tab->Combo5[5]->isEnabled());
-    EXPECT_FALSE(tab->Command2->isEnabled());
-    EXPECT_FALSE(tab->Command7->isEnabled());
+    EXPECT_FALSE(TabParts(tab).Kn1Data[0]->isEnabled());
+    EXPECT_FALSE(TabParts(tab).Kn6Data[8]->isEnabled());
+    EXPECT_FALSE(TabParts(tab).Kn7Data->isEnabled());
+    EXPECT_FALSE(TabParts(tab).CheckGroups[QStringLiteral("Check20")][5]->isEnabled());
+    EXPECT_FALSE(TabParts(tab).Combo5[5]->isEnabled());
+    EXPECT_FALSE(TabParts(tab).Command2->isEnabled());
+    EXPECT_FALSE(TabParts(tab).Command7->isEnabled());
     EXPECT_TRUE(tab->navigation().Command6->isEnabled()) << "the query button stays usable";
     EXPECT_FALSE(main_->buttonEnabled(QStringLiteral("SAVE")));
     EXPECT_FALSE(main_->buttonEnabled(QStringLiteral("DEL")));
 
     main_->setMenuEnabled(QStringLiteral("MENU_DJ"), 2, false);
     NAVIGATE::SetEditMode(*tab, 2);
-    EXPECT_TRUE(tab->Kn1Data[0]->isEnabled());
-    EXPECT_TRUE(tab->Check1[1]->isEnabled());
-    EXPECT_TRUE(tab->Combo1[0]->isEnabled());
-    EXPECT_TRUE(tab->Command7->isEnabled());
-    EXPECT_FALSE(tab->Command2->isEnabled()) << "the reserve buttons wait for a stored registration";
-    EXPECT_FALSE(tab->Command3->isEnabled());
+    EXPECT_TRUE(TabParts(tab).Kn1Data[0]->isEnabled());
+    EXPECT_TRUE(TabParts(tab).Check1[1]->isEnabled());
+    EXPECT_TRUE(TabParts(tab).Combo1[0]->isEnabled());
+    EXPECT_TRUE(TabParts(tab).Command7->isEnabled());
+    EXPECT_FALSE(TabParts(tab).Command2->isEnabled()) << "the reserve buttons wait for a stored registration";
+    EXPECT_FALSE(TabParts(tab).Command3->isEnabled());
     EXPECT_TRUE(main_->buttonEnabled(QStringLiteral("SAVE")));
     EXPECT_FALSE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 2)) << "the menu follows only at the next mirror";
     KCUTIL::SyncRegMenuWithToolbar();
     EXPECT_TRUE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 2));
 
     NAVIGATE::SetEditMode(*tab, 3);
-    EXPECT_TRUE(tab->Kn1Data[0]->isEnabled()) << "another mode changes nothing";
+    EXPECT_TRUE(TabParts(tab).Kn1Data[0]->isEnabled()) << "another mode changes nothing";
 }
 
 TEST_F(NewTabTest, EachPageKeepsItsScrollPosition)
@@ -231,19 +231,19 @@ TEST_F(NewTabTest, EachPageKeepsItsScrollPosition)
     NewTab* tab = open();
     frameOf(tab)->resize(ui::TwipsToPixelsX(9000), ui::TwipsToPixelsY(6500));
     QApplication::processEvents();
-    ASSERT_TRUE(tab->VScroll1->isVisibleTo(tab));
-    tab->Tab1->setCurrentIndex(2);
-    EXPECT_EQ(tab->CurrentPage, 2);
-    tab->VScroll1->setValue(500);
+    ASSERT_TRUE(TabParts(tab).VScroll1->isVisibleTo(tab));
+    TabParts(tab).Tab1->setCurrentIndex(2);
+    EXPECT_EQ(TabParts(tab).CurrentPage, 2);
+    TabParts(tab).VScroll1->setValue(500);
     EXPECT_EQ(tab->pageOrigin(2).y(), -400);
-    tab->Tab1->setCurrentIndex(0);
-    EXPECT_EQ(tab->VScroll1->value(), 0);
+    TabParts(tab).Tab1->setCurrentIndex(0);
+    EXPECT_EQ(TabParts(tab).VScroll1->value(), 0);
     EXPECT_EQ(tab->pageOrigin(0).y(), 100);
-    tab->Tab1->setCurrentIndex(2);
-    EXPECT_EQ(tab->VScroll1->value(), 500);
+    TabParts(tab).Tab1->setCurrentIndex(2);
+    EXPECT_EQ(TabParts(tab).VScroll1->value(), 500);
     EXPECT_EQ(tab->pageOrigin(2).y(), -400);
 
-    tab->VScroll1->setValue(tab->VScroll1->maximum());
+    TabParts(tab).VScroll1->setValue(TabParts(tab).VScroll1->maximum());
     EXPECT_EQ(tab->pageOrigin(2).y(), tab->pic1Twips().height() - 9000 - 100)
         << "at the end the page's lower edge stands 100 above the viewport's";
 }
@@ -253,7 +253,7 @@ TEST_F(NewTabTest, WheelScrollsOnlyOverThePageArea)
     NewTab* tab = open();
     frameOf(tab)->resize(ui::TwipsToPixelsX(9000), ui::TwipsToPixelsY(6500));
     QApplication::processEvents();
-    tab->VScroll1->setValue(1000);
+    TabParts(tab).VScroll1->setValue(1000);
     const auto wheel = [&](QWidget* target, QPointF pos, int delta) {
         QWheelEvent e(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
@@ -261,20 +261,20 @@ TEST_F(NewTabTest, WheelScrollsOnlyOverThePageArea)
     };
     // A turn that no control took reaches the editor (sent events do not travel up, so send it there):
     // in the middle of the page area it scrolls, over the navigation panel it does nothing.
-    const QPointF middle = tab->Pic1->geometry().center();
-    const int before = tab->VScroll1->value();
+    const QPointF middle = TabParts(tab).Pic1->geometry().center();
+    const int before = TabParts(tab).VScroll1->value();
     wheel(tab, middle, 120);
-    EXPECT_EQ(tab->VScroll1->value(), before - 300);
+    EXPECT_EQ(TabParts(tab).VScroll1->value(), before - 300);
     wheel(tab, middle, -360);
-    EXPECT_EQ(tab->VScroll1->value(), before);
+    EXPECT_EQ(TabParts(tab).VScroll1->value(), before);
     wheel(tab, tab->navigation().geometry().center(), 120);
-    EXPECT_EQ(tab->VScroll1->value(), before);
+    EXPECT_EQ(TabParts(tab).VScroll1->value(), before);
 
-    wheel(tab->Tab1, QPointF(5, 5), 120);
-    wheel(tab->VScroll1, QPointF(5, 5), 120);
+    wheel(TabParts(tab).Tab1, QPointF(5, 5), 120);
+    wheel(TabParts(tab).VScroll1, QPointF(5, 5), 120);
     wheel(&tab->navigation(), QPointF(5, 5), 120);
-    EXPECT_EQ(tab->VScroll1->value(), before) << "the tab strip, the bars and the panel do not scroll the page";
-    EXPECT_EQ(tab->Tab1->currentIndex(), 0);
+    EXPECT_EQ(TabParts(tab).VScroll1->value(), before) << "the tab strip, the bars and the panel do not scroll the page";
+    EXPECT_EQ(TabParts(tab).Tab1->currentIndex(), 0);
 }
 
 // The wheel goes to the control under the pointer: on a page none of them takes it, the page scrolls.
@@ -284,10 +284,10 @@ TEST_F(NewTabTest, TheWheelOverAControlOfAPageScrollsThePageAndLeavesTheValue)
     // Wide enough that each control stands inside the page's viewport, beside the navigation panel.
     frameOf(tab)->resize(ui::TwipsToPixelsX(9500), ui::TwipsToPixelsY(6500));
     QApplication::processEvents();
-    QComboBox* combo = tab->Combo1.front();
+    QComboBox* combo = TabParts(tab).Combo1.front();
     combo->setCurrentIndex(1);
-    QCheckBox* check = tab->CheckGroups.at(QStringLiteral("Check11")).front();
-    QWidget* box = tab->Kn2Data[3];
+    QCheckBox* check = TabParts(tab).CheckGroups.at(QStringLiteral("Check11")).front();
+    QWidget* box = TabParts(tab).Kn2Data[3];
     editor::SetBoxText(box, QStringLiteral("原样"));
     const auto wheel = [&](QWidget* target, QPoint angle) {
         const QPointF pos(2, 2);
@@ -300,21 +300,21 @@ TEST_F(NewTabTest, TheWheelOverAControlOfAPageScrollsThePageAndLeavesTheValue)
             QWidget* target;
         } c{target};
         int page = 0;
-        while (page < 3 && !tab->KNPIC[static_cast<size_t>(page)]->isAncestorOf(c.target))
+        while (page < 3 && !TabParts(tab).KNPIC[static_cast<size_t>(page)]->isAncestorOf(c.target))
             ++page;
-        tab->Tab1->setCurrentIndex(page);
+        TabParts(tab).Tab1->setCurrentIndex(page);
         QApplication::processEvents();
-        tab->VScroll1->setValue(tab->VScroll1->minimum());
+        TabParts(tab).VScroll1->setValue(TabParts(tab).VScroll1->minimum());
         const bool checked = check->isChecked();
         wheel(c.target, QPoint(0, -120));
-        EXPECT_EQ(tab->VScroll1->value(), std::min(tab->VScroll1->minimum() + 300, tab->VScroll1->maximum()))
+        EXPECT_EQ(TabParts(tab).VScroll1->value(), std::min(TabParts(tab).VScroll1->minimum() + 300, TabParts(tab).VScroll1->maximum()))
             << c.target->objectName().toStdString();
-        EXPECT_GT(tab->VScroll1->maximum(), 0);
+        EXPECT_GT(TabParts(tab).VScroll1->maximum(), 0);
         // Sideways: nothing moves.
-        const int now = tab->VScroll1->value();
+        const int now = TabParts(tab).VScroll1->value();
         wheel(c.target, QPoint(-120, 0));
         wheel(c.target, QPoint(120, 10));
-        EXPECT_EQ(tab->VScroll1->value(), now) << c.target->objectName().toStdString();
+        EXPECT_EQ(TabParts(tab).VScroll1->value(), now) << c.target->objectName().toStdString();
         EXPECT_EQ(combo->currentIndex(), 1);
         EXPECT_EQ(check->isChecked(), checked);
         EXPECT_EQ(editor::BoxText(box), QStringLiteral("原样"));
@@ -356,13 +356,13 @@ TEST_F(NewTabTest, ForgettingTheRegistrationEmptiesAndLocksThePages)
 {
     NewTab* tab = open();
     NAVIGATE::SetEditMode(*tab, 2);
-    editor::SetBoxText(tab->Kn2Data[3], QStringLiteral("东山矿区"));
-    tab->CurrentRegNumber = QStringLiteral("1410102242001");
+    editor::SetBoxText(TabParts(tab).Kn2Data[3], QStringLiteral("东山矿区"));
+    TabParts(tab).CurrentRegNumber = QStringLiteral("1410102242001");
     main_->setButtonEnabled(QStringLiteral("SAVE"), true);
     tab->ForgetRegistration();
-    EXPECT_TRUE(editor::BoxText(tab->Kn2Data[3]).isEmpty());
-    EXPECT_TRUE(tab->CurrentRegNumber.isEmpty());
-    EXPECT_FALSE(tab->Kn2Data[3]->isEnabled());
+    EXPECT_TRUE(editor::BoxText(TabParts(tab).Kn2Data[3]).isEmpty());
+    EXPECT_TRUE(TabParts(tab).CurrentRegNumber.isEmpty());
+    EXPECT_FALSE(TabParts(tab).Kn2Data[3]->isEnabled());
     EXPECT_FALSE(main_->buttonEnabled(QStringLiteral("SAVE")));
     EXPECT_FALSE(main_->menuEnabled(QStringLiteral("MENU_DJ"), 2));
 }

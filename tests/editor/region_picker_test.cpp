@@ -1,4 +1,5 @@
 #include "editor_fixture.h"
+#include "new_tab_test_access.h"
 #include "main_window_port.h"
 #include "program.h"
 #include "region_picker.h"
@@ -31,10 +32,10 @@ protected:
     }
     editor::RegionPicker* press()
     {
-        tab->Command7->click();
-        return tab->TreeView2;
+        TabParts(tab).Command7->click();
+        return TabParts(tab).TreeView2;
     }
-    QTreeWidgetItem* node(const char* key) const { return tab->TreeView2->node(QString::fromUtf8(key)); }
+    QTreeWidgetItem* node(const char* key) const { return TabParts(tab).TreeView2->node(QString::fromUtf8(key)); }
     static QStringList childTexts(const QTreeWidgetItem* item)
     {
         QStringList texts;
@@ -60,7 +61,7 @@ protected:
     }
     void clickItem(QTreeWidgetItem* item)
     {
-        QTreeWidget* tree = tab->TreeView2;
+        QTreeWidget* tree = TabParts(tab).TreeView2;
         tree->scrollToItem(item);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(item).center());
     }
@@ -68,15 +69,15 @@ protected:
 
 TEST_F(RegionPickerTest, TheTreeDropsBelowTheBoxWithTheProvinceAndItsCities)
 {
-    EXPECT_EQ(tab->TreeView2, nullptr) << "no picker before the first press";
+    EXPECT_EQ(TabParts(tab).TreeView2, nullptr) << "no picker before the first press";
     editor::RegionPicker* tree = press();
     ASSERT_NE(tree, nullptr);
     EXPECT_TRUE(tree->isVisible());
     EXPECT_FALSE(tree->hasFocus());
-    QWidget* box = tab->Kn2Data[5];
-    const QPoint at = box->mapTo(tab->KNPIC[0], QPoint(0, 0));
+    QWidget* box = TabParts(tab).Kn2Data[5];
+    const QPoint at = box->mapTo(TabParts(tab).KNPIC[0], QPoint(0, 0));
     EXPECT_EQ(tree->geometry().topLeft(), QPoint(at.x(), at.y() + box->height()));
-    EXPECT_EQ(tree->width(), box->width() + tab->Command7->width());
+    EXPECT_EQ(tree->width(), box->width() + TabParts(tab).Command7->width());
 
     ASSERT_EQ(tree->topLevelItemCount(), 1);
     QTreeWidgetItem* root = tree->topLevelItem(0);
@@ -117,10 +118,10 @@ TEST_F(RegionPickerTest, ACountyWritesItsCodeAndANewRegistrationGetsItsNumber)
     }
     clickItem(node("C130102"));
     EXPECT_EQ(text("Kn2Data_5"), QStringLiteral("130102"));
-    EXPECT_EQ(qobject_cast<QLineEdit*>(tab->Kn2Data[5])->cursorPosition(), 6);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(TabParts(tab).Kn2Data[5])->cursorPosition(), 6);
     EXPECT_EQ(text("Kn1Data_0"), QStringLiteral("1130102262001"));
     EXPECT_TRUE(saveEnabled());
-    EXPECT_TRUE(tab->KeyFieldsChanged);
+    EXPECT_TRUE(TabParts(tab).KeyFieldsChanged);
     EXPECT_FALSE(tree->isVisible()) << "the number generation hides the tree";
 
     // With a number in its box another county changes only the region, and the tree stays.
@@ -182,7 +183,7 @@ TEST_F(RegionPickerTest, TheTreeHidesOnAPageClickOnLosingTheFocusAndOnADoubleCli
         std::function<void()> act;
         bool hidden;
     } cases[] = {
-        {"a click on the page", [&] { QTest::mouseClick(tab->KNPIC[0], Qt::LeftButton, Qt::NoModifier, QPoint(2, 2)); }, true},
+        {"a click on the page", [&] { QTest::mouseClick(TabParts(tab).KNPIC[0], Qt::LeftButton, Qt::NoModifier, QPoint(2, 2)); }, true},
         {"a double click on a node with children",
          [&] {
              tree->setCurrentItem(node("B1301"));
@@ -199,7 +200,7 @@ TEST_F(RegionPickerTest, TheTreeHidesOnAPageClickOnLosingTheFocusAndOnADoubleCli
         {"the focus moving on",
          [&] {
              tree->setFocus(Qt::MouseFocusReason);
-             tab->Kn2Data[3]->setFocus(Qt::MouseFocusReason);
+             TabParts(tab).Kn2Data[3]->setFocus(Qt::MouseFocusReason);
          },
          true},
         {"another program getting the focus",
@@ -226,17 +227,17 @@ TEST_F(EditorTest, AKeyTypedAfterARoutineClickLeavesTheNavigationMode)
     myvbs::vars.SysConfig.ProvinceCode = 130000;
     const auto clickTab = [this](int index) {
         // From a box of the cover page, as the clerk leaves it.
-        tab->Kn2Data[2]->setFocus();
-        QTest::mouseClick(tab->Tab1, Qt::LeftButton, Qt::NoModifier, tab->Tab1->tabRect(index).center());
-        ASSERT_EQ(tab->Tab1->currentIndex(), index);
+        TabParts(tab).Kn2Data[2]->setFocus();
+        QTest::mouseClick(TabParts(tab).Tab1, Qt::LeftButton, Qt::NoModifier, TabParts(tab).Tab1->tabRect(index).center());
+        ASSERT_EQ(TabParts(tab).Tab1->currentIndex(), index);
     };
     const auto pickRegion = [this](bool doubleClick) {
-        tab->Command7->click();
-        QTreeWidget* tree = tab->TreeView2;
+        TabParts(tab).Command7->click();
+        QTreeWidget* tree = TabParts(tab).TreeView2;
         tree->setFocus(); // a click in the tree gives it the focus
-        tree->setCurrentItem(tab->TreeView2->node(QStringLiteral("B1301")));
-        tab->TreeView2->node(QStringLiteral("B1301"))->setExpanded(true);
-        QTreeWidgetItem* county = tab->TreeView2->node(QStringLiteral("C130102"));
+        tree->setCurrentItem(TabParts(tab).TreeView2->node(QStringLiteral("B1301")));
+        TabParts(tab).TreeView2->node(QStringLiteral("B1301"))->setExpanded(true);
+        QTreeWidgetItem* county = TabParts(tab).TreeView2->node(QStringLiteral("C130102"));
         tree->setCurrentItem(county);
         tab->TreeView2_NodeClick(county);
         if (doubleClick)
@@ -253,7 +254,7 @@ TEST_F(EditorTest, AKeyTypedAfterARoutineClickLeavesTheNavigationMode)
         {"a region picked for a new registration", [&] { clickListNode("..."), pickRegion(false); }},
         {"a region picked with a double click", [&] {
              clickListNode("...");
-             editor::SetBoxText(tab->Kn1Data[0], QStringLiteral("1130102262009"));
+             editor::SetBoxText(TabParts(tab).Kn1Data[0], QStringLiteral("1130102262009"));
              pickRegion(true);
          }},
     };

@@ -1,4 +1,5 @@
 #include "editor_fixture.h"
+#include "new_tab_test_access.h"
 #include "program.h"
 #include "registration_commands.h"
 #include "test_support.h"
@@ -37,15 +38,15 @@ protected:
     void show(const QString& n)
     {
         clickListNode(n);
-        ASSERT_EQ(tab->CurrentRegNumber, n);
+        ASSERT_EQ(TabParts(tab).CurrentRegNumber, n);
         ASSERT_FALSE(saveEnabled());
     }
     // A text put into a box without its change handling, as if it had been loaded.
     void put(QWidget* box, const QString& text)
     {
-        tab->FieldsLoading = true;
+        TabParts(tab).FieldsLoading = true;
         editor::SetBoxText(box, text);
-        tab->FieldsLoading = false;
+        TabParts(tab).FieldsLoading = false;
     }
     QWidget* focused() const { return QApplication::focusWidget(); }
     QString selectedText() const { return list().selected() ? list().node(list().selected()).text() : QString(); }
@@ -104,26 +105,26 @@ TEST_F(RegistrationCommandsTest, TheNumberIsCheckedFirstAndItsBoxGetsTheFocus)
         {"1110000041001", QString()},                                              // free, just above the limit
     };
     for (const auto& c : cases) {
-        put(tab->Kn1Data[0], QString::fromUtf8(c.number));
-        tab->Tab1->setCurrentIndex(3);
-        tab->Kn6Data[0]->setFocus();
+        put(TabParts(tab).Kn1Data[0], QString::fromUtf8(c.number));
+        TabParts(tab).Tab1->setCurrentIndex(3);
+        TabParts(tab).Kn6Data[0]->setFocus();
         if (!c.message.isEmpty())
             dialogs->expectBox(c.message, kPrompt, kInfo);
         EXPECT_EQ(validate(), c.message.isEmpty()) << c.number;
         EXPECT_EQ(saveFailed, !c.message.isEmpty()) << c.number;
         if (!c.message.isEmpty()) {
-            EXPECT_EQ(tab->Tab1->currentIndex(), 0) << c.number;
-            EXPECT_TRUE(tab->KNPIC[0]->isVisible()) << c.number;
-            EXPECT_EQ(focused(), tab->Kn1Data[0]) << c.number;
+            EXPECT_EQ(TabParts(tab).Tab1->currentIndex(), 0) << c.number;
+            EXPECT_TRUE(TabParts(tab).KNPIC[0]->isVisible()) << c.number;
+            EXPECT_EQ(focused(), TabParts(tab).Kn1Data[0]) << c.number;
             EXPECT_EQ(lastCheck.page, 0) << c.number;
-            EXPECT_EQ(lastCheck.control, tab->Kn1Data[0]) << c.number;
+            EXPECT_EQ(lastCheck.control, TabParts(tab).Kn1Data[0]) << c.number;
         }
         EXPECT_TRUE(dialogs->allAnswered()) << c.number;
     }
 
     // A new entry may not take a stored number, not even the one shown before.
     clickListNode("...");
-    put(tab->Kn1Data[0], kA);
+    put(TabParts(tab).Kn1Data[0], kA);
     dialogs->expectBox(QStringLiteral("登记号在数据库中已经存在，请重新输入！"), kPrompt, kInfo);
     EXPECT_FALSE(validate());
 }
@@ -151,11 +152,11 @@ TEST_F(RegistrationCommandsTest, ABadDateShowsItsPageWithTheFocusOnTheFaultyPart
         put(box(0), QString::fromUtf8(c.y));
         put(box(1), QString::fromUtf8(c.m));
         put(box(2), QString::fromUtf8(c.d));
-        tab->Tab1->setCurrentIndex(2);
+        TabParts(tab).Tab1->setCurrentIndex(2);
         dialogs->expectBox(QStringLiteral("【%1】应填写日期型数值！").arg(QString::fromUtf8(c.column)), kPrompt, kInfo);
         EXPECT_FALSE(validate()) << c.column;
         EXPECT_TRUE(saveFailed);
-        EXPECT_EQ(tab->Tab1->currentIndex(), c.tabIndex) << c.column;
+        EXPECT_EQ(TabParts(tab).Tab1->currentIndex(), c.tabIndex) << c.column;
         EXPECT_EQ(focused(), box(c.faulty)) << c.column;
         EXPECT_EQ(lastCheck.page, c.tabIndex) << c.column;
         EXPECT_EQ(lastCheck.control, box(c.faulty)) << c.column;
@@ -165,8 +166,8 @@ TEST_F(RegistrationCommandsTest, ABadDateShowsItsPageWithTheFocusOnTheFaultyPart
     }
 
     // Two bad dates: the first in the form's order is reported (核实日期 before 有效期止).
-    put(tab->Kn2Data[14], QStringLiteral("99"));
-    put(tab->Kn1Data[10], QStringLiteral("99"));
+    put(TabParts(tab).Kn2Data[14], QStringLiteral("99"));
+    put(TabParts(tab).Kn1Data[10], QStringLiteral("99"));
     dialogs->expectBox(QStringLiteral("【核实日期】应填写日期型数值！"), kPrompt, kInfo);
     EXPECT_FALSE(validate());
 }
@@ -191,11 +192,11 @@ TEST_F(RegistrationCommandsTest, TheGridsAreCheckedLastAndInTheirOrder)
     for (const auto& c : cases) {
         checked.clear();
         passes = {c.first, c.second};
-        tab->Tab1->setCurrentIndex(2);
+        TabParts(tab).Tab1->setCurrentIndex(2);
         EXPECT_EQ(validate(), c.result);
         EXPECT_EQ(saveFailed, !c.result);
         EXPECT_EQ(checked, c.checked);
-        EXPECT_EQ(tab->Tab1->currentIndex(), 2) << "a grid's problem leaves the page alone";
+        EXPECT_EQ(TabParts(tab).Tab1->currentIndex(), 2) << "a grid's problem leaves the page alone";
         if (!c.result) {
             EXPECT_EQ(lastCheck.page, -1);
             EXPECT_EQ(lastCheck.control, nullptr);
@@ -204,7 +205,7 @@ TEST_F(RegistrationCommandsTest, TheGridsAreCheckedLastAndInTheirOrder)
 
     // A bad number stops before the grids.
     checked.clear();
-    put(tab->Kn1Data[0], QStringLiteral("2"));
+    put(TabParts(tab).Kn1Data[0], QStringLiteral("2"));
     dialogs->expectBox(QStringLiteral("【登记号】请填写13位代码！"), kPrompt, kInfo);
     EXPECT_FALSE(validate());
     EXPECT_TRUE(checked.isEmpty());
@@ -222,14 +223,14 @@ TEST_F(RegistrationCommandsTest, ANewRegistrationGetsItsRowsAndANodeBeforeTheNew
     };
     clickListNode("...");
     const int loads = static_cast<int>(reserveTables.size());
-    QTest::keyClicks(tab->Kn2Data[5], "130102");
+    QTest::keyClicks(TabParts(tab).Kn2Data[5], "130102");
     const QString n = QStringLiteral("1130102262001");
     ASSERT_EQ(text("Kn1Data_0"), n);
-    editor::SetBoxText(tab->Kn2Data[3], QStringLiteral("新矿区"));
-    editor::SetBoxText(tab->Kn1Data[3], QStringLiteral("2026"));
-    editor::SetBoxText(tab->Kn1Data[4], QStringLiteral("5"));
-    editor::SetBoxText(tab->Kn3Data[0], QStringLiteral("新报告"));
-    editor::SetBoxText(tab->Kn6Data[6], QStringLiteral("12"));
+    editor::SetBoxText(TabParts(tab).Kn2Data[3], QStringLiteral("新矿区"));
+    editor::SetBoxText(TabParts(tab).Kn1Data[3], QStringLiteral("2026"));
+    editor::SetBoxText(TabParts(tab).Kn1Data[4], QStringLiteral("5"));
+    editor::SetBoxText(TabParts(tab).Kn3Data[0], QStringLiteral("新报告"));
+    editor::SetBoxText(TabParts(tab).Kn6Data[6], QStringLiteral("12"));
     ASSERT_TRUE(saveEnabled());
 
     ASSERT_TRUE(validateAndSave());
@@ -247,7 +248,7 @@ TEST_F(RegistrationCommandsTest, ANewRegistrationGetsItsRowsAndANodeBeforeTheNew
     EXPECT_EQ(value("坐标", "计算坐标", n), QString());
 
     EXPECT_TRUE(lastSave.NewRegistrationAdded);
-    EXPECT_EQ(tab->CurrentRegNumber, n);
+    EXPECT_EQ(TabParts(tab).CurrentRegNumber, n);
     EXPECT_EQ(listTexts(), (QStringList{kA, kOther, n, "..."}));
     EXPECT_EQ(selectedText(), n);
     EXPECT_EQ(list().node(list().selected()).key(), n);
@@ -255,8 +256,8 @@ TEST_F(RegistrationCommandsTest, ANewRegistrationGetsItsRowsAndANodeBeforeTheNew
     EXPECT_EQ(text("Kn2Data_3"), QStringLiteral("新矿区"));
     EXPECT_FALSE(saveEnabled());
     EXPECT_FALSE(main->menuEnabled(QStringLiteral("MENU_DJ"), 2));
-    EXPECT_TRUE(tab->Command2->isEnabled());
-    EXPECT_TRUE(tab->Command3->isEnabled());
+    EXPECT_TRUE(TabParts(tab).Command2->isEnabled());
+    EXPECT_TRUE(TabParts(tab).Command3->isEnabled());
 
     // The number changed, so the main window rebuilds the list: the new registration is found again.
     ASSERT_TRUE(lastSave.KeyFieldsChanged);
@@ -265,7 +266,7 @@ TEST_F(RegistrationCommandsTest, ANewRegistrationGetsItsRowsAndANodeBeforeTheNew
     EXPECT_EQ(reserveTables.back(), n);
 
     // Saved again under the same number: the rows are found, nothing is added.
-    editor::SetBoxText(tab->Kn2Data[3], QStringLiteral("改名矿区"));
+    editor::SetBoxText(TabParts(tab).Kn2Data[3], QStringLiteral("改名矿区"));
     ASSERT_TRUE(validateAndSave());
     EXPECT_FALSE(lastSave.NewRegistrationAdded);
     EXPECT_FALSE(lastSave.KeyFieldsChanged) << "the key change was reported by the save before";
@@ -290,8 +291,8 @@ TEST_F(RegistrationCommandsTest, ARenumberedRegistrationTakesAllItsRowsAlong)
     for (const Case& c : cases) {
         pickMode(c.mode);
         show(c.from);
-        editor::SetBoxText(tab->Kn1Data[0], c.to);
-        editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
+        editor::SetBoxText(TabParts(tab).Kn1Data[0], c.to);
+        editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改"));
         const int loads = static_cast<int>(reserveTables.size());
         ASSERT_TRUE(validateAndSave()) << c.mode;
         for (const char* table : {"登记", "查明", "报告", "坐标"}) {
@@ -308,7 +309,7 @@ TEST_F(RegistrationCommandsTest, ARenumberedRegistrationTakesAllItsRowsAlong)
         EXPECT_EQ(static_cast<int>(reserveTables.size()), loads + 1) << "the pages are reloaded";
         EXPECT_EQ(reserveTables.back(), c.to);
         EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改"));
-        EXPECT_EQ(tab->CurrentRegNumber, c.to);
+        EXPECT_EQ(TabParts(tab).CurrentRegNumber, c.to);
         EXPECT_FALSE(saveEnabled());
         EXPECT_EQ(value("登记", "填表人", kOther), QStringLiteral("005")) << "the other registration is untouched";
     }
@@ -321,19 +322,19 @@ TEST_F(RegistrationCommandsTest, ASaveUnderTheSameNumberShowsTheStoredTextsWitho
     show(kA);
     QWidget* numberBox = nullptr;
     for (const db::Column& c : conn->tableColumns(QStringLiteral("坐标")))
-        for (QWidget* box : tab->Kn6Data)
+        for (QWidget* box : TabParts(tab).Kn6Data)
             if (!numberBox && box->toolTip() == c.name && db::IsNumericType(c.type))
                 numberBox = box;
     ASSERT_NE(numberBox, nullptr);
     const auto boxes = [&] {
         QStringList texts;
-        for (const auto* array : {&tab->Kn1Data, &tab->Kn2Data, &tab->Kn3Data, &tab->Kn6Data})
+        for (const auto* array : {&TabParts(tab).Kn1Data, &TabParts(tab).Kn2Data, &TabParts(tab).Kn3Data, &TabParts(tab).Kn6Data})
             for (const QWidget* box : *array)
                 texts << editor::BoxText(box);
         return texts;
     };
     editor::SetBoxText(numberBox, QStringLiteral("012.50"));
-    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
+    editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改"));
     const qsizetype loads = reserveTables.size(), gridLoads = grids.size();
     ASSERT_TRUE(validateAndSave());
     EXPECT_EQ(editor::BoxText(numberBox), QStringLiteral("12.5"));
@@ -341,7 +342,7 @@ TEST_F(RegistrationCommandsTest, ASaveUnderTheSameNumberShowsTheStoredTextsWitho
     EXPECT_EQ(reserveTables.size(), loads) << "the reserves table is not loaded again";
     EXPECT_EQ(grids.size(), gridLoads) << "nor are the grids";
     EXPECT_FALSE(saveEnabled());
-    EXPECT_EQ(tab->CurrentRegNumber, kA);
+    EXPECT_EQ(TabParts(tab).CurrentRegNumber, kA);
     EXPECT_EQ(selectedText(), kA);
     const QStringList shown = boxes();
 
@@ -350,7 +351,7 @@ TEST_F(RegistrationCommandsTest, ASaveUnderTheSameNumberShowsTheStoredTextsWitho
     EXPECT_EQ(boxes(), shown) << "a full load shows the same";
     // Saved again untouched, nothing changes.
     const QString before = dump();
-    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
+    editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改"));
     ASSERT_TRUE(validateAndSave());
     EXPECT_EQ(dump(), before);
 }
@@ -363,22 +364,22 @@ TEST_F(RegistrationCommandsTest, UntouchedDatesAndPhonesComeBackAsTheyWereStored
     show(kA);
     ASSERT_EQ(text("Kn1Data_3"), QStringLiteral("2005")) << "a text of another form stands whole in the year box";
     ASSERT_EQ(text("Kn2Data_10"), QStringLiteral("87654321"));
-    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
+    editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改"));
     ASSERT_TRUE(validateAndSave());
     EXPECT_EQ(value("登记", "填表日期", kA), QStringLiteral("2005"));
     EXPECT_EQ(value("登记", "审定日期", kA), QStringLiteral("2006年07月"));
     EXPECT_EQ(value("查明", "电话号码", kA), QStringLiteral("87654321"));
 
     // Edited, they are joined as the boxes show them.
-    editor::SetBoxText(tab->Kn1Data[3], QStringLiteral("2007"));
-    editor::SetBoxText(tab->Kn2Data[10], QStringLiteral("1234"));
+    editor::SetBoxText(TabParts(tab).Kn1Data[3], QStringLiteral("2007"));
+    editor::SetBoxText(TabParts(tab).Kn2Data[10], QStringLiteral("1234"));
     ASSERT_TRUE(validateAndSave());
     EXPECT_EQ(value("登记", "填表日期", kA), QStringLiteral("2007年"));
     EXPECT_EQ(value("查明", "电话号码", kA), QStringLiteral("-1234"));
 
     // A number stored with an empty first part keeps its "-".
     show(kOther);
-    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
+    editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改"));
     ASSERT_TRUE(validateAndSave());
     EXPECT_EQ(value("查明", "电话号码", kOther), QStringLiteral("-5550000"));
 }
@@ -393,15 +394,15 @@ TEST_F(RegistrationCommandsTest, DatesStoredInAnotherFormSaveUnchangedUntilEdite
         // Read again as another window has it read: a click on the row shown would change nothing.
         tab->navigation().listTree().select(listNode(kA));
         shell::Editor()->LoadSelected();
-        ASSERT_EQ(tab->CurrentRegNumber, kA);
-        editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
+        ASSERT_EQ(TabParts(tab).CurrentRegNumber, kA);
+        editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改"));
         ASSERT_TRUE(validateAndSave()) << stored;
         EXPECT_FALSE(saveFailed) << stored;
         EXPECT_EQ(value("登记", "填表日期", kA), QString::fromUtf8(stored));
         EXPECT_EQ(value("报告", "报告提交日期", kA), QString::fromUtf8(stored));
     }
     // Typed by the clerk, a date is checked again.
-    editor::SetBoxText(tab->Kn1Data[4], QStringLiteral("13"));
+    editor::SetBoxText(TabParts(tab).Kn1Data[4], QStringLiteral("13"));
     dialogs->expectBox(QStringLiteral("【填表日期】应填写日期型数值！"), kPrompt, kInfo);
     EXPECT_FALSE(validate());
     EXPECT_TRUE(dialogs->allAnswered());
@@ -434,7 +435,7 @@ TEST_F(RegistrationCommandsTest, ASaveOfARegistrationDeletedAtAnotherDeskWritesN
     for (const auto& c : cases) {
         const QString n = QString::fromUtf8(c.number);
         show(n);
-        editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
+        editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改"));
         auto otherDesk = db::Connection::Open(conn->path());
         for (const char* t : c.tables)
             otherDesk->execute(QString::fromUtf8(c.change).arg(QString::fromUtf8(t)), {db::Value(n)});
@@ -499,7 +500,7 @@ TEST_F(RegistrationCommandsTest, AChangeAtAnotherDeskInAnyOfTheSixTablesIsNeverW
     };
     for (const auto& c : cases) {
         show(kA);
-        editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
+        editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改"));
         {
             auto otherDesk = db::Connection::Open(conn->path());
             db::Transaction tx(*otherDesk);
@@ -530,7 +531,7 @@ TEST_F(RegistrationCommandsTest, EachAnswerToTheQuestionDoesWhatItSays)
 
     // No: the edits go, the pages show the stored registration, nothing is written.
     show(kA);
-    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("本机"));
+    editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("本机"));
     otherDeskChanges(QStringLiteral("他处一"));
     QString before = dump();
     dialogs->expectBox(kChanged, kPrompt, kYesNoCancel, ui::vbNo);
@@ -543,7 +544,7 @@ TEST_F(RegistrationCommandsTest, EachAnswerToTheQuestionDoesWhatItSays)
     EXPECT_TRUE(dialogs->allAnswered());
 
     // Yes: the pages as they are go in, over the other desk's change.
-    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("本机"));
+    editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("本机"));
     otherDeskChanges(QStringLiteral("他处二"));
     dialogs->expectBox(kChanged, kPrompt, kYesNoCancel, ui::vbYes);
     ASSERT_TRUE(validateAndSave());
@@ -554,13 +555,13 @@ TEST_F(RegistrationCommandsTest, EachAnswerToTheQuestionDoesWhatItSays)
     EXPECT_EQ(value("报告", "报告名称", kA), QStringLiteral("他处一")) << "the pages' 报告 as read after No";
 
     // The rows are now as this desk wrote them: the next save asks nothing.
-    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("再改"));
+    editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("再改"));
     ASSERT_TRUE(validateAndSave());
     EXPECT_FALSE(saveFailed);
     EXPECT_EQ(value("登记", "填表人", kA), QStringLiteral("再改"));
 
     // Cancel: nothing written, the pages keep what was typed, and the question comes again.
-    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("第三次"));
+    editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("第三次"));
     otherDeskChanges(QStringLiteral("他处三"));
     before = dump();
     dialogs->expectBox(kChanged, kPrompt, kYesNoCancel, ui::vbCancel);
@@ -583,13 +584,13 @@ TEST_F(RegistrationCommandsTest, ARegistrationOfAnotherKindSavesThoughItHasNoIde
     row("停办", n, {{"行政区代码", 130102}});
     tab->navigation().Get_Data_All();
     show(n);
-    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
+    editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改"));
     ASSERT_TRUE(validateAndSave());
     EXPECT_FALSE(saveFailed);
     EXPECT_EQ(value("登记", "填表人", n), QStringLiteral("改"));
     EXPECT_EQ(count("停办", n), 1);
     // Saved again after the reload: now the 查明 row it was given tells.
-    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("再改"));
+    editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("再改"));
     ASSERT_TRUE(validateAndSave());
     EXPECT_FALSE(saveFailed);
     EXPECT_EQ(value("登记", "填表人", n), QStringLiteral("再改"));
@@ -600,11 +601,11 @@ TEST_F(RegistrationCommandsTest, ASaveThatFailsMidwayLeavesTheFileAsItWas)
 {
     show(kA);
     const QString before = dump();
-    editor::SetBoxText(tab->Kn1Data[0], kB);
-    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
+    editor::SetBoxText(TabParts(tab).Kn1Data[0], kB);
+    editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改"));
     // 勘查投资 is a number column: the 查明 step fails after 登记 was written.
     dialogs->expectBox(QStringLiteral("请填写数值型数据！"), kPrompt, kInfo);
-    editor::SetBoxText(tab->Kn2Data[17], QStringLiteral("12a"));
+    editor::SetBoxText(TabParts(tab).Kn2Data[17], QStringLiteral("12a"));
     dialogs->expectErrorBox();
     ASSERT_TRUE(validateAndSave());
     EXPECT_TRUE(dialogs->allAnswered());
@@ -613,7 +614,7 @@ TEST_F(RegistrationCommandsTest, ASaveThatFailsMidwayLeavesTheFileAsItWas)
     EXPECT_TRUE(main->menuEnabled(QStringLiteral("MENU_DJ"), 2));
     EXPECT_TRUE(saveFailed);
     EXPECT_EQ(selectedText(), kA) << "the list is not touched";
-    EXPECT_EQ(tab->CurrentRegNumber, kA);
+    EXPECT_EQ(TabParts(tab).CurrentRegNumber, kA);
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("改")) << "the pages keep what was typed";
 
     // Closing then asks, the save fails again and the editor stays open.
@@ -629,7 +630,7 @@ TEST_F(RegistrationCommandsTest, ASaveNeverWritesOverAnotherRegistration)
 {
     program::SetNow(QDateTime(QDate(2026, 5, 1), QTime(9, 0)));
     clickListNode("...");
-    QTest::keyClicks(tab->Kn2Data[5], "130102");
+    QTest::keyClicks(TabParts(tab).Kn2Data[5], "130102");
     const QString n = text("Kn1Data_0");
     ASSERT_TRUE(validate());
     // Between the check and the save another registration arrives under the number (an import).
@@ -641,14 +642,14 @@ TEST_F(RegistrationCommandsTest, ASaveNeverWritesOverAnotherRegistration)
     EXPECT_EQ(dump().toStdString(), before.toStdString());
     EXPECT_TRUE(saveEnabled());
     EXPECT_TRUE(saveFailed);
-    EXPECT_EQ(focused(), tab->Kn1Data[0]);
+    EXPECT_EQ(focused(), TabParts(tab).Kn1Data[0]);
     EXPECT_EQ(selectedText(), QStringLiteral("..."));
 }
 
 TEST_F(RegistrationCommandsTest, AnEmptyNumberStopsTheSave)
 {
     clickListNode("...");
-    editor::SetBoxText(tab->Kn2Data[3], QStringLiteral("无号矿区"));
+    editor::SetBoxText(TabParts(tab).Kn2Data[3], QStringLiteral("无号矿区"));
     const QString before = dump();
     dialogs->expectBox(QStringLiteral("关键字【登记号】无数据！请设置行政区代码！"), QStringLiteral("错误"),
                        ui::vbOKOnly | ui::vbCritical);
@@ -683,14 +684,14 @@ TEST_F(RegistrationCommandsTest, EachCommandWorksOnTheConnectionItIsHanded)
         {"check: kOther is taken in the open database only",
          [&] {
              clickListNode("...");
-             put(tab->Kn1Data[0], kOther);
+             put(TabParts(tab).Kn1Data[0], kOther);
              EXPECT_TRUE(KCUTIL::ValidateRegistrationForm(*tab, *other).passed);
          },
          [] {}},
         {"save: the typed 填表人 lands in the database handed",
          [&] {
              show(kA);
-             editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改"));
+             editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改"));
              EXPECT_TRUE(KCUTIL::SaveRegistration(*tab, *other).saved);
          },
          [&] {
@@ -733,9 +734,9 @@ TEST_F(RegistrationCommandsTest, WithoutAnOpenDatabaseEachCommandAsksFirstAndTel
     } cases[] = {
         {"delete", [&] { show(kA); }, QStringLiteral("确定要删除该查明储量数据吗？\r登记号：") + kA,
          "（该登记未能删除，库内数据保持原样。）", [&] { tab->DeleteRegistration(); }},
-        {"check", [&] { clickListNode("..."); put(tab->Kn1Data[0], kOther); }, {},
+        {"check", [&] { clickListNode("..."); put(TabParts(tab).Kn1Data[0], kOther); }, {},
          "（登记书未能保存，库内数据保持原样。）", [&] { EXPECT_FALSE(tab->ValidateRegistrationForm().passed); }},
-        {"save", [&] { show(kA); editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改")); }, {},
+        {"save", [&] { show(kA); editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改")); }, {},
          "（登记书未能保存，库内数据保持原样。）", [&] { EXPECT_FALSE(tab->SaveRegistration().saved); }},
     };
     for (const auto& c : cases) {
@@ -770,7 +771,7 @@ TEST_F(RegistrationCommandsTest, DeleteAsksAndThenRemovesTheRegistrationEverywhe
     EXPECT_EQ(dump().toStdString(), before.toStdString());
     EXPECT_EQ(listTexts(), (QStringList{kA, kOther, "..."}));
 
-    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("改")); // no question about it after the delete
+    editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("改")); // no question about it after the delete
     dialogs->expectBox(question, kPrompt, style, ui::vbOK);
     KCUTIL::DeleteRegistration(*tab, MAINBAS::SharedConnection());
     EXPECT_TRUE(dialogs->allAnswered());
@@ -779,7 +780,7 @@ TEST_F(RegistrationCommandsTest, DeleteAsksAndThenRemovesTheRegistrationEverywhe
     EXPECT_EQ(count("登记", kOther), 1);
     EXPECT_EQ(listTexts(), (QStringList{kOther, "..."}));
     EXPECT_EQ(selectedText(), kOther) << "the first node is selected";
-    EXPECT_EQ(tab->CurrentRegNumber, kOther) << "and loaded";
+    EXPECT_EQ(TabParts(tab).CurrentRegNumber, kOther) << "and loaded";
     EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("005"));
     EXPECT_FALSE(saveEnabled());
 
@@ -788,9 +789,9 @@ TEST_F(RegistrationCommandsTest, DeleteAsksAndThenRemovesTheRegistrationEverywhe
     KCUTIL::DeleteRegistration(*tab, MAINBAS::SharedConnection());
     EXPECT_EQ(listTexts(), QStringList{"..."});
     EXPECT_EQ(selectedText(), QStringLiteral("..."));
-    EXPECT_EQ(tab->CurrentRegNumber, QString());
+    EXPECT_EQ(TabParts(tab).CurrentRegNumber, QString());
     EXPECT_EQ(text("Kn1Data_1"), QString());
-    EXPECT_TRUE(tab->Kn1Data[1]->isEnabled());
+    EXPECT_TRUE(TabParts(tab).Kn1Data[1]->isEnabled());
 }
 
 TEST_F(RegistrationCommandsTest, DeleteActsOnlyOnARegistrationNode)
@@ -811,7 +812,7 @@ TEST_F(RegistrationCommandsTest, DeleteActsOnlyOnARegistrationNode)
     EXPECT_EQ(count("登记", kOther), 0);
     EXPECT_EQ(listTexts(), (QStringList{QStringLiteral("矿区001"), kA, QStringLiteral("矿区005")}));
     EXPECT_EQ(selectedText(), QStringLiteral("矿区001")) << "the first node, a mining area, locks the pages";
-    EXPECT_FALSE(tab->Kn1Data[1]->isEnabled());
+    EXPECT_FALSE(TabParts(tab).Kn1Data[1]->isEnabled());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "editor_fixture.h"
+#include "new_tab_test_access.h"
 #include "registration_load.h"
 
 #include <QCheckBox>
@@ -137,23 +138,23 @@ TEST_F(RegistrationLoadTest, AClickOnARegistrationFillsEveryPage)
     for (const Expect& e : expected)
         EXPECT_EQ(text(e.box), QString::fromUtf8(e.text)) << e.box;
 
-    EXPECT_TRUE(tab->CheckGroups.at("Check13")[0]->isChecked());
-    EXPECT_TRUE(tab->CheckGroups.at("Check14")[1]->isChecked());
-    EXPECT_FALSE(tab->CheckGroups.at("Check11")[0]->isChecked());
-    EXPECT_FALSE(tab->Kn3Data[15]->isEnabled()) << "usability 1 takes no reasons";
+    EXPECT_TRUE(TabParts(tab).CheckGroups.at("Check13")[0]->isChecked());
+    EXPECT_TRUE(TabParts(tab).CheckGroups.at("Check14")[1]->isChecked());
+    EXPECT_FALSE(TabParts(tab).CheckGroups.at("Check11")[0]->isChecked());
+    EXPECT_FALSE(TabParts(tab).Kn3Data[15]->isEnabled()) << "usability 1 takes no reasons";
     EXPECT_EQ(text("Kn3Data_14"), QStringLiteral("5")) << "the reason stays";
     EXPECT_EQ(reserveTables, QStringList{"1130102242001"});
     EXPECT_EQ(grids.mid(grids.size() - 2), (QStringList{"0=", "1=ring:1,4,"})) << "a Null boundary leaves its grid empty";
     EXPECT_EQ(paints.last(), 3);
 
-    EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1130102242001"));
+    EXPECT_EQ(TabParts(tab).CurrentRegNumber, QStringLiteral("1130102242001"));
     EXPECT_EQ(main->statusText(3), QStringLiteral("共有2个项目"));
-    EXPECT_TRUE(tab->Command2->isEnabled());
-    EXPECT_TRUE(tab->Kn1Data[0]->isEnabled()) << "the pages are unlocked";
+    EXPECT_TRUE(TabParts(tab).Command2->isEnabled());
+    EXPECT_TRUE(TabParts(tab).Kn1Data[0]->isEnabled()) << "the pages are unlocked";
     EXPECT_FALSE(saveEnabled()) << "loading changes nothing";
-    EXPECT_FALSE(tab->KeyFieldsChanged);
+    EXPECT_FALSE(TabParts(tab).KeyFieldsChanged);
     EXPECT_TRUE(main->buttonEnabled(QStringLiteral("DEL")));
-    EXPECT_FALSE(tab->FieldsLoading);
+    EXPECT_FALSE(TabParts(tab).FieldsLoading);
     EXPECT_EQ(list().selected(), listNode("1130102242001"));
     EXPECT_EQ(tab->DateTextToSave("Kn1Data", 10), QStringLiteral("2006/1/2")) << "an untouched odd date is kept";
     EXPECT_EQ(tab->DateTextToSave("Kn1Data", 3), QStringLiteral("2005年3月"));
@@ -187,8 +188,8 @@ TEST_F(RegistrationLoadTest, TablesWithoutRowsLeaveTheirBoxesEmpty)
         EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("张三"));
         EXPECT_EQ(text("Kn6Data_6"), QStringLiteral("7"));
         EXPECT_EQ(text("Kn3Data_38"), QString::fromUtf8(c.explorerCopy)) << c.area << c.report;
-        EXPECT_EQ(tab->CheckGroups.at("Check13")[2]->isChecked(), c.area);
-        for (QComboBox* combo : tab->Combo5)
+        EXPECT_EQ(TabParts(tab).CheckGroups.at("Check13")[2]->isChecked(), c.area);
+        for (QComboBox* combo : TabParts(tab).Combo5)
             EXPECT_EQ(combo->currentIndex(), -1);
         EXPECT_EQ(reserveTables.last(), QStringLiteral("1130102242001")) << "the reserves table loads all the same";
     }
@@ -203,9 +204,9 @@ TEST_F(RegistrationLoadTest, WithoutARegistrationRowThePagesStayEmpty)
     clickListNode("1130102242001");
     EXPECT_EQ(text("Kn2Data_2"), QString());
     EXPECT_EQ(text("Kn1Data_0"), QString());
-    EXPECT_FALSE(tab->FieldsLoading);
+    EXPECT_FALSE(TabParts(tab).FieldsLoading);
     EXPECT_FALSE(saveEnabled());
-    editor::SetBoxText(tab->Kn1Data[1], QStringLiteral("李四"));
+    editor::SetBoxText(TabParts(tab).Kn1Data[1], QStringLiteral("李四"));
     EXPECT_TRUE(saveEnabled()) << "typing afterwards marks the registration changed";
 }
 
@@ -214,21 +215,21 @@ TEST_F(RegistrationLoadTest, TheNewEntryEmptiesThePagesAndShowsTheCover)
     fullRegistration("1130102242001");
     open();
     clickListNode("1130102242001");
-    tab->Tab1->setCurrentIndex(2);
+    TabParts(tab).Tab1->setCurrentIndex(2);
     clickListNode("...");
-    EXPECT_EQ(tab->Tab1->currentIndex(), 0);
-    EXPECT_EQ(tab->CurrentPage, 0);
+    EXPECT_EQ(TabParts(tab).Tab1->currentIndex(), 0);
+    EXPECT_EQ(TabParts(tab).CurrentPage, 0);
     EXPECT_EQ(text("Kn2Data_2"), QString());
     EXPECT_EQ(text("Kn3Data_38"), QString());
-    EXPECT_FALSE(tab->CheckGroups.at("Check13")[0]->isChecked());
-    EXPECT_EQ(tab->Combo1[0]->currentIndex(), -1);
-    EXPECT_TRUE(tab->CurrentRegNumber.isEmpty());
-    EXPECT_FALSE(tab->Command2->isEnabled());
-    EXPECT_FALSE(tab->Command3->isEnabled());
+    EXPECT_FALSE(TabParts(tab).CheckGroups.at("Check13")[0]->isChecked());
+    EXPECT_EQ(TabParts(tab).Combo1[0]->currentIndex(), -1);
+    EXPECT_TRUE(TabParts(tab).CurrentRegNumber.isEmpty());
+    EXPECT_FALSE(TabParts(tab).Command2->isEnabled());
+    EXPECT_FALSE(TabParts(tab).Command3->isEnabled());
     EXPECT_FALSE(main->buttonEnabled(QStringLiteral("DEL")));
     EXPECT_TRUE(main->buttonEnabled(QStringLiteral("PRINT"))) << "PRINT stays as it was";
-    EXPECT_TRUE(tab->Kn1Data[0]->isEnabled());
-    EXPECT_TRUE(tab->Kn3Data[14]->isEnabled()) << "emptying the usability combo chooses nothing";
+    EXPECT_TRUE(TabParts(tab).Kn1Data[0]->isEnabled());
+    EXPECT_TRUE(TabParts(tab).Kn3Data[14]->isEnabled()) << "emptying the usability combo chooses nothing";
     EXPECT_EQ(grids.mid(grids.size() - 2), (QStringList{"0=", "1="}));
     EXPECT_EQ(main->statusText(3), QStringLiteral("共有1个项目"));
 }
@@ -245,11 +246,11 @@ TEST_F(RegistrationLoadTest, ATableThatCannotBeReadLeavesThePagesLocked)
         << dialogs->calls().back().prompt.toStdString();
     EXPECT_EQ(text("Kn2Data_2"), QStringLiteral("某矿业公司")) << "what could be read is shown";
     EXPECT_EQ(text("Kn6Data_6"), QStringLiteral("5"));
-    EXPECT_FALSE(tab->Kn1Data[0]->isEnabled());
-    EXPECT_FALSE(tab->Combo1[0]->isEnabled());
-    EXPECT_FALSE(tab->Command2->isEnabled());
+    EXPECT_FALSE(TabParts(tab).Kn1Data[0]->isEnabled());
+    EXPECT_FALSE(TabParts(tab).Combo1[0]->isEnabled());
+    EXPECT_FALSE(TabParts(tab).Command2->isEnabled());
     EXPECT_FALSE(saveEnabled());
-    EXPECT_FALSE(tab->FieldsLoading);
+    EXPECT_FALSE(TabParts(tab).FieldsLoading);
 }
 
 // A stored boundary the reader cannot take whole must not be shown as an empty or cut grid, which
@@ -279,7 +280,7 @@ TEST_F(RegistrationLoadTest, AStoredBoundaryTheReaderRejectsLocksThePages)
             dialogs->expectBoxStarting(QStringLiteral("Error # "), QStringLiteral("Error"), ui::vbOKOnly);
         tab->navigation().listTree().select(listNode(QStringLiteral("1130102242001")));
         tab->navigation().TvmDataList_NodeClick();
-        EXPECT_EQ(tab->Kn1Data[1]->isEnabled(), !c.locked) << c.rights << "/" << c.calc;
+        EXPECT_EQ(TabParts(tab).Kn1Data[1]->isEnabled(), !c.locked) << c.rights << "/" << c.calc;
         EXPECT_TRUE(dialogs->allAnswered()) << c.rights << "/" << c.calc;
         if (c.locked) {
             EXPECT_TRUE(dialogs->calls().back().prompt.contains(QStringLiteral("页面已锁定")));
@@ -308,7 +309,7 @@ TEST_F(RegistrationLoadTest, ATableLackingColumnsGivesOneBoxNamingThem)
         for (const char* column : {"矿区名称", "探矿权人", "电话号码", "开采方式"})
             EXPECT_TRUE(prompt.contains(QString::fromUtf8(column))) << column;
         EXPECT_TRUE(prompt.contains(QStringLiteral("页面已锁定")));
-        EXPECT_FALSE(tab->Kn1Data[1]->isEnabled());
+        EXPECT_FALSE(TabParts(tab).Kn1Data[1]->isEnabled());
         EXPECT_EQ(text("Kn1Data_1"), QStringLiteral("张三")) << "the other tables load";
     }
 }
@@ -343,7 +344,7 @@ TEST_F(RegistrationLoadTest, WithoutADatabaseOpenALoadTellsSoAndLocksThePages)
     ASSERT_TRUE(dialogs->allAnswered());
     EXPECT_TRUE(dialogs->calls().back().prompt.contains(QStringLiteral("页面已锁定")));
     EXPECT_EQ(text("Kn2Data_2"), QString()) << "nothing of the registration shown before";
-    EXPECT_FALSE(tab->Kn1Data[0]->isEnabled());
+    EXPECT_FALSE(TabParts(tab).Kn1Data[0]->isEnabled());
     EXPECT_FALSE(saveEnabled());
 
     // The rebuild that other windows call, in a mode that places the region of the registration.

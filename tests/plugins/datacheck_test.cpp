@@ -8,7 +8,7 @@
 #include "drive_when.h"
 #include "fake_editor.h"
 #include "form_widgets.h"
-#include "new_tab.h"
+#include "new_tab_test_access.h"
 #include "tab_main.h"
 #include "main_window_port.h"
 #include "program.h"
@@ -817,8 +817,8 @@ TEST_F(DataCheckLinkTest, MessageOnTheMainWindowShowsTheReportedRegistrationInTh
     writeXml(kHead + Element("DJK", "2009", " 1410102242003 ") + "</DataSoures>");
     ui::PostToHandle(ui::HandleOf(main.get()), 602);
     QCoreApplication::sendPostedEvents(main.get());
-    EXPECT_EQ(tab->CurrentRegNumber, QStringLiteral("1410102242003"));
-    EXPECT_EQ(editor::BoxText(tab->Kn2Data[3]), QStringLiteral("矿区3"));
+    EXPECT_EQ(TabParts(tab).CurrentRegNumber, QStringLiteral("1410102242003"));
+    EXPECT_EQ(editor::BoxText(TabParts(tab).Kn2Data[3]), QStringLiteral("矿区3"));
     shell::SetCheckInfoHandler({});
     main->close();
     main.reset();

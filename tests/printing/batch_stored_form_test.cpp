@@ -2,6 +2,7 @@
 // the pages it printed by loading each one into the editor, text for text and place for place, on
 // the recording surface and in a PDF file; and the editor is left showing the last one.
 #include "batch_print.h"
+#include "new_tab_test_access.h"
 #include "coords_services.h"
 #include "editor_form_source.h"
 #include "pdf_probe.h"
@@ -119,7 +120,7 @@ protected:
         if (fromStoredRows) {
             PT::StoredFormSource form(*conn);
             for (int g = 0; g < 2; ++g)
-                form.setCoordinateDegrees(g, tab->Check1[static_cast<size_t>(g)]->isChecked());
+                form.setCoordinateDegrees(g, TabParts(tab).Check1[static_cast<size_t>(g)]->isChecked());
             hooks.load = [&form](const QString& n) { return form.load(n); };
             hooks.shown = [this](const QString& n) { tab->LoadSingleRegistration(n); };
             PT::PrintBatch(job, form, numbers, pages, hooks);

@@ -1,4 +1,4 @@
-#include "new_tab.h"
+#include "new_tab_test_access.h"
 #include "page_services.h"
 #include "reserve_fixture.h"
 #include "reserve_grids.h"
@@ -25,7 +25,7 @@ protected:
     {
         ReserveDbTest::SetUp();
         tab_ = std::make_unique<NewTab>();
-        tab_->CurrentRegNumber = QString::fromUtf8(reserves_testing::kReg);
+        TabParts(tab_).CurrentRegNumber = QString::fromUtf8(reserves_testing::kReg);
         editor::Services() = {};
         reserves::RegisterServices();
     }

@@ -4,7 +4,7 @@
 #include "frm_kszl.h"
 #include "frm_zycl.h"
 #include "main_window_port.h"
-#include "new_tab.h"
+#include "new_tab_test_access.h"
 #include "page_services.h"
 #include "reserve_fixture.h"
 #include "reserve_grids.h"
@@ -649,11 +649,11 @@ TEST_F(RowEditorTest, TheSecondPageButtonsOpenTheirEditorsAndOnlyTheUpperReloads
         reserves::RegisterRowEditor();
         reserves::RegisterOverlapEditor();
         NewTab tab;
-        tab.CurrentRegNumber = QString::fromUtf8(reserves_testing::kReg);
+        TabParts(tab).CurrentRegNumber = QString::fromUtf8(reserves_testing::kReg);
         editor::Services() = {};
         reserves::RegisterServices();
         editor::Services().InitReserveGrids(tab);
-        const int rows = tab.TBFLEX0->rowCount();
+        const int rows = TabParts(tab).TBFLEX0->rowCount();
         int opened = 0;
         ui::SetModalOpener([&](QDialog& d) {
             ++opened;
@@ -663,9 +663,9 @@ TEST_F(RowEditorTest, TheSecondPageButtonsOpenTheirEditorsAndOnlyTheUpperReloads
         (tab.*c.click)();
         EXPECT_EQ(opened, 1) << c.window;
         if (c.reloads)
-            EXPECT_GT(tab.TBFLEX0->rowCount(), rows) << c.window;
+            EXPECT_GT(TabParts(tab).TBFLEX0->rowCount(), rows) << c.window;
         else
-            EXPECT_EQ(tab.TBFLEX0->rowCount(), rows) << c.window;
+            EXPECT_EQ(TabParts(tab).TBFLEX0->rowCount(), rows) << c.window;
         editor::Services() = {};
     }
 }
