@@ -2,6 +2,7 @@
 
 #include "db_attach.h"
 #include "db_copy.h"
+#include "db_row_check.h"
 #include "errors.h"
 #include "exchange_messages.h"
 #include "file_helpers.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 namespace exchange {
@@ -65,35 +67,43 @@ namespace {
 const QString kSourceAlias = QStringLiteral("ql_export_source");
 
 // The INSERT … SELECT of `table` from the attached source, reading its rows as `s`, when the row copy
-// would store each value as it stands (the template's columns, in order, of the same types); nothing
-// otherwise, or when the source is not attached: then the table goes row by row. `held` receives
-// the condition under which a row's every value is one its column holds as it stands.
-std::optional<QString> PlainInsert(const db::Connection& source, db::Connection& work, const QString& table,
-                                   const QString& sourceSql, QString& held)
+// would store each value as it stands (the template's columns, in order, of the same types), with
+// the value rule: one call per row that is true when the row's every value is one its column holds as
+// it stands. Nothing otherwise, or when the source is not attached: then the table goes row by row.
+struct PlainCopy {
+    QString insert;
+    std::unique_ptr<db::RowCheck> check; // registered on the work file for as long as the copy runs
+};
+
+std::optional<PlainCopy> PlainInsert(const db::Connection& source, db::Connection& work, const QString& table,
+                                     const QString& sourceSql)
 {
     if (!db::HasAttached(work, source, kSourceAlias))
         return std::nullopt;
     const db::CopyPlan plan = db::PlanCopyOf({source, sourceSql, {}}, work, table, db::ColumnMatch::ByPosition);
-    QStringList names, values, holds;
+    QStringList names, values;
     for (const db::PlannedColumn& c : plan.columns) {
         if (c.source < 0 || c.convert || c.inspect)
             return std::nullopt;
         names << db::QuoteIdentifier(c.target.name);
         values << QStringLiteral("s.") + db::QuoteIdentifier(c.sourceColumn.name);
-        holds << db::StoredAsConvertedSql(c, values.last());
     }
-    held = holds.join(QStringLiteral(" AND "));
-    return QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3")
-        .arg(db::QuoteIdentifier(table), names.join(u','), values.join(u','));
+    PlainCopy copy;
+    copy.check = std::make_unique<db::RowCheck>(work, plan.columns, std::vector<bool>(plan.columns.size(), false), values);
+    if (!copy.check->usable())
+        return std::nullopt;
+    copy.insert = QStringLiteral("INSERT INTO main.%1 (%2) SELECT %3")
+                      .arg(db::QuoteIdentifier(table), names.join(u','), values.join(u','));
+    return copy;
 }
 
 // Whether any of the rows (a FROM clause over `s`, with its conditions) holds a value its column
 // cannot hold as it stands: then the table goes row by row, which names the registrations to leave
 // out. A scan of its own in the table's order: the same rule as the INSERT's condition costs more
 // (each column is read from the row twice there, by the condition and by the copy).
-bool AnyRowBreaks(db::Connection& work, const QString& rows, const QString& held, const db::Params& params = {})
+bool AnyRowBreaks(db::Connection& work, const QString& rows, const db::RowCheck& check)
 {
-    return !work.query(QStringLiteral("SELECT 1") + rows + QStringLiteral(" AND NOT (") + held + QStringLiteral(") LIMIT 1"), params)
+    return !work.query(QStringLiteral("SELECT 1") + rows + QStringLiteral(" AND NOT ") + check.sql() + QStringLiteral(" LIMIT 1"))
                 .empty();
 }
 
@@ -106,15 +116,15 @@ QString AttachedTable(const QString& table)
 bool ExportAllSetWise(const db::Connection& source, db::Connection& work, const QString& table,
                       const QString& sourceSql, const Progress& progress)
 {
-    QString held;
-    const std::optional<QString> insert = PlainInsert(source, work, table, sourceSql, held);
-    if (!insert)
+    const std::optional<PlainCopy> copy = PlainInsert(source, work, table, sourceSql);
+    if (!copy)
         return false;
+    const QString& insert = copy->insert;
     const QString rows = QStringLiteral(" FROM ") + AttachedTable(table) + QStringLiteral(" WHERE substr(s.\"登记号\",1,1)='1'");
     // The rule's check reads the rows in the table's own order; the pass below reads the numbers
     // alone from their index. One pass for both would read every row in number order, through the
     // index, at more than twice the cost.
-    if (AnyRowBreaks(work, rows, held))
+    if (AnyRowBreaks(work, rows, *copy->check))
         return false;
     // The number each chunk starts at: a number's rows all fall in one chunk, so the chunks in order
     // give the rows in the order of the row copy.
@@ -127,8 +137,8 @@ bool ExportAllSetWise(const db::Connection& source, db::Connection& work, const 
                 starts.push_back(numbers.value(0));
     }
     const QString order = QStringLiteral(" ORDER BY s.\"登记号\", s.rowid");
-    db::Statement middle = work.prepare(*insert + rows + QStringLiteral(" AND s.\"登记号\" >= ?1 AND s.\"登记号\" < ?2") + order);
-    db::Statement last = work.prepare(*insert + rows + QStringLiteral(" AND s.\"登记号\" >= ?1") + order);
+    db::Statement middle = work.prepare(insert + rows + QStringLiteral(" AND s.\"登记号\" >= ?1 AND s.\"登记号\" < ?2") + order);
+    db::Statement last = work.prepare(insert + rows + QStringLiteral(" AND s.\"登记号\" >= ?1") + order);
     CopyInChunks(starts.size(), total, progress, [&](size_t i) -> int64_t {
         db::Statement& st = i + 1 < starts.size() ? middle : last;
         st.bind(i + 1 < starts.size() ? db::Params{starts[i], starts[i + 1]} : db::Params{starts[i]});
@@ -213,27 +223,27 @@ constexpr int64_t kChunkNumbers = 1024;
 bool ExportChosenSetWise(const db::Connection& source, const ChosenNumbers& numbers, db::Connection& work,
                          const QString& table, const Progress& progress)
 {
-    QString held;
-    const std::optional<QString> insert = PlainInsert(source, work, table, numbers.selectRows(table), held);
-    if (!insert)
+    const std::optional<PlainCopy> copy = PlainInsert(source, work, table, numbers.selectRows(table));
+    if (!copy)
         return false;
+    const QString& insert = copy->insert;
     const QString chosen = numbers.tableOn(work);
     const QString rows =
         QStringLiteral(" FROM %1 c JOIN ").arg(chosen) + AttachedTable(table) + QStringLiteral(" ON s.\"登记号\"=c.no");
     // Without a bar the first breaking row ends the scan; with one, the same pass counts the rows.
     int64_t total = 0;
     if (!progress) {
-        if (AnyRowBreaks(work, rows + QStringLiteral(" WHERE 1"), held))
+        if (AnyRowBreaks(work, rows + QStringLiteral(" WHERE 1"), *copy->check))
             return false;
     } else {
         const db::Recordset scan =
-            work.query(QStringLiteral("SELECT count(*), coalesce(max(NOT (%1)), 0)").arg(held) + rows);
+            work.query(QStringLiteral("SELECT count(*), coalesce(max(NOT %1), 0)").arg(copy->check->sql()) + rows);
         if (scan.row(0).at(1).toInt64() != 0)
             return false;
         total = scan.row(0).at(0).toInt64();
     }
     const int64_t lastSeq = work.query(QStringLiteral("SELECT coalesce(max(seq), 0) FROM ") + chosen).field(0).toInt64();
-    db::Statement st = work.prepare(*insert + rows + QStringLiteral(" WHERE c.seq > ?1 AND c.seq <= ?2 ORDER BY c.seq, s.rowid"));
+    db::Statement st = work.prepare(insert + rows + QStringLiteral(" WHERE c.seq > ?1 AND c.seq <= ?2 ORDER BY c.seq, s.rowid"));
     const size_t chunks = static_cast<size_t>((lastSeq + kChunkNumbers - 1) / kChunkNumbers);
     CopyInChunks(chunks, total, progress, [&](size_t i) -> int64_t {
         const int64_t from = static_cast<int64_t>(i) * kChunkNumbers;

@@ -2,6 +2,7 @@
 
 #include "db_attach.h"
 #include "db_copy.h"
+#include "db_row_check.h"
 #include "errors.h"
 #include "exchange_messages.h"
 #include "field_copy_rule.h"
@@ -273,6 +274,8 @@ private:
         // hold (the row copy refuses it where it always did), a held number.
         QStringList needsRow = {QStringLiteral("(s.\"登记号\" IS NOT NULL AND typeof(s.\"登记号\") <> 'text')")};
         std::vector<size_t> inspected;
+        std::vector<db::PlannedColumn> checked;
+        QStringList judged;
         for (size_t i = 0; i < plan.columns.size(); ++i) {
             const db::PlannedColumn& c = plan.columns[i];
             if (c.source < 0)
@@ -281,11 +284,19 @@ private:
             for (const char* reserved : {"rowid", "oid", "_rowid_"})
                 if (c.sourceColumn.name.compare(QLatin1String(reserved), Qt::CaseInsensitive) == 0)
                     return false;
-            if (c.inspect)
+            if (c.inspect) {
                 inspected.push_back(i);
-            else
-                needsRow << QStringLiteral("NOT ") + db::StoredAsConvertedSql(c, SourceValue(c));
+            } else {
+                checked.push_back(c);
+                judged << SourceValue(c);
+            }
         }
+        // The value rule, one call per row (not a condition in SQL per value, which costs as much
+        // as the copy).
+        const db::RowCheck check(target_, checked, std::vector<bool>(checked.size(), false), judged);
+        if (!check.usable())
+            return false;
+        needsRow << QStringLiteral("NOT ") + check.sql();
         if (held != Held::None) {
             QStringList holders = {QStringLiteral("登记")};
             if (held == Held::Anywhere)

@@ -302,9 +302,13 @@ TEST_F(DataExportTest, TheSetWiseExportEqualsTheRowByRowExport)
         // Stored forms the row copy keeps: a whole number in a DOUBLE column, a number held as a
         // number. (A text in a number column is refused by both: value_rule_test.cpp.)
         conn->execute(QStringLiteral("UPDATE 资源储量 SET 金属量1 = 7 WHERE 登记号 = '1110000001002'"));
+        // A text whose bytes pass its width though its characters, a NUL among them, stay within it: the
+        // row copy stores it as it is, and so must the set-wise copy.
+        conn->execute(QStringLiteral("UPDATE 登记 SET 填表人 = '文文文文文文文' || char(0) WHERE 登记号 = '1110000001002'"));
         conn->execute(QStringLiteral("INSERT INTO 报告 (登记号) VALUES (NULL)"));
         tx.commit();
     }
+    ASSERT_EQ(conn->query(QStringLiteral("SELECT count(*) FROM 登记 WHERE instr(填表人, char(0)) > 0")).field(0).toInt64(), 1);
     QStringList chosen = {QStringLiteral("1120000001001"), QStringLiteral("1999999999999"), QStringLiteral("1110000001001")};
     for (int i = 1; i <= 1500; i += 1)
         chosen << QStringLiteral("13%1").arg(i * 7 % 1500 + 1, 11, 10, QLatin1Char('0'));
