@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QMap>
 #include <QTimer>
+#include <chrono>
 #include <QTranslator>
 #include <QTreeView>
 #include <QTest>
@@ -25,12 +26,17 @@
 namespace {
 
 // Runs `act` on the modal dialog once it is open.
-void WhenOpen(std::function<void(QWidget*)> act)
+void WhenOpen(std::function<void(QWidget*)> act,
+              std::chrono::steady_clock::time_point until = std::chrono::steady_clock::now() + std::chrono::seconds(120))
 {
-    QTimer::singleShot(0, [act = std::move(act)] {
+    QTimer::singleShot(0, [act = std::move(act), until] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal) {
-            WhenOpen(act);
+            if (std::chrono::steady_clock::now() > until) {
+                ADD_FAILURE() << "no modal dialog opened within 120 s";
+                return;
+            }
+            WhenOpen(act, until);
             return;
         }
         act(modal);

@@ -8,6 +8,7 @@
 #include "drive_when.h"
 #include "program.h"
 #include "run_pulse.h"
+#include "run_transaction.h"
 #include "slow_steps.h"
 
 #include <QApplication>
@@ -25,6 +26,10 @@
 #include <QTest>
 #include <QTimer>
 #include <sqlite3.h>
+#include <atomic>
+#include <chrono>
+#include <string_view>
+#include <thread>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -234,13 +239,24 @@ TEST_F(UpgradeRunTest, EscOrTheCloseBoxStopsTheRunDuringTheCopy)
                 return false;
             }
         } onShow;
+        // The copy's first piece waits on its worker until the clerk has acted, so the run cannot end
+        // before, however fast the machine; the window's thread beats the pulse meanwhile.
+        std::atomic<bool> clerkActed{false};
+        db::SetTestBesideThePulseHook([&](const char* step) {
+            if (std::string_view(step) != "copy")
+                return;
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (!clerkActed && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
         onShow.act = [&](QWidget* progress) {
             auto* later = new QTimer(progress); // the run's own window: its timers go on during the run
             later->setSingleShot(true);
-            later->setInterval(30);
+            later->setInterval(0);
             QObject::connect(later, &QTimer::timeout, [&, progress] {
                 c.act(w, *progress);
                 acted = true;
+                clerkActed = true;
             });
             later->start();
         };
@@ -250,6 +266,7 @@ TEST_F(UpgradeRunTest, EscOrTheCloseBoxStopsTheRunDuringTheCopy)
             .expectBox(QStringLiteral("已停止，数据库未作任何修改。"), kHint, ui::vbOKOnly | ui::vbInformation);
         w.cmdStart_Click();
         qApp->removeEventFilter(&onShow);
+        db::SetTestBesideThePulseHook({});
         EXPECT_TRUE(acted) << c.how;
         EXPECT_TRUE(dialogs.allAnswered()) << c.how;
         if (c.closes) {
