@@ -302,16 +302,25 @@ void RunOnOwnDisplay(const char* test)
     Stop stopManager{wm};
     wm.setProcessEnvironment(env);
     wm.setChildProcessModifier(dieWithTheTest);
+    wm.setProcessChannelMode(QProcess::MergedChannels);
     wm.start(QStringLiteral("openbox"), {});
     ASSERT_TRUE(wm.waitForStarted(10000));
-    // Openbox is ready once it names itself on the root window.
-    ASSERT_TRUE(testing_support::WaitFor(QStringLiteral("openbox naming itself on the root window"), [&] {
+    // Openbox is ready once it names itself on the root window. On a crowded machine it now and then
+    // gives up while starting: it is started again, and what it said is kept for the failure.
+    QByteArray wmSaid;
+    const bool wmReady = testing_support::WaitFor(QStringLiteral("openbox naming itself on the root window"), [&] {
+        if (wm.state() == QProcess::NotRunning) {
+            wmSaid += wm.readAll();
+            wm.start(QStringLiteral("openbox"), {});
+            wm.waitForStarted(10000);
+        }
         QProcess xprop;
         xprop.setProcessEnvironment(env);
         xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
         xprop.waitForFinished(5000);
         return xprop.readAllStandardOutput().contains("window id");
-    }));
+    });
+    ASSERT_TRUE(wmReady) << "openbox said: " << (wmSaid + wm.readAll()).toStdString();
     QProcess child;
     child.setChildProcessModifier(dieWithTheTest);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
