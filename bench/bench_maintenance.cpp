@@ -168,7 +168,7 @@ void BM_AppendAll_Program(benchmark::State& state)
     ProgramRun(state, QString::fromUtf8(QL_BENCH_TEMPLATE), [&](db::Connection& target) {
         // The backup the window writes first, in the same run.
         db::BackupInPlace(target, BackupPath(), QStringLiteral("the backup failed"));
-        import_all::AppendAllTables(*source, target, true, {[&](const QString&) { ++refused; }, {}});
+        import_all::AppendAllTables(*source, target, true, {[&](const QString&) { ++refused; }, {}, nullptr, {}});
     });
     state.counters["refused"] = static_cast<double>(refused);
 }

@@ -208,8 +208,9 @@ TEST_F(RegionCodeBoxesTest, TheBoxKeepsWhatWasTypedAndTheQuestionNamesTheCodeUse
             EXPECT_EQ(beeps.count, c.beeps) << what;
             const exchange::RegionFilter filter = exchange::RegionFilter::FromText(code->text());
             EXPECT_EQ(filter.hasCondition(), c.used != nullptr) << what;
-            if (c.used)
+            if (c.used) {
                 EXPECT_EQ(filter.normalised(), used) << what;
+            }
             EXPECT_EQ(name->text(), c.used ? QString::fromUtf8(c.region) : QString()) << what;
             const QString before = RegionsWith(conn(), QStringLiteral("查明"));
             run->click();

@@ -46,7 +46,7 @@ TEST(EditorInside, OnlyTheEditorsFilesIncludeItsInsideView)
 
     const QString root = QStringLiteral(QL_SOURCE_ROOT);
     std::vector<std::pair<QString, QString>> files;
-    for (const QString folder : {QStringLiteral("src"), QStringLiteral("plugins")}) {
+    for (const QString& folder : {QStringLiteral("src"), QStringLiteral("plugins")}) {
         QDirIterator it(root + u'/' + folder, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString path = it.next();

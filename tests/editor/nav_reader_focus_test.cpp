@@ -114,11 +114,13 @@ TEST_F(NavReaderFocusTest, EachMoveEndsOnTheListRowOfTheRegistrationLoaded)
             const auto [object, text] = lastFocus(reader);
             EXPECT_EQ(object, tab->navigation().TvmDataList) << s.what << ": the reader's focus left the list";
             EXPECT_EQ(text, reached) << s.what;
-            for (const auto& h : reader.heard())
-                if (h.type == QAccessible::Focus && !s.leaves)
+            for (const auto& h : reader.heard()) {
+                if (h.type == QAccessible::Focus && !s.leaves) {
                     EXPECT_EQ(h.object, tab->navigation().TvmDataList)
                         << s.what << ": focus told for " << (h.object ? h.object->objectName().toStdString() : "")
                         << " '" << h.text.toStdString() << "'";
+                }
+            }
         }
         main->setButtonEnabled(QStringLiteral("SAVE"), false);
     }

@@ -80,7 +80,7 @@ TEST_F(AppendImportTest, NewNumbersAreAppendedAndAHeldOneIsLeftOutWhole)
         addRegistration(conn(), kHeld, QStringLiteral("本库"), 110101);
         QStringList refused;
         import_all::AppendAllTables(*openSource(), conn(), c.allKinds,
-                                    {[&](const QString& n) { refused << n; }, {}});
+                                    {[&](const QString& n) { refused << n; }, {}, nullptr, {}});
         EXPECT_EQ(refused, QStringList{kHeld}) << c.allKinds;
         EXPECT_EQ(rowsOf(kNew), QStringLiteral("1,0,1,1,1,1,1")) << c.allKinds;
         EXPECT_EQ(rowsOf(kHeld), QStringLiteral("1,0,1,1,1,1,1")) << c.allKinds; // no child merged
@@ -108,7 +108,7 @@ TEST_F(AppendImportTest, ANumberListedTwiceInTheKindTablesIsAppendedOnceWithItsR
         addRegistration(*src, number, QStringLiteral("先"), 110101);
         src->execute(QStringLiteral("INSERT INTO %1 (登记号, 矿区名称) VALUES (?, '后')").arg(QString::fromUtf8(c.again)), {number});
         QStringList refused;
-        import_all::AppendAllTables(*src, conn(), true, {[&](const QString& n) { refused << n; }, {}});
+        import_all::AppendAllTables(*src, conn(), true, {[&](const QString& n) { refused << n; }, {}, nullptr, {}});
         EXPECT_EQ(refused, QStringList{number}) << c.again;
         EXPECT_EQ(rowsOf(number), QString::fromUtf8(c.rows)) << c.again;
         const QString kind = number.startsWith(u'2') ? QStringLiteral("占用") : QStringLiteral("查明");
@@ -128,7 +128,7 @@ TEST_F(AppendImportTest, ARowWithARefusedValueIsAbandoned)
         src->execute(QStringLiteral("UPDATE 资源储量 SET 金属量1 = 'viel' WHERE 登记号 = ?"), {kOther});
     }
     QStringList refused;
-    import_all::AppendAllTables(*openSource(), conn(), true, {[&](const QString& n) { refused << n; }, {}});
+    import_all::AppendAllTables(*openSource(), conn(), true, {[&](const QString& n) { refused << n; }, {}, nullptr, {}});
     EXPECT_EQ(refused, (QStringList{kHeld, kNew, kOther}));
     EXPECT_EQ(rowsOf(kNew), QStringLiteral("0,0,0,0,0,0,0"));
     EXPECT_EQ(rowsOf(kOther), QStringLiteral("0,1,1,1,1,0,1"));
@@ -202,7 +202,7 @@ TEST_F(AppendImportTest, TheSetWiseCopyEqualsTheRowByRowCopy)
             openRegistrationDb();
             addRegistration(conn(), kHeld, QStringLiteral("本库"), 110101);
             const auto src = db::Connection::Open(source, db::Connection::Mode::ReadOnly);
-            const import_all::AppendHooks hooks{[&](const QString& n) { refused[rowByRow] << n; }, {}};
+            const import_all::AppendHooks hooks{[&](const QString& n) { refused[rowByRow] << n; }, {}, nullptr, {}};
             import_all::AppendResult result;
             if (rowByRow) {
                 db::Transaction tx(conn());

@@ -186,7 +186,7 @@ TEST_F(ValueRuleTest, AppendLeavesTheRowOutAndListsItsNumber)
         for (const bool setWise : {true, false}) {
             prepare(c);
             QStringList refused;
-            const import_all::AppendHooks hooks{[&](const QString& n) { refused << n; }, {}};
+            const import_all::AppendHooks hooks{[&](const QString& n) { refused << n; }, {}, nullptr, {}};
             if (setWise) {
                 import_all::AppendAllTables(*source, *target, false, hooks);
             } else {

@@ -364,7 +364,7 @@ TEST_F(XmlImportWindowTest, ADamagedFileIsRefusedWholeWithTheMessage)
         {"base64 with a character outside it", base64As("!" + encoded.mid(1))},
         {"base64 of bytes that are not UTF-8", base64As(QByteArray("\xff\xfe\xfd").toBase64())},
         {"a byte that is not UTF-8 in the file", replaced("Ostrivane", "Ostri\xffvane")},
-        {"a byte that is not UTF-8 in the last table", replaced("1,4,1,1.5", "1,4,\xff1,1.5")},
+        {"a byte that is not UTF-8 in the last table", replaced("1,4,1,1.5", "1,4,\xff" "1,1.5")},
         {"a UTF-8 sequence cut at the end of the file", good + "\xe7\x94"},
         {"another encoding declared", replaced("encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\"")},
         {"nan for a number", replaced(">0.30000000000000004<", ">nan<"), "的[查明]表字段[中心点Y坐标]的值不符合该字段的类型、范围或长度"},
